@@ -1,0 +1,13 @@
+#include "common/code_page.h"
+
+#include "common/strings.h"
+
+namespace rivenor {
+
+// POSIX systems write UTF-8; a lone surrogate (an undecodable byte of a file name)
+// has no character to stand for, so it is written as U+FFFD.
+std::string ToSystemCodePage(std::u16string_view text) { return EncodeUtf8Strict(text); }
+
+std::u16string FromSystemCodePage(std::string_view bytes) { return DecodeUtf8Escaped(bytes); }
+
+}  // namespace rivenor

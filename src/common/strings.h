@@ -1,0 +1,58 @@
+#pragma once
+// UTF-16 string helpers shared by every module.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace rivenor {
+
+inline constexpr char16_t kCr = u'\r';
+inline constexpr char16_t kLf = u'\n';
+inline constexpr std::u16string_view kCrLf = u"\r\n";
+
+// The part of `text` before its first NUL, or the whole text when it holds none.
+std::u16string CutAtNul(std::u16string_view text);
+
+// Removes ordinary spaces (U+0020) only; other white space stays.
+std::u16string TrimSpaces(std::u16string_view text);
+std::u16string TrimLeadingSpaces(std::u16string_view text);
+std::u16string TrimTrailingSpaces(std::u16string_view text);
+
+// Plain decimal, with a minus sign when negative.
+std::u16string FormatDecimal(std::int64_t value);
+// Decimal padded on the left with zeros to `width` characters; longer numbers stay whole.
+std::u16string FormatZeroPadded(std::int64_t value, int width);
+// Decimal with "," between groups of three digits: 1234567 -> "1,234,567".
+std::u16string FormatGrouped(std::int64_t value);
+
+// The whole number that `text` begins with (leading spaces skipped), or 0 when it begins
+// with no digit. Saturates at INT32_MAX so that overlong input cannot overflow.
+std::int32_t LeadingNumber(std::u16string_view text);
+
+// Converts one full-width character (U+FF01..U+FF5E, and the ideographic space U+3000)
+// to its half-width form; any other character comes back unchanged.
+char16_t ToHalfWidth(char16_t c);
+
+// Replaces every non-overlapping occurrence of `from` (searched left to right) by `to`.
+// An empty `from` leaves the text as it is.
+std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from,
+                          std::u16string_view to);
+
+// ASCII-only conversions for literals and numbers; tests and messages use them.
+std::u16string FromAscii(std::string_view ascii);
+
+// Lossless UTF-8 <-> UTF-16. Bytes that are not valid UTF-8 become lone surrogates
+// U+DC80..U+DCFF and turn back into the same bytes, so any byte string round-trips.
+std::u16string DecodeUtf8Escaped(std::string_view bytes);
+std::string EncodeUtf8Escaped(std::u16string_view text);
+// UTF-8 for text files: escaped bytes and other lone surrogates become U+FFFD.
+std::string EncodeUtf8Strict(std::u16string_view text);
+
+// Unicode simple case folding, enough for case-insensitive name matching
+// (ASCII, Latin-1, Latin Extended-A, Greek, Cyrillic and full-width Latin letters).
+char16_t FoldCase(char16_t c);
+bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b);
+bool EndsWithIgnoringCase(std::u16string_view text, std::u16string_view suffix);
+
+}  // namespace rivenor

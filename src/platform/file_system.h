@@ -1,0 +1,80 @@
+#pragma once
+// File system operations the jobs need. Paths are full paths in UTF-16; on POSIX they
+// map to bytes losslessly (see common/strings.h), so every existing name can be reached.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/fs_result.h"
+
+namespace rivenor::platform {
+
+// The path separator of the platform, and the same as a string.
+char16_t PathSeparator();
+std::u16string_view PathSeparatorString();
+
+// Attribute bits of a listed entry, with the values of the Windows attribute word.
+inline constexpr std::uint32_t kAttributeReadOnly = 0x01;
+inline constexpr std::uint32_t kAttributeHidden = 0x02;
+inline constexpr std::uint32_t kAttributeSystem = 0x04;
+inline constexpr std::uint32_t kAttributeDirectory = 0x10;
+inline constexpr std::uint32_t kAttributeArchive = 0x20;
+inline constexpr std::uint32_t kAttributeNormal = 0x80;
+// A symbolic link (a reparse point on Windows). A link to a folder also carries
+// kAttributeDirectory; walks list it but never descend into it.
+inline constexpr std::uint32_t kAttributeReparsePoint = 0x400;
+
+// Names (no folder) of the normal files of `folder` (neither folders, hidden nor system)
+// that match `pattern`: "*.*" or "*" for every name, "*." + extension for names that end
+// with "." and that extension, ignoring case. Fails when the folder cannot be read.
+FsResult ListNormalFiles(const std::u16string& folder, std::u16string_view pattern,
+                         std::vector<std::u16string>& names);
+
+// Calls `onEntry` for every entry of `folder` except "." and "..", in the file system's
+// order, with its name and attribute bits. Fails when the folder cannot be opened.
+using EntryCallback = std::function<void(std::u16string_view name, std::uint32_t attributes)>;
+FsResult EnumerateFolder(const std::u16string& folder, const EntryCallback& onEntry);
+
+// Renames a file inside one folder. Never replaces an existing file or folder: when the
+// new name is taken the call fails and both names stay as they were.
+FsResult RenameNoReplace(const std::u16string& from, const std::u16string& to);
+
+// True only for an existing file that is neither a folder, hidden nor system.
+bool NormalFileExists(const std::u16string& path);
+bool PathExists(const std::u16string& path);
+bool IsFolder(const std::u16string& path);
+
+FsResult DeleteFile(const std::u16string& path);
+
+// Reads a whole file into `bytes`.
+FsResult ReadWholeFile(const std::u16string& path, std::string& bytes);
+
+// Writes `bytes` to `path` so that the file is never seen half-written: the bytes go to a
+// new temporary file in the same folder, are flushed to disk, and the temporary file is
+// then moved over `path` in one step. On failure `path` is unchanged and no temporary
+// file is left.
+FsResult ReplaceFileContents(const std::u16string& path, std::string_view bytes);
+
+// A text file written line by line in the system code page with CR LF line ends.
+// Creating it empties a file of that name. Each write reports its own outcome.
+class TextFileWriter {
+public:
+    TextFileWriter() = default;
+    ~TextFileWriter();
+    TextFileWriter(const TextFileWriter&) = delete;
+    TextFileWriter& operator=(const TextFileWriter&) = delete;
+
+    FsResult Create(const std::u16string& path);
+    FsResult WriteLine(std::u16string_view line);
+    FsResult Close();
+    bool IsOpen() const { return handle_ != kClosed; }
+
+private:
+    static constexpr std::intptr_t kClosed = -1;
+    std::intptr_t handle_ = kClosed;
+};
+
+}  // namespace rivenor::platform
