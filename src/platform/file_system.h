@@ -75,6 +75,7 @@ public:
 private:
     static constexpr std::intptr_t kClosed = -1;
     std::intptr_t handle_ = kClosed;
+    std::string nativePath_;  // for the fault seam
 };
 
 }  // namespace rivenor::platform

@@ -1,0 +1,306 @@
+// POSIX file system operations: hidden = the name begins with ".", system = neither a
+// regular file nor a directory, renames never replace (renameat2 RENAME_NOREPLACE, with
+// a link + unlink fallback where the file system refuses the flag).
+
+#include "platform/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "common/code_page.h"
+#include "platform/fault_injection.h"
+#include "platform/posix/native_path.h"
+
+namespace rivenor::platform {
+
+using posix::FromNative;
+using posix::NativePath;
+
+namespace {
+
+// ---- the seam: every system call that can fail on purpose goes through here ----
+
+DIR* SysOpenDir(const std::string& path) {
+    if (const int injected = InjectedFault(FsCall::OpenDir, path)) {
+        errno = injected;
+        return nullptr;
+    }
+    return opendir(path.c_str());
+}
+
+int SysRename2(const std::string& from, const std::string& to) {
+    RIVENOR_INJECT(FsCall::Rename, from);
+    return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+}
+
+int SysLink(const std::string& from, const std::string& to) {
+    RIVENOR_INJECT(FsCall::Link, from);
+    return linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0);
+}
+
+int SysUnlink(const std::string& path) {
+    RIVENOR_INJECT(FsCall::Unlink, path);
+    return unlinkat(AT_FDCWD, path.c_str(), 0);
+}
+
+int SysCreate(const std::string& path) {
+    RIVENOR_INJECT(FsCall::CreateFile, path);
+    return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+int SysCreateTemporary(std::string& pathTemplate) {
+    RIVENOR_INJECT(FsCall::CreateFile, pathTemplate);
+    return mkostemp(pathTemplate.data(), O_CLOEXEC);
+}
+
+int SysOpenRead(const std::string& path) {
+    RIVENOR_INJECT(FsCall::OpenRead, path);
+    return open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+ssize_t SysWrite(int fd, const char* data, std::size_t size, const std::string& path) {
+    RIVENOR_INJECT(FsCall::Write, path);
+    return write(fd, data, size);
+}
+
+int SysSync(int fd, const std::string& path) {
+    RIVENOR_INJECT(FsCall::Sync, path);
+    return fsync(fd);
+}
+
+int SysReplace(const std::string& from, const std::string& to) {
+    RIVENOR_INJECT(FsCall::Replace, to);
+    return rename(from.c_str(), to.c_str());
+}
+
+// ---- helpers ----
+
+FsResult LastError() { return FsResult::Failure(errno); }
+
+bool IsHiddenName(std::string_view name) { return !name.empty() && name.front() == '.'; }
+
+std::string_view BaseName(std::string_view path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+FsResult WriteAll(int fd, std::string_view bytes, const std::string& path) {
+    while (!bytes.empty()) {
+        const ssize_t written = SysWrite(fd, bytes.data(), bytes.size(), path);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return LastError();
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return FsResult::Success();
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+// Attribute bits of one directory entry. Regular files and folders reported by d_type
+// need no further call; links and unknown types are looked at once.
+std::uint32_t EntryAttributes(int dirFd, const dirent& entry) {
+    std::uint32_t attributes = IsHiddenName(entry.d_name) ? kAttributeHidden : 0;
+    unsigned char type = entry.d_type;
+    if (type == DT_LNK) {
+        attributes |= kAttributeReparsePoint;
+        struct stat target;
+        type = fstatat(dirFd, entry.d_name, &target, 0) != 0 ? DT_UNKNOWN
+               : S_ISDIR(target.st_mode)                   ? DT_DIR
+               : S_ISREG(target.st_mode)                   ? DT_REG
+                                                           : DT_UNKNOWN;
+        if (type == DT_UNKNOWN) return attributes | kAttributeSystem;
+    } else if (type == DT_UNKNOWN) {
+        struct stat st;
+        if (fstatat(dirFd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (S_ISLNK(st.st_mode)) {
+                dirent copy = entry;
+                copy.d_type = DT_LNK;
+                return EntryAttributes(dirFd, copy);
+            }
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+    }
+    if (type == DT_DIR) return attributes | kAttributeDirectory;
+    if (type != DT_REG) return attributes | kAttributeSystem;
+    return attributes != 0 ? attributes : kAttributeNormal;
+}
+
+bool IsDotOrDotDot(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// "*" and "*.*" match every name; "*.ext" matches names ending with "." + ext, ignoring
+// case. Anything else is matched literally, ignoring case.
+bool MatchesPattern(std::u16string_view name, std::u16string_view pattern) {
+    if (pattern == u"*" || pattern == u"*.*") return true;
+    if (pattern.size() >= 2 && pattern.substr(0, 2) == u"*.") {
+        return name.size() > pattern.size() - 1 &&
+               EndsWithIgnoringCase(name, pattern.substr(1));
+    }
+    return EqualsIgnoringCase(name, pattern);
+}
+
+}  // namespace
+
+char16_t PathSeparator() { return u'/'; }
+std::u16string_view PathSeparatorString() { return u"/"; }
+
+FsResult EnumerateFolder(const std::u16string& folder, const EntryCallback& onEntry) {
+    const std::string native = NativePath(folder);
+    DirHandle dir(SysOpenDir(native.empty() ? "/" : native));
+    if (!dir) return LastError();
+    const int fd = dirfd(dir.get());
+    errno = 0;
+    while (const dirent* entry = readdir(dir.get())) {
+        if (!IsDotOrDotDot(entry->d_name)) {
+            onEntry(FromNative(entry->d_name), EntryAttributes(fd, *entry));
+        }
+        errno = 0;
+    }
+    return errno != 0 ? LastError() : FsResult::Success();
+}
+
+FsResult ListNormalFiles(const std::u16string& folder, std::u16string_view pattern,
+                         std::vector<std::u16string>& names) {
+    return EnumerateFolder(folder, [&](std::u16string_view name, std::uint32_t attributes) {
+        constexpr std::uint32_t excluded = kAttributeHidden | kAttributeSystem | kAttributeDirectory;
+        if ((attributes & excluded) == 0 && MatchesPattern(name, pattern)) {
+            names.emplace_back(name);
+        }
+    });
+}
+
+FsResult RenameNoReplace(const std::u16string& from, const std::u16string& to) {
+    const std::string nativeFrom = NativePath(from);
+    const std::string nativeTo = NativePath(to);
+    if (SysRename2(nativeFrom, nativeTo) == 0) return FsResult::Success();
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return LastError();
+
+    // The file system refuses the no-replace flag (NFS, FUSE, 9p): a hard link cannot
+    // replace an existing name either, so link under the new name, make sure the new
+    // name is the very file we meant, and only then drop the old name.
+    const int refused = errno;
+    struct stat before;
+    if (lstat(nativeFrom.c_str(), &before) != 0) return LastError();
+    if (!S_ISREG(before.st_mode)) return FsResult::Failure(refused);
+    if (SysLink(nativeFrom, nativeTo) != 0) return LastError();
+    struct stat linked;
+    if (lstat(nativeTo.c_str(), &linked) != 0 || linked.st_dev != before.st_dev ||
+        linked.st_ino != before.st_ino) {
+        return FsResult::Failure(EAGAIN);  // someone swapped the names: touch neither
+    }
+    if (SysUnlink(nativeFrom) != 0) {
+        const FsResult failed = LastError();
+        unlinkat(AT_FDCWD, nativeTo.c_str(), 0);  // back to the single old name
+        return failed;
+    }
+    return FsResult::Success();
+}
+
+bool NormalFileExists(const std::u16string& path) {
+    const std::string native = NativePath(path);
+    struct stat st;
+    return !IsHiddenName(BaseName(native)) && stat(native.c_str(), &st) == 0 &&
+           S_ISREG(st.st_mode);
+}
+
+bool PathExists(const std::u16string& path) {
+    struct stat st;
+    return lstat(NativePath(path).c_str(), &st) == 0;
+}
+
+bool IsFolder(const std::u16string& path) {
+    struct stat st;
+    return stat(NativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+FsResult DeleteFile(const std::u16string& path) {
+    return SysUnlink(NativePath(path)) == 0 ? FsResult::Success() : LastError();
+}
+
+FsResult ReadWholeFile(const std::u16string& path, std::string& bytes) {
+    const std::string native = NativePath(path);
+    const int fd = SysOpenRead(native);
+    if (fd < 0) return LastError();
+    bytes.clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            const FsResult result = got < 0 ? LastError() : FsResult::Success();
+            close(fd);
+            return result;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+FsResult ReplaceFileContents(const std::u16string& path, std::string_view bytes) {
+    const std::string native = NativePath(path);
+    const std::size_t slash = native.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
+    // A hidden name, so file lists never show the file while it is being written.
+    std::string temporary = folder + "." + std::string(BaseName(native)) + ".XXXXXX";
+    const int fd = SysCreateTemporary(temporary);
+    if (fd < 0) return LastError();
+
+    struct stat old;
+    const mode_t umaskNow = umask(0);
+    umask(umaskNow);
+    fchmod(fd, stat(native.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? old.st_mode & 07777
+                                                                        : 0666 & ~umaskNow);
+    FsResult result = WriteAll(fd, bytes, temporary);
+    if (result && SysSync(fd, temporary) != 0) result = LastError();
+    if (close(fd) != 0 && result) result = LastError();
+    if (result && SysReplace(temporary, native) != 0) result = LastError();
+    if (!result) {
+        unlink(temporary.c_str());
+        return result;
+    }
+    // Make the new name itself durable; a failure here loses nothing.
+    if (const int dirFd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        dirFd >= 0) {
+        fsync(dirFd);
+        close(dirFd);
+    }
+    return FsResult::Success();
+}
+
+TextFileWriter::~TextFileWriter() { Close(); }
+
+FsResult TextFileWriter::Create(const std::u16string& path) {
+    Close();
+    nativePath_ = NativePath(path);
+    const int fd = SysCreate(nativePath_);
+    if (fd < 0) return LastError();
+    handle_ = fd;
+    return FsResult::Success();
+}
+
+FsResult TextFileWriter::WriteLine(std::u16string_view line) {
+    if (!IsOpen()) return FsResult::Failure(EBADF);
+    std::string bytes = ToSystemCodePage(line);
+    bytes += "\r\n";
+    return WriteAll(static_cast<int>(handle_), bytes, nativePath_);
+}
+
+FsResult TextFileWriter::Close() {
+    if (!IsOpen()) return FsResult::Success();
+    const int fd = static_cast<int>(handle_);
+    handle_ = kClosed;
+    return close(fd) == 0 ? FsResult::Success() : LastError();
+}
+
+}  // namespace rivenor::platform

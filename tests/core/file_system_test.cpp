@@ -1,0 +1,161 @@
+#include "platform/file_system.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "common/strings.h"
+#include "platform/fault_injection.h"
+#include "support/temp_folder.h"
+
+namespace rivenor::platform {
+namespace {
+
+using rivenor::testing::TempFolder;
+
+std::vector<std::u16string> Listed(const TempFolder& dir, std::u16string_view pattern) {
+    std::vector<std::u16string> names;
+    EXPECT_TRUE(ListNormalFiles(dir.Folder(), pattern, names).ok());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(FileSystem, ListsOnlyNormalFilesMatchingTheExtension) {
+    TempFolder dir;
+    dir.Create({"a.txt", "B.TXT", ".hidden.txt", "sub.txt/", "c.text", "d.tar.gz", "e", "f."});
+    ASSERT_EQ(mkfifo((dir.path() / "pipe.txt").c_str(), 0600), 0);
+    std::filesystem::create_symlink("a.txt", dir.path() / "link.txt");
+
+    EXPECT_EQ(Listed(dir, u"*.txt"),
+              (std::vector<std::u16string>{u"B.TXT", u"a.txt", u"link.txt"}));
+    EXPECT_EQ(Listed(dir, u"*.TAR.gz"), (std::vector<std::u16string>{u"d.tar.gz"}));
+    EXPECT_EQ(Listed(dir, u"*.*").size(), 7u);  // dotted or not
+}
+
+TEST(FileSystem, EnumerateReportsAttributeBits) {
+    TempFolder dir;
+    dir.Create({"file", ".dot", "folder/"});
+    ASSERT_EQ(mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory_symlink("folder", dir.path() / "dirlink");
+    std::map<std::u16string, std::uint32_t> seen;
+    ASSERT_TRUE(EnumerateFolder(dir.Folder(), [&](std::u16string_view name, std::uint32_t a) {
+                    seen[std::u16string(name)] = a;
+                }).ok());
+    EXPECT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[u"file"] & 0x16, 0u);
+    EXPECT_EQ(seen[u".dot"] & 0x16, kAttributeHidden);
+    EXPECT_EQ(seen[u"folder"] & 0x16, kAttributeDirectory);
+    EXPECT_EQ(seen[u"fifo"] & 0x16, kAttributeSystem);
+    EXPECT_EQ(seen[u"dirlink"], kAttributeDirectory | kAttributeReparsePoint);
+    EXPECT_FALSE(EnumerateFolder(dir.Path("missing/"), [](auto, auto) {}).ok());
+}
+
+// The never-replace promise holds with the direct call and with the link fallback that
+// file systems refusing RENAME_NOREPLACE get.
+class RenameNoReplaceTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam()) {
+            hook_.emplace([](FsCall call, std::string_view) { return call == FsCall::Rename ? EINVAL : 0; });
+        }
+    }
+    std::optional<ScopedFaultHook> hook_;
+};
+
+TEST_P(RenameNoReplaceTest, RenamesToAFreeName) {
+    TempFolder dir;
+    dir.WriteFile("old", "content");
+    ASSERT_TRUE(RenameNoReplace(dir.Path("old"), dir.Path("new")).ok());
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"new"});
+    EXPECT_EQ(dir.ReadFile("new"), "content");
+}
+
+TEST_P(RenameNoReplaceTest, NeverReplacesAnExistingFileOrFolder) {
+    TempFolder dir;
+    dir.WriteFile("a", "A");
+    dir.WriteFile("b", "B");
+    dir.Create({"d/"});
+    const FsResult result = RenameNoReplace(dir.Path("a"), dir.Path("b"));
+    EXPECT_EQ(result.error, EEXIST);
+    EXPECT_FALSE(RenameNoReplace(dir.Path("a"), dir.Path("d")).ok());
+    EXPECT_EQ(dir.ReadFile("a"), "A");
+    EXPECT_EQ(dir.ReadFile("b"), "B");
+    EXPECT_FALSE(RenameNoReplace(dir.Path("missing"), dir.Path("c")).ok());
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a", "b", "d"}));
+}
+
+TEST_P(RenameNoReplaceTest, RenamesNamesThatAreNotUtf8) {
+    TempFolder dir;
+    dir.WriteFile("x\xFF", "1");
+    dir.WriteFile("x\xFE", "2");
+    const std::u16string from = dir.Folder() + DecodeUtf8Escaped("x\xFF");
+    ASSERT_TRUE(RenameNoReplace(from, dir.Folder() + DecodeUtf8Escaped("y\xFF")).ok());
+    EXPECT_EQ(dir.ReadFile("y\xFF"), "1");
+    EXPECT_EQ(dir.ReadFile("x\xFE"), "2");
+}
+
+INSTANTIATE_TEST_SUITE_P(DirectAndFallback, RenameNoReplaceTest, ::testing::Bool());
+
+TEST(FileSystem, FallbackFailureLeavesTheOldName) {
+    TempFolder dir;
+    dir.WriteFile("a", "A");
+    ScopedFaultHook hook([](FsCall call, std::string_view) {
+        return call == FsCall::Rename ? EOPNOTSUPP : call == FsCall::Unlink ? EACCES : 0;
+    });
+    EXPECT_EQ(RenameNoReplace(dir.Path("a"), dir.Path("b")).error, EACCES);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"a"});
+}
+
+TEST(FileSystem, NormalFileExists) {
+    TempFolder dir;
+    dir.Create({"f", ".h", "d/"});
+    EXPECT_TRUE(NormalFileExists(dir.Path("f")));
+    EXPECT_FALSE(NormalFileExists(dir.Path(".h")));
+    EXPECT_FALSE(NormalFileExists(dir.Path("d")));
+    EXPECT_FALSE(NormalFileExists(dir.Path("none")));
+    EXPECT_TRUE(IsFolder(dir.Path("d")));
+    EXPECT_TRUE(PathExists(dir.Path("f")));
+}
+
+TEST(FileSystem, ReplaceFileContentsIsAllOrNothing) {
+    struct Case {
+        FsCall failing;
+        int error;
+    } cases[] = {{FsCall::CreateFile, EACCES}, {FsCall::Write, ENOSPC}, {FsCall::Sync, EIO},
+                 {FsCall::Replace, EROFS}};
+    for (const auto& c : cases) {
+        TempFolder dir;
+        dir.WriteFile("list.txt", "old list");
+        {
+            ScopedFaultHook hook([&](FsCall call, std::string_view) { return call == c.failing ? c.error : 0; });
+            EXPECT_EQ(ReplaceFileContents(dir.Path("list.txt"), "new list").error, c.error);
+        }
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{"list.txt"});
+        EXPECT_EQ(dir.ReadFile("list.txt"), "old list");
+    }
+    TempFolder dir;
+    ASSERT_TRUE(ReplaceFileContents(dir.Path("new.ini"), "a=1\r\n").ok());
+    EXPECT_EQ(dir.ReadFile("new.ini"), "a=1\r\n");
+    dir.Create({"folder/"});
+    EXPECT_FALSE(ReplaceFileContents(dir.Path("folder"), "x").ok());
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"folder", "new.ini"}));
+}
+
+TEST(FileSystem, TextFileWriterWritesCrLfAndReportsFailures) {
+    TempFolder dir;
+    TextFileWriter writer;
+    ASSERT_TRUE(writer.Create(dir.Path("log")).ok());
+    EXPECT_TRUE(writer.WriteLine(u"実行日時：").ok());
+    {
+        ScopedFaultHook hook([](FsCall call, std::string_view) { return call == FsCall::Write ? ENOSPC : 0; });
+        EXPECT_EQ(writer.WriteLine(u"lost").error, ENOSPC);
+    }
+    EXPECT_TRUE(writer.WriteLine(u"a\xDCFF").ok());
+    EXPECT_TRUE(writer.Close().ok());
+    EXPECT_EQ(dir.ReadFile("log"), "\xE5\xAE\x9F\xE8\xA1\x8C\xE6\x97\xA5\xE6\x99\x82\xEF\xBC\x9A\r\na\xEF\xBF\xBD\r\n");
+}
+
+}  // namespace
+}  // namespace rivenor::platform

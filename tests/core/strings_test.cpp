@@ -1,0 +1,67 @@
+#include "common/strings.h"
+
+#include <gtest/gtest.h>
+
+namespace rivenor {
+namespace {
+
+TEST(Strings, CutAtNulAndTrim) {
+    EXPECT_EQ(CutAtNul(std::u16string(u"abc\0def", 7)), u"abc");
+    EXPECT_EQ(CutAtNul(u"abc"), u"abc");
+    EXPECT_EQ(TrimSpaces(u"  txt \u3000 "), u"txt \u3000");  // only ordinary spaces go
+    EXPECT_EQ(TrimSpaces(u"   "), u"");
+    EXPECT_EQ(TrimLeadingSpaces(u"  a b "), u"a b ");
+}
+
+TEST(Strings, NumberFormats) {
+    struct Case {
+        std::int64_t value;
+        const char16_t* grouped;
+    } cases[] = {{0, u"0"}, {999, u"999"}, {1000, u"1,000"}, {1001001, u"1,001,001"},
+                 {-1234, u"-1,234"}, {2147483647, u"2,147,483,647"}};
+    for (const auto& c : cases) EXPECT_EQ(FormatGrouped(c.value), c.grouped) << c.value;
+    EXPECT_EQ(FormatZeroPadded(7, 3), u"007");
+    EXPECT_EQ(FormatZeroPadded(1000, 3), u"1000");
+    EXPECT_EQ(FormatZeroPadded(5, 0), u"5");
+}
+
+TEST(Strings, LeadingNumber) {
+    EXPECT_EQ(LeadingNumber(u"12abc"), 12);
+    EXPECT_EQ(LeadingNumber(u" 7"), 7);
+    EXPECT_EQ(LeadingNumber(u"x1"), 0);
+    EXPECT_EQ(LeadingNumber(u"99999999999999999999"), 2147483647);
+}
+
+TEST(Strings, HalfWidth) {
+    EXPECT_EQ(ToHalfWidth(u'\u3000'), u' ');
+    EXPECT_EQ(ToHalfWidth(u'Ａ'), u'A');
+    EXPECT_EQ(ToHalfWidth(u'～'), u'~');
+    EXPECT_EQ(ToHalfWidth(u'あ'), u'あ');
+}
+
+TEST(Strings, Utf8RoundTripKeepsUndecodableBytes) {
+    const std::string samples[] = {"plain", "\xE6\x97\xA5\xE6\x9C\xAC", "bad\xFFname",
+                                   "\xC0\xAF", "\xED\xA0\x80", "trunc\xE6\x97", "\xF0\x9F\x98\x80"};
+    for (const auto& bytes : samples) {
+        EXPECT_EQ(EncodeUtf8Escaped(DecodeUtf8Escaped(bytes)), bytes);
+    }
+    EXPECT_EQ(DecodeUtf8Escaped("a\xFF"), u"a\xDCFF");
+    EXPECT_NE(DecodeUtf8Escaped("x\xFE"), DecodeUtf8Escaped("x\xFF"));
+    EXPECT_EQ(EncodeUtf8Strict(u"a\xDCFF"), "a\xEF\xBF\xBD");
+}
+
+TEST(Strings, CaseFolding) {
+    EXPECT_TRUE(EndsWithIgnoringCase(u"a.TAR.GZ", u".tar.gz"));
+    EXPECT_TRUE(EqualsIgnoringCase(u"ÉTÉ", u"été"));
+    EXPECT_TRUE(EqualsIgnoringCase(u"ＡＢ", u"ａｂ"));
+    EXPECT_FALSE(EqualsIgnoringCase(u"a", u"b"));
+}
+
+TEST(Strings, ReplaceAllIsLeftToRightWithoutOverlap) {
+    EXPECT_EQ(ReplaceAll(u"aaaa", u"aa", u"b"), u"bb");
+    EXPECT_EQ(ReplaceAll(u"aaa", u"aa", u"b"), u"ba");
+    EXPECT_EQ(ReplaceAll(u"abc", u"", u"x"), u"abc");
+}
+
+}  // namespace
+}  // namespace rivenor
