@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a build needs, only those that are missing.
+#   scripts/install-deps.sh run     what building and starting the program needs
+#   scripts/install-deps.sh test    also what the full test run needs
+set -euo pipefail
+
+run_packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev
+              fonts-ipafont-gothic xvfb xauth)
+test_packages=(libgtest-dev clang libclang-rt-dev e2fsprogs)
+
+wanted=("${run_packages[@]}")
+if [[ "${1:-run}" == "test" ]]; then
+  wanted+=("${test_packages[@]}")
+  [[ -n "${RIVENOR_EXTRA_PACKAGES:-}" ]] && read -r -a extra <<<"$RIVENOR_EXTRA_PACKAGES" && wanted+=("${extra[@]}")
+fi
+
+missing=()
+for package in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  [[ $(id -u) -ne 0 ]] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
