@@ -1,0 +1,89 @@
+#pragma once
+// File times of files and folders, and the conversion between local calendar time and
+// UTC file time. File times are kept as the platform-neutral count of 100-nanosecond
+// ticks since 1601-01-01 UTC, so the same values travel through both platforms.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/fs_result.h"
+#include "platform/process.h"
+
+namespace rivenor::platform {
+
+inline constexpr std::int64_t kTicksPerSecond = 10'000'000;
+// 1970-01-01 00:00:00 UTC in ticks since 1601-01-01.
+inline constexpr std::int64_t kUnixEpochTicks = 116'444'736'000'000'000;
+
+struct FileTime {
+    std::int64_t ticks = 0;
+    auto operator<=>(const FileTime&) const = default;
+};
+
+inline constexpr FileTime FileTimeFromUnix(std::int64_t seconds, std::int64_t nanoseconds = 0) {
+    return {kUnixEpochTicks + seconds * kTicksPerSecond + nanoseconds / 100};
+}
+
+// The open flag that lets a folder be opened for its times (backup semantics on
+// Windows); the window sets it where GetPlatformId() reports the NT family. Without it
+// in `openFlags`, opening a folder fails.
+inline constexpr std::uint32_t kOpenFolderFlag = 0x02000000;
+
+// Whether this platform can change creation times. Ordinary Linux file systems keep a
+// birth time but give no way to set it.
+bool CanSetCreationTime();
+
+struct FileTimes {
+    std::optional<FileTime> creation;  // empty where the file system keeps none
+    FileTime lastAccess;
+    FileTime lastWrite;
+};
+
+// Times to write; an empty field keeps the object's current value.
+struct FileTimeChange {
+    std::optional<FileTime> creation;
+    std::optional<FileTime> lastAccess;
+    std::optional<FileTime> lastWrite;
+};
+
+enum class TimesAccess { Read, ReadWrite };
+
+// A file or folder opened to read or set its times. A symbolic link is never followed:
+// the link's own times are read and set.
+class FileTimesHandle {
+public:
+    FileTimesHandle() = default;
+    ~FileTimesHandle();
+    FileTimesHandle(const FileTimesHandle&) = delete;
+    FileTimesHandle& operator=(const FileTimesHandle&) = delete;
+
+    // Opens an existing object; fails when it is missing, or is a folder and `openFlags`
+    // lacks kOpenFolderFlag.
+    FsResult Open(const std::u16string& path, TimesAccess access, std::uint32_t openFlags);
+    FsResult Get(FileTimes& times) const;
+    // Writes the given times together. Fails with the platform's "not supported" error,
+    // changing nothing, when a creation time is given and CanSetCreationTime() is false.
+    FsResult Set(const FileTimeChange& change);
+    void Close();
+    bool IsOpen() const { return open_; }
+
+private:
+    std::string nativePath_;
+    TimesAccess access_ = TimesAccess::Read;
+    bool open_ = false;
+};
+
+// Opens, reads and closes in one step.
+FsResult ReadFileTimes(const std::u16string& path, std::uint32_t openFlags, FileTimes& times);
+
+// A local calendar time to a UTC file time, with the time-zone rules in force at that
+// date (daylight saving as it was or will be then, not as it is now). Empty when the
+// fields are out of range.
+std::optional<FileTime> LocalToFileTime(const LocalDateTime& local);
+
+// A UTC file time to local calendar time, with the rules in force at that date; the
+// sub-second part is dropped. Empty when the time is beyond what the platform converts.
+std::optional<LocalDateTime> FileTimeToLocal(FileTime time);
+
+}  // namespace rivenor::platform

@@ -1,0 +1,144 @@
+#include "platform/file_times.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "platform/fault_injection.h"
+#include "platform/posix/native_path.h"
+
+namespace rivenor::platform {
+
+namespace {
+
+FileTime FromStatx(const struct statx_timestamp& t) {
+    return FileTimeFromUnix(t.tv_sec, t.tv_nsec);
+}
+
+struct timespec ToTimespec(const std::optional<FileTime>& time) {
+    struct timespec ts {};
+    if (!time) {
+        ts.tv_nsec = UTIME_OMIT;
+        return ts;
+    }
+    const std::int64_t sinceEpoch = time->ticks - kUnixEpochTicks;
+    std::int64_t seconds = sinceEpoch / kTicksPerSecond;
+    std::int64_t rest = sinceEpoch % kTicksPerSecond;
+    if (rest < 0) {  // floor, so that times before 1970 keep a positive fraction
+        rest += kTicksPerSecond;
+        --seconds;
+    }
+    ts.tv_sec = static_cast<time_t>(seconds);
+    ts.tv_nsec = static_cast<long>(rest * 100);
+    return ts;
+}
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+// The range a Windows calendar record can hold, so both platforms accept the same input.
+bool IsValidCalendarTime(const LocalDateTime& t) {
+    return t.year >= 1601 && t.year <= 30827 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
+           t.day <= DaysInMonth(t.year, t.month) && t.hour >= 0 && t.hour <= 23 &&
+           t.minute >= 0 && t.minute <= 59 && t.second >= 0 && t.second <= 59;
+}
+
+}  // namespace
+
+bool CanSetCreationTime() { return false; }
+
+FileTimesHandle::~FileTimesHandle() { Close(); }
+
+FsResult FileTimesHandle::Open(const std::u16string& path, TimesAccess access,
+                               std::uint32_t openFlags) {
+    Close();
+    std::string native = posix::NativePath(path);
+    struct statx st {};
+    if (statx(AT_FDCWD, native.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &st) != 0) {
+        return FsResult::Failure(errno);
+    }
+    // Like an open without backup semantics, a folder cannot be opened then.
+    if (S_ISDIR(st.stx_mode) && (openFlags & kOpenFolderFlag) == 0) {
+        return FsResult::Failure(EISDIR);
+    }
+    nativePath_ = std::move(native);
+    access_ = access;
+    open_ = true;
+    return FsResult::Success();
+}
+
+FsResult FileTimesHandle::Get(FileTimes& times) const {
+    if (!open_) return FsResult::Failure(EBADF);
+    if (const int fault = InjectedFault(FsCall::GetTimes, nativePath_)) {
+        return FsResult::Failure(fault);
+    }
+    struct statx st {};
+    if (statx(AT_FDCWD, nativePath_.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT,
+              STATX_ATIME | STATX_MTIME | STATX_BTIME, &st) != 0) {
+        return FsResult::Failure(errno);
+    }
+    times.creation.reset();
+    if (st.stx_mask & STATX_BTIME) times.creation = FromStatx(st.stx_btime);
+    times.lastAccess = FromStatx(st.stx_atime);
+    times.lastWrite = FromStatx(st.stx_mtime);
+    return FsResult::Success();
+}
+
+FsResult FileTimesHandle::Set(const FileTimeChange& change) {
+    if (!open_ || access_ != TimesAccess::ReadWrite) return FsResult::Failure(EBADF);
+    if (change.creation && !CanSetCreationTime()) return FsResult::Failure(ENOTSUP);
+    if (const int fault = InjectedFault(FsCall::SetTimes, nativePath_)) {
+        return FsResult::Failure(fault);
+    }
+    if (!change.lastAccess && !change.lastWrite) return FsResult::Success();
+    const struct timespec times[2] = {ToTimespec(change.lastAccess), ToTimespec(change.lastWrite)};
+    // Never through a symbolic link: a link met in a walk may point out of the tree.
+    if (utimensat(AT_FDCWD, nativePath_.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+        return FsResult::Failure(errno);
+    }
+    return FsResult::Success();
+}
+
+void FileTimesHandle::Close() {
+    nativePath_.clear();
+    open_ = false;
+}
+
+FsResult ReadFileTimes(const std::u16string& path, std::uint32_t openFlags, FileTimes& times) {
+    FileTimesHandle handle;
+    if (FsResult opened = handle.Open(path, TimesAccess::Read, openFlags); !opened) return opened;
+    return handle.Get(times);
+}
+
+std::optional<FileTime> LocalToFileTime(const LocalDateTime& local) {
+    if (!IsValidCalendarTime(local)) return std::nullopt;
+    std::tm tm{};
+    tm.tm_year = local.year - 1900;
+    tm.tm_mon = local.month - 1;
+    tm.tm_mday = local.day;
+    tm.tm_hour = local.hour;
+    tm.tm_min = local.minute;
+    tm.tm_sec = local.second;
+    tm.tm_isdst = -1;  // let the zone's rules for that date decide
+    tm.tm_wday = -1;   // mktime sets it on success; -1 is also a valid time_t
+    const time_t seconds = std::mktime(&tm);
+    if (seconds == static_cast<time_t>(-1) && tm.tm_wday == -1) return std::nullopt;
+    return FileTimeFromUnix(seconds);
+}
+
+std::optional<LocalDateTime> FileTimeToLocal(FileTime time) {
+    const struct timespec ts = ToTimespec(time);
+    tzset();  // localtime_r need not notice a changed TZ by itself
+    std::tm tm{};
+    if (localtime_r(&ts.tv_sec, &tm) == nullptr) return std::nullopt;
+    return LocalDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                         tm.tm_hour,        tm.tm_min,     tm.tm_sec};
+}
+
+}  // namespace rivenor::platform

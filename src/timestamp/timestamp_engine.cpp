@@ -1,0 +1,224 @@
+#include "timestamp/timestamp_engine.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "common/strings.h"
+#include "platform/file_system.h"
+#include "platform/file_times.h"
+
+namespace rivenor {
+
+namespace {
+
+constexpr char16_t kNothingMatched[] = u"該当するファイルがありませんでした。";
+constexpr char16_t kInvalidDateTime[] = u"指定された日時が正しくありません。";
+
+// The new times of one run, already in UTC. An empty field is left as it is.
+struct NewTimes {
+    std::optional<platform::FileTime> creation;
+    std::optional<platform::FileTime> lastWrite;
+};
+
+// Converts the picked values of the kinds to change. Creation times are left out where
+// the platform cannot set them, so a run never claims to have changed them. False when
+// a picked value is no valid date-time.
+bool ConvertPickedTimes(const TimestampRequest& request, NewTimes& times) {
+    if (request.SetCreation && platform::CanSetCreationTime()) {
+        times.creation = platform::LocalToFileTime(request.CreationLocal);
+        if (!times.creation) return false;
+    }
+    if (request.SetLastWrite) {
+        times.lastWrite = platform::LocalToFileTime(request.LastWriteLocal);
+        if (!times.lastWrite) return false;
+    }
+    return true;
+}
+
+platform::FsResult ChangeObject(const std::u16string& path, const NewTimes& times,
+                                std::uint32_t openFlags) {
+    // Only a creation time was asked for, and this platform cannot set it.
+    if (!times.creation && !times.lastWrite) return platform::FsResult::Failure(-1);
+    platform::FileTimesHandle handle;
+    platform::FsResult result = handle.Open(path, platform::TimesAccess::ReadWrite, openFlags);
+    if (!result) return result;
+    return handle.Set({times.creation, times.lastWrite, times.lastWrite});
+}
+
+void Count(TimestampResult& result, const platform::FsResult& outcome) {
+    if (outcome.ok()) {
+        ++result.changed;
+    } else {
+        ++result.failed;
+    }
+}
+
+// Reports the start, then at most once per interval, then the end.
+class ProgressThrottle {
+public:
+    ProgressThrottle(const TimestampProgress& progress, std::int32_t total)
+        : progress_(progress), total_(total) {
+        if (!progress_.report) return;
+        last_ = Now();
+        progress_.report(0, total_);
+    }
+
+    void Step(std::int32_t done) {
+        if (!progress_.report) return;
+        const auto now = Now();
+        if (now - last_ < progress_.interval) return;
+        last_ = now;
+        progress_.report(done, total_);
+    }
+
+    void Finish() {
+        if (progress_.report) progress_.report(total_, total_);
+    }
+
+private:
+    std::chrono::steady_clock::time_point Now() const {
+        return progress_.clock ? progress_.clock() : std::chrono::steady_clock::now();
+    }
+
+    const TimestampProgress& progress_;
+    std::int32_t total_;
+    std::chrono::steady_clock::time_point last_{};
+};
+
+std::u16string WithTrailingSeparator(const std::u16string& folder) {
+    std::u16string out = folder;
+    if (out.back() != platform::PathSeparator()) out += platform::PathSeparator();
+    return out;
+}
+
+TimestampResult NothingDone(TimestampHost& host, const char16_t* message) {
+    host.ShowMessage(Notice(message, MessageIcon::Warning));
+    TimestampResult result;
+    result.reported = true;
+    return result;
+}
+
+TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host,
+                              const TimestampProgress& progress) {
+    if (request.Target.empty()) return NothingDone(host, kNothingMatched);
+    const TargetKind kind =
+        request.IncludeFolders ? TargetKind::FilesAndFolders : TargetKind::FilesOnly;
+    BatchLists lists;
+    if (SelectTargets(request.Target, kind, request.IncludeSubfolders, host, lists)) {
+        TimestampResult result;
+        result.reported = true;
+        return result;
+    }
+
+    host.ReadPickedTimes(request);
+    NewTimes times;
+    if (!ConvertPickedTimes(request, times)) return NothingDone(host, kInvalidDateTime);
+
+    const auto total = static_cast<std::int32_t>(
+        std::min<std::size_t>(lists.TargetList.size(), std::numeric_limits<std::int32_t>::max()));
+    TimestampResult result;
+    ProgressThrottle throttle(progress, total);
+    for (std::int32_t i = 0; i < total; ++i) {
+        Count(result, ChangeObject(lists.TargetPath(i), times, request.OpenFlags));
+        throttle.Step(i + 1);
+    }
+    throttle.Finish();
+    return result;
+}
+
+TimestampResult ApplyToObject(const TimestampRequest& request, TimestampHost& host) {
+    NewTimes times;
+    if (!ConvertPickedTimes(request, times)) return NothingDone(host, kInvalidDateTime);
+    TimestampResult result;
+    Count(result, ChangeObject(request.Target, times, request.OpenFlags));
+    return result;
+}
+
+}  // namespace
+
+TimestampResult& TimestampResult::operator+=(const TimestampResult& other) {
+    changed += other.changed;
+    failed += other.failed;
+    return *this;
+}
+
+TimestampResult ApplyTimestamps(TimestampRequest request, TimestampHost& host,
+                                const TimestampProgress& progress) {
+    switch (request.TargetMode) {
+        case 0:
+            return ApplyToFolder(request, host, progress);
+        case 1:
+            return ApplyToObject(request, host);
+        default:
+            return {};
+    }
+}
+
+std::u16string BatchLists::TargetPath(std::size_t i) const {
+    const std::size_t entry = TargetList[i];
+    std::u16string path(EntryList.PathAt(entry));
+    const std::uint32_t attributes = EntryList.AttributesAt(entry);
+    if ((attributes & platform::kAttributeDirectory) != 0 &&
+        (attributes & platform::kAttributeReparsePoint) == 0) {
+        path += platform::PathSeparator();
+    }
+    return path;
+}
+
+void GatherEntries(const std::u16string& folder, bool includeSubfolders, TimestampHost& host,
+                   platform::EntryTable& entries) {
+    platform::WalkOptions options;
+    options.includeSubfolders = includeSubfolders;
+    options.onFolder = [&host] {
+        host.ProcessPendingEvents();
+        return true;
+    };
+    // A folder that cannot be read adds nothing; the caller reports an empty result.
+    (void)platform::WalkFolder(WithTrailingSeparator(folder), options, entries);
+}
+
+bool SelectTargets(const std::u16string& folder, TargetKind kind, bool includeSubfolders,
+                   TimestampHost& host, BatchLists& lists) {
+    lists.EntryList.clear();
+    lists.TargetList.clear();
+    GatherEntries(folder, includeSubfolders, host, lists.EntryList);
+    lists.TargetList.reserve(lists.EntryList.size());
+    for (std::size_t i = 0; i < lists.EntryList.size(); ++i) {
+        const bool isFolder =
+            (lists.EntryList.AttributesAt(i) & platform::kAttributeDirectory) != 0;
+        if (kind == TargetKind::FilesAndFolders || !isFolder) lists.TargetList.push_back(i);
+    }
+    if (!lists.TargetList.empty()) return false;
+    host.ShowMessage(Notice(kNothingMatched, MessageIcon::Warning));
+    return true;
+}
+
+std::optional<MessageBoxRequest> TimestampResultMessage(const TimestampResult& result,
+                                                        bool singleTarget) {
+    if (result.matched() == 0) return std::nullopt;
+    if (singleTarget) {
+        if (result.failed == 0) return Notice(u"変更しました。", MessageIcon::Information);
+        return Notice(u"変更することが出来ませんでした。", MessageIcon::Error);
+    }
+    if (result.failed == 0) {
+        return Notice(FormatDecimal(result.changed) + u"件のファイルを変更しました。",
+                      MessageIcon::Information);
+    }
+    std::u16string text;
+    if (result.changed > 0) {
+        text = FormatDecimal(result.changed) + u"件のファイルを変更しましたが、";
+        text += kCrLf;
+        text += FormatDecimal(result.failed) + u"件のファイルを変更出来ませんでした。";
+    } else {
+        text = FormatDecimal(result.failed) + u"件のファイルが該当しましたが、";
+        text += kCrLf;
+        text += u"変更することが出来ませんでした。";
+    }
+    return Notice(std::move(text), MessageIcon::Warning);
+}
+
+std::u16string TimestampProgressCaption(std::int32_t done, std::int32_t total) {
+    return u"日時を変更中・・・ " + FormatGrouped(done) + u"／" + FormatGrouped(total);
+}
+
+}  // namespace rivenor

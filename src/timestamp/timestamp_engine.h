@@ -1,0 +1,92 @@
+#pragma once
+// The only writer of file times: sets the creation time, the last-write time (and with
+// it the last-access time), or both, of one file or folder, or of the files (and
+// optionally the folders) under a folder, to picked local date-times.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/host.h"
+#include "platform/folder_walk.h"
+#include "platform/process.h"
+
+namespace rivenor {
+
+struct TimestampRequest {
+    std::u16string Target;        // mode 0: the folder whose contents change; mode 1: the object
+    std::int16_t TargetMode = 0;  // 0 batch over a folder, 1 one object
+    bool SetCreation = false;
+    bool SetLastWrite = false;    // the last-access time follows the last-write time
+    platform::LocalDateTime CreationLocal;
+    platform::LocalDateTime LastWriteLocal;
+    bool IncludeSubfolders = false;  // mode 0: descend at any depth
+    bool IncludeFolders = false;     // mode 0: the folders met get the new times too
+    std::uint32_t OpenFlags = 0;     // FolderOpenFlag
+};
+
+class TimestampHost : public MessageHost {
+public:
+    // Lets pending window events run; called once per folder of a batch walk.
+    virtual void ProcessPendingEvents() {}
+    // Called after a batch walk and before any time changes: the window reads the kinds
+    // and the picked values now, so what the pickers hold when the walk ends applies.
+    virtual void ReadPickedTimes(TimestampRequest& request) { (void)request; }
+};
+
+struct TimestampResult {
+    std::int32_t changed = 0;
+    std::int32_t failed = 0;
+    // Nothing was attempted and the engine has already said why (nothing matched).
+    bool reported = false;
+
+    std::int32_t matched() const { return changed + failed; }
+    TimestampResult& operator+=(const TimestampResult& other);
+};
+
+// Progress of a batch, reported at most once per `interval` (and once at the start and
+// the end), so a window can show it in its caption without slowing the run down.
+struct TimestampProgress {
+    std::function<void(std::int32_t done, std::int32_t total)> report;
+    std::chrono::milliseconds interval{250};
+    std::function<std::chrono::steady_clock::time_point()> clock;  // steady_clock when empty
+};
+
+TimestampResult ApplyTimestamps(TimestampRequest request, TimestampHost& host,
+                                const TimestampProgress& progress = {});
+
+enum class TargetKind { FilesOnly, FilesAndFolders };
+
+// The entries found by a batch walk and, in walk order, the indexes of those whose times
+// the batch sets.
+struct BatchLists {
+    platform::EntryTable EntryList;
+    std::vector<std::size_t> TargetList;
+
+    // The full path of the i-th target (from 0). A folder's path ends with the path
+    // separator; a link to a folder does not, so that the link itself is changed.
+    std::u16string TargetPath(std::size_t i) const;
+};
+
+// Appends the entries under `folder` to `entries`, depth-first, each folder before its
+// contents; links to folders are listed but never entered.
+void GatherEntries(const std::u16string& folder, bool includeSubfolders, TimestampHost& host,
+                   platform::EntryTable& entries);
+
+// Builds both lists for `folder`. Returns true, after showing the message, when nothing
+// matched; false otherwise. Hidden and system entries are selected like any other.
+bool SelectTargets(const std::u16string& folder, TargetKind kind, bool includeSubfolders,
+                   TimestampHost& host, BatchLists& lists);
+
+// The message after a change command: nothing when nothing matched; "変更しました。" (or
+// its failure) for a single target; the count of changed and of failed objects otherwise.
+std::optional<MessageBoxRequest> TimestampResultMessage(const TimestampResult& result,
+                                                        bool singleTarget);
+
+// The caption during a batch: "日時を変更中・・・ 1,234／50,000".
+std::u16string TimestampProgressCaption(std::int32_t done, std::int32_t total);
+
+}  // namespace rivenor
