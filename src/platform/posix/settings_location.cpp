@@ -1,0 +1,67 @@
+#include "platform/settings_location.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "platform/file_system.h"
+#include "platform/posix/native_path.h"
+#include "platform/process.h"
+
+namespace rivenor::platform {
+
+namespace {
+
+std::optional<std::u16string> AbsoluteVariable(const std::u16string& name) {
+    std::optional<std::u16string> value = GetEnvironmentVariable(name);
+    // Relative values are to be ignored, so a stray working folder never gets the file.
+    if (!value || value->empty() || value->front() != u'/') return std::nullopt;
+    return value;
+}
+
+// The user's configuration folder, without a trailing separator.
+std::optional<std::u16string> ConfigurationFolder() {
+    if (std::optional<std::u16string> xdg = AbsoluteVariable(u"XDG_CONFIG_HOME")) return xdg;
+    if (std::optional<std::u16string> home = AbsoluteVariable(u"HOME")) return *home + u"/.config";
+    if (const passwd* user = getpwuid(getuid()); user != nullptr && user->pw_dir != nullptr &&
+                                                 user->pw_dir[0] == '/') {
+        return posix::FromNative(user->pw_dir) + u"/.config";
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::u16string NativeSettingsFilePath() {
+    const std::u16string folder = ProgramFolder();
+    const std::u16string fileName = ProgramBaseName() + u".ini";
+    const std::u16string beside = folder + fileName;
+    if (PathExists(beside) || access(posix::NativePath(folder).c_str(), W_OK) == 0) return beside;
+    const std::optional<std::u16string> configuration = ConfigurationFolder();
+    if (!configuration) return beside;
+    return *configuration + u"/rivenor/" + fileName;
+}
+
+FsResult PrepareSettingsFolder(const std::u16string& settingsPath) {
+    std::string folder = posix::NativePath(settingsPath);
+    folder.resize(folder.rfind('/') == std::string::npos ? 0 : folder.rfind('/'));
+    if (folder.empty()) return FsResult::Success();
+    // Create each missing folder from the top down; private to the user, as
+    // configuration folders are.
+    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string part = folder.substr(0, slash);
+        struct stat status;
+        if (stat(part.c_str(), &status) == 0) {
+            if (!S_ISDIR(status.st_mode)) return FsResult::Failure(ENOTDIR);
+        } else if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            return FsResult::Failure(errno);
+        }
+        if (slash == std::string::npos) break;
+    }
+    return FsResult::Success();
+}
+
+}  // namespace rivenor::platform

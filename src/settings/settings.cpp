@@ -1,0 +1,134 @@
+#include "settings/settings.h"
+
+#include <array>
+#include <vector>
+
+#include "common/code_page.h"
+#include "common/strings.h"
+#include "platform/profile.h"
+#include "platform/profile_text.h"
+#include "platform/settings_location.h"
+
+namespace rivenor {
+
+namespace {
+
+constexpr std::u16string_view kSection = u"MainForm";
+// The platform gets a buffer of 256, so a text value yields at most 255 bytes.
+constexpr std::size_t kReadBufferSize = 256;
+
+enum class KeyType { History, Integer };
+
+// Every key of the file, in the order it is read and written. A history entry names the
+// prefix of its four keys (prefix + slot number 1 to 4, empty by default); an integer
+// key is taken from the file only when it lies between 0 and its maximum, which keeps
+// the mode at 0 or 1 and check box values at 0, 1 or 2.
+struct SettingKey {
+    std::u16string_view name;
+    KeyType type;
+    std::int16_t defaultValue;
+    std::int16_t maxValue;
+    HistorySlots Settings::* history;
+    std::int16_t Settings::* integer;
+};
+
+constexpr SettingKey kKeys[] = {
+    {u"C_RecentFile", KeyType::History, 0, 0, &Settings::CreationHistory, nullptr},
+    {u"W_RecentFile", KeyType::History, 0, 0, &Settings::WriteHistory, nullptr},
+    {u"Switch", KeyType::Integer, 0, 1, nullptr, &Settings::Switch},
+    {u"SubFolder", KeyType::Integer, 0, 2, nullptr, &Settings::SubFolder},
+    {u"Folder_Change", KeyType::Integer, 0, 2, nullptr, &Settings::Folder_Change},
+    {u"Log_Output", KeyType::Integer, 1, 2, nullptr, &Settings::Log_Output},
+};
+
+std::u16string SlotKey(std::u16string_view prefix, int slot) {
+    return std::u16string(prefix) + FormatDecimal(slot);
+}
+
+std::u16string ReadText(std::u16string_view key, const std::u16string& path) {
+    std::array<char, kReadBufferSize> buffer{};
+    const std::uint32_t count = platform::ReadProfileString(kSection, key, u"", buffer, path);
+    if (count == 0) return {};
+    return AnsiBufferToString(std::string_view(buffer.data(), buffer.size()),
+                              static_cast<std::int32_t>(count));
+}
+
+// Empty and blank values are skipped; the others are packed from slot 1 in key order.
+void LoadHistory(std::u16string_view prefix, const std::u16string& path, HistorySlots& slots) {
+    slots = {};
+    std::size_t used = 0;
+    for (int slot = 1; slot <= kHistorySlotCount; ++slot) {
+        std::u16string value = TrimSpaces(ReadText(SlotKey(prefix, slot), path));
+        if (!value.empty()) slots[used++] = std::move(value);
+    }
+}
+
+std::int16_t LoadInteger(const SettingKey& key, const std::u16string& path) {
+    const std::optional<std::int64_t> number =
+        platform::ProfileNumber(ToSystemCodePage(ReadText(key.name, path)));
+    if (!number || *number < 0 || *number > key.maxValue) return key.defaultValue;
+    return static_cast<std::int16_t>(*number);
+}
+
+// A line break or NUL would end the line early; no picker text holds one, but a
+// single odd value must not cost the rest of the save.
+std::u16string OneLine(std::u16string_view text) {
+    std::u16string line(text);
+    for (char16_t& c : line) {
+        if (c == u'\r' || c == u'\n' || c == u'\0') c = u' ';
+    }
+    return line;
+}
+
+}  // namespace
+
+std::u16string DefaultSettingsPath() { return platform::SettingsFilePath(); }
+
+std::u16string AnsiBufferToString(std::string_view buffer, std::int32_t count) {
+    const std::size_t kept = count <= 0 ? 0 : std::min<std::size_t>(count, buffer.size());
+    std::u16string text = FromSystemCodePage(buffer.substr(0, kept));
+    if (!text.empty() && text.back() == u'\0') text.back() = u' ';
+    return text;
+}
+
+Settings LoadSettings(const std::u16string& path) {
+    Settings settings;
+    for (const SettingKey& key : kKeys) {
+        if (key.type == KeyType::History) {
+            LoadHistory(key.name, path, settings.*key.history);
+        } else {
+            settings.*key.integer = LoadInteger(key, path);
+        }
+    }
+    return settings;
+}
+
+platform::FsResult SaveSettings(const std::u16string& path, const Settings& atLoad,
+                                const Settings& current) {
+    std::vector<std::pair<std::u16string, std::u16string>> changes;
+    for (const SettingKey& key : kKeys) {
+        if (key.type == KeyType::History) {
+            const HistorySlots& slots = current.*key.history;
+            if (slots == atLoad.*key.history) continue;
+            for (int slot = 1; slot <= kHistorySlotCount; ++slot) {
+                changes.emplace_back(SlotKey(key.name, slot), OneLine(slots[slot - 1]));
+            }
+            continue;
+        }
+        std::int16_t value = current.*key.integer;
+        // The mode is 1 only while the timestamp page is chosen.
+        if (key.integer == &Settings::Switch) value = value == 1 ? 1 : 0;
+        if (value != atLoad.*key.integer) changes.emplace_back(key.name, FormatDecimal(value));
+    }
+    if (changes.empty()) return platform::FsResult::Success();
+
+    std::vector<platform::ProfileEntry> entries;
+    entries.reserve(changes.size());
+    for (const auto& [name, value] : changes) entries.push_back({name, value});
+    if (const platform::FsResult prepared = platform::PrepareSettingsFolder(path); !prepared) {
+        return prepared;
+    }
+    return platform::WriteProfileStrings(kSection, entries, path);
+}
+
+}  // namespace rivenor
