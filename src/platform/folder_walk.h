@@ -24,6 +24,7 @@ public:
     void reserve(std::size_t entries, std::size_t pathChars);
 
     void Add(std::u16string_view fullPath, std::uint32_t attributes);
+    // Valid until the next Add or clear.
     std::u16string_view PathAt(std::size_t i) const;
     std::uint32_t AttributesAt(std::size_t i) const { return attributes_[i]; }
 
@@ -36,14 +37,33 @@ private:
 struct WalkOptions {
     bool includeSubfolders = true;
     // Called once per folder, before it is read: lets pending window events run.
-    // Returning false stops the walk.
+    // Returning false stops the walk at once (the walk still reports success).
     std::function<bool()> onFolder;
+    // Which entries to record, by their attribute bits; every entry when unset. Folders
+    // are walked into whether they are recorded or not, and an entry that is neither
+    // recorded nor walked into is never held in memory.
+    std::function<bool(std::uint32_t attributes)> record;
 };
 
-// Walks `folder` (ending with the path separator) and appends its entries to `entries`.
-// A folder that cannot be read (other than the first) is skipped; the result tells
-// whether the first folder could be read.
+// Receives each recorded entry in walk order: the full path (valid during the call only)
+// and the attribute bits exactly as the platform reported them.
+using FoundEntryCallback =
+    std::function<void(std::u16string_view fullPath, std::uint32_t attributes)>;
+
+// Walks `folder` and hands its entries to `onEntry`. Paths are formed as folder + name,
+// so `folder` should end with the path separator (one is added when it does not).
+// A folder that cannot be read (other than the first) is skipped, as is a folder whose
+// path has grown past kMaxWalkPathLength; the result tells whether the first folder
+// could be read.
+FsResult WalkFolder(const std::u16string& folder, const WalkOptions& options,
+                    const FoundEntryCallback& onEntry);
+
+// The same, appending the entries to `entries`.
 FsResult WalkFolder(const std::u16string& folder, const WalkOptions& options,
                     EntryTable& entries);
+
+// Longest folder path (UTF-16 units) the walk enters; the platform's own limit is
+// usually lower and ends a branch first. Bounds the walk where the platform has none.
+inline constexpr std::size_t kMaxWalkPathLength = 32767;
 
 }  // namespace rivenor::platform
