@@ -52,7 +52,7 @@ enum class TimesAccess { Read, ReadWrite };
 // A file or folder opened to read or set its times. A symbolic link is never followed:
 // the link's own times are read and set.
 class FileTimesHandle {
-public:
+  public:
     FileTimesHandle() = default;
     ~FileTimesHandle();
     FileTimesHandle(const FileTimesHandle&) = delete;
@@ -68,7 +68,7 @@ public:
     void Close();
     bool IsOpen() const { return open_; }
 
-private:
+  private:
     std::string nativePath_;
     TimesAccess access_ = TimesAccess::Read;
     bool open_ = false;

@@ -101,8 +101,7 @@ std::u16string FormatDateTime(const platform::LocalDateTime& time) {
 std::u16string CurrentTimesText(const std::u16string& path, std::uint32_t openFlags) {
     platform::FileTimes times;
     const bool read = platform::ReadFileTimes(path, openFlags, times).ok();
-    std::u16string text =
-        TimeLine(u"作成日時 = ", read ? times.creation : std::nullopt);
+    std::u16string text = TimeLine(u"作成日時 = ", read ? times.creation : std::nullopt);
     text += TimeLine(u"更新日時 = ",
                      read ? std::optional<platform::FileTime>(times.lastWrite) : std::nullopt);
     text += kCrLf;

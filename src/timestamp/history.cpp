@@ -82,8 +82,6 @@ HistoryList PackLoadedHistory(const HistoryList& values) {
     return list;
 }
 
-bool HistoryNeedsSave(const HistoryList& list, const HistoryList& atLoad) {
-    return list != atLoad;
-}
+bool HistoryNeedsSave(const HistoryList& list, const HistoryList& atLoad) { return list != atLoad; }
 
 }  // namespace rivenor

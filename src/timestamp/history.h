@@ -59,8 +59,7 @@ void MoveToFront(HistoryList& list, const std::u16string& entry);
 // Forms the current entries of the checked kinds, then updates their lists.
 HistoryUpdate RecordPickedTimes(DateTimeHistory& history, const PickedTexts& picked);
 // Moves the current entry of each checked kind to the front of its list.
-HistoryUpdate UpdateHistoryLists(DateTimeHistory& history, bool creationChecked,
-                                 bool writeChecked);
+HistoryUpdate UpdateHistoryLists(DateTimeHistory& history, bool creationChecked, bool writeChecked);
 
 // What a history box shows: the used slots in slot order.
 std::vector<std::u16string> UsedEntries(const HistoryList& list);

@@ -55,12 +55,12 @@ void Count(TimestampResult& result, const platform::FsResult& outcome) {
 
 // Reports the start, then at most once per interval, then the end.
 class ProgressThrottle {
-public:
+  public:
     ProgressThrottle(const TimestampProgress& progress, std::int32_t total)
         : progress_(progress), total_(total) {
         if (!progress_.report) return;
         last_ = Now();
-        progress_.report(0, total_);
+        Report(0);
     }
 
     void Step(std::int32_t done) {
@@ -68,20 +68,26 @@ public:
         const auto now = Now();
         if (now - last_ < progress_.interval) return;
         last_ = now;
-        progress_.report(done, total_);
+        Report(done);
     }
 
     void Finish() {
-        if (progress_.report) progress_.report(total_, total_);
+        if (progress_.report && reported_ != total_) Report(total_);
     }
 
-private:
+  private:
+    void Report(std::int32_t done) {
+        reported_ = done;
+        progress_.report(done, total_);
+    }
+
     std::chrono::steady_clock::time_point Now() const {
         return progress_.clock ? progress_.clock() : std::chrono::steady_clock::now();
     }
 
     const TimestampProgress& progress_;
     std::int32_t total_;
+    std::int32_t reported_ = -1;
     std::chrono::steady_clock::time_point last_{};
 };
 

@@ -20,7 +20,7 @@ struct TimestampRequest {
     std::u16string Target;        // mode 0: the folder whose contents change; mode 1: the object
     std::int16_t TargetMode = 0;  // 0 batch over a folder, 1 one object
     bool SetCreation = false;
-    bool SetLastWrite = false;    // the last-access time follows the last-write time
+    bool SetLastWrite = false;  // the last-access time follows the last-write time
     platform::LocalDateTime CreationLocal;
     platform::LocalDateTime LastWriteLocal;
     bool IncludeSubfolders = false;  // mode 0: descend at any depth
@@ -29,7 +29,7 @@ struct TimestampRequest {
 };
 
 class TimestampHost : public MessageHost {
-public:
+  public:
     // Lets pending window events run; called once per folder of a batch walk.
     virtual void ProcessPendingEvents() {}
     // Called after a batch walk and before any time changes: the window reads the kinds

@@ -1,0 +1,176 @@
+#include "platform/file_times.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+#include "platform/fault_injection.h"
+#include "support/temp_folder.h"
+
+namespace rivenor::platform {
+namespace {
+
+using rivenor::testing::TempFolder;
+
+constexpr FileTime kOld = FileTimeFromUnix(978307200);     // 2001-01-01 00:00:00 UTC
+constexpr FileTime kNewer = FileTimeFromUnix(1721037600);  // 2024-07-15 10:00:00 UTC
+
+// Conversions depend on the zone; pin it whatever the environment says.
+class BerlinTime : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("TZ", "Europe/Berlin", 1);
+        tzset();
+    }
+};
+
+struct ZoneCase {
+    LocalDateTime local;
+    std::int64_t utcSeconds;
+};
+
+class LocalConversion : public BerlinTime, public ::testing::WithParamInterface<ZoneCase> {};
+
+// Each date uses the offset in force on that date, not the one of today.
+TEST_P(LocalConversion, UsesTheRulesOfTheDateConcerned) {
+    const ZoneCase& c = GetParam();
+    const auto utc = LocalToFileTime(c.local);
+    ASSERT_TRUE(utc.has_value());
+    EXPECT_EQ(*utc, FileTimeFromUnix(c.utcSeconds));
+    const auto back = FileTimeToLocal(*utc);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, c.local);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Seasons, LocalConversion,
+    ::testing::Values(ZoneCase{{2024, 7, 15, 12, 0, 0}, 1721037600},    // CEST: 10:00 UTC
+                      ZoneCase{{2024, 1, 15, 12, 0, 0}, 1705316400},    // CET: 11:00 UTC
+                      ZoneCase{{2024, 10, 27, 1, 59, 59}, 1729987199},  // last second of CEST
+                      ZoneCase{{1969, 12, 31, 23, 59, 59}, -3601},      // before 1970
+                      ZoneCase{{1970, 1, 1, 0, 59, 59}, -1}),           // time_t of -1
+    [](const auto& info) {
+        const LocalDateTime& t = info.param.local;
+        return std::to_string(t.year) + "_" + std::to_string(t.month) + "_" +
+               std::to_string(t.day) + "_" + std::to_string(t.hour);
+    });
+
+TEST_F(BerlinTime, RefusesValuesThatAreNoCalendarTime) {
+    const LocalDateTime invalid[] = {
+        {2023, 2, 29, 0, 0, 0},  {2024, 13, 1, 0, 0, 0}, {2024, 4, 31, 0, 0, 0},
+        {2024, 1, 1, 24, 0, 0},  {2024, 1, 1, 0, 60, 0}, {2024, 1, 1, 0, 0, 60},
+        {1600, 12, 31, 0, 0, 0}, {2024, 0, 1, 0, 0, 0},
+    };
+    for (const auto& t : invalid) {
+        EXPECT_FALSE(LocalToFileTime(t).has_value()) << t.year << "-" << t.month << "-" << t.day;
+    }
+    EXPECT_TRUE(LocalToFileTime({2024, 2, 29, 23, 59, 59}).has_value());
+}
+
+class FileTimesOnDisk : public ::testing::Test {
+  protected:
+    TempFolder temp;
+
+    FileTimes Read(const std::string& relative, std::uint32_t flags = kOpenFolderFlag) const {
+        FileTimes times;
+        EXPECT_TRUE(ReadFileTimes(temp.Path(relative), flags, times).ok()) << relative;
+        return times;
+    }
+
+    FsResult Write(const std::string& relative, const FileTimeChange& change,
+                   std::uint32_t flags = kOpenFolderFlag) const {
+        FileTimesHandle handle;
+        if (FsResult opened = handle.Open(temp.Path(relative), TimesAccess::ReadWrite, flags);
+            !opened) {
+            return opened;
+        }
+        return handle.Set(change);
+    }
+};
+
+TEST_F(FileTimesOnDisk, SetsLastWriteAndLastAccessInWholeSeconds) {
+    temp.Create({"a.txt"});
+    ASSERT_TRUE(Write("a.txt", {std::nullopt, kOld, kNewer}).ok());
+    FileTimes times = Read("a.txt");
+    EXPECT_EQ(times.lastAccess, kOld);
+    EXPECT_EQ(times.lastWrite, kNewer);
+    EXPECT_EQ(times.lastWrite.ticks % kTicksPerSecond, 0);
+
+    // An empty field keeps its value.
+    ASSERT_TRUE(Write("a.txt", {std::nullopt, std::nullopt, kOld}).ok());
+    times = Read("a.txt");
+    EXPECT_EQ(times.lastAccess, kOld);
+    EXPECT_EQ(times.lastWrite, kOld);
+}
+
+TEST_F(FileTimesOnDisk, KeepsSubSecondPartsWhenReading) {
+    temp.Create({"a.txt"});
+    const FileTime precise{kNewer.ticks + 1234567};
+    ASSERT_TRUE(Write("a.txt", {std::nullopt, precise, precise}).ok());
+    EXPECT_EQ(Read("a.txt").lastWrite, precise);
+}
+
+TEST_F(FileTimesOnDisk, FoldersOpenOnlyWithTheFolderFlag) {
+    temp.Create({"sub/"});
+    EXPECT_EQ(Write("sub/", {std::nullopt, kOld, kOld}, 0).error, EISDIR);
+    EXPECT_TRUE(Write("sub/", {std::nullopt, kOld, kOld}).ok());
+    EXPECT_EQ(Read("sub").lastWrite, kOld);
+}
+
+TEST_F(FileTimesOnDisk, ReportsWhatCannotBeDone) {
+    temp.Create({"a.txt"});
+    EXPECT_FALSE(CanSetCreationTime());
+    const FileTime before = Read("a.txt").lastWrite;
+    // Asking for a creation time changes nothing at all, not even the other times.
+    EXPECT_EQ(Write("a.txt", {kOld, kOld, kOld}).error, ENOTSUP);
+    EXPECT_EQ(Read("a.txt").lastWrite, before);
+
+    EXPECT_EQ(Write("missing.txt", {std::nullopt, kOld, kOld}).error, ENOENT);
+
+    FileTimesHandle readOnly;
+    ASSERT_TRUE(readOnly.Open(temp.Path("a.txt"), TimesAccess::Read, 0).ok());
+    EXPECT_FALSE(readOnly.Set({std::nullopt, kOld, kOld}).ok());
+}
+
+TEST_F(FileTimesOnDisk, FaultSeamFailsReadsAndWrites) {
+    temp.Create({"a.txt", "b.txt"});
+    const FileTime before = Read("a.txt").lastWrite;
+    ScopedFaultHook hook([](FsCall call, std::string_view path) {
+        const bool a = path.ends_with("/a.txt");
+        return a && (call == FsCall::SetTimes || call == FsCall::GetTimes) ? EACCES : 0;
+    });
+    EXPECT_EQ(Write("a.txt", {std::nullopt, kOld, kOld}).error, EACCES);
+    FileTimes times;
+    EXPECT_EQ(ReadFileTimes(temp.Path("a.txt"), 0, times).error, EACCES);
+    EXPECT_TRUE(Write("b.txt", {std::nullopt, kOld, kOld}).ok());
+    ClearFaultHook();
+    EXPECT_EQ(Read("a.txt").lastWrite, before);
+}
+
+TEST_F(FileTimesOnDisk, SymbolicLinkItselfChangesNeverItsTarget) {
+    temp.Create({"target.txt"});
+    std::error_code ec;
+    std::filesystem::create_symlink(temp.path() / "target.txt", temp.path() / "link", ec);
+    if (ec) GTEST_SKIP() << "no symbolic links here: " << ec.message();
+    ASSERT_TRUE(Write("target.txt", {std::nullopt, kOld, kOld}).ok());
+
+    ASSERT_TRUE(Write("link", {std::nullopt, kNewer, kNewer}).ok());
+    EXPECT_EQ(Read("link").lastWrite, kNewer);
+    EXPECT_EQ(Read("target.txt").lastWrite, kOld);
+}
+
+TEST_F(FileTimesOnDisk, ReadsTheBirthTimeWhereTheFileSystemKeepsIt) {
+    const std::time_t before = std::time(nullptr);
+    temp.Create({"a.txt"});
+    const FileTimes times = Read("a.txt");
+    if (!times.creation) GTEST_SKIP() << "this file system keeps no birth time";
+    // Whole seconds of the clock, so allow the second in which the test started.
+    EXPECT_GE(*times.creation, FileTimeFromUnix(before - 1));
+    EXPECT_LE(*times.creation, FileTimeFromUnix(std::time(nullptr) + 1));
+}
+
+}  // namespace
+}  // namespace rivenor::platform

@@ -1,0 +1,412 @@
+#include "timestamp/timestamp_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <set>
+
+#include "platform/fault_injection.h"
+#include "platform/file_times.h"
+#include "support/temp_folder.h"
+#include "timestamp/date_time_text.h"
+
+namespace rivenor {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::FileTime;
+using platform::FileTimeFromUnix;
+using platform::LocalDateTime;
+using rivenor::testing::TempFolder;
+
+constexpr FileTime kBaseline = FileTimeFromUnix(978307200);  // 2001-01-01 00:00:00 UTC
+constexpr LocalDateTime kJulyNoon{2024, 7, 15, 12, 0, 0};
+constexpr FileTime kJulyNoonUtc = FileTimeFromUnix(1721037600);  // 10:00:00 UTC
+constexpr LocalDateTime kJanuaryNoon{2024, 1, 15, 12, 0, 0};
+constexpr FileTime kJanuaryNoonUtc = FileTimeFromUnix(1705316400);  // 11:00:00 UTC
+
+class RecordingHost : public TimestampHost {
+  public:
+    std::vector<MessageBoxRequest> messages;
+    int pendingEventRuns = 0;
+    int pickedReads = 0;
+    std::function<void(TimestampRequest&)> onReadPicked;
+
+    int ShowMessage(const MessageBoxRequest& request) override {
+        messages.push_back(request);
+        return kAnswerOk;
+    }
+    void SetFocus(std::u16string_view) override {}
+    void ProcessPendingEvents() override { ++pendingEventRuns; }
+    void ReadPickedTimes(TimestampRequest& request) override {
+        ++pickedReads;
+        if (onReadPicked) onReadPicked(request);
+    }
+};
+
+class TimestampEngine : public ::testing::Test {
+  protected:
+    TempFolder temp;
+    RecordingHost host;
+
+    void SetUp() override {
+        setenv("TZ", "Europe/Berlin", 1);
+        tzset();
+    }
+
+    // Gives every entry of the tree, and the folder itself, an old time to compare with.
+    void SetBaseline() const {
+        SetTimes(temp.Folder(), kBaseline);
+        for (const auto& entry : fs::recursive_directory_iterator(temp.path())) {
+            SetTimes(temp.Path(fs::relative(entry.path(), temp.path()).generic_string()),
+                     kBaseline);
+        }
+    }
+
+    static void SetTimes(const std::u16string& path, FileTime time) {
+        platform::FileTimesHandle handle;
+        ASSERT_TRUE(
+            handle.Open(path, platform::TimesAccess::ReadWrite, platform::kOpenFolderFlag).ok());
+        ASSERT_TRUE(handle.Set({std::nullopt, time, time}).ok());
+    }
+
+    static platform::FileTimes TimesOf(const std::u16string& path) {
+        platform::FileTimes times;
+        EXPECT_TRUE(platform::ReadFileTimes(path, platform::kOpenFolderFlag, times).ok());
+        return times;
+    }
+
+    // Relative paths ('/') of the entries whose last write moved off the baseline;
+    // "." stands for the folder itself.
+    std::set<std::string> Changed() const {
+        std::set<std::string> changed;
+        if (TimesOf(temp.Folder()).lastWrite != kBaseline) changed.insert(".");
+        for (const auto& entry : fs::recursive_directory_iterator(temp.path())) {
+            const std::string relative = fs::relative(entry.path(), temp.path()).generic_string();
+            if (TimesOf(temp.Path(relative)).lastWrite != kBaseline) changed.insert(relative);
+        }
+        return changed;
+    }
+
+    TimestampRequest Batch(bool includeFolders, bool includeSubfolders) const {
+        TimestampRequest request;
+        request.Target = temp.Folder();
+        request.TargetMode = 0;
+        request.SetLastWrite = true;
+        request.LastWriteLocal = kJulyNoon;
+        request.IncludeFolders = includeFolders;
+        request.IncludeSubfolders = includeSubfolders;
+        request.OpenFlags = platform::kOpenFolderFlag;
+        return request;
+    }
+
+    TimestampRequest Single(const std::string& relative, LocalDateTime when = kJulyNoon) const {
+        TimestampRequest request;
+        request.Target = temp.Path(relative);
+        request.TargetMode = 1;
+        request.SetLastWrite = true;
+        request.LastWriteLocal = when;
+        request.OpenFlags = platform::kOpenFolderFlag;
+        return request;
+    }
+};
+
+struct ScopeCase {
+    bool includeFolders;
+    bool includeSubfolders;
+    std::set<std::string> changed;
+};
+
+class BatchScope : public TimestampEngine, public ::testing::WithParamInterface<ScopeCase> {};
+
+// Hidden entries change like the others; the folder itself never does.
+TEST_P(BatchScope, ChangesExactlyTheEntriesInScope) {
+    const ScopeCase& c = GetParam();
+    temp.Create({"a.txt", ".hidden", "sub/b.txt", "sub/deep/c.txt", ".hdir/d.txt", "empty/"});
+    SetBaseline();
+
+    const TimestampResult result =
+        ApplyTimestamps(Batch(c.includeFolders, c.includeSubfolders), host);
+
+    EXPECT_EQ(Changed(), c.changed);
+    EXPECT_EQ(result.changed, static_cast<std::int32_t>(c.changed.size()));
+    EXPECT_EQ(result.failed, 0);
+    EXPECT_TRUE(host.messages.empty());
+    // One round of window events per folder walked.
+    EXPECT_EQ(host.pendingEventRuns, c.includeSubfolders ? 5 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FoldersAndSubfolders, BatchScope,
+    ::testing::Values(
+        ScopeCase{false, false, {"a.txt", ".hidden"}},
+        ScopeCase{true, false, {"a.txt", ".hidden", "sub", ".hdir", "empty"}},
+        ScopeCase{false, true, {"a.txt", ".hidden", "sub/b.txt", "sub/deep/c.txt", ".hdir/d.txt"}},
+        ScopeCase{true,
+                  true,
+                  {"a.txt", ".hidden", "sub", "sub/b.txt", "sub/deep", "sub/deep/c.txt", ".hdir",
+                   ".hdir/d.txt", "empty"}}));
+
+TEST_F(TimestampEngine, LastWriteCarriesLastAccessAndWholeSeconds) {
+    temp.Create({"a.txt"});
+    SetBaseline();
+    ApplyTimestamps(Batch(false, false), host);
+    const platform::FileTimes times = TimesOf(temp.Path("a.txt"));
+    EXPECT_EQ(times.lastWrite, kJulyNoonUtc);
+    EXPECT_EQ(times.lastAccess, kJulyNoonUtc);
+    EXPECT_EQ(times.lastWrite.ticks % platform::kTicksPerSecond, 0);
+}
+
+// Where creation times cannot be set, a creation-only run changes nothing and says so;
+// with both kinds only the last-write pair changes.
+TEST_F(TimestampEngine, NeverClaimsCreationTimesItCannotSet) {
+    if (platform::CanSetCreationTime()) GTEST_SKIP() << "creation times can be set here";
+    temp.Create({"a.txt", "b.txt"});
+    SetBaseline();
+
+    TimestampRequest creationOnly = Batch(false, false);
+    creationOnly.SetLastWrite = false;
+    creationOnly.SetCreation = true;
+    creationOnly.CreationLocal = kJanuaryNoon;
+    TimestampResult result = ApplyTimestamps(creationOnly, host);
+    EXPECT_EQ(result.changed, 0);
+    EXPECT_EQ(result.failed, 2);
+    EXPECT_TRUE(Changed().empty());
+
+    TimestampRequest both = creationOnly;
+    both.SetLastWrite = true;
+    both.LastWriteLocal = kJulyNoon;
+    result = ApplyTimestamps(both, host);
+    EXPECT_EQ(result.changed, 2);
+    EXPECT_EQ(TimesOf(temp.Path("a.txt")).lastWrite, kJulyNoonUtc);
+}
+
+TEST_F(TimestampEngine, CountsObjectsThatCouldNotBeChangedApart) {
+    temp.Create({"a.txt", "b.txt", "sub/c.txt"});
+    SetBaseline();
+    platform::ScopedFaultHook hook([](platform::FsCall call, std::string_view path) {
+        return call == platform::FsCall::SetTimes && path.ends_with("/b.txt") ? EACCES : 0;
+    });
+    const TimestampResult result = ApplyTimestamps(Batch(false, true), host);
+    EXPECT_EQ(result.changed, 2);
+    EXPECT_EQ(result.failed, 1);
+    EXPECT_EQ(Changed(), (std::set<std::string>{"a.txt", "sub/c.txt"}));
+}
+
+TEST_F(TimestampEngine, ImmutableFileCountsAsFailed) {
+    temp.Create({"a.txt", "locked.txt"});
+    SetBaseline();
+    const std::string locked = (temp.path() / "locked.txt").string();
+    if (std::system(("chattr +i '" + locked + "' 2>/dev/null").c_str()) != 0) {
+        GTEST_SKIP() << "chattr +i is not available here";
+    }
+    const TimestampResult result = ApplyTimestamps(Batch(false, false), host);
+    std::system(("chattr -i '" + locked + "'").c_str());
+    EXPECT_EQ(result.changed, 1);
+    EXPECT_EQ(result.failed, 1);
+    EXPECT_EQ(Changed(), (std::set<std::string>{"a.txt"}));
+}
+
+// A link met in the walk has its own times changed; what it points to, outside the
+// chosen folder, is never touched, and a link to a folder is never walked into.
+TEST_F(TimestampEngine, LinksChangeThemselvesAndLeadNowhere) {
+    TempFolder outside;
+    outside.Create({"file.txt", "folder/inner.txt"});
+    std::error_code ec;
+    fs::create_symlink(outside.path() / "file.txt", temp.path() / "file-link", ec);
+    if (ec) GTEST_SKIP() << "no symbolic links here: " << ec.message();
+    fs::create_directory_symlink(outside.path() / "folder", temp.path() / "folder-link");
+    temp.Create({"a.txt"});
+    SetTimes(outside.Path("file.txt"), kBaseline);
+    SetTimes(outside.Path("folder"), kBaseline);
+    SetTimes(outside.Path("folder/inner.txt"), kBaseline);
+    SetTimes(temp.Folder(), kBaseline);
+    for (const char* name : {"a.txt", "file-link", "folder-link"})
+        SetTimes(temp.Path(name), kBaseline);
+
+    const TimestampResult result = ApplyTimestamps(Batch(true, true), host);
+
+    EXPECT_EQ(result.changed, 3);
+    EXPECT_EQ(TimesOf(temp.Path("file-link")).lastWrite, kJulyNoonUtc);
+    EXPECT_EQ(TimesOf(temp.Path("folder-link")).lastWrite, kJulyNoonUtc);
+    for (const char* name : {"file.txt", "folder", "folder/inner.txt"}) {
+        EXPECT_EQ(TimesOf(outside.Path(name)).lastWrite, kBaseline) << name;
+    }
+}
+
+TEST_F(TimestampEngine, NothingMatchedIsReportedOnce) {
+    temp.Create({"only/folders/"});
+    SetBaseline();
+    const TimestampResult result = ApplyTimestamps(Batch(false, true), host);
+    EXPECT_TRUE(result.reported);
+    EXPECT_EQ(result.matched(), 0);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0],
+              (MessageBoxRequest{u"該当するファイルがありませんでした。", MessageButtons::Ok,
+                                 MessageIcon::Warning, DefaultButton::First}));
+    EXPECT_EQ(host.pickedReads, 0);
+    EXPECT_FALSE(TimestampResultMessage(result, false).has_value());
+    EXPECT_TRUE(Changed().empty());
+}
+
+// The window reads the pickers after the walk, so that value is the one applied.
+TEST_F(TimestampEngine, PickedTimesAreReadAfterTheWalk) {
+    temp.Create({"a.txt"});
+    SetBaseline();
+    host.onReadPicked = [this](TimestampRequest& request) {
+        EXPECT_EQ(host.pendingEventRuns, 1);
+        request.LastWriteLocal = kJanuaryNoon;
+    };
+    ApplyTimestamps(Batch(false, false), host);
+    EXPECT_EQ(TimesOf(temp.Path("a.txt")).lastWrite, kJanuaryNoonUtc);
+}
+
+TEST_F(TimestampEngine, ManyFilesAllChange) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 250; ++i) names.push_back("f" + std::to_string(i) + ".txt");
+    temp.Create(names);
+    SetBaseline();
+    const TimestampResult result = ApplyTimestamps(Batch(false, false), host);
+    EXPECT_EQ(result.changed, 250);
+    EXPECT_EQ(Changed().size(), 250u);
+}
+
+struct SeasonCase {
+    LocalDateTime picked;
+    FileTime utc;
+    const char16_t* shown;
+};
+
+// A pick in either daylight-saving season lands with that season's offset, and the
+// question of the individual change shows it back with the same digits.
+TEST_F(TimestampEngine, PicksLandWithTheOffsetOfTheirSeason) {
+    const SeasonCase cases[] = {
+        {kJulyNoon, kJulyNoonUtc, u"\r\n更新日時 = 2024/07/15 12:00:00\r\n\r\n"},
+        {kJanuaryNoon, kJanuaryNoonUtc, u"\r\n更新日時 = 2024/01/15 12:00:00\r\n\r\n"},
+        {{2024, 3, 5, 9, 3, 7},
+         FileTimeFromUnix(1709625787),
+         u"\r\n更新日時 = 2024/03/05 09:03:07\r\n\r\n"},
+    };
+    temp.Create({"a.txt"});
+    for (const auto& c : cases) {
+        const TimestampResult result = ApplyTimestamps(Single("a.txt", c.picked), host);
+        EXPECT_EQ(result.changed, 1);
+        EXPECT_EQ(TimesOf(temp.Path("a.txt")).lastWrite, c.utc);
+        const std::u16string shown =
+            CurrentTimesText(temp.Path("a.txt"), platform::kOpenFolderFlag);
+        EXPECT_TRUE(shown.starts_with(u"作成日時 = "));
+        EXPECT_TRUE(shown.ends_with(c.shown));
+    }
+}
+
+TEST_F(TimestampEngine, QuestionShowsTheBirthTimeInLocalTime) {
+    temp.Create({"a.txt"});
+    const auto creation = TimesOf(temp.Path("a.txt")).creation;
+    if (!creation) GTEST_SKIP() << "this file system keeps no birth time";
+    const std::u16string shown = CurrentTimesText(temp.Path("a.txt"), platform::kOpenFolderFlag);
+    const std::u16string expected =
+        u"作成日時 = " + FormatDateTime(*platform::FileTimeToLocal(*creation)) + u"\r\n";
+    EXPECT_EQ(shown.substr(0, expected.size()), expected);
+    EXPECT_EQ(CurrentTimesText(temp.Path("missing"), 0),
+              u"作成日時 = 不明\r\n更新日時 = 不明\r\n\r\n");
+}
+
+TEST_F(TimestampEngine, SingleChangeOfFolderAndItsFailures) {
+    temp.Create({"sub/inner.txt"});
+    SetBaseline();
+    EXPECT_EQ(ApplyTimestamps(Single("sub/"), host).changed, 1);
+    EXPECT_EQ(Changed(), (std::set<std::string>{"sub"}));
+
+    TimestampRequest noFolderFlag = Single("sub/inner.txt");
+    noFolderFlag.Target = temp.Path("sub/");
+    noFolderFlag.OpenFlags = 0;
+    SetBaseline();
+    EXPECT_EQ(ApplyTimestamps(noFolderFlag, host).failed, 1);
+    EXPECT_EQ(ApplyTimestamps(Single("gone.txt"), host).failed, 1);
+    EXPECT_TRUE(Changed().empty());
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(TimestampEngine, InvalidPickedValueChangesNothing) {
+    temp.Create({"a.txt"});
+    SetBaseline();
+    const TimestampResult result = ApplyTimestamps(Single("a.txt", {2024, 2, 30, 0, 0, 0}), host);
+    EXPECT_TRUE(result.reported);
+    EXPECT_EQ(result.matched(), 0);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, u"指定された日時が正しくありません。");
+    EXPECT_TRUE(Changed().empty());
+}
+
+TEST_F(TimestampEngine, ProgressIsThrottledByTheClock) {
+    temp.Create({"a", "b", "c", "d", "e"});
+    using Clock = std::chrono::steady_clock;
+    struct Case {
+        std::chrono::seconds step;
+        std::vector<std::pair<int, int>> reports;
+    };
+    const Case cases[] = {
+        {std::chrono::seconds(0), {{0, 5}, {5, 5}}},
+        {std::chrono::seconds(1), {{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}},
+    };
+    for (const auto& c : cases) {
+        Clock::time_point now{};
+        std::vector<std::pair<int, int>> reports;
+        TimestampProgress progress;
+        progress.report = [&](std::int32_t done, std::int32_t total) {
+            reports.emplace_back(done, total);
+        };
+        progress.clock = [&] { return now += c.step; };
+        ApplyTimestamps(Batch(false, false), host, progress);
+        EXPECT_EQ(reports, c.reports) << c.step.count();
+    }
+}
+
+TEST(TimestampTexts, ProgressCaption) {
+    EXPECT_EQ(TimestampProgressCaption(1234, 50000), u"日時を変更中・・・ 1,234／50,000");
+    EXPECT_EQ(TimestampProgressCaption(0, 7), u"日時を変更中・・・ 0／7");
+}
+
+TEST(TimestampTexts, ResultMessages) {
+    struct Case {
+        std::int32_t changed, failed;
+        bool single;
+        const char16_t* text;
+        MessageIcon icon;
+    };
+    const Case cases[] = {
+        {1, 0, true, u"変更しました。", MessageIcon::Information},
+        {0, 1, true, u"変更することが出来ませんでした。", MessageIcon::Error},
+        {3, 0, false, u"3件のファイルを変更しました。", MessageIcon::Information},
+        {2, 1, false, u"2件のファイルを変更しましたが、\r\n1件のファイルを変更出来ませんでした。",
+         MessageIcon::Warning},
+        {0, 4, false, u"4件のファイルが該当しましたが、\r\n変更することが出来ませんでした。",
+         MessageIcon::Warning},
+    };
+    for (const auto& c : cases) {
+        TimestampResult result;
+        result.changed = c.changed;
+        result.failed = c.failed;
+        const auto message = TimestampResultMessage(result, c.single);
+        ASSERT_TRUE(message.has_value());
+        EXPECT_EQ(*message,
+                  (MessageBoxRequest{c.text, MessageButtons::Ok, c.icon, DefaultButton::First}));
+    }
+    EXPECT_FALSE(TimestampResultMessage({}, true).has_value());
+}
+
+// The individual change over several files adds the results up.
+TEST(TimestampTexts, ResultsAddUp) {
+    TimestampResult sum;
+    sum += TimestampResult{1, 0, false};
+    sum += TimestampResult{0, 1, false};
+    sum += TimestampResult{1, 0, false};
+    EXPECT_EQ(TimestampResultMessage(sum, false)->text,
+              u"2件のファイルを変更しましたが、\r\n1件のファイルを変更出来ませんでした。");
+}
+
+}  // namespace
+}  // namespace rivenor
