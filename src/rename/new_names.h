@@ -1,0 +1,58 @@
+#pragma once
+// The new-name rules: pure functions from a name and the rule inputs to the new name.
+// Every search and comparison is exact (case-sensitive, no width folding); lengths and
+// positions count UTF-16 code units.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "rename/rename_run.h"
+
+namespace rivenor {
+
+// A name split at its last dot, unless that dot is its first character. `Ext` keeps the
+// dot; `Base` + `Ext` is always the whole name.
+struct NameParts {
+    std::u16string Base;
+    std::u16string Ext;
+    bool operator==(const NameParts&) const = default;
+};
+NameParts SplitName(std::u16string_view name);
+
+// Each rule returns the new name, or nothing when the target keeps its name.
+
+// Rule 0: every occurrence of `find` replaced by `replacement`, in the base (scope 0) or
+// in the extension with its dot (scope 1).
+std::optional<std::u16string> ReplacedName(std::u16string_view name, std::int16_t scope,
+                                           std::u16string_view find,
+                                           std::u16string_view replacement);
+
+// Rule 1: `text` in front of the name (position 0) or after the base (position 1).
+std::u16string AddedName(std::u16string_view name, std::int16_t position,
+                         std::u16string_view text);
+
+// Rule 2: `prefix` + `number` zero-padded to `digits` + the name's own extension.
+std::u16string NumberedName(std::u16string_view name, std::u16string_view prefix,
+                            std::int32_t digits, std::int32_t number);
+
+// Rule 4 by delimiter: keeps the part of the base before (side 1) or after (side 0) the
+// first occurrence of `delimiter`, with or without the delimiter itself.
+std::optional<std::u16string> DeletedByDelimiter(std::u16string_view name,
+                                                 std::u16string_view delimiter,
+                                                 std::int16_t side, bool includeDelimiter);
+
+// Rule 4 by count: drops `count` code units from the front (side 0) or the end (side 1) of
+// the base; a count that would take the whole base leaves the name as it is.
+std::optional<std::u16string> DeletedByCount(std::u16string_view name, std::int32_t count,
+                                             std::int16_t side);
+
+// The rule of `options` (0, 1, 2 or 4, inputs already normalised) applied to `name`.
+// Rule 2 numbers from `convertedCount`, the targets renamed so far. Rule 3 needs the whole
+// target table and is handled by the rename loop; here it yields nothing.
+std::optional<std::u16string> NewNameByRule(const RenameOptions& options,
+                                            std::u16string_view name,
+                                            std::int32_t convertedCount);
+
+}  // namespace rivenor

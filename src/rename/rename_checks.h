@@ -1,0 +1,20 @@
+#pragma once
+// The input checks of a rename run, before anything is touched.
+
+#include <string>
+#include <string_view>
+
+#include "common/host.h"
+#include "rename/rename_run.h"
+
+namespace rivenor {
+
+// A number typed into a one-digit box, as the run uses it: plain decimal, empty for 0 or
+// for a text that begins with no digit.
+std::u16string NormalizedNumberText(std::u16string_view text);
+
+// Normalises the extension filter and the rule's inputs in `options` (written back for
+// the window) and checks them. False after the check's message and focus move.
+bool CheckRenameInputs(RenameOptions& options, MessageHost& host);
+
+}  // namespace rivenor

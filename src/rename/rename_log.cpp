@@ -1,0 +1,57 @@
+#include "rename/rename_log.h"
+
+#include "common/strings.h"
+
+namespace rivenor {
+
+std::u16string LogHeaderLine(const platform::LocalDateTime& now) {
+    return u"実行日時：" + FormatZeroPadded(now.year, 4) + u"/" + FormatZeroPadded(now.month, 2) +
+           u"/" + FormatZeroPadded(now.day, 2) + u" " + FormatZeroPadded(now.hour, 2) + u":" +
+           FormatZeroPadded(now.minute, 2);
+}
+
+bool RemoveOldLog(const std::u16string& logPath, bool writeLog, MessageHost& host) {
+    if (!platform::NormalFileExists(logPath)) return true;
+    if (writeLog) {
+        const int answer = host.ShowMessage(Question(u"'" + logPath + u"' は既に存在します。" +
+                                                         u"\r\n\r\n上書きしてよろしいですか?",
+                                                     MessageIcon::Warning));
+        if (answer != kAnswerYes) {
+            host.ShowMessage(Notice(u"処理は中断されました。", MessageIcon::Information));
+            return false;
+        }
+    }
+    if (!platform::DeleteFile(logPath)) {
+        host.ShowMessage(
+            Notice(logPath + u" が削除出来ないため、処理は行いません。", MessageIcon::Error));
+        return false;
+    }
+    return true;
+}
+
+bool RenameLog::Open(const std::u16string& path, const platform::LocalDateTime& now) {
+    if (!writer_.Create(path)) return false;
+    Write(LogHeaderLine(now));
+    Write(u"");
+    return true;
+}
+
+void RenameLog::AddRename(std::u16string_view oldPath, std::u16string_view newPath) {
+    std::u16string line;
+    line.reserve(oldPath.size() + newPath.size() + 3);
+    line.append(oldPath).append(u" → ").append(newPath);
+    Write(line);
+}
+
+void RenameLog::Finish(const std::vector<std::u16string>& summaryLines, bool anyConverted) {
+    if (anyConverted) Write(u"");
+    for (const auto& line : summaryLines) Write(line);
+    if (writer_.IsOpen() && !writer_.Close()) complete_ = false;
+}
+
+void RenameLog::Write(std::u16string_view line) {
+    // A failed write never stops the run; it only makes the log incomplete.
+    if (!writer_.WriteLine(line)) complete_ = false;
+}
+
+}  // namespace rivenor

@@ -1,0 +1,42 @@
+#pragma once
+// The rename log: a text file in the renamed folder listing every renamed file, old and
+// new path, under a date-and-time header and above the run's summary.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/host.h"
+#include "platform/file_system.h"
+#include "platform/process.h"
+
+namespace rivenor {
+
+// "実行日時：yyyy/MM/dd HH:mm"
+std::u16string LogHeaderLine(const platform::LocalDateTime& now);
+
+// Deals with the log an earlier run left in the folder: asks before overwriting it when a
+// new log will be written, then deletes it. Returns false after its message when the run
+// must stop (the user declined, or the file cannot be deleted).
+bool RemoveOldLog(const std::u16string& logPath, bool writeLog, MessageHost& host);
+
+class RenameLog {
+public:
+    // Creates the file and writes the header and an empty line. False when the file
+    // cannot be created.
+    bool Open(const std::u16string& path, const platform::LocalDateTime& now);
+    void AddRename(std::u16string_view oldPath, std::u16string_view newPath);
+    // Writes the summary (after an empty line when something was renamed) and closes.
+    void Finish(const std::vector<std::u16string>& summaryLines, bool anyConverted);
+
+    // False once any write or the close failed: the file on disk is not the whole log.
+    bool Complete() const { return complete_; }
+
+private:
+    void Write(std::u16string_view line);
+
+    platform::TextFileWriter writer_;
+    bool complete_ = true;
+};
+
+}  // namespace rivenor

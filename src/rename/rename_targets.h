@@ -1,0 +1,35 @@
+#pragma once
+// Which files a rename run works on, and in which order.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/host.h"
+#include "rename/rename_run.h"
+
+namespace rivenor {
+
+// The extension the filter compares: the text after the last dot, empty without a dot.
+// Unlike SplitName, a leading dot counts here (".profile" has the extension "profile").
+std::u16string_view FilterExtension(std::u16string_view name);
+
+struct TargetSelection {
+    std::vector<std::u16string> TargetNames;  // in the file list's order
+    bool AnySelected = false;
+    bool MixedExtensions = false;  // the targets do not all share one extension
+};
+
+// The selected entries whose extension equals `extensionFilter` exactly (every selected
+// entry when the filter is empty). Shows nothing.
+TargetSelection SelectionTargets(const std::vector<FileEntry>& entries,
+                                 std::u16string_view extensionFilter);
+
+// Every normal file of `folder` matching the filter (case ignored), sorted by UTF-16 code
+// units. Returns 0 with `targetNames` filled, or -1 after a message: no matching file,
+// more files than one run can count, or a folder that cannot be read.
+std::int16_t ListFolderTargets(const std::u16string& folder, std::u16string_view extensionFilter,
+                               MessageHost& host, std::vector<std::u16string>& targetNames);
+
+}  // namespace rivenor
