@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "common/strings.h"
 #include "timestamp/date_time_text.h"
 
 namespace rivenor {
@@ -71,17 +70,5 @@ std::optional<platform::LocalDateTime> ParseHistoryEntry(std::u16string_view ent
     return platform::LocalDateTime{date->year, date->month,  date->day,
                                    time->hour, time->minute, time->second};
 }
-
-HistoryList PackLoadedHistory(const HistoryList& values) {
-    HistoryList list;
-    std::size_t used = 0;
-    for (const auto& value : values) {
-        std::u16string trimmed = TrimSpaces(value);
-        if (!trimmed.empty()) list[used++] = std::move(trimmed);
-    }
-    return list;
-}
-
-bool HistoryNeedsSave(const HistoryList& list, const HistoryList& atLoad) { return list != atLoad; }
 
 }  // namespace rivenor

@@ -20,12 +20,11 @@ inline constexpr std::int16_t kHistorySlots = 4;
 // the front with no gap.
 using HistoryList = std::array<std::u16string, kHistorySlots>;
 
+// Loaded from and saved to the settings file (settings/settings.h, whose history slots
+// are the same type) by the window; these functions only keep them in order.
 struct DateTimeHistory {
     HistoryList CreationHistory;
     HistoryList WriteHistory;
-    // As loaded from the settings file; the save compares against these.
-    HistoryList CreationHistoryAtLoad;
-    HistoryList WriteHistoryAtLoad;
     // The entries formed by the last RecordPickedTimes.
     std::u16string CurrentCreationEntry;
     std::u16string CurrentWriteEntry;
@@ -68,12 +67,5 @@ std::vector<std::u16string> UsedEntries(const HistoryList& list);
 // characters, the time from its last 8 (a leading blank allowed). Empty when those do
 // not read as a date and a time (only a hand-edited settings file holds such entries).
 std::optional<platform::LocalDateTime> ParseHistoryEntry(std::u16string_view entry);
-
-// A list as loaded from the four settings values of slots 1 to 4: values empty after
-// trimming blanks are skipped, the others stored trimmed and packed from slot 1.
-HistoryList PackLoadedHistory(const HistoryList& values);
-
-// The save writes a list's keys only when some slot differs from the list as loaded.
-bool HistoryNeedsSave(const HistoryList& list, const HistoryList& atLoad);
 
 }  // namespace rivenor

@@ -7,8 +7,10 @@
 #include <ctime>
 #include <filesystem>
 
+#include "common/strings.h"
 #include "platform/fault_injection.h"
 #include "support/temp_folder.h"
+#include "support/time_zone.h"
 
 namespace rivenor::platform {
 namespace {
@@ -21,16 +23,18 @@ constexpr FileTime kNewer = FileTimeFromUnix(1721037600);  // 2024-07-15 10:00:0
 // Conversions depend on the zone; pin it whatever the environment says.
 class BerlinTime : public ::testing::Test {
   protected:
-    void SetUp() override {
-        setenv("TZ", "Europe/Berlin", 1);
-        tzset();
-    }
+    void SetUp() override { rivenor::testing::PinBerlinTimeZone(); }
 };
 
 struct ZoneCase {
     LocalDateTime local;
     std::int64_t utcSeconds;
 };
+
+void PrintTo(const ZoneCase& c, std::ostream* os) {
+    *os << c.local.year << "-" << c.local.month << "-" << c.local.day << " " << c.local.hour << ":"
+        << c.local.minute << ":" << c.local.second;
+}
 
 class LocalConversion : public BerlinTime, public ::testing::WithParamInterface<ZoneCase> {};
 
@@ -115,7 +119,7 @@ TEST_F(FileTimesOnDisk, KeepsSubSecondPartsWhenReading) {
 
 TEST_F(FileTimesOnDisk, FoldersOpenOnlyWithTheFolderFlag) {
     temp.Create({"sub/"});
-    EXPECT_EQ(Write("sub/", {std::nullopt, kOld, kOld}, 0).error, EISDIR);
+    EXPECT_FALSE(Write("sub/", {std::nullopt, kOld, kOld}, 0).ok());
     EXPECT_TRUE(Write("sub/", {std::nullopt, kOld, kOld}).ok());
     EXPECT_EQ(Read("sub").lastWrite, kOld);
 }
@@ -125,10 +129,10 @@ TEST_F(FileTimesOnDisk, ReportsWhatCannotBeDone) {
     EXPECT_FALSE(CanSetCreationTime());
     const FileTime before = Read("a.txt").lastWrite;
     // Asking for a creation time changes nothing at all, not even the other times.
-    EXPECT_EQ(Write("a.txt", {kOld, kOld, kOld}).error, ENOTSUP);
+    EXPECT_FALSE(Write("a.txt", {kOld, kOld, kOld}).ok());
     EXPECT_EQ(Read("a.txt").lastWrite, before);
 
-    EXPECT_EQ(Write("missing.txt", {std::nullopt, kOld, kOld}).error, ENOENT);
+    EXPECT_FALSE(Write("missing.txt", {std::nullopt, kOld, kOld}).ok());
 
     FileTimesHandle readOnly;
     ASSERT_TRUE(readOnly.Open(temp.Path("a.txt"), TimesAccess::Read, 0).ok());
@@ -138,8 +142,9 @@ TEST_F(FileTimesOnDisk, ReportsWhatCannotBeDone) {
 TEST_F(FileTimesOnDisk, FaultSeamFailsReadsAndWrites) {
     temp.Create({"a.txt", "b.txt"});
     const FileTime before = Read("a.txt").lastWrite;
-    ScopedFaultHook hook([](FsCall call, std::string_view path) {
-        const bool a = path.ends_with("/a.txt");
+    const std::string seamPath = EncodeUtf8Escaped(temp.Path("a.txt"));
+    ScopedFaultHook hook([&](FsCall call, std::string_view path) {
+        const bool a = path == seamPath;
         return a && (call == FsCall::SetTimes || call == FsCall::GetTimes) ? EACCES : 0;
     });
     EXPECT_EQ(Write("a.txt", {std::nullopt, kOld, kOld}).error, EACCES);

@@ -16,6 +16,8 @@ struct MoveCase {
     HistoryList after;
 };
 
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
 class HistoryMoveToFront : public ::testing::TestWithParam<MoveCase> {};
 
 TEST_P(HistoryMoveToFront, KeepsNewestFirstWithoutCopies) {
@@ -109,18 +111,6 @@ TEST(History, PickerTextsReadAsDateTime) {
     EXPECT_FALSE(ParsePickedDateTime(u"(月)", u"9:05:00").has_value());
     EXPECT_FALSE(ParsePickedDateTime(u"2024/07/15 (月)", u"24:00:00").has_value());
     EXPECT_EQ(FormatDateTime({987, 1, 2, 3, 4, 5}), u"987/01/02 03:04:05");
-}
-
-TEST(History, LoadPacksTrimmedValuesAndSaveWritesOnlyChanges) {
-    const HistoryList loaded = PackLoadedHistory({u"", u"  B  ", u"   ", u"D"});
-    EXPECT_EQ(loaded, (HistoryList{u"B", u"D", u"", u""}));
-
-    HistoryList list = loaded;
-    EXPECT_FALSE(HistoryNeedsSave(list, loaded));
-    MoveToFront(list, u"B");
-    EXPECT_FALSE(HistoryNeedsSave(list, loaded));
-    MoveToFront(list, u"D");
-    EXPECT_TRUE(HistoryNeedsSave(list, loaded));
 }
 
 TEST(History, EntryTextJoinsThePickerTexts) {

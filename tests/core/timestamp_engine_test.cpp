@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <set>
 
+#include "common/strings.h"
 #include "platform/fault_injection.h"
 #include "platform/file_times.h"
 #include "support/temp_folder.h"
+#include "support/time_zone.h"
 #include "timestamp/date_time_text.h"
 
 namespace rivenor {
@@ -52,10 +54,7 @@ class TimestampEngine : public ::testing::Test {
     TempFolder temp;
     RecordingHost host;
 
-    void SetUp() override {
-        setenv("TZ", "Europe/Berlin", 1);
-        tzset();
-    }
+    void SetUp() override { rivenor::testing::PinBerlinTimeZone(); }
 
     // Gives every entry of the tree, and the folder itself, an old time to compare with.
     void SetBaseline() const {
@@ -120,6 +119,10 @@ struct ScopeCase {
     std::set<std::string> changed;
 };
 
+void PrintTo(const ScopeCase& c, std::ostream* os) {
+    *os << "folders=" << c.includeFolders << " subfolders=" << c.includeSubfolders;
+}
+
 class BatchScope : public TimestampEngine, public ::testing::WithParamInterface<ScopeCase> {};
 
 // Hidden entries change like the others; the folder itself never does.
@@ -148,7 +151,11 @@ INSTANTIATE_TEST_SUITE_P(
         ScopeCase{true,
                   true,
                   {"a.txt", ".hidden", "sub", "sub/b.txt", "sub/deep", "sub/deep/c.txt", ".hdir",
-                   ".hdir/d.txt", "empty"}}));
+                   ".hdir/d.txt", "empty"}}),
+    [](const auto& info) {
+        return std::string(info.param.includeFolders ? "Folders" : "FilesOnly") +
+               (info.param.includeSubfolders ? "WithSubfolders" : "DirectlyUnder");
+    });
 
 TEST_F(TimestampEngine, LastWriteCarriesLastAccessAndWholeSeconds) {
     temp.Create({"a.txt"});
@@ -187,8 +194,9 @@ TEST_F(TimestampEngine, NeverClaimsCreationTimesItCannotSet) {
 TEST_F(TimestampEngine, CountsObjectsThatCouldNotBeChangedApart) {
     temp.Create({"a.txt", "b.txt", "sub/c.txt"});
     SetBaseline();
-    platform::ScopedFaultHook hook([](platform::FsCall call, std::string_view path) {
-        return call == platform::FsCall::SetTimes && path.ends_with("/b.txt") ? EACCES : 0;
+    const std::string seamPath = EncodeUtf8Escaped(temp.Path("b.txt"));
+    platform::ScopedFaultHook hook([&](platform::FsCall call, std::string_view path) {
+        return call == platform::FsCall::SetTimes && path == seamPath ? EACCES : 0;
     });
     const TimestampResult result = ApplyTimestamps(Batch(false, true), host);
     EXPECT_EQ(result.changed, 2);
