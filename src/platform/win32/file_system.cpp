@@ -1,0 +1,232 @@
+// Win32 file system operations with the wide-character API. Listings enumerate every
+// name and filter here, against the long name only: the system's own wildcards also
+// match the 8.3 short names, so "*.htm" would find "x.html". Renames go through
+// MoveFileExW without MOVEFILE_REPLACE_EXISTING, which refuses a taken name in the same
+// step as the rename.
+
+#include "platform/file_system.h"
+
+#include <atomic>
+
+#include "common/code_page.h"
+#include "platform/win32/win32_api.h"
+
+namespace rivenor::platform {
+
+using win32::ApiPath;
+using win32::Injected;
+using win32::LastError;
+using win32::ScopedHandle;
+
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+bool EndsWithSeparator(std::u16string_view path) {
+    return !path.empty() && (path.back() == u'\\' || path.back() == u'/');
+}
+
+bool IsDotOrDotDot(const wchar_t* name) {
+    return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
+}
+
+// "*" and "*.*" match every name; "*.ext" matches names ending with "." + ext, ignoring
+// case. Anything else is matched literally, ignoring case. The same rules as on POSIX.
+bool MatchesPattern(std::u16string_view name, std::u16string_view pattern) {
+    if (pattern == u"*" || pattern == u"*.*") return true;
+    if (pattern.size() >= 2 && pattern.substr(0, 2) == u"*.") {
+        return name.size() > pattern.size() - 1 && EndsWithIgnoringCase(name, pattern.substr(1));
+    }
+    return EqualsIgnoringCase(name, pattern);
+}
+
+std::u16string_view Folder(std::u16string_view path) {
+    const std::size_t slash = path.find_last_of(u"\\/");
+    return slash == std::u16string_view::npos ? std::u16string_view() : path.substr(0, slash + 1);
+}
+
+std::u16string_view BaseName(std::u16string_view path) {
+    return path.substr(Folder(path).size());
+}
+
+DWORD Attributes(const std::u16string& path) {
+    return GetFileAttributesW(ApiPath(path).c_str());
+}
+
+FsResult WriteAll(HANDLE file, std::string_view bytes, const std::string& seamPath) {
+    while (!bytes.empty()) {
+        if (win32::InjectedAt(FsCall::Write, seamPath)) return LastError();
+        const DWORD chunk = static_cast<DWORD>(bytes.size() > (1u << 30) ? (1u << 30) : bytes.size());
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data(), chunk, &written, nullptr)) return LastError();
+        bytes.remove_prefix(written);
+    }
+    return FsResult::Success();
+}
+
+// A fresh, hidden file beside `path`, so that listings pass over it while it is written.
+HANDLE CreateTemporaryBeside(const std::u16string& path, std::u16string& temporary) {
+    static std::atomic<unsigned> counter{0};
+    const std::u16string stem = std::u16string(Folder(path)) + u"." + std::u16string(BaseName(path)) + u".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const unsigned long long seed =
+            GetTickCount64() * 31 + GetCurrentProcessId() * 7919ull + counter.fetch_add(1);
+        temporary = stem;
+        for (int i = 0; i < 6; ++i) {
+            temporary += u"0123456789abcdefghijklmnopqrstuvwxyz"[(seed >> (i * 5)) % 36];
+        }
+        if (Injected(FsCall::CreateFile, temporary)) return INVALID_HANDLE_VALUE;
+        HANDLE file = CreateFileW(ApiPath(temporary).c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+// The attributes the finished file should carry: those of the file it replaces (a hidden
+// settings file stays hidden), else a plain new file's. Read-only is left out: the move
+// onto a read-only file fails anyway, and the temporary must stay deletable.
+DWORD FinalAttributes(const std::u16string& path) {
+    const DWORD old = Attributes(path);
+    if (old == INVALID_FILE_ATTRIBUTES || (old & FILE_ATTRIBUTE_DIRECTORY)) return FILE_ATTRIBUTE_ARCHIVE;
+    const DWORD kept = old & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                              FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    return kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL;
+}
+
+bool SetAttributesByHandle(HANDLE file, DWORD attributes) {
+    FILE_BASIC_INFO info{};
+    info.FileAttributes = attributes;  // zero times leave the times alone
+    return SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof info) != FALSE;
+}
+
+}  // namespace
+
+char16_t PathSeparator() { return u'\\'; }
+std::u16string_view PathSeparatorString() { return u"\\"; }
+
+FsResult EnumerateFolder(const std::u16string& folder, const EntryCallback& onEntry) {
+    std::u16string pattern = folder;
+    if (!EndsWithSeparator(pattern)) pattern += u'\\';
+    pattern += u'*';
+    if (Injected(FsCall::OpenDir, folder)) return LastError();
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileExW(ApiPath(pattern).c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE) {
+        // Only a drive root can hold no entry at all ("." and ".." are missing there).
+        return GetLastError() == ERROR_FILE_NOT_FOUND ? FsResult::Success() : LastError();
+    }
+    do {
+        if (!IsDotOrDotDot(found.cFileName)) {
+            onEntry(win32::FromWide(found.cFileName), found.dwFileAttributes);
+        }
+    } while (FindNextFileW(search, &found));
+    const DWORD error = GetLastError();
+    FindClose(search);
+    return error == ERROR_NO_MORE_FILES ? FsResult::Success()
+                                        : FsResult::Failure(static_cast<int>(error));
+}
+
+FsResult ListNormalFiles(const std::u16string& folder, std::u16string_view pattern,
+                         std::vector<std::u16string>& names) {
+    return EnumerateFolder(folder, [&](std::u16string_view name, std::uint32_t attributes) {
+        constexpr std::uint32_t excluded = kAttributeHidden | kAttributeSystem | kAttributeDirectory;
+        if ((attributes & excluded) == 0 && MatchesPattern(name, pattern)) {
+            names.emplace_back(name);
+        }
+    });
+}
+
+FsResult RenameNoReplace(const std::u16string& from, const std::u16string& to) {
+    if (Injected(FsCall::Rename, from)) return LastError();
+    // Without MOVEFILE_REPLACE_EXISTING a taken name fails the call; a new name that
+    // differs only in case from the old one is the same file and is renamed.
+    if (!MoveFileExW(ApiPath(from).c_str(), ApiPath(to).c_str(), 0)) return LastError();
+    return FsResult::Success();
+}
+
+bool NormalFileExists(const std::u16string& path) {
+    const DWORD attributes = Attributes(path);
+    constexpr DWORD excluded = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & excluded) == 0;
+}
+
+bool PathExists(const std::u16string& path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool IsFolder(const std::u16string& path) {
+    const DWORD attributes = Attributes(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+FsResult DeleteFile(const std::u16string& path) {
+    if (Injected(FsCall::Unlink, path)) return LastError();
+    return DeleteFileW(ApiPath(path).c_str()) ? FsResult::Success() : LastError();
+}
+
+FsResult ReadWholeFile(const std::u16string& path, std::string& bytes) {
+    if (Injected(FsCall::OpenRead, path)) return LastError();
+    ScopedHandle file(CreateFileW(ApiPath(path).c_str(), GENERIC_READ, kShareAll, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return LastError();
+    bytes.clear();
+    char buffer[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) return LastError();
+        if (got == 0) return FsResult::Success();
+        bytes.append(buffer, got);
+    }
+}
+
+FsResult ReplaceFileContents(const std::u16string& path, std::string_view bytes) {
+    const DWORD attributes = FinalAttributes(path);
+    std::u16string temporary;
+    ScopedHandle file(CreateTemporaryBeside(path, temporary));
+    if (!file.valid()) return LastError();
+
+    FsResult result = WriteAll(file.get(), bytes, win32::SeamPath(temporary));
+    if (result && (Injected(FsCall::Sync, temporary) || !FlushFileBuffers(file.get()))) {
+        result = LastError();
+    }
+    // Visible (or as the old file was) before it takes the real name, so the real name
+    // is never seen hidden.
+    if (result && !SetAttributesByHandle(file.get(), attributes)) result = LastError();
+    file.reset();
+    if (result && (Injected(FsCall::Replace, path) ||
+                   !MoveFileExW(ApiPath(temporary).c_str(), ApiPath(path).c_str(),
+                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))) {
+        result = LastError();
+    }
+    if (!result) DeleteFileW(ApiPath(temporary).c_str());
+    return result;
+}
+
+TextFileWriter::~TextFileWriter() { Close(); }
+
+FsResult TextFileWriter::Create(const std::u16string& path) {
+    Close();
+    nativePath_ = win32::SeamPath(path);
+    if (Injected(FsCall::CreateFile, path)) return LastError();
+    HANDLE file = CreateFileW(ApiPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return LastError();
+    handle_ = reinterpret_cast<std::intptr_t>(file);
+    return FsResult::Success();
+}
+
+FsResult TextFileWriter::WriteLine(std::u16string_view line) {
+    if (!IsOpen()) return FsResult::Failure(ERROR_INVALID_HANDLE);
+    std::string bytes = ToSystemCodePage(line);
+    bytes += "\r\n";
+    return WriteAll(reinterpret_cast<HANDLE>(handle_), bytes, nativePath_);
+}
+
+FsResult TextFileWriter::Close() {
+    if (!IsOpen()) return FsResult::Success();
+    HANDLE file = reinterpret_cast<HANDLE>(handle_);
+    handle_ = kClosed;
+    return CloseHandle(file) ? FsResult::Success() : LastError();
+}
+
+}  // namespace rivenor::platform

@@ -1,0 +1,165 @@
+// File times on Windows: GetFileTime / SetFileTime on a handle opened for its attributes
+// only. Attribute access is all SetFileTime needs, and it is never refused for sharing
+// reasons or by the read-only attribute, so a file that another program holds open, or
+// one marked read-only, has its times set as on POSIX. Folders open only with backup
+// semantics, as the caller's flags ask.
+
+#include "platform/file_times.h"
+
+#include "platform/win32/win32_api.h"
+
+namespace rivenor::platform {
+
+using win32::ApiPath;
+using win32::InjectedAt;
+using win32::ScopedHandle;
+
+namespace {
+
+FILETIME ToFiletime(FileTime time) {
+    const auto ticks = static_cast<std::uint64_t>(time.ticks);
+    return {static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
+}
+
+FileTime FromFiletime(const FILETIME& time) {
+    return {static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
+                                      time.dwLowDateTime)};
+}
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+// What a SYSTEMTIME can hold; POSIX accepts the same range.
+bool IsValidCalendarTime(const LocalDateTime& t) {
+    return t.year >= 1601 && t.year <= 30827 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
+           t.day <= DaysInMonth(t.year, t.month) && t.hour >= 0 && t.hour <= 23 &&
+           t.minute >= 0 && t.minute <= 59 && t.second >= 0 && t.second <= 59;
+}
+
+// The object itself, never what a link points to; a folder (or a link to one) only with
+// backup semantics.
+HANDLE OpenForTimes(const std::string& seamPath, DWORD access, std::uint32_t openFlags) {
+    const std::wstring path = ApiPath(DecodeUtf8Escaped(seamPath));
+    const DWORD flags = FILE_FLAG_OPEN_REPARSE_POINT | (openFlags & kOpenFolderFlag);
+    return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, flags, nullptr);
+}
+
+// The current zone's rules as they were (or will be) in `year`; where the system cannot
+// tell, null, which means the rules in force now.
+class ZoneRules {
+public:
+    explicit ZoneRules(int year)
+        : known_(GetTimeZoneInformationForYear(static_cast<USHORT>(year), nullptr, &rules_) != FALSE) {}
+    const TIME_ZONE_INFORMATION* get() const { return known_ ? &rules_ : nullptr; }
+
+private:
+    TIME_ZONE_INFORMATION rules_{};
+    bool known_;
+};
+
+}  // namespace
+
+bool CanSetCreationTime() { return true; }
+
+FileTimesHandle::~FileTimesHandle() { Close(); }
+
+// The handle type carries no system handle, so the object is checked here and opened
+// again by Get and Set for the one call each needs.
+FsResult FileTimesHandle::Open(const std::u16string& path, TimesAccess access,
+                               std::uint32_t openFlags) {
+    Close();
+    const DWORD attributes = GetFileAttributesW(ApiPath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return win32::LastError();
+    // As CreateFileW answers a folder opened without backup semantics.
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && (openFlags & kOpenFolderFlag) == 0) {
+        return FsResult::Failure(ERROR_ACCESS_DENIED);
+    }
+    nativePath_ = win32::SeamPath(path);
+    access_ = access;
+    open_ = true;
+    return FsResult::Success();
+}
+
+FsResult FileTimesHandle::Get(FileTimes& times) const {
+    if (!open_) return FsResult::Failure(ERROR_INVALID_HANDLE);
+    if (InjectedAt(FsCall::GetTimes, nativePath_)) return win32::LastError();
+    ScopedHandle file(OpenForTimes(nativePath_, FILE_READ_ATTRIBUTES, kOpenFolderFlag));
+    if (!file.valid()) return win32::LastError();
+    FILETIME creation, lastAccess, lastWrite;
+    if (!GetFileTime(file.get(), &creation, &lastAccess, &lastWrite)) return win32::LastError();
+    times.creation = FromFiletime(creation);
+    times.lastAccess = FromFiletime(lastAccess);
+    times.lastWrite = FromFiletime(lastWrite);
+    return FsResult::Success();
+}
+
+FsResult FileTimesHandle::Set(const FileTimeChange& change) {
+    if (!open_ || access_ != TimesAccess::ReadWrite) return FsResult::Failure(ERROR_INVALID_HANDLE);
+    if (InjectedAt(FsCall::SetTimes, nativePath_)) return win32::LastError();
+    if (!change.creation && !change.lastAccess && !change.lastWrite) return FsResult::Success();
+    ScopedHandle file(OpenForTimes(nativePath_, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                                   kOpenFolderFlag));
+    if (!file.valid()) return win32::LastError();
+    FILETIME creation, lastAccess, lastWrite;
+    if (change.creation) creation = ToFiletime(*change.creation);
+    if (change.lastAccess) lastAccess = ToFiletime(*change.lastAccess);
+    if (change.lastWrite) lastWrite = ToFiletime(*change.lastWrite);
+    // A null pointer leaves that time as it is; all given times are written in one call.
+    if (!SetFileTime(file.get(), change.creation ? &creation : nullptr,
+                     change.lastAccess ? &lastAccess : nullptr,
+                     change.lastWrite ? &lastWrite : nullptr)) {
+        return win32::LastError();
+    }
+    return FsResult::Success();
+}
+
+void FileTimesHandle::Close() {
+    nativePath_.clear();
+    open_ = false;
+}
+
+FsResult ReadFileTimes(const std::u16string& path, std::uint32_t openFlags, FileTimes& times) {
+    FileTimesHandle handle;
+    if (FsResult opened = handle.Open(path, TimesAccess::Read, openFlags); !opened) return opened;
+    return handle.Get(times);
+}
+
+std::optional<FileTime> LocalToFileTime(const LocalDateTime& local) {
+    if (!IsValidCalendarTime(local)) return std::nullopt;
+    SYSTEMTIME localTime{};
+    localTime.wYear = static_cast<WORD>(local.year);
+    localTime.wMonth = static_cast<WORD>(local.month);
+    localTime.wDay = static_cast<WORD>(local.day);
+    localTime.wHour = static_cast<WORD>(local.hour);
+    localTime.wMinute = static_cast<WORD>(local.minute);
+    localTime.wSecond = static_cast<WORD>(local.second);
+    // Unlike LocalFileTimeToFileTime, this applies the zone's rules for that date, so a
+    // summer date picked in winter keeps its digits.
+    const ZoneRules rules(local.year);
+    SYSTEMTIME utc;
+    FILETIME fileTime;
+    if (!TzSpecificLocalTimeToSystemTime(rules.get(), &localTime, &utc) ||
+        !SystemTimeToFileTime(&utc, &fileTime)) {
+        return std::nullopt;
+    }
+    return FromFiletime(fileTime);
+}
+
+std::optional<LocalDateTime> FileTimeToLocal(FileTime time) {
+    if (time.ticks < 0) return std::nullopt;
+    const FILETIME fileTime = ToFiletime(time);
+    SYSTEMTIME utc, local;
+    if (!FileTimeToSystemTime(&fileTime, &utc) ||
+        !SystemTimeToTzSpecificLocalTime(ZoneRules(utc.wYear).get(), &utc, &local)) {
+        return std::nullopt;
+    }
+    return LocalDateTime{local.wYear, local.wMonth, local.wDay,
+                         local.wHour, local.wMinute, local.wSecond};
+}
+
+}  // namespace rivenor::platform

@@ -1,0 +1,129 @@
+#include "platform/process.h"
+
+#include "platform/win32/win32_api.h"
+
+namespace rivenor::platform {
+
+using win32::FromWide;
+using win32::Wide;
+
+namespace {
+
+struct ProgramLocation {
+    std::u16string folder;
+    std::u16string baseName;
+};
+
+ProgramLocation& Override() {
+    static ProgramLocation location;
+    return location;
+}
+
+// The full path of the running program, however long.
+std::wstring ModulePath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);  // cut off: try again with more room
+    }
+}
+
+ProgramLocation RealLocation() {
+    std::u16string exe = FromWide(ModulePath());
+    // The long-path form is how the system started us, not how users name folders.
+    if (exe.starts_with(u"\\\\?\\UNC\\")) {
+        exe = u"\\\\" + exe.substr(8);
+    } else if (exe.starts_with(u"\\\\?\\")) {
+        exe = exe.substr(4);
+    }
+    const std::size_t slash = exe.find_last_of(u"\\/");
+    ProgramLocation location;
+    location.folder = slash == std::u16string::npos ? std::u16string(u".\\") : exe.substr(0, slash + 1);
+    location.baseName = slash == std::u16string::npos ? exe : exe.substr(slash + 1);
+    constexpr std::u16string_view exeSuffix = u".exe";
+    if (EndsWithIgnoringCase(location.baseName, exeSuffix)) {
+        location.baseName.resize(location.baseName.size() - exeSuffix.size());
+    }
+    return location;
+}
+
+const ProgramLocation& Real() {
+    static const ProgramLocation location = RealLocation();
+    return location;
+}
+
+std::function<LocalDateTime()>& Clock() {
+    static std::function<LocalDateTime()> clock;
+    return clock;
+}
+
+}  // namespace
+
+std::u16string ProgramFolder() {
+    return Override().folder.empty() ? Real().folder : Override().folder;
+}
+
+std::u16string ProgramBaseName() {
+    return Override().baseName.empty() ? Real().baseName : Override().baseName;
+}
+
+void OverrideProgramLocationForTesting(std::u16string folder, std::u16string baseName) {
+    Override() = {std::move(folder), std::move(baseName)};
+}
+
+std::optional<std::u16string> GetEnvironmentVariable(const std::u16string& name) {
+    const std::wstring wideName = Wide(name);
+    std::wstring value(256, L'\0');
+    for (;;) {
+        SetLastError(ERROR_SUCCESS);
+        const DWORD length =
+            GetEnvironmentVariableW(wideName.c_str(), value.data(), static_cast<DWORD>(value.size()));
+        // 0 is both "missing" and "set but empty"; only the last error tells them apart.
+        if (length == 0) {
+            if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+            return std::u16string();
+        }
+        if (length < value.size()) {
+            value.resize(length);
+            return FromWide(value);
+        }
+        value.resize(length);  // the size needed, with the terminating NUL
+    }
+}
+
+std::u16string CurrentFolder() {
+    std::wstring folder(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data());
+        if (length == 0) return u".";
+        if (length < folder.size()) {
+            folder.resize(length);
+            return FromWide(folder);
+        }
+        folder.resize(length);
+    }
+}
+
+LocalDateTime CurrentLocalTime() {
+    if (Clock()) return Clock()();
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+}
+
+void SetClockForTesting(std::function<LocalDateTime()> clock) { Clock() = std::move(clock); }
+
+// The record is zeroed first, so a failed query reads as platform 0 (not NT).
+int GetPlatformId() {
+    OSVERSIONINFOW info{};
+    info.dwOSVersionInfoSize = sizeof info;
+    if (!GetVersionExW(&info)) return 0;
+    return static_cast<int>(info.dwPlatformId);
+}
+
+}  // namespace rivenor::platform

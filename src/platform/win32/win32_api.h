@@ -1,0 +1,77 @@
+#pragma once
+// <windows.h> for the Win32 platform layer, with the helpers every file of it shares:
+// wide strings at the API boundary, the long-path form, and the fault seam.
+//
+// windows.h maps some plain names onto the A/W functions (DeleteFile, CreateFile,
+// GetEnvironmentVariable ...). Our own functions carry some of those names, so the
+// macros are dropped here; this file calls the W functions by their full names.
+
+#include <windows.h>
+
+#undef CreateFile
+#undef DeleteFile
+#undef GetEnvironmentVariable
+#undef MoveFile
+#undef ReplaceFile
+
+#include <string>
+#include <string_view>
+
+#include "common/strings.h"
+#include "platform/fault_injection.h"
+#include "platform/fs_result.h"
+
+namespace rivenor::platform::win32 {
+
+// wchar_t and char16_t are both UTF-16 code units on Windows; copying keeps the two
+// types apart without aliasing tricks.
+inline std::wstring Wide(std::u16string_view text) { return {text.begin(), text.end()}; }
+
+inline std::u16string FromWide(std::wstring_view text) { return {text.begin(), text.end()}; }
+
+// The form of `path` to hand to the file API. Paths that reach the old 260-character
+// limit get the \\?\ prefix (after the normalisation that prefix switches off), so deep
+// trees stay reachable; shorter paths go as they are, with the usual rules.
+std::wstring ApiPath(std::u16string_view path);
+
+// The path as the fault seam sees it (UTF-8).
+inline std::string SeamPath(std::u16string_view path) { return EncodeUtf8Escaped(path); }
+
+// True, with the injected error as the thread's last error, when a test makes `call` fail.
+inline bool InjectedAt(FsCall call, std::string_view seamPath) {
+    const int injected = InjectedFault(call, seamPath);
+    if (injected == 0) return false;
+    SetLastError(static_cast<DWORD>(injected));
+    return true;
+}
+inline bool Injected(FsCall call, std::u16string_view path) {
+    return InjectedAt(call, SeamPath(path));
+}
+
+inline FsResult LastError() { return FsResult::Failure(static_cast<int>(GetLastError())); }
+
+// Closes a kernel handle when the scope ends.
+class ScopedHandle {
+public:
+    explicit ScopedHandle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
+    ~ScopedHandle() { reset(); }
+    ScopedHandle(const ScopedHandle&) = delete;
+    ScopedHandle& operator=(const ScopedHandle&) = delete;
+
+    HANDLE get() const { return handle_; }
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+    HANDLE release() {
+        HANDLE h = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        return h;
+    }
+    void reset(HANDLE handle = INVALID_HANDLE_VALUE) {
+        if (valid()) CloseHandle(handle_);
+        handle_ = handle;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+}  // namespace rivenor::platform::win32
