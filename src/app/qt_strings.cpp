@@ -1,0 +1,55 @@
+#include "app/qt_strings.h"
+
+#include <QByteArray>
+
+#include "common/strings.h"
+
+namespace rivenor {
+
+namespace {
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+}  // namespace
+
+QString DisplayName(std::u16string_view name) {
+    QString out;
+    out.reserve(static_cast<qsizetype>(name.size()));
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i];
+        if (IsHighSurrogate(c) && i + 1 < name.size() && IsLowSurrogate(name[i + 1])) {
+            out.append(QChar(c));
+            out.append(QChar(name[++i]));
+        } else if (c >= 0xDC80 && c <= 0xDCFF) {
+            out.append(QStringLiteral("\\x%1").arg(c - 0xDC00, 2, 16, QChar(u'0')).toUpper());
+        } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
+            out.append(QStringLiteral("\\u%1").arg(static_cast<int>(c), 4, 16, QChar(u'0')).toUpper());
+        } else {
+            out.append(QChar(c));
+        }
+    }
+    return out;
+}
+
+std::optional<std::u16string> LocalPathFromUrl(const QUrl& url) {
+    if (!url.isLocalFile()) return std::nullopt;
+    const QString host = url.host();
+    if (!host.isEmpty() && host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) != 0) {
+        return std::nullopt;
+    }
+    // The encoded form keeps the bytes that are not UTF-8 as %XX; toLocalFile() would
+    // turn them into U+FFFD.
+    const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (bytes.isEmpty()) return std::nullopt;
+    return DecodeUtf8Escaped(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+QUrl UrlFromLocalPath(std::u16string_view path) {
+    const std::string bytes = EncodeUtf8Escaped(path);
+    const QByteArray encoded =
+        QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toPercentEncoding("/");
+    return QUrl::fromEncoded("file://" + encoded, QUrl::StrictMode);
+}
+
+}  // namespace rivenor
