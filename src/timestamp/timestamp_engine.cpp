@@ -97,8 +97,8 @@ std::u16string WithTrailingSeparator(const std::u16string& folder) {
     return out;
 }
 
-TimestampResult NothingDone(TimestampHost& host, const char16_t* message) {
-    host.ShowMessage(Notice(message, MessageIcon::Warning));
+TimestampResult NothingDone(TimestampHost& host, const char16_t* message, MessageIcon icon) {
+    host.ShowMessage(Notice(message, icon));
     TimestampResult result;
     result.reported = true;
     return result;
@@ -106,7 +106,7 @@ TimestampResult NothingDone(TimestampHost& host, const char16_t* message) {
 
 TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host,
                               const TimestampProgress& progress) {
-    if (request.Target.empty()) return NothingDone(host, kNothingMatched);
+    if (request.Target.empty()) return NothingDone(host, kNothingMatched, MessageIcon::Warning);
     const TargetKind kind =
         request.IncludeFolders ? TargetKind::FilesAndFolders : TargetKind::FilesOnly;
     BatchLists lists;
@@ -118,7 +118,8 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host,
 
     host.ReadPickedTimes(request);
     NewTimes times;
-    if (!ConvertPickedTimes(request, times)) return NothingDone(host, kInvalidDateTime);
+    if (!ConvertPickedTimes(request, times))
+        return NothingDone(host, kInvalidDateTime, MessageIcon::Error);
 
     const auto total = static_cast<std::int32_t>(
         std::min<std::size_t>(lists.TargetList.size(), std::numeric_limits<std::int32_t>::max()));
@@ -134,7 +135,8 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host,
 
 TimestampResult ApplyToObject(const TimestampRequest& request, TimestampHost& host) {
     NewTimes times;
-    if (!ConvertPickedTimes(request, times)) return NothingDone(host, kInvalidDateTime);
+    if (!ConvertPickedTimes(request, times))
+        return NothingDone(host, kInvalidDateTime, MessageIcon::Error);
     TimestampResult result;
     Count(result, ChangeObject(request.Target, times, request.OpenFlags));
     return result;

@@ -345,7 +345,9 @@ TEST_F(TimestampEngine, InvalidPickedValueChangesNothing) {
     EXPECT_TRUE(result.reported);
     EXPECT_EQ(result.matched(), 0);
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, u"指定された日時が正しくありません。");
+    EXPECT_EQ(host.messages[0],
+              (MessageBoxRequest{u"指定された日時が正しくありません。", MessageButtons::Ok,
+                                 MessageIcon::Error, DefaultButton::First}));
     EXPECT_TRUE(Changed().empty());
 }
 
