@@ -1,0 +1,124 @@
+#include "children.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "common/strings.h"
+#include "fixtures.h"
+#include "limits.h"
+#include "platform/file_times.h"
+#include "rename/rename_run.h"
+#include "timestamp/timestamp_engine.h"
+
+namespace rivenor::bench {
+
+namespace {
+
+// Answers every question Yes and drops every message, so only the engine's work counts.
+class YesRenameHost : public RenameHost {
+public:
+    int ShowMessage(const MessageBoxRequest& request) override {
+        return request.buttons == MessageButtons::YesNo ? kAnswerYes : kAnswerOk;
+    }
+    void SetFocus(std::u16string_view) override {}
+    int OpenDocument(const std::u16string&, const std::u16string&) override { return 42; }
+};
+
+class YesTimestampHost : public TimestampHost {
+public:
+    int ShowMessage(const MessageBoxRequest& request) override {
+        return request.buttons == MessageButtons::YesNo ? kAnswerYes : kAnswerOk;
+    }
+    void SetFocus(std::u16string_view) override {}
+};
+
+int Usage(const char* what) {
+    std::fprintf(stderr, "rivenor_bench child: bad arguments for %s\n", what);
+    return 64;
+}
+
+std::u16string Path16(const char* path) { return DecodeUtf8Escaped(path); }
+
+// Rule 0 replaces "file" by "doc", rule 2 renumbers as "img" + DIGITS digits, rule 3
+// reverses; no selection, no log.
+int EngineRename(int argc, char** argv) {
+    if (argc != 3) return Usage("engine-rename");
+    RenameOptions options;
+    options.Folder = Path16(argv[0]) + u"/";
+    options.Rule = static_cast<std::int16_t>(std::atoi(argv[1]));
+    options.WriteLog = 0;
+    if (options.Rule == 0) {
+        options.TargetText = u"file";
+        options.ReplacementText = u"doc";
+    } else if (options.Rule == 2) {
+        options.TargetText = u"img";
+        options.DigitsText = Path16(argv[2]);
+    }
+    YesRenameHost host;
+    return RunRename(options, host) == 0 ? 0 : 1;
+}
+
+int LimitRename(int argc, char** argv) {
+    if (argc < 2) return Usage("limit-rename");
+    const int dirFd = open(argv[0], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return 1;
+    long failed = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string pairs = ReadFile(argv[i]);
+        failed += limit_rename_pairs(dirFd, pairs.data(), pairs.size());
+    }
+    close(dirFd);
+    return failed == 0 ? 0 : 1;
+}
+
+// Last-write (and so last-access) time of every file and folder of the tree.
+int EngineTimes(int argc, char** argv) {
+    if (argc != 7) return Usage("engine-times");
+    TimestampRequest request;
+    request.Target = Path16(argv[0]);
+    request.TargetMode = 0;
+    request.SetLastWrite = true;
+    request.LastWriteLocal = {std::atoi(argv[1]), std::atoi(argv[2]), std::atoi(argv[3]),
+                              std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6])};
+    request.IncludeSubfolders = true;
+    request.IncludeFolders = true;
+    request.OpenFlags = platform::kOpenFolderFlag;
+    YesTimestampHost host;
+    const TimestampResult result = ApplyTimestamps(request, host);
+    return result.changed > 0 && result.failed == 0 ? 0 : 1;
+}
+
+int LimitTimes(int argc, char** argv) {
+    if (argc != 2) return Usage("limit-times");
+    long changed = 0;
+    return limit_touch_tree(argv[0], std::atoll(argv[1]), &changed) == 0 && changed > 0 ? 0 : 1;
+}
+
+int LimitNames(int argc, char** argv) {
+    if (argc != 3) return Usage("limit-names");
+    const int out = open(argv[1], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0) return 1;
+    long lines = 0;
+    const int error = limit_list_tree(argv[0], std::atoi(argv[2]) == 0, out, &lines);
+    return close(out) == 0 && error == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int RunChild(int argc, char** argv) {
+    if (argc < 1) return Usage("child");
+    const std::string command = argv[0];
+    if (command == "engine-rename") return EngineRename(argc - 1, argv + 1);
+    if (command == "limit-rename") return LimitRename(argc - 1, argv + 1);
+    if (command == "engine-times") return EngineTimes(argc - 1, argv + 1);
+    if (command == "limit-times") return LimitTimes(argc - 1, argv + 1);
+    if (command == "limit-names") return LimitNames(argc - 1, argv + 1);
+    return Usage(argv[0]);
+}
+
+}  // namespace rivenor::bench

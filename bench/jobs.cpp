@@ -1,0 +1,243 @@
+#include "jobs.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "fixtures.h"
+#include "platform/file_times.h"
+
+namespace rivenor::bench {
+
+namespace {
+
+int Digits(std::size_t n) { return static_cast<int>(std::to_string(n).size()); }
+
+std::string Padded(std::size_t n, int width) {
+    std::string digits = std::to_string(n);
+    return std::string(static_cast<std::size_t>(std::max(0, width - static_cast<int>(digits.size()))), '0') +
+           digits;
+}
+
+Command Child(const Setup& setup, std::vector<std::string> args) {
+    args.insert(args.begin(), {setup.self, "child"});
+    return {std::move(args), "", ""};
+}
+
+// ---- rename ----
+
+// What the folder holds after a run: the expected names, compared as sorted lists.
+std::string CompareNames(const std::string& folder, std::vector<std::string> expected) {
+    std::sort(expected.begin(), expected.end());
+    const std::vector<std::string> found = SortedNames(folder);
+    if (found == expected) return "";
+    return "the folder holds " + Grouped(static_cast<std::int64_t>(found.size())) +
+           " names, not the " + Grouped(static_cast<std::int64_t>(expected.size())) + " expected";
+}
+
+// Brings the folder back to `names` after a wrong run, whatever it holds now.
+void RebuildFlat(const std::string& folder, std::size_t count) {
+    RemoveTree(folder);
+    MakeFlatFolder(folder, static_cast<int>(count));
+}
+
+void RunOneRenameRule(Driver& driver, const Setup& setup, const std::string& folder,
+                      const std::vector<std::string>& names, int rule) {
+    const int digits = Digits(names.size());
+    std::vector<NamePair> pairs;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        pairs.push_back({name, rule == 2 ? "img" + Padded(i + 1, digits) + ".txt"
+                                         : "doc" + name.substr(4)});
+    }
+    std::vector<std::string> expected;
+    for (const NamePair& pair : pairs) expected.push_back(pair.to);
+    const std::string pairsFile = setup.scratch + "/pairs-rule" + std::to_string(rule);
+    WritePairs(pairsFile, pairs);
+
+    const std::string perlCode =
+        rule == 2 ? "s/^.*(\\.[^.]*)$/sprintf(\"img%0" + std::to_string(digits) + "d%s\", ++$::n, $1)/e"
+                  : "s/file/doc/g";
+    std::vector<std::string> perlArgs = {"file-rename", perlCode};
+    perlArgs.insert(perlArgs.end(), names.begin(), names.end());
+    const std::string mmvTo = rule == 2 ? "img#1.txt" : "doc#1.txt";
+
+    Job job;
+    job.title = rule == 2 ? "rename, rule 2 renumber, no selection (" : "rename, rule 0 replace, no selection (";
+    job.title += Grouped(static_cast<std::int64_t>(names.size())) + " empty files)";
+    job.entries = static_cast<std::int64_t>(names.size());
+    job.tools = {
+        {"engine RunRename", [=] { return Child(setup, {"engine-rename", folder, std::to_string(rule), std::to_string(digits)}); }, "", 0, false},
+        {"limit renameat2 loop (C)", [=] { return Child(setup, {"limit-rename", folder, pairsFile}); }, "", 1.10, false},
+        {"perl rename", [=] { return Command{perlArgs, folder, ""}; }, "file-rename", 1.0, true},
+        {"mmv", [=] { return Command{{"mmv", "file*.txt", mmvTo}, folder, ""}; }, "mmv", 1.0, true},
+    };
+    job.after = [=](std::size_t) {
+        std::string wrong = CompareNames(folder, expected);
+        if (wrong.empty() && RenameEach(folder, pairs, true) != 0) wrong = "could not rename back";
+        if (!wrong.empty()) RebuildFlat(folder, names.size());
+        return wrong;
+    };
+    driver.Run(job);
+}
+
+// Rule 3 parks every file under "~<index>" and then gives it its mirror's name; the
+// limit makes the same two passes.
+void RunReverseRule(Driver& driver, const Setup& setup, const std::string& folder,
+                    const std::vector<std::string>& names) {
+    const std::size_t n = names.size();
+    std::vector<NamePair> park, final;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string temporary = "~" + Padded(i + 1, Digits(n));
+        park.push_back({names[i], temporary});
+        final.push_back({temporary, names[n - 1 - i]});
+    }
+    const std::string parkFile = setup.scratch + "/pairs-park";
+    const std::string finalFile = setup.scratch + "/pairs-final";
+    WritePairs(parkFile, park);
+    WritePairs(finalFile, final);
+
+    auto inodes = std::make_shared<std::vector<std::uint64_t>>(InodesOf(folder, names));
+    Job job;
+    job.title = "rename, rule 3 reverse order, no selection (" +
+                Grouped(static_cast<std::int64_t>(n)) + " empty files)";
+    job.entries = static_cast<std::int64_t>(n);
+    job.tools = {
+        {"engine RunRename", [=] { return Child(setup, {"engine-rename", folder, "3", ""}); }, "", 0, false},
+        {"limit 2 renameat2 loops (C)", [=] { return Child(setup, {"limit-rename", folder, parkFile, finalFile}); }, "", 1.10, false},
+    };
+    // Each run hands every file its mirror's name, so the next run starts from the same
+    // names; the inode numbers tell that the names really went round.
+    job.after = [=](std::size_t) {
+        std::string wrong = CompareNames(folder, names);
+        const std::vector<std::uint64_t> now = InodesOf(folder, names);
+        for (std::size_t i = 0; wrong.empty() && i < n; ++i) {
+            if (now[i] != (*inodes)[n - 1 - i]) wrong = names[i] + " did not get its mirror's file";
+        }
+        if (!wrong.empty()) RebuildFlat(folder, n);
+        *inodes = InodesOf(folder, names);
+        return wrong;
+    };
+    driver.Run(job);
+}
+
+// ---- name list ----
+
+std::string TreeRoot(const Setup& setup) { return setup.scratch + "/tree"; }
+
+void RunOneNameList(Driver& driver, const Setup& setup, bool folders) {
+    const std::string root = TreeRoot(setup);
+    const std::string output = setup.scratch + "/list.txt";
+    const std::int64_t expected =
+        folders ? setup.sizes.treeFolders
+                : static_cast<std::int64_t>(setup.sizes.treeFolders) * setup.sizes.filesPerFolder;
+    const char* kind = folders ? "0" : "1";
+
+    Job job;
+    job.title = std::string("name list of a tree, ") + (folders ? "folders" : "files") + " (" +
+                Grouped(static_cast<std::int64_t>(setup.sizes.treeFolders) *
+                            (setup.sizes.filesPerFolder + 1)) +
+                " entries walked, " + Grouped(expected) + " lines) - engine not built yet";
+    job.entries = static_cast<std::int64_t>(setup.sizes.treeFolders) * (setup.sizes.filesPerFolder + 1);
+    job.hasEngine = false;
+    std::vector<std::string> find = {"find", root};
+    if (folders) find.insert(find.end(), {"-mindepth", "1"});
+    find.insert(find.end(), {"-type", folders ? "d" : "f"});
+    job.tools = {
+        {"limit getdents64 walk (C)", [=] { return Child(setup, {"limit-names", root, output, kind}); }, "", 1.30, false},
+        {"find DIR > file", [=] { return Command{find, "", output}; }, "find", 1.0, true},
+        {"fdfind -j1 > file", [=] { return Command{{"fdfind", "-j1", "-u", "-t", folders ? "d" : "f", ".", root}, "", output}; }, "fdfind", 0, false},
+    };
+    job.before = [=](std::size_t) { unlink(output.c_str()); };
+    job.after = [=](std::size_t) -> std::string {
+        const std::int64_t lines = CountLines(output);
+        if (lines == expected) return "";
+        return "the list has " + Grouped(lines) + " lines, not " + Grouped(expected);
+    };
+    driver.Run(job);
+}
+
+// ---- timestamps ----
+
+struct PickedTime {
+    platform::LocalDateTime local;
+    std::int64_t seconds;  // since the epoch, by the same rules as the engine's
+};
+
+PickedTime Picked(const platform::LocalDateTime& local) {
+    const std::optional<platform::FileTime> time = platform::LocalToFileTime(local);
+    return {local, time ? (time->ticks - platform::kUnixEpochTicks) / platform::kTicksPerSecond : 0};
+}
+
+// Every folder of the tree and the first and last file of each must carry the time.
+std::string CheckTimes(const Setup& setup, std::int64_t seconds) {
+    const std::string root = TreeRoot(setup);
+    for (const std::string& folder : SortedNames(root)) {
+        const std::string path = root + "/" + folder;
+        if (TimesOf(path).lastWrite != seconds) return path + " kept its last-write time";
+        const std::vector<std::string> files = SortedNames(path);
+        for (const std::string* file : {&files.front(), &files.back()}) {
+            const SecondsPair times = TimesOf(path + "/" + *file);
+            if (times.lastWrite != seconds || times.lastAccess != seconds) {
+                return path + "/" + *file + " kept its times";
+            }
+        }
+    }
+    return "";
+}
+
+}  // namespace
+
+void RunRenameJobs(Driver& driver, const Setup& setup) {
+    const std::string folder = setup.scratch + "/flat";
+    const std::vector<std::string> names = MakeFlatFolder(folder, setup.sizes.flatFiles);
+    RunOneRenameRule(driver, setup, folder, names, 2);
+    RunOneRenameRule(driver, setup, folder, names, 0);
+    RunReverseRule(driver, setup, folder, names);
+    RemoveTree(folder);
+}
+
+void MakeSharedTree(const Setup& setup) {
+    MakeTree(TreeRoot(setup), setup.sizes.treeFolders, setup.sizes.filesPerFolder);
+}
+
+void RunNameListJobs(Driver& driver, const Setup& setup) {
+    RunOneNameList(driver, setup, false);
+    RunOneNameList(driver, setup, true);
+}
+
+void RunTimestampJobs(Driver& driver, const Setup& setup) {
+    const std::string root = TreeRoot(setup);
+    // Two times taken in turn, so that every run really changes every object.
+    const PickedTime times[2] = {Picked({2021, 3, 4, 5, 6, 7}), Picked({2022, 8, 9, 10, 11, 12})};
+    auto turn = std::make_shared<int>(0);
+    auto current = [=] { return times[*turn % 2]; };
+
+    Job job;
+    const std::int64_t objects =
+        static_cast<std::int64_t>(setup.sizes.treeFolders) * (setup.sizes.filesPerFolder + 1);
+    job.title = "timestamps, batch with subfolders and folders (" + Grouped(objects) + " objects)";
+    job.entries = objects;
+    job.tools = {
+        {"engine ApplyTimestamps", [=] {
+             const platform::LocalDateTime& t = current().local;
+             return Child(setup, {"engine-times", root, std::to_string(t.year), std::to_string(t.month),
+                                  std::to_string(t.day), std::to_string(t.hour),
+                                  std::to_string(t.minute), std::to_string(t.second)});
+         }, "", 0, false},
+        {"limit utimensat walk (C)", [=] { return Child(setup, {"limit-times", root, std::to_string(current().seconds)}); }, "", 1.20, false},
+        {"find -exec touch -d {} +", [=] {
+             return Command{{"find", root, "-mindepth", "1", "-exec", "touch", "-d",
+                             "@" + std::to_string(current().seconds), "{}", "+"}, "", ""};
+         }, "touch", 0, false},
+    };
+    job.after = [=](std::size_t) {
+        const std::string wrong = CheckTimes(setup, current().seconds);
+        ++*turn;
+        return wrong;
+    };
+    driver.Run(job);
+}
+
+}  // namespace rivenor::bench

@@ -1,0 +1,201 @@
+/* The bare system-call versions of the three jobs (see limits.h). */
+
+#define _GNU_SOURCE
+#include "limits.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+struct linux_dirent64 {
+    uint64_t d_ino;
+    int64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[];
+};
+
+enum { kDirentBuffer = 64 * 1024, kOutBuffer = 1024 * 1024 };
+
+long limit_rename_pairs(int dir_fd, const char* pairs, size_t size) {
+    long failed = 0;
+    const char* end = pairs + size;
+    while (pairs < end) {
+        const char* from = pairs;
+        const char* to = from + strlen(from) + 1;
+        pairs = to + strlen(to) + 1;
+        if (renameat2(dir_fd, from, dir_fd, to, RENAME_NOREPLACE) != 0) ++failed;
+    }
+    return failed;
+}
+
+static int is_dot_or_dot_dot(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+/* DT_DIR, DT_REG or something else; links are followed for their type but flagged, so
+ * the walks never enter them. */
+static unsigned char entry_type(int dir_fd, const struct linux_dirent64* entry, int* is_link) {
+    *is_link = 0;
+    if (entry->d_type == DT_DIR || entry->d_type == DT_REG) return entry->d_type;
+    if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) return entry->d_type;
+    struct stat st;
+    if (fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return DT_UNKNOWN;
+    if (S_ISLNK(st.st_mode)) {
+        *is_link = 1;
+        if (fstatat(dir_fd, entry->d_name, &st, 0) != 0) return DT_UNKNOWN;
+    }
+    return S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+}
+
+static int open_subfolder(int dir_fd, const char* name) {
+    return openat(dir_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+/* ---- name list ---- */
+
+struct list_walk {
+    int folders;
+    int out_fd;
+    int error;
+    long lines;
+    size_t path_len;
+    char path[PATH_MAX + 1];
+    size_t used;
+    char* out;
+};
+
+static void flush_out(struct list_walk* w) {
+    size_t done = 0;
+    while (done < w->used && w->error == 0) {
+        const ssize_t n = write(w->out_fd, w->out + done, w->used - done);
+        if (n < 0) {
+            if (errno != EINTR) w->error = errno;
+            continue;
+        }
+        done += (size_t)n;
+    }
+    w->used = 0;
+}
+
+static void add_line(struct list_walk* w, const char* name, size_t name_len, int folder) {
+    const size_t len = w->path_len + 1 + name_len + (folder ? 1 : 0) + 2;
+    if (w->used + len > kOutBuffer) flush_out(w);
+    char* p = w->out + w->used;
+    memcpy(p, w->path, w->path_len);
+    p += w->path_len;
+    *p++ = '/';
+    memcpy(p, name, name_len);
+    p += name_len;
+    if (folder) *p++ = '/';
+    *p++ = '\r';
+    *p++ = '\n';
+    w->used += len;
+    ++w->lines;
+}
+
+static void list_folder(struct list_walk* w, int dir_fd) {
+    char* buffer = malloc(kDirentBuffer);
+    if (buffer == NULL) {
+        w->error = ENOMEM;
+        return;
+    }
+    for (;;) {
+        const long got = syscall(SYS_getdents64, dir_fd, buffer, kDirentBuffer);
+        if (got <= 0) break;
+        for (long pos = 0; pos < got;) {
+            const struct linux_dirent64* entry = (const void*)(buffer + pos);
+            pos += entry->d_reclen;
+            if (is_dot_or_dot_dot(entry->d_name)) continue;
+            int is_link;
+            const unsigned char type = entry_type(dir_fd, entry, &is_link);
+            const size_t name_len = strlen(entry->d_name);
+            const int hidden = entry->d_name[0] == '.';
+            if (!hidden && type == (w->folders ? DT_DIR : DT_REG)) {
+                add_line(w, entry->d_name, name_len, type == DT_DIR);
+            }
+            if (type != DT_DIR || is_link) continue;
+            if (w->path_len + 1 + name_len > PATH_MAX) continue;
+            const int sub = open_subfolder(dir_fd, entry->d_name);
+            if (sub < 0) continue;
+            const size_t saved = w->path_len;
+            w->path[w->path_len++] = '/';
+            memcpy(w->path + w->path_len, entry->d_name, name_len + 1);
+            w->path_len += name_len;
+            list_folder(w, sub);
+            w->path_len = saved;
+            close(sub);
+        }
+    }
+    free(buffer);
+}
+
+int limit_list_tree(const char* root, int folders, int out_fd, long* lines) {
+    struct list_walk* w = calloc(1, sizeof *w);
+    if (w == NULL) return ENOMEM;
+    w->folders = folders;
+    w->out_fd = out_fd;
+    w->path_len = strlen(root);
+    while (w->path_len > 1 && root[w->path_len - 1] == '/') --w->path_len;
+    int result = w->path_len > PATH_MAX ? ENAMETOOLONG : 0;
+    w->out = malloc(kOutBuffer);
+    const int fd = result == 0 ? open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    if (result == 0 && (fd < 0 || w->out == NULL)) result = fd < 0 ? errno : ENOMEM;
+    if (result == 0) {
+        memcpy(w->path, root, w->path_len);
+        list_folder(w, fd);
+        flush_out(w);
+        result = w->error;
+        *lines = w->lines;
+    }
+    if (fd >= 0) close(fd);
+    free(w->out);
+    free(w);
+    return result;
+}
+
+/* ---- file times ---- */
+
+/* A folder's own times are set after its contents have been read, since reading a
+ * folder may move its access time. */
+static void touch_folder(int dir_fd, const struct timespec times[2], long* changed) {
+    char* buffer = malloc(kDirentBuffer);
+    if (buffer == NULL) return;
+    for (;;) {
+        const long got = syscall(SYS_getdents64, dir_fd, buffer, kDirentBuffer);
+        if (got <= 0) break;
+        for (long pos = 0; pos < got;) {
+            const struct linux_dirent64* entry = (const void*)(buffer + pos);
+            pos += entry->d_reclen;
+            if (is_dot_or_dot_dot(entry->d_name)) continue;
+            int is_link;
+            if (entry_type(dir_fd, entry, &is_link) == DT_DIR && !is_link) {
+                const int sub = open_subfolder(dir_fd, entry->d_name);
+                if (sub >= 0) {
+                    touch_folder(sub, times, changed);
+                    close(sub);
+                }
+            }
+            if (utimensat(dir_fd, entry->d_name, times, AT_SYMLINK_NOFOLLOW) == 0) ++*changed;
+        }
+    }
+    free(buffer);
+}
+
+int limit_touch_tree(const char* root, long long seconds, long* changed) {
+    const int fd = open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const struct timespec times[2] = {{(time_t)seconds, 0}, {(time_t)seconds, 0}};
+    *changed = 0;
+    touch_folder(fd, times, changed);
+    close(fd);
+    return 0;
+}

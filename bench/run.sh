@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Runs the benchmarks: each engine against the machine's limit and the tools a user would
+# pick instead, on fixtures made in a temporary folder, and prints the table.
+#   bench/run.sh                full size (several minutes)
+#   bench/run.sh --smoke        a few hundred files and a small tree, in seconds
+# Options:
+#   --build DIR     build folder (default build/bench, configured as Release)
+#   --prebuilt DIR  run the programs found in DIR, building nothing
+# Anything else goes to rivenor_bench: --rounds N, --warmups N,
+#   --only rename,names,times, --keep (leave the fixtures in place).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build/bench"
+prebuilt=""
+smoke=0
+args=()
+while (($#)); do
+  case "$1" in
+    --build) build=$(realpath -m "$2"); shift 2 ;;
+    --prebuilt) prebuilt=$(realpath -m "$2"); shift 2 ;;
+    --smoke) smoke=1; args+=("$1"); shift ;;
+    *) args+=("$1"); shift ;;
+  esac
+done
+
+# The rival tools (perl rename, mmv, fd), installed when missing.
+missing=()
+for package in rename mmv fd-find; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if ((${#missing[@]})); then
+  echo "Installing the rival tools: ${missing[*]}"
+  sudo=""
+  [[ $(id -u) -ne 0 ]] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+if [[ -n "$prebuilt" ]]; then
+  bin="$prebuilt"
+else
+  if [[ ! -f "$build/CMakeCache.txt" ]]; then
+    "$root/scripts/install-deps.sh" run
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DRIVENOR_BUILD_TESTS=OFF >/dev/null
+  fi
+  targets=(rivenor_bench)
+  cmake --build "$build" --target help | grep -qw rivenor_gui_bench && targets+=(rivenor_gui_bench)
+  cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
+  bin="$build/bench"
+fi
+
+status=0
+"$bin/rivenor_bench" "${args[@]}" || status=$?
+if [[ -x "$bin/rivenor_gui_bench" ]]; then
+  echo
+  gui_args=()
+  ((smoke)) && gui_args+=(--smoke)
+  QT_QPA_PLATFORM=offscreen "$bin/rivenor_gui_bench" "${gui_args[@]}" || status=$?
+fi
+exit "$status"

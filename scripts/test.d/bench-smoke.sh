@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# A small run of the benchmarks (a few hundred files, a small tree), so they never rot:
+# checks that every job and every tool runs and that the table is printed, never timings.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=build/ci  # what scripts/test.sh has just built
+[[ -f "$build/CMakeCache.txt" ]] || build=build/bench
+if ! out=$(bench/run.sh --smoke --build "$build" 2>&1); then
+  echo "$out"
+  echo "bench smoke: the run failed"
+  exit 1
+fi
+echo "$out"
+rows=("engine RunRename" "limit renameat2 loop" "limit 2 renameat2 loops" "perl rename" "mmv"
+      "limit getdents64 walk" "find DIR > file" "fdfind -j1" "engine ApplyTimestamps"
+      "limit utimensat walk" "find -exec touch" "Goals")
+[[ -x "$build/bench/rivenor_gui_bench" ]] && rows+=("File1" "Dir1")
+for row in "${rows[@]}"; do
+  grep -qF -- "$row" <<<"$out" || { echo "bench smoke: no row for '$row'"; exit 1; }
+done
+echo "bench smoke: every job ran"
