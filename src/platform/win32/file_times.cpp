@@ -43,9 +43,9 @@ bool IsValidCalendarTime(const LocalDateTime& t) {
 // The object itself, never what a link points to; a folder (or a link to one) only with
 // backup semantics.
 HANDLE OpenForTimes(const std::string& seamPath, DWORD access, std::uint32_t openFlags) {
-    const std::wstring path = ApiPath(DecodeUtf8Escaped(seamPath));
+    const std::u16string path = DecodeUtf8Escaped(seamPath);
     const DWORD flags = FILE_FLAG_OPEN_REPARSE_POINT | (openFlags & kOpenFolderFlag);
-    return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    return CreateFileW(ApiPath(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                        nullptr, OPEN_EXISTING, flags, nullptr);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/profile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <optional>
 
@@ -90,20 +91,21 @@ std::int32_t ReadProfileInt(std::u16string_view section, std::u16string_view key
                                  std::numeric_limits<std::int32_t>::max()));
 }
 
-FsResult WriteProfileString(std::u16string_view section, std::u16string_view key,
-                            std::u16string_view value, const std::u16string& path) {
+FsResult WriteProfileEntry(std::u16string_view section, std::u16string_view key,
+                           std::u16string_view value, const std::u16string& path) {
     const ProfileEntry entry{key, value};
-    return WriteProfileStrings(section, std::span<const ProfileEntry>(&entry, 1), path);
+    return WriteProfileEntries(section, std::span<const ProfileEntry>(&entry, 1), path);
 }
 
-FsResult WriteProfileStrings(std::u16string_view section, std::span<const ProfileEntry> entries,
+FsResult WriteProfileEntries(std::u16string_view section, std::span<const ProfileEntry> entries,
                              const std::u16string& path) {
     const bool valid =
         IsValidProfileSection(section) &&
         std::all_of(entries.begin(), entries.end(), [](const ProfileEntry& entry) {
             return IsValidProfileKey(entry.key) && IsValidProfileValue(entry.value);
         });
-    if (!valid) return FsResult::Failure(ERROR_INVALID_PARAMETER);
+    // EINVAL as on POSIX: the refusal is ours, not the system's.
+    if (!valid) return FsResult::Failure(EINVAL);
     if (entries.empty()) return FsResult::Success();
 
     std::string text;

@@ -1,0 +1,108 @@
+#include "support/platform_fixtures.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace rivenor::testing {
+
+namespace {
+
+std::wstring FromUtf8(const std::string& text) {
+    if (text.empty()) return {};
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                           nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+    return wide;
+}
+
+std::string ToUtf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                           nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(),
+                        length, nullptr, nullptr);
+    return narrow;
+}
+
+bool AddAttributes(const std::filesystem::path& path, DWORD added) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           SetFileAttributesW(path.c_str(), (attributes & ~FILE_ATTRIBUTE_NORMAL) | added);
+}
+
+std::optional<std::string> Variable(const std::string& name) {
+    const std::wstring wideName = FromUtf8(name);
+    SetLastError(ERROR_SUCCESS);
+    const DWORD size = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+    if (size == 0) {
+        if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+        return std::string();
+    }
+    std::wstring value(size, L'\0');
+    value.resize(GetEnvironmentVariableW(wideName.c_str(), value.data(), size));
+    return ToUtf8(value);
+}
+
+}  // namespace
+
+bool MakeHidden(const std::filesystem::path& path) { return AddAttributes(path, FILE_ATTRIBUTE_HIDDEN); }
+
+bool MakeSystemEntry(const std::filesystem::path& path) {
+    std::ofstream(path, std::ios::binary) << "system";
+    return AddAttributes(path, FILE_ATTRIBUTE_SYSTEM);
+}
+
+bool CreationTimeSettable() { return !RunningUnderWine(); }
+
+bool MakeFileLink(const std::filesystem::path& target, const std::filesystem::path& link) {
+    std::error_code ec;
+    std::filesystem::create_symlink(target, link, ec);
+    return !ec;
+}
+
+bool MakeFolderLink(const std::filesystem::path& target, const std::filesystem::path& link) {
+    std::error_code ec;
+    std::filesystem::create_directory_symlink(target, link, ec);
+    return !ec;
+}
+
+// Both the system's block and the C runtime's copy, so getenv() agrees with the API.
+void SetEnvironment(const std::string& name, const std::optional<std::string>& value) {
+    const std::wstring wideName = FromUtf8(name);
+    const std::wstring wideValue = value ? FromUtf8(*value) : std::wstring();
+    SetEnvironmentVariableW(wideName.c_str(), value ? wideValue.c_str() : nullptr);
+    _wputenv_s(wideName.c_str(), wideValue.c_str());
+    if (value && value->empty()) SetEnvironmentVariableW(wideName.c_str(), L"");  // _wputenv_s removes it
+}
+
+ScopedEnvironment::ScopedEnvironment(std::string name, const std::optional<std::string>& value)
+    : name_(std::move(name)), old_(Variable(name_)) {
+    SetEnvironment(name_, value);
+}
+
+ScopedEnvironment::~ScopedEnvironment() { SetEnvironment(name_, old_); }
+
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
+    HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool ok = GetFileInformationByHandle(file, &info) != FALSE;
+    CloseHandle(file);
+    if (!ok) return std::nullopt;
+    return FileIdentity{info.dwVolumeSerialNumber,
+                        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+bool RunningUnderWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+}  // namespace rivenor::testing
