@@ -52,8 +52,8 @@ std::u16string NumberedName(std::u16string_view name, std::u16string_view prefix
 }
 
 std::optional<std::u16string> DeletedByDelimiter(std::u16string_view name,
-                                                 std::u16string_view delimiter,
-                                                 std::int16_t side, bool includeDelimiter) {
+                                                 std::u16string_view delimiter, std::int16_t side,
+                                                 bool includeDelimiter) {
     if (delimiter.empty()) return std::nullopt;
     const NameParts parts = SplitName(name);
     const std::u16string_view base = parts.Base;
@@ -79,8 +79,7 @@ std::optional<std::u16string> DeletedByCount(std::u16string_view name, std::int3
     return kept + parts.Ext;
 }
 
-std::optional<std::u16string> NewNameByRule(const RenameOptions& options,
-                                            std::u16string_view name,
+std::optional<std::u16string> NewNameByRule(const RenameOptions& options, std::u16string_view name,
                                             std::int32_t convertedCount) {
     switch (options.Rule) {
         case 0:

@@ -30,8 +30,7 @@ std::optional<std::u16string> ReplacedName(std::u16string_view name, std::int16_
                                            std::u16string_view replacement);
 
 // Rule 1: `text` in front of the name (position 0) or after the base (position 1).
-std::u16string AddedName(std::u16string_view name, std::int16_t position,
-                         std::u16string_view text);
+std::u16string AddedName(std::u16string_view name, std::int16_t position, std::u16string_view text);
 
 // Rule 2: `prefix` + `number` zero-padded to `digits` + the name's own extension.
 std::u16string NumberedName(std::u16string_view name, std::u16string_view prefix,
@@ -40,8 +39,8 @@ std::u16string NumberedName(std::u16string_view name, std::u16string_view prefix
 // Rule 4 by delimiter: keeps the part of the base before (side 1) or after (side 0) the
 // first occurrence of `delimiter`, with or without the delimiter itself.
 std::optional<std::u16string> DeletedByDelimiter(std::u16string_view name,
-                                                 std::u16string_view delimiter,
-                                                 std::int16_t side, bool includeDelimiter);
+                                                 std::u16string_view delimiter, std::int16_t side,
+                                                 bool includeDelimiter);
 
 // Rule 4 by count: drops `count` code units from the front (side 0) or the end (side 1) of
 // the base; a count that would take the whole base leaves the name as it is.
@@ -51,8 +50,7 @@ std::optional<std::u16string> DeletedByCount(std::u16string_view name, std::int3
 // The rule of `options` (0, 1, 2 or 4, inputs already normalised) applied to `name`.
 // Rule 2 numbers from `convertedCount`, the targets renamed so far. Rule 3 needs the whole
 // target table and is handled by the rename loop; here it yields nothing.
-std::optional<std::u16string> NewNameByRule(const RenameOptions& options,
-                                            std::u16string_view name,
+std::optional<std::u16string> NewNameByRule(const RenameOptions& options, std::u16string_view name,
                                             std::int32_t convertedCount);
 
 }  // namespace rivenor

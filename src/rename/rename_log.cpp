@@ -13,9 +13,9 @@ std::u16string LogHeaderLine(const platform::LocalDateTime& now) {
 bool RemoveOldLog(const std::u16string& logPath, bool writeLog, MessageHost& host) {
     if (!platform::NormalFileExists(logPath)) return true;
     if (writeLog) {
-        const int answer = host.ShowMessage(Question(u"'" + logPath + u"' は既に存在します。" +
-                                                         u"\r\n\r\n上書きしてよろしいですか?",
-                                                     MessageIcon::Warning));
+        const int answer = host.ShowMessage(Question(
+            u"'" + logPath + u"' は既に存在します。" + u"\r\n\r\n上書きしてよろしいですか?",
+            MessageIcon::Warning));
         if (answer != kAnswerYes) {
             host.ShowMessage(Notice(u"処理は中断されました。", MessageIcon::Information));
             return false;

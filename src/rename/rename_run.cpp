@@ -31,7 +31,8 @@ std::u16string TargetDescription(const RenameOptions& options,
     if (selected.empty()) return u"'" + options.Folder + u"' フォルダ直下のファイル";
     std::u16string text = u"'" + options.Folder + selected.front() + u"'";
     if (selected.size() > 1) {
-        text += u" 他" + FormatDecimal(static_cast<std::int64_t>(selected.size()) - 1) + u"ファイル";
+        text +=
+            u" 他" + FormatDecimal(static_cast<std::int64_t>(selected.size()) - 1) + u"ファイル";
     }
     return text;
 }
@@ -78,8 +79,8 @@ std::int16_t RunRename(RenameOptions& options, RenameHost& host) {
         host.ShowMessage(Notice(u"該当するファイルがありませんでした。", MessageIcon::Warning));
         return kStopped;
     }
-    if ((selection.TargetNames.empty() || selection.MixedExtensions) &&
-        ChangesEveryName(options) && options.ExtensionFilter.empty() &&
+    if ((selection.TargetNames.empty() || selection.MixedExtensions) && ChangesEveryName(options) &&
+        options.ExtensionFilter.empty() &&
         !Confirmed(host, u"拡張子が指定されていませんが、よろしいですか?", MessageIcon::Warning)) {
         return kStopped;
     }
@@ -120,14 +121,14 @@ std::int16_t RunRename(RenameOptions& options, RenameHost& host) {
 
     log.Finish(summary, counts.ConvertedCount > 0);
     if (log.Complete()) {
-        host.ShowMessage(Notice(summaryText + u"\r\n\r\n変換結果は「" + logPath +
-                                    u"」に出力されました。",
-                                MessageIcon::Information));
+        host.ShowMessage(
+            Notice(summaryText + u"\r\n\r\n変換結果は「" + logPath + u"」に出力されました。",
+                   MessageIcon::Information));
     } else {
         // The renames stand; the user must know the log does not hold all of them.
-        host.ShowMessage(Notice(summaryText + u"\r\n\r\n変換結果を「" + logPath +
-                                    u"」に完全には出力出来ませんでした。",
-                                MessageIcon::Warning));
+        host.ShowMessage(Notice(
+            summaryText + u"\r\n\r\n変換結果を「" + logPath + u"」に完全には出力出来ませんでした。",
+            MessageIcon::Warning));
     }
     if (host.OpenDocument(logPath, options.Folder) <= 32) {
         host.ShowMessage(Notice(u"ログを開けませんでした。", MessageIcon::Error));

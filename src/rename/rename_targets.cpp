@@ -39,9 +39,8 @@ std::int16_t ListFolderTargets(const std::u16string& folder, std::u16string_view
     if (!platform::ListNormalFiles(folder, pattern, targetNames)) {
         // The user has confirmed the run by now; a silent stop would look like success.
         targetNames.clear();
-        host.ShowMessage(
-            Notice(u"'" + folder + u"' フォルダが読み込めないため、処理は行いません。",
-                   MessageIcon::Error));
+        host.ShowMessage(Notice(u"'" + folder + u"' フォルダが読み込めないため、処理は行いません。",
+                                MessageIcon::Error));
         return -1;
     }
     // Counts of targets are 32-bit throughout the run.

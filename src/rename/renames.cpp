@@ -107,7 +107,8 @@ std::int32_t TemporaryTildeCount(const std::vector<std::u16string>& targetNames)
 
 std::vector<std::u16string> TemporaryNamesFor(const std::vector<std::u16string>& targetNames) {
     const std::u16string tildes(static_cast<std::size_t>(TemporaryTildeCount(targetNames)), u'~');
-    const int width = static_cast<int>(FormatDecimal(static_cast<std::int64_t>(targetNames.size())).size());
+    const int width =
+        static_cast<int>(FormatDecimal(static_cast<std::int64_t>(targetNames.size())).size());
     std::vector<std::u16string> names;
     names.reserve(targetNames.size());
     for (std::size_t k = 1; k <= targetNames.size(); ++k) {

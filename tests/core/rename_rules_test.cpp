@@ -20,9 +20,12 @@ TEST(SplitName, SplitsAtTheLastDotUnlessItIsTheFirstCharacter) {
     struct Case {
         std::u16string name, base, ext;
     } cases[] = {
-        {u"report.txt", u"report", u".txt"}, {u"archive.tar.gz", u"archive.tar", u".gz"},
-        {u"notes.", u"notes", u"."},         {u"readme", u"readme", u""},
-        {u".profile", u".profile", u""},     {u"..a", u".", u".a"},
+        {u"report.txt", u"report", u".txt"},
+        {u"archive.tar.gz", u"archive.tar", u".gz"},
+        {u"notes.", u"notes", u"."},
+        {u"readme", u"readme", u""},
+        {u".profile", u".profile", u""},
+        {u"..a", u".", u".a"},
         {u"", u"", u""},
     };
     for (const auto& c : cases) {
@@ -46,7 +49,7 @@ TEST(ReplaceRule, ReplacesInTheChosenPartOnly) {
         {u"a.txt", 1, u".", u"_", u"a_txt"},  // the extension's dot can be matched
         {u"aaaa.txt", 0, u"aa", u"b", u"bb.txt"},
         {u"aaa.txt", 0, u"aa", u"b", u"ba.txt"},
-        {u"abc.txt", 0, u"A", u"x", kKeeps},  // case-sensitive
+        {u"abc.txt", 0, u"A", u"x", kKeeps},   // case-sensitive
         {u"ａbc.txt", 0, u"a", u"x", kKeeps},  // no width folding
         {u"xa.txt", 0, u"x", u"", u"a.txt"},
         {u".profile", 0, u"pro", u"", u".file"},
@@ -80,10 +83,10 @@ TEST(RenumberRule, NumbersKeepEachExtension) {
         std::int32_t digits, number;
         std::u16string expected;
     } cases[] = {
-        {u"a.jpg", u"img", 3, 1, u"img001.jpg"},   {u"b.png", u"img", 3, 2, u"img002.png"},
-        {u"c.jpg", u"img", 0, 3, u"img3.jpg"},     {u"x.jpg", u"img", 3, 1000, u"img1000.jpg"},
-        {u"notes.", u"img", 0, 1, u"img1."},       {u"a.txt", u"", 0, 5, u"5.txt"},
-        {u".profile", u"p", 2, 7, u"p07"},         {u"readme", u"r", 1, 12, u"r12"},
+        {u"a.jpg", u"img", 3, 1, u"img001.jpg"}, {u"b.png", u"img", 3, 2, u"img002.png"},
+        {u"c.jpg", u"img", 0, 3, u"img3.jpg"},   {u"x.jpg", u"img", 3, 1000, u"img1000.jpg"},
+        {u"notes.", u"img", 0, 1, u"img1."},     {u"a.txt", u"", 0, 5, u"5.txt"},
+        {u".profile", u"p", 2, 7, u"p07"},       {u"readme", u"r", 1, 12, u"r12"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(NumberedName(c.name, c.prefix, c.digits, c.number), c.expected)
@@ -112,13 +115,13 @@ TEST(DeleteRule, ByDelimiterKeepsTheChosenSideOfTheFirstOccurrence) {
         {u"abc_def.txt", u"c_d", 0, true, u"ef.txt"},
         {u"abc_def.txt", u"c_d", 1, false, u"abc_d.txt"},
         {u"abc_def.txt", u"c_d", 1, true, u"ab.txt"},
-        {u"a_b_c.txt", u"_", 1, true, u"a.txt"},       // only the first occurrence counts
-        {u"abc.t_t", u"_", 1, true, kKeeps},           // never searched in the extension
+        {u"a_b_c.txt", u"_", 1, true, u"a.txt"},  // only the first occurrence counts
+        {u"abc.t_t", u"_", 1, true, kKeeps},      // never searched in the extension
         {u"x_y.t_t", u"_", 1, true, u"x.t_t"},
-        {u"_abc.txt", u"_", 1, true, u".txt"},         // the kept part may be empty
-        {u"_abc.txt", u"_", 0, false, kKeeps},         // nothing before: same name
+        {u"_abc.txt", u"_", 1, true, u".txt"},  // the kept part may be empty
+        {u"_abc.txt", u"_", 0, false, kKeeps},  // nothing before: same name
         {u"abc_.txt", u"_", 1, false, kKeeps},
-        {u"abc.txt", u"B", 0, true, kKeeps},           // case-sensitive
+        {u"abc.txt", u"B", 0, true, kKeeps},  // case-sensitive
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DeletedByDelimiter(c.name, c.delimiter, c.side, c.include), c.expected)
@@ -134,10 +137,14 @@ TEST(DeleteRule, ByCountLeavesAtLeastOneCharacterOfTheBase) {
         std::int16_t side;
         Name expected;
     } cases[] = {
-        {u"abcde.txt", 2, 0, u"cde.txt"}, {u"abcde.txt", 2, 1, u"abc.txt"},
-        {u"abcde.txt", 5, 0, kKeeps},     {u"abcde.txt", 4, 1, u"a.txt"},
-        {u"ab.txt", 3, 0, kKeeps},        {u"ａｂｃ.txt", 1, 0, u"ｂｃ.txt"},  // full width counts one
-        {u"readme", 2, 1, u"read"},       {u"\xDCFF\xDCFEx.txt", 1, 0, u"\xDCFEx.txt"},
+        {u"abcde.txt", 2, 0, u"cde.txt"},
+        {u"abcde.txt", 2, 1, u"abc.txt"},
+        {u"abcde.txt", 5, 0, kKeeps},
+        {u"abcde.txt", 4, 1, u"a.txt"},
+        {u"ab.txt", 3, 0, kKeeps},
+        {u"ａｂｃ.txt", 1, 0, u"ｂｃ.txt"},  // full width counts one
+        {u"readme", 2, 1, u"read"},
+        {u"\xDCFF\xDCFEx.txt", 1, 0, u"\xDCFEx.txt"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DeletedByCount(c.name, c.count, c.side), c.expected)
@@ -192,8 +199,8 @@ TEST(TemporaryNames, TildesOutnumberEveryLeadingRunOfTildes) {
 }
 
 TEST(PlainName, RefusesNamesThatLeaveTheFolder) {
-    const std::vector<std::u16string> refused = {u"",     u".",    u"..",
-                                                  u"a/b", u"../x", std::u16string(u"a\0b", 3)};
+    const std::vector<std::u16string> refused = {u"",    u".",    u"..",
+                                                 u"a/b", u"../x", std::u16string(u"a\0b", 3)};
     for (const auto& name : refused) {
         EXPECT_FALSE(IsPlainName(name)) << EncodeUtf8Strict(name);
     }

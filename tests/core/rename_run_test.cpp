@@ -172,7 +172,8 @@ TEST_F(RenameTest, AsksAboutAMissingFilterOnlyWhereEveryNameChanges) {
         {"replace", 0, 0, {}, u"", false},
         {"replace mixed", 0, 0, {u"a.txt", u"b.jpg"}, u"", false},
     };
-    const auto question = YesNo(u"拡張子が指定されていませんが、よろしいですか?", MessageIcon::Warning);
+    const auto question =
+        YesNo(u"拡張子が指定されていませんが、よろしいですか?", MessageIcon::Warning);
     for (const auto& c : cases) {
         TempFolder folder;
         folder.Create({"a.txt", "b.jpg", "b.txt"});
@@ -251,9 +252,13 @@ TEST_F(RenameTest, SummaryTakesOneOfFourForms) {
     } cases[] = {
         {"nothing to change", {"a.txt", "b.txt"}, u"q", u"該当するファイルがありませんでした。"},
         {"all converted", {"a.txt", "ab.txt"}, u"a", u"2件のファイルを変換しました。"},
-        {"some failed", {"a.txt", "ab.txt", "b.txt"}, u"a",
+        {"some failed",
+         {"a.txt", "ab.txt", "b.txt"},
+         u"a",
          u"1件のファイルを変換しましたが、\r\n1件のファイルを変換出来ませんでした。"},
-        {"all failed", {"a.txt", "b.txt"}, u"a",
+        {"all failed",
+         {"a.txt", "b.txt"},
+         u"a",
          u"1件のファイルが該当しましたが、\r\n変換することが出来ませんでした。"},
     };
     for (const auto& c : cases) {
@@ -329,19 +334,31 @@ TEST_F(RenameTest, LeadingSpacesOfANewNameAreDropped) {
 }
 
 TEST_F(RenameTest, NamesThatWouldLeaveTheFolderFail) {
-    // Deleting a whole name, a result of "..", or a stale entry naming a path: each is
-    // counted as failed and never reaches outside the folder.
+    // Deleting a whole name, a result of "." or "..", or a stale entry naming a path: each
+    // is counted as failed and never reaches outside the folder.
     const RefusalCase cases[] = {
         {"empty new name",
-         [](auto& o) { o.Rule = 4, o.DeleteText = u"abc", o.DeleteSide = 1; }, u"abc", {}},
+         [](auto& o) { o.Rule = 4, o.DeleteText = u"abc", o.DeleteSide = 1; },
+         u"abc",
+         {}},
         {"new name ..",
-         [](auto& o) { o.Rule = 4, o.DeleteBy = 1, o.DeleteText = u"1"; }, u"x..", {}},
-        {"entry with a separator", [](auto& o) { o.Rule = 1, o.TargetText = u"n"; },
-         u"sub/inner.txt", {}},
-        {"entry ..", [](auto& o) { o.Rule = 1, o.AddPosition = 1, o.TargetText = u"n"; }, u"..",
+         [](auto& o) { o.Rule = 0, o.TargetText = u"abc", o.ReplacementText = u".."; },
+         u"abc",
+         {}},
+        {"new name .",
+         [](auto& o) { o.Rule = 0, o.TargetText = u"abc", o.ReplacementText = u"."; },
+         u"abc",
+         {}},
+        {"entry with a separator",
+         [](auto& o) { o.Rule = 1, o.TargetText = u"n"; },
+         u"sub/inner.txt",
+         {}},
+        {"entry ..",
+         [](auto& o) { o.Rule = 1, o.AddPosition = 1, o.TargetText = u"n"; },
+         u"..",
          {}},
     };
-    dir.Create({"abc", "x..", "sub/inner.txt"});
+    dir.Create({"abc", "sub/inner.txt"});
     const Files before = dir.Snapshot();
     for (const auto& c : cases) {
         RenameOptions options = Options(0);
@@ -353,11 +370,12 @@ TEST_F(RenameTest, NamesThatWouldLeaveTheFolderFail) {
                   Info(u"1件のファイルが該当しましたが、\r\n変換することが出来ませんでした。"))
             << c.what;
         EXPECT_EQ(dir.Snapshot(), before) << c.what;
-        EXPECT_EQ(dir.Names(""), (std::vector<std::string>{"abc", "sub", "x.."})) << c.what;
+        EXPECT_EQ(dir.Names(""), (std::vector<std::string>{"abc", "sub"})) << c.what;
     }
 }
 
 TEST_F(RenameTest, NamesThatAreNotUtf8AreRenamedByteForByte) {
+    if (!NamesAreBytes()) GTEST_SKIP() << "file names are UTF-16 here";
     struct Case {
         std::int16_t rule;
         std::u16string text;

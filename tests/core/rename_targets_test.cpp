@@ -23,25 +23,51 @@ TEST(SelectionTargets, KeepsSelectedEntriesWithTheFilteredExtension) {
         Names targets;
         bool anySelected, mixed;
     } cases[] = {
-        {"filter is case-sensitive", {{u"a.TXT", true}, {u"b.txt", true}}, u"txt", {u"b.txt"},
-         true, false},
+        {"filter is case-sensitive",
+         {{u"a.TXT", true}, {u"b.txt", true}},
+         u"txt",
+         {u"b.txt"},
+         true,
+         false},
         {"no dot and a final dot share the empty extension",
-         {{u"readme", true}, {u"notes.", true}}, u"", {u"readme", u"notes."}, true, false},
-        {"different extensions", {{u"a.txt", true}, {u"b.jpg", true}}, u"", {u"a.txt", u"b.jpg"},
-         true, true},
-        {"the filter leaves one extension", {{u"a.txt", true}, {u"b.jpg", true}}, u"txt",
-         {u"a.txt"}, true, false},
+         {{u"readme", true}, {u"notes.", true}},
+         u"",
+         {u"readme", u"notes."},
+         true,
+         false},
+        {"different extensions",
+         {{u"a.txt", true}, {u"b.jpg", true}},
+         u"",
+         {u"a.txt", u"b.jpg"},
+         true,
+         true},
+        {"the filter leaves one extension",
+         {{u"a.txt", true}, {u"b.jpg", true}},
+         u"txt",
+         {u"a.txt"},
+         true,
+         false},
         {"a single target is never mixed", {{u"a.txt", true}}, u"", {u"a.txt"}, true, false},
         {"unselected entries are skipped",
-         {{u"a.jpg", false}, {u"c.txt", true}, {u"d.png", false}, {u"b.txt", true}}, u"",
-         {u"c.txt", u"b.txt"}, true, false},
+         {{u"a.jpg", false}, {u"c.txt", true}, {u"d.png", false}, {u"b.txt", true}},
+         u"",
+         {u"c.txt", u"b.txt"},
+         true,
+         false},
         {"nothing selected", {{u"a.txt", false}}, u"", {}, false, false},
         {"selected, none matches", {{u"a.jpg", true}}, u"txt", {}, true, false},
-        {"a leading dot is an extension here", {{u".profile", true}, {u"x.profile", true}},
-         u"profile", {u".profile", u"x.profile"}, true, false},
+        {"a leading dot is an extension here",
+         {{u".profile", true}, {u"x.profile", true}},
+         u"profile",
+         {u".profile", u"x.profile"},
+         true,
+         false},
         {"mixed once, whatever follows",
-         {{u"a.txt", true}, {u"b.jpg", true}, {u"c.jpg", true}}, u"", {u"a.txt", u"b.jpg", u"c.jpg"},
-         true, true},
+         {{u"a.txt", true}, {u"b.jpg", true}, {u"c.jpg", true}},
+         u"",
+         {u"a.txt", u"b.jpg", u"c.jpg"},
+         true,
+         true},
     };
     for (const auto& c : cases) {
         const TargetSelection s = SelectionTargets(c.entries, c.filter);
@@ -64,7 +90,10 @@ protected:
 TEST_F(ListFolderTargetsTest, SortsByUtf16CodeUnits) {
     // UTF-8 byte order would put U+E000 and U+FF5A before the emoji; UTF-16 puts the
     // surrogate pair (U+D83D ...) first.
-    dir.Create({"b.txt", "C.txt", "a.txt", "1.txt", "ｚ.txt", "\xee\x80\x80.txt", "😀.txt", "a"});
+    for (const auto name :
+         {u"b.txt", u"C.txt", u"a.txt", u"1.txt", u"ｚ.txt", u"\uE000.txt", u"😀.txt", u"a"}) {
+        testing::CreateNamed(dir, name);
+    }
     ASSERT_EQ(List(u""), 0);
     EXPECT_EQ(names, (Names{u"1.txt", u"C.txt", u"a", u"a.txt", u"b.txt", u"😀.txt", u"\uE000.txt",
                             u"ｚ.txt"}));
@@ -93,8 +122,9 @@ TEST_F(ListFolderTargetsTest, AnUnreadableFolderIsReported) {
     EXPECT_EQ(List(u""), -1);
     EXPECT_TRUE(names.empty());
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0],
-              testing::Error(u"'" + dir.Folder() + u"' フォルダが読み込めないため、処理は行いません。"));
+    EXPECT_EQ(
+        host.messages[0],
+        testing::Error(u"'" + dir.Folder() + u"' フォルダが読み込めないため、処理は行いません。"));
 }
 
 }  // namespace

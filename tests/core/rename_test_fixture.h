@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "common/code_page.h"
 #include "common/strings.h"
 #include "platform/fault_injection.h"
+#include "platform/file_system.h"
 #include "platform/process.h"
 #include "rename/rename_run.h"
 #include "support/scripted_host.h"
@@ -75,6 +77,22 @@ protected:
     ScriptedHost host;
 };
 
+// POSIX names are bytes, so names that are not UTF-8 exist there; elsewhere they are
+// UTF-16 and such tests do not apply.
+inline bool NamesAreBytes() { return platform::PathSeparator() == u'/'; }
+
+// A file named in UTF-16, through the platform layer, so any name works on any platform.
+inline void CreateNamed(const TempFolder& dir, std::u16string_view name) {
+    platform::TextFileWriter file;
+    ASSERT_TRUE(file.Create(dir.Folder() + std::u16string(name)).ok());
+    ASSERT_TRUE(file.Close().ok());
+}
+
+// Text as the log file holds it: the system code page (UTF-8 on POSIX).
+inline std::string InCodePage(std::string_view utf8) {
+    return ToSystemCodePage(DecodeUtf8Escaped(utf8));
+}
+
 inline MessageBoxRequest Info(std::u16string text) {
     return {std::move(text), MessageButtons::Ok, MessageIcon::Information, DefaultButton::First};
 }
@@ -88,10 +106,11 @@ inline MessageBoxRequest YesNo(std::u16string text, MessageIcon icon) {
     return {std::move(text), MessageButtons::YesNo, icon, DefaultButton::Second};
 }
 
-// Makes the first `times` calls of `call` on a path ending with `suffix` fail with `error`.
-inline platform::FaultHook FailCalls(platform::FsCall call, std::string suffix, int times = 1,
+// Makes the first `times` calls of `call` on the file `name` (any folder) fail with `error`.
+inline platform::FaultHook FailCalls(platform::FsCall call, const std::string& name, int times = 1,
                                      int error = 5 /* EIO */) {
     auto left = std::make_shared<int>(times);
+    const std::string suffix = EncodeUtf8Strict(platform::PathSeparatorString()) + name;
     return [=](platform::FsCall c, std::string_view path) {
         if (c != call || *left == 0 || !path.ends_with(suffix)) return 0;
         --*left;
