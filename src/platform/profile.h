@@ -12,8 +12,8 @@
 
 #include <cstdint>
 #include <span>
-#include <string_view>
 #include <string>
+#include <string_view>
 
 #include "platform/fs_result.h"
 
@@ -38,8 +38,8 @@ std::int32_t ReadProfileInt(std::u16string_view section, std::u16string_view key
 // break, NUL, "=" in a key or "]" in a section) and values holding a line break or NUL
 // are refused with EINVAL and nothing is written. A file that exists but cannot be read
 // is never replaced.
-FsResult WriteProfileString(std::u16string_view section, std::u16string_view key,
-                            std::u16string_view value, const std::u16string& path);
+FsResult WriteProfileEntry(std::u16string_view section, std::u16string_view key,
+                           std::u16string_view value, const std::u16string& path);
 
 struct ProfileEntry {
     std::u16string_view key;
@@ -48,7 +48,7 @@ struct ProfileEntry {
 
 // Several keys of one section, in order, with one replacement of the file: either all
 // of them reach the file or none does.
-FsResult WriteProfileStrings(std::u16string_view section, std::span<const ProfileEntry> entries,
+FsResult WriteProfileEntries(std::u16string_view section, std::span<const ProfileEntry> entries,
                              const std::u16string& path);
 
 }  // namespace rivenor::platform

@@ -1,6 +1,7 @@
 #include "platform/profile_text.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/code_page.h"
 #include "common/strings.h"
@@ -28,27 +29,35 @@ struct Line {
 };
 
 class LineReader {
-public:
-    explicit LineReader(std::string_view text) : text_(text) {}
+  public:
+    explicit LineReader(std::string_view text)
+        : text_(text), nextCr_(Find('\r')), nextLf_(Find('\n')) {}
 
     bool Next(Line& line) {
         if (pos_ >= text_.size()) return false;
+        // Each kind of line end is looked for only once it has been passed, so files
+        // with only LF or only CR lines are still read in one pass.
+        if (nextCr_ < pos_) nextCr_ = Find('\r');
+        if (nextLf_ < pos_) nextLf_ = Find('\n');
         line.begin = pos_;
-        line.end = text_.find_first_of("\r\n", pos_);
-        if (line.end == std::string_view::npos) line.end = text_.size();
+        line.end = std::min(nextCr_, nextLf_);
         line.next = line.end;
-        if (line.next < text_.size()) {
-            const bool crLf = text_[line.next] == '\r' && line.next + 1 < text_.size() &&
-                              text_[line.next + 1] == '\n';
-            line.next += crLf ? 2 : 1;
-        }
+        if (line.next < text_.size())
+            line.next += line.end == nextCr_ && nextLf_ == nextCr_ + 1 ? 2 : 1;
         pos_ = line.next;
         return true;
     }
 
-private:
+  private:
+    std::size_t Find(char c) const {
+        const void* found = std::memchr(text_.data() + pos_, c, text_.size() - pos_);
+        return found == nullptr ? text_.size() : static_cast<const char*>(found) - text_.data();
+    }
+
     std::string_view text_;
     std::size_t pos_ = 0;
+    std::size_t nextCr_;
+    std::size_t nextLf_;
 };
 
 enum class LineKind { Other, Section, Key };
@@ -62,7 +71,8 @@ struct ParsedLine {
 // Blank lines, comments (";" first), "[" lines without "]", and lines with neither
 // "[" nor a named "=" are Other: they never match and are kept as they are.
 ParsedLine ParseLine(std::string_view content, bool firstLine) {
-    if (firstLine && content.starts_with(kByteOrderMark)) content.remove_prefix(kByteOrderMark.size());
+    if (firstLine && content.starts_with(kByteOrderMark))
+        content.remove_prefix(kByteOrderMark.size());
     content = Trim(content);
     if (content.empty() || content.front() == ';') return {};
     if (content.front() == '[') {
@@ -108,7 +118,8 @@ Location Locate(std::string_view text, std::u16string_view section, std::u16stri
     bool firstLine = true;
     LineReader reader(text);
     for (Line line; reader.Next(line); firstLine = false) {
-        const ParsedLine parsed = ParseLine(text.substr(line.begin, line.end - line.begin), firstLine);
+        const ParsedLine parsed =
+            ParseLine(text.substr(line.begin, line.end - line.begin), firstLine);
         if (parsed.kind == LineKind::Section) {
             // Only the first section of the name counts, as with the Windows calls.
             if (inSection) break;
@@ -129,13 +140,13 @@ Location Locate(std::string_view text, std::u16string_view section, std::u16stri
 
 }  // namespace
 
-std::optional<std::string_view> FindProfileValue(std::string_view text,
-                                                 std::u16string_view section,
+std::optional<std::string_view> FindProfileValue(std::string_view text, std::u16string_view section,
                                                  std::u16string_view key) {
     const Location where = Locate(text, section, key);
     if (!where.keyLine) return std::nullopt;
     const Line& line = *where.keyLine;
-    return Unquote(ParseLine(text.substr(line.begin, line.end - line.begin), line.begin == 0).value);
+    return Unquote(
+        ParseLine(text.substr(line.begin, line.end - line.begin), line.begin == 0).value);
 }
 
 bool IsValidProfileSection(std::u16string_view section) {
@@ -144,8 +155,9 @@ bool IsValidProfileSection(std::u16string_view section) {
 }
 
 bool IsValidProfileKey(std::u16string_view key) {
-    return !key.empty() && HasNoLineBreakOrNul(key) && key.find(u'=') == std::u16string_view::npos &&
-           key.front() != u';' && key.front() != u'[';
+    return !key.empty() && HasNoLineBreakOrNul(key) &&
+           key.find(u'=') == std::u16string_view::npos && key.front() != u';' &&
+           key.front() != u'[';
 }
 
 bool IsValidProfileValue(std::u16string_view value) { return HasNoLineBreakOrNul(value); }

@@ -14,11 +14,10 @@ namespace rivenor::platform {
 
 // The value of `key` in the first section named `section`, trimmed of blanks and of
 // matching surrounding quotes; nullopt when the section or the key is missing.
-std::optional<std::string_view> FindProfileValue(std::string_view text,
-                                                 std::u16string_view section,
+std::optional<std::string_view> FindProfileValue(std::string_view text, std::u16string_view section,
                                                  std::u16string_view key);
 
-// Whether names and a value can stand in a profile line (see WriteProfileString).
+// Whether names and a value can stand in a profile line (see WriteProfileEntry).
 bool IsValidProfileSection(std::u16string_view section);
 bool IsValidProfileKey(std::u16string_view key);
 bool IsValidProfileValue(std::u16string_view value);

@@ -28,8 +28,8 @@ struct SettingKey {
     KeyType type;
     std::int16_t defaultValue;
     std::int16_t maxValue;
-    HistorySlots Settings::* history;
-    std::int16_t Settings::* integer;
+    HistorySlots Settings::*history;
+    std::int16_t Settings::*integer;
 };
 
 constexpr SettingKey kKeys[] = {
@@ -128,7 +128,7 @@ platform::FsResult SaveSettings(const std::u16string& path, const Settings& atLo
     if (const platform::FsResult prepared = platform::PrepareSettingsFolder(path); !prepared) {
         return prepared;
     }
-    return platform::WriteProfileStrings(kSection, entries, path);
+    return platform::WriteProfileEntries(kSection, entries, path);
 }
 
 }  // namespace rivenor

@@ -101,19 +101,18 @@ std::int32_t ReadProfileInt(std::u16string_view section, std::u16string_view key
                                  std::numeric_limits<std::int32_t>::max()));
 }
 
-FsResult WriteProfileString(std::u16string_view section, std::u16string_view key,
-                            std::u16string_view value, const std::u16string& path) {
+FsResult WriteProfileEntry(std::u16string_view section, std::u16string_view key,
+                           std::u16string_view value, const std::u16string& path) {
     const ProfileEntry entry{key, value};
-    return WriteProfileStrings(section, std::span<const ProfileEntry>(&entry, 1), path);
+    return WriteProfileEntries(section, std::span<const ProfileEntry>(&entry, 1), path);
 }
 
-FsResult WriteProfileStrings(std::u16string_view section, std::span<const ProfileEntry> entries,
+FsResult WriteProfileEntries(std::u16string_view section, std::span<const ProfileEntry> entries,
                              const std::u16string& path) {
-    const bool valid =
-        IsValidProfileSection(section) &&
-        std::all_of(entries.begin(), entries.end(), [](const ProfileEntry& entry) {
-            return IsValidProfileKey(entry.key) && IsValidProfileValue(entry.value);
-        });
+    const bool valid = IsValidProfileSection(section) &&
+                       std::all_of(entries.begin(), entries.end(), [](const ProfileEntry& entry) {
+                           return IsValidProfileKey(entry.key) && IsValidProfileValue(entry.value);
+                       });
     if (!valid) return FsResult::Failure(EINVAL);
     if (entries.empty()) return FsResult::Success();
 
@@ -124,7 +123,8 @@ FsResult WriteProfileStrings(std::u16string_view section, std::span<const Profil
     if (!read && read.error != ENOENT) return read;
     if (!read) text.clear();
     const std::string before = read ? text : std::string();
-    for (const ProfileEntry& entry : entries) SetProfileValue(text, section, entry.key, entry.value);
+    for (const ProfileEntry& entry : entries)
+        SetProfileValue(text, section, entry.key, entry.value);
     if (read && text == before) return FsResult::Success();
     return ReplaceFileContents(target, text);
 }

@@ -26,8 +26,8 @@ std::optional<std::u16string> AbsoluteVariable(const std::u16string& name) {
 std::optional<std::u16string> ConfigurationFolder() {
     if (std::optional<std::u16string> xdg = AbsoluteVariable(u"XDG_CONFIG_HOME")) return xdg;
     if (std::optional<std::u16string> home = AbsoluteVariable(u"HOME")) return *home + u"/.config";
-    if (const passwd* user = getpwuid(getuid()); user != nullptr && user->pw_dir != nullptr &&
-                                                 user->pw_dir[0] == '/') {
+    if (const passwd* user = getpwuid(getuid());
+        user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/') {
         return posix::FromNative(user->pw_dir) + u"/.config";
     }
     return std::nullopt;
