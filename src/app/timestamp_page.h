@@ -16,6 +16,7 @@ class QPushButton;
 namespace rivenor {
 
 class Form1;
+class TimestampCommands;
 
 class TimestampPage : public QObject {
     Q_OBJECT
@@ -44,6 +45,8 @@ public:
     QCheckBox* Check3() const { return check3_; }
     QCheckBox* Check4() const { return check4_; }
     Form1& Form() const { return form_; }
+    // The pickers and the commands; null until the pickers are created.
+    TimestampCommands* Commands() const { return commands_; }
 
 private:
     void Build(QWidget* page, const Twips& twips);
@@ -62,6 +65,7 @@ private:
     QPushButton* command4_ = nullptr;
     QCheckBox* check4_ = nullptr;
     QCheckBox* check3_ = nullptr;
+    TimestampCommands* commands_ = nullptr;
 };
 
 }  // namespace rivenor

@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QPushButton>
 
+#include "app/timestamp_commands.h"
 #include "app/timestamp_page.h"
 
 namespace rivenor {
@@ -67,6 +68,7 @@ void TimestampPage::Connect() {
 void TimestampPage::CheckBothKinds() {
     check2_[0]->setChecked(true);
     check2_[1]->setChecked(true);
+    ApplyCreationTimeSupport(check2_[0]);
 }
 
 void TimestampPage::FillHistoryBoxes() {
