@@ -15,6 +15,7 @@
 #include "app/browser_panel.h"
 #include "app/control_values.h"
 #include "app/design_fonts.h"
+#include "app/option_group.h"
 #include "app/qt_host.h"
 #include "app/rename_panel.h"
 #include "app/timestamp_page.h"
@@ -78,6 +79,7 @@ void Form1::BuildWindow() {
             if (on) SwitchMode(i);
         });
     }
+    GroupButtons(this, option1_);
     for (int i = 0; i < 2; ++i) {
         frame1_[i] = PlaceControl<QFrame>(client_, IndexedName("Frame1", i),
                                           twips.Rect(120, 2760, 4335, 3255));

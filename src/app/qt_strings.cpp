@@ -22,9 +22,9 @@ QString DisplayName(std::u16string_view name) {
             out.append(QChar(c));
             out.append(QChar(name[++i]));
         } else if (c >= 0xDC80 && c <= 0xDCFF) {
-            out.append(QStringLiteral("\\x%1").arg(c - 0xDC00, 2, 16, QChar(u'0')).toUpper());
+            out.append(QStringLiteral("\\x%1").arg(QString::number(c - 0xDC00, 16).toUpper()));
         } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
-            out.append(QStringLiteral("\\u%1").arg(static_cast<int>(c), 4, 16, QChar(u'0')).toUpper());
+            out.append(QStringLiteral("\\u%1").arg(QString::number(c, 16).toUpper()));
         } else {
             out.append(QChar(c));
         }

@@ -10,6 +10,7 @@
 #include <QValidator>
 
 #include "app/control_values.h"
+#include "app/option_group.h"
 #include "app/qt_strings.h"
 
 namespace rivenor {
@@ -138,6 +139,13 @@ void RenamePanel::Build(QWidget* page) {
 
     // The deletion panel reaches a pixel into the last rule button: keep the buttons on top.
     for (QRadioButton* button : option2_) button->raise();
+
+    // Each set of option buttons is a group of its own, nested panels or not.
+    GroupButtons(this, option2_);
+    GroupButtons(this, option3_);
+    GroupButtons(this, option4_);
+    GroupButtons(this, option5_);
+    GroupButtons(this, option6_);
 }
 
 void RenamePanel::EmptyTexts() {

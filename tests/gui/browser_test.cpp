@@ -1,0 +1,182 @@
+// The drive, folder and file lists: listing, keys and clicks, drops, drive changes.
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "app/browser_paths.h"
+#include "gui/form1_fixture.h"
+
+namespace rivenor::testing {
+namespace {
+
+class BrowserTest : public Form1Test {
+protected:
+    void SetUp() override {
+        Form1Test::SetUp();
+        temp.Create({"work/b.txt", "work/A.txt", "work/c.JPG", "work/.hidden", "work/sub1/x.txt",
+                     "work/Sub2/", "work/.git/", "other/b.txt", "other/d.txt", "vol2/deep/e.txt",
+                     "vol2/deep/b.txt"});
+    }
+
+    static void PressKey(QWidget* target, int key) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? " " : "\r");
+        QApplication::sendEvent(target, &press);
+    }
+};
+
+TEST_F(BrowserTest, ListsShowTheFolderSortedWithoutHiddenEntries) {
+    Open();
+    EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"A.txt", u"b.txt", u"c.JPG"}));
+    const std::vector<std::u16string> chain = FolderChain(Work());
+    ASSERT_GE(chain.size(), 2u);
+    EXPECT_EQ(Dir1()->ListIndex(), -1);
+    EXPECT_EQ(Dir1()->List(-1), Work());
+    EXPECT_EQ(Dir1()->List(-2), temp.Path("").substr(0, temp.Path("").size() - 1));
+    EXPECT_EQ(Dir1()->List(-static_cast<int>(chain.size())), u"/");
+    ASSERT_EQ(Dir1()->ListCount(), 2);
+    EXPECT_EQ(Dir1()->List(0), temp.Path("work/sub1"));
+    EXPECT_EQ(Dir1()->List(1), temp.Path("work/Sub2"));
+    EXPECT_TRUE(File1()->selectionMode() == QAbstractItemView::ExtendedSelection);
+}
+
+TEST_F(BrowserTest, ClickHighlightsAndEnterOrDoubleClickOpens) {
+    Open();
+    temp.Create({"work/new.txt"});
+    Dir1()->SetListIndex(0);  // a single click: File1 reads again, the folder stays
+    EXPECT_EQ(Dir1()->Path(), Work());
+    EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"A.txt", u"b.txt", u"c.JPG", u"new.txt"}));
+
+    PressKey(Dir1(), Qt::Key_Return);
+    EXPECT_EQ(Dir1()->Path(), temp.Path("work/sub1"));
+    EXPECT_EQ(File1()->Path(), temp.Path("work/sub1"));
+    EXPECT_EQ(FileNames(), std::vector<std::u16string>{u"x.txt"});
+    EXPECT_EQ(Dir1()->ListIndex(), -1);
+
+    PressKey(Dir1(), Qt::Key_Space);  // on the open folder itself: stays
+    EXPECT_EQ(Dir1()->Path(), temp.Path("work/sub1"));
+
+    Dir1()->SetListIndex(-2);
+    PressKey(Dir1(), Qt::Key_Space);
+    EXPECT_EQ(Dir1()->Path(), Work());
+
+    const int secondSubfolderRow = static_cast<int>(FolderChain(Work()).size()) + 1;
+    const QRect second = Dir1()->visualRect(Dir1()->model()->index(secondSubfolderRow, 0));
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, second.center(), Dir1()->viewport()->mapToGlobal(second.center()),
+                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Dir1()->viewport(), &doubleClick);
+    EXPECT_EQ(Dir1()->Path(), temp.Path("work/Sub2"));
+}
+
+TEST_F(BrowserTest, FolderThatCannotBeOpenedKeepsTheCurrentOne) {
+    Open();
+    EXPECT_FALSE(Dir1()->SetPath(temp.Path("missing")));
+    EXPECT_EQ(Dir1()->Path(), Work());
+    EXPECT_EQ(File1()->Path(), Work());
+    Drop(Dir1(), {temp.Path("missing")});
+    EXPECT_EQ(Dir1()->Path(), Work());
+}
+
+TEST_F(BrowserTest, FolderDroppedOnDir1OpensIt) {
+    Open();
+    Drop(Dir1()->viewport(), {temp.Path("other"), temp.Path("vol2")});
+    EXPECT_EQ(Dir1()->Path(), temp.Path("other"));
+    EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"b.txt", u"d.txt"}));
+    // A file, or a hidden folder, dropped on Dir1 does nothing.
+    Drop(Dir1(), {temp.Path("work/b.txt")});
+    Drop(Dir1(), {temp.Path("work/.git")});
+    EXPECT_EQ(Dir1()->Path(), temp.Path("other"));
+}
+
+TEST_F(BrowserTest, FolderOfAnotherVolumeMovesDrive1AndStaysOnTheDroppedFolder) {
+    volumes = {{u"/", {}}, {temp.Path("vol2"), QStringLiteral("second")}};
+    Open();
+    EXPECT_EQ(Drive1()->Drive(), u"/");
+    Drop(Dir1(), {temp.Path("vol2/deep")});
+    EXPECT_EQ(Drive1()->Drive(), temp.Path("vol2"));
+    EXPECT_EQ(Dir1()->Path(), temp.Path("vol2/deep"));
+    EXPECT_EQ(File1()->Path(), temp.Path("vol2/deep"));
+}
+
+TEST_F(BrowserTest, FilesDroppedOnFile1OpenTheirFolderAndSelectOnlyThemselves) {
+    volumes = {{u"/", {}}, {temp.Path("vol2"), {}}};
+    Open();
+    // b.txt also exists in other/ and vol2/deep/: those must not select other/b.txt.
+    Drop(File1(), {temp.Path("other/d.txt"), temp.Path("work/b.txt"), temp.Path("vol2/deep/b.txt"),
+                   temp.Path("other/b.txt")});
+    EXPECT_EQ(Dir1()->Path(), temp.Path("other"));
+    EXPECT_EQ(File1()->Path(), temp.Path("other"));
+    EXPECT_EQ(SelectedNames(), (std::vector<std::u16string>{u"b.txt", u"d.txt"}));
+
+    Drop(File1()->viewport(), {temp.Path("vol2/deep/e.txt"), temp.Path("other/b.txt")});
+    EXPECT_EQ(Drive1()->Drive(), temp.Path("vol2"));
+    EXPECT_EQ(Dir1()->Path(), temp.Path("vol2/deep"));
+    EXPECT_EQ(SelectedNames(), std::vector<std::u16string>{u"e.txt"});
+}
+
+TEST_F(BrowserTest, FolderOrHiddenFileDroppedOnFile1DoesNothing) {
+    Open();
+    File1()->SetSelected(1, true);
+    Drop(File1(), {temp.Path("other")});
+    Drop(File1(), {temp.Path("work/.hidden")});
+    Drop(File1(), {});
+    EXPECT_EQ(Dir1()->Path(), Work());
+    EXPECT_EQ(SelectedNames(), std::vector<std::u16string>{u"b.txt"});
+}
+
+TEST_F(BrowserTest, DriveThatCannotBeOpenedReturnsToThePreviousDrive) {
+    volumes = {{u"/", {}}, {temp.Path("vol2"), {}}, {temp.Path("gone"), {}}};
+    Open();
+    Dir1()->SetPath(temp.Path("other"));
+    Drive1()->setCurrentIndex(1);  // the user picks vol2: its root opens
+    EXPECT_EQ(Dir1()->Path(), temp.Path("vol2"));
+    Dir1()->SetPath(temp.Path("vol2/deep"));
+    Drive1()->setCurrentIndex(0);  // back on /: the folder last open there
+    EXPECT_EQ(Dir1()->Path(), temp.Path("other"));
+    Drive1()->setCurrentIndex(2);  // cannot be opened
+    EXPECT_EQ(Drive1()->currentIndex(), 0);
+    EXPECT_EQ(Dir1()->Path(), temp.Path("other"));
+}
+
+TEST_F(BrowserTest, NameThatIsNotUtf8IsListedEscapedAndKeptExactly) {
+    temp.WriteFile("work/\xff\xfe-\xe6\x97\xa5.txt", "raw");
+    Open();
+    const std::u16string exact = u"\xDCFF\xDCFE-日.txt";
+    const auto names = FileNames();
+    const auto found = std::find(names.begin(), names.end(), exact);
+    ASSERT_NE(found, names.end());
+    const QModelIndex index = File1()->model()->index(static_cast<int>(found - names.begin()), 0);
+    EXPECT_EQ(index.data(Qt::DisplayRole).toString(), Q(u"\\xFF\\xFE-日.txt"));
+    EXPECT_EQ(index.data(kExactNameRole).toString().toStdU16String(), exact);
+
+    // It can be dropped too: the URL carries its bytes.
+    Dir1()->SetPath(temp.Path("other"));
+    Drop(File1(), {Work() + u"/" + exact});
+    EXPECT_EQ(SelectedNames(), std::vector<std::u16string>{exact});
+}
+
+TEST(BrowserPathsTest, PiecesOfPaths) {
+    EXPECT_EQ(RemoveFileSpec(u"/dir/a.txt"), u"/dir");
+    EXPECT_EQ(RemoveFileSpec(u"/a.txt"), u"/");
+    EXPECT_EQ(RemoveFileSpec(u"/"), u"");
+    EXPECT_EQ(RemoveFileSpec(u"a.txt"), u"");
+    EXPECT_EQ(TrimFolderPath(u"/dir//"), u"/dir");
+    EXPECT_EQ(TrimFolderPath(u"/"), u"/");
+    EXPECT_EQ(FolderChain(u"/a/b"), (std::vector<std::u16string>{u"/", u"/a", u"/a/b"}));
+    EXPECT_TRUE(PathIsInside(u"/mnt/data/x", u"/mnt/data"));
+    EXPECT_TRUE(PathIsInside(u"/mnt", u"/"));
+    EXPECT_FALSE(PathIsInside(u"/mnt/database", u"/mnt/data"));
+}
+
+TEST(QtStringsTest, UrlsCarryEveryByteOfAName) {
+    const std::u16string path = u"/tmp/\xDCFF a%b#c?日.txt";
+    const QUrl url = UrlFromLocalPath(path);
+    EXPECT_TRUE(url.isLocalFile());
+    EXPECT_EQ(LocalPathFromUrl(url), path);
+    // As a file manager writes it into a drop.
+    EXPECT_EQ(LocalPathFromUrl(QUrl(QStringLiteral("file:///tmp/%FF%E6%97%A5"))), u"/tmp/\xDCFF日");
+    EXPECT_EQ(LocalPathFromUrl(QUrl(QStringLiteral("https://example.com/a"))), std::nullopt);
+    EXPECT_EQ(LocalPathFromUrl(QUrl(QStringLiteral("file://server/share/a"))), std::nullopt);
+}
+
+}  // namespace
+}  // namespace rivenor::testing

@@ -1,0 +1,116 @@
+#pragma once
+// A main window on real temporary folders: settings in a folder of their own, the
+// browser started in work/, the volumes given by the test, messages answered by a
+// scripted host.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QRadioButton>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/browser_panel.h"
+#include "app/form1.h"
+#include "app/qt_strings.h"
+#include "common/strings.h"
+#include "platform/process.h"
+#include "support/scripted_host.h"
+#include "support/temp_folder.h"
+
+namespace rivenor::testing {
+
+class Form1Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        temp.Create({"work/", "settings/"});
+        platform::OverrideProgramLocationForTesting(temp.Folder(), u"rivenor");
+    }
+    void TearDown() override {
+        form.reset();
+        platform::OverrideProgramLocationForTesting(u"", u"");
+    }
+
+    std::u16string SettingsPath() const { return temp.Path("settings/rivenor.ini"); }
+    std::u16string Work() const { return temp.Path("work"); }
+
+    Form1Options Options() {
+        Form1Options options;
+        options.settingsPath = SettingsPath();
+        options.startFolder = Work();
+        options.volumes = volumes;
+        options.platformId = platformId;
+        options.renameHost = &host;
+        return options;
+    }
+
+    // Builds and starts the window (shown, offscreen).
+    Form1& Open() {
+        form = std::make_unique<Form1>(Options());
+        form->Start();
+        QApplication::processEvents();
+        return *form;
+    }
+
+    template <class T = QWidget>
+    T* Find(const char* name) const {
+        T* control = form->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(control, nullptr) << name;
+        return control;
+    }
+    QRadioButton* Radio(const char* name) const { return Find<QRadioButton>(name); }
+    QCheckBox* Check(const char* name) const { return Find<QCheckBox>(name); }
+    QLineEdit* Text(const char* name) const { return Find<QLineEdit>(name); }
+    QString Caption(const char* name) const { return Find<QAbstractButton>(name)->text(); }
+    QString LabelText(const char* name) const { return Find<QLabel>(name)->text(); }
+    bool Shown(const char* name) const { return Find(name)->isVisibleTo(form.get()); }
+
+    FolderList* Dir1() const { return form->Browser().Dir1(); }
+    FileList* File1() const { return form->Browser().File1(); }
+    DriveList* Drive1() const { return form->Browser().Drive1(); }
+
+    std::vector<std::u16string> FileNames() const {
+        std::vector<std::u16string> names;
+        for (int i = 0; i < File1()->ListCount(); ++i) names.push_back(File1()->List(i));
+        return names;
+    }
+    std::vector<std::u16string> SelectedNames() const {
+        std::vector<std::u16string> names;
+        for (int i = 0; i < File1()->ListCount(); ++i) {
+            if (File1()->Selected(i)) names.push_back(File1()->List(i));
+        }
+        return names;
+    }
+
+    // Sends a drop of `paths` (as a file manager gives them: file URLs) to `target`.
+    static void Drop(QWidget* target, const std::vector<std::u16string>& paths) {
+        auto* data = new QMimeData;
+        QList<QUrl> urls;
+        for (const auto& path : paths) urls << UrlFromLocalPath(path);
+        data->setUrls(urls);
+        const QPointF at(target->width() / 2.0, target->height() / 2.0);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        delete data;
+    }
+
+    TempFolder temp;
+    ScriptedHost host;
+    std::vector<Volume> volumes{{u"/", {}}};
+    std::optional<int> platformId = 2;
+    std::unique_ptr<Form1> form;
+};
+
+inline QString Q(const char16_t* text) { return QString::fromUtf16(text); }
+
+}  // namespace rivenor::testing

@@ -1,0 +1,250 @@
+// The main window as a whole: start-up, the mode switch, shut-down with the settings
+// file, the menu, the layout and the keyboard order.
+
+#include <QAction>
+#include <QFrame>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include "app/design_fonts.h"
+#include "gui/form1_fixture.h"
+
+namespace rivenor::testing {
+namespace {
+
+// The page whose controls the user sees at the centre of the pages' rectangle.
+int PageInFront(Form1& form) {
+    QWidget* client = form.centralWidget();
+    const QRect pages = form.findChild<QWidget*>(QStringLiteral("Frame1(0)"))->geometry();
+    for (QWidget* hit = client->childAt(pages.center()); hit != nullptr; hit = hit->parentWidget()) {
+        if (hit->objectName() == QLatin1String("Frame1(0)")) return 0;
+        if (hit->objectName() == QLatin1String("Frame1(1)")) return 1;
+    }
+    return -1;
+}
+
+TEST_F(Form1Test, StartsWithoutSettingsFileOnTheFileNamePageWithDefaults) {
+    Form1& window = Open();
+    EXPECT_EQ(window.windowTitle(), Q(u"ファイル名変更／タイムスタンプ変更"));
+    EXPECT_TRUE(Radio("Option1(0)")->isChecked());
+    EXPECT_EQ(PageInFront(window), 0);
+    EXPECT_TRUE(Find("Frame1(0)")->isEnabled());
+    EXPECT_FALSE(Find("Frame1(1)")->isEnabled());
+    EXPECT_FALSE(Check("Check3")->isChecked());
+    EXPECT_FALSE(Check("Check4")->isChecked());
+    EXPECT_TRUE(Check("Check5")->isChecked());
+    EXPECT_EQ(Find<QComboBox>("Combo1(0)")->count(), 0);
+    EXPECT_EQ(Find<QComboBox>("Combo1(1)")->count(), 0);
+    EXPECT_TRUE(Check("Check2(1)")->isChecked());
+    EXPECT_TRUE(Shown("Check4"));
+    EXPECT_EQ(window.FolderOpenFlag(), 0x02000000u);
+    for (const char* name : {"Text1", "Text2", "Text3", "Text4", "Text5"}) {
+        EXPECT_TRUE(Text(name)->text().isEmpty()) << name;
+    }
+    // The rename options start from rule 0 and their defaults.
+    for (const char* name : {"Option2(0)", "Option3(0)", "Option4(0)", "Option5(0)", "Option6(0)"}) {
+        EXPECT_TRUE(Radio(name)->isChecked()) << name;
+    }
+    EXPECT_TRUE(Check("Check1")->isChecked());
+    EXPECT_FALSE(Check("chkLock")->isChecked());
+    EXPECT_EQ(Caption("Option6(0)"), Q(u"以前の文字列を削除"));
+    EXPECT_EQ(Caption("Option6(1)"), Q(u"以降の文字列を削除"));
+    // The browser shows the start folder and Dir1 has the focus.
+    EXPECT_EQ(Dir1()->Path(), Work());
+    EXPECT_EQ(File1()->Path(), Work());
+    EXPECT_EQ(window.focusWidget(), Dir1());
+
+    // A run that changes nothing leaves no settings file behind.
+    window.close();
+    EXPECT_FALSE(temp.Exists("settings/rivenor.ini"));
+}
+
+TEST_F(Form1Test, SettingsWithSwitchOneOpenTheTimestampPageAndFillTheHistories) {
+    const std::string ini =
+        "[MainForm]\r\nSwitch=1\r\nSubFolder=1\r\nFolder_Change=1\r\nLog_Output=0\r\n"
+        "C_RecentFile1=2024/05/06 (月) 9:08:07\r\nC_RecentFile2=2023/01/02 (月) 10:00:00\r\n"
+        "W_RecentFile1=2022/12/31 (土) 23:59:59\r\n";
+    temp.WriteFile("settings/rivenor.ini", ini);
+    Form1& window = Open();
+    EXPECT_TRUE(Radio("Option1(1)")->isChecked());
+    EXPECT_EQ(PageInFront(window), 1);
+    EXPECT_TRUE(Find("Frame1(1)")->isEnabled());
+    EXPECT_FALSE(Find("Frame1(0)")->isEnabled());
+    EXPECT_TRUE(Check("Check3")->isChecked());
+    EXPECT_TRUE(Check("Check4")->isChecked());
+    EXPECT_FALSE(Check("Check5")->isChecked());
+    auto* creation = Find<QComboBox>("Combo1(0)");
+    ASSERT_EQ(creation->count(), 2);
+    EXPECT_EQ(creation->itemText(0), Q(u"2024/05/06 (月) 9:08:07"));
+    EXPECT_EQ(creation->itemText(1), Q(u"2023/01/02 (月) 10:00:00"));
+    EXPECT_EQ(creation->currentIndex(), -1);
+    EXPECT_EQ(Find<QComboBox>("Combo1(1)")->count(), 1);
+    // The rename page is still reset to rule 0.
+    EXPECT_TRUE(Radio("Option2(0)")->isChecked());
+    EXPECT_TRUE(Check("Check1")->isChecked());
+
+    window.close();
+    EXPECT_EQ(temp.ReadFile("settings/rivenor.ini"), ini);
+}
+
+TEST_F(Form1Test, OutsideTheNtFamilyCheck4IsHiddenButKeepsItsSetting) {
+    temp.WriteFile("settings/rivenor.ini", "[MainForm]\r\nFolder_Change=1\r\n");
+    platformId = 1;
+    Form1& window = Open();
+    EXPECT_EQ(window.FolderOpenFlag(), 0u);
+    EXPECT_FALSE(Shown("Check4"));
+    EXPECT_TRUE(Check("Check4")->isChecked());
+    Check("Check4")->setChecked(false);
+    window.close();
+    EXPECT_NE(temp.ReadFile("settings/rivenor.ini").find("Folder_Change=0"), std::string::npos);
+}
+
+TEST_F(Form1Test, ModeSwitchBringsOnePageToTheFrontAndDisablesTheOther) {
+    Form1& window = Open();
+    for (const int mode : {1, 0, 1}) {
+        Radio(mode == 0 ? "Option1(0)" : "Option1(1)")->click();
+        EXPECT_EQ(window.Mode(), mode);
+        EXPECT_EQ(PageInFront(window), mode);
+        EXPECT_TRUE(Find(mode == 0 ? "Frame1(0)" : "Frame1(1)")->isEnabled());
+        EXPECT_FALSE(Find(mode == 0 ? "Frame1(1)" : "Frame1(0)")->isEnabled());
+    }
+    // The page behind keeps its values.
+    Text("Text1")->setText(QStringLiteral("abc"));
+    Radio("Option1(1)")->click();
+    Radio("Option1(0)")->click();
+    EXPECT_EQ(Text("Text1")->text(), QStringLiteral("abc"));
+}
+
+TEST_F(Form1Test, EveryWayOfClosingSavesTheSettings) {
+    struct Case {
+        const char* how;
+        void (*close)(Form1&);
+    };
+    const Case cases[] = {
+        {"IDM_Exit", [](Form1& w) { w.findChild<QAction*>(QStringLiteral("IDM_Exit"))->trigger(); }},
+        {"close box", [](Form1& w) { w.close(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        std::filesystem::remove(temp.path() / "settings/rivenor.ini");
+        Form1& window = Open();
+        Check("Check5")->setChecked(false);
+        Radio("Option1(1)")->click();
+        Radio("Option1(0)")->click();  // switched and back: nothing to write for Switch
+        c.close(window);
+        EXPECT_EQ(temp.ReadFile("settings/rivenor.ini"), "[MainForm]\r\nLog_Output=0\r\n");
+        form.reset();
+    }
+}
+
+TEST_F(Form1Test, MenuItemsCarryTheirCaptionsAndListUpOpensTheListUpWindow) {
+    int opened = 0;
+    form = std::make_unique<Form1>(Options());
+    form->SetListUpOpener([&](Form1& owner) {
+        ++opened;
+        EXPECT_EQ(&owner, form.get());
+    });
+    form->Start();
+    auto* exitItem = form->findChild<QAction*>(QStringLiteral("IDM_Exit"));
+    auto* listUp = form->findChild<QAction*>(QStringLiteral("MNU_ListUp"));
+    ASSERT_NE(exitItem, nullptr);
+    ASSERT_NE(listUp, nullptr);
+    EXPECT_EQ(exitItem->text(), Q(u"終了(&X)"));
+    EXPECT_EQ(listUp->text(), Q(u"リストアップ(&L)"));
+    const QList<QAction*> bar = form->menuBar()->actions();
+    ASSERT_EQ(bar.size(), 2);
+    EXPECT_EQ(bar[0], exitItem);
+    EXPECT_EQ(bar[1], listUp);
+    listUp->trigger();
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(Form1Test, ControlsSitWhereDesignedAndEveryCaptionIsWhole) {
+    Form1& window = Open();
+    // x, y, width, height in twips; widths may grow to fit the fallback font.
+    struct Place {
+        const char* name;
+        int x, y, width, height;
+    };
+    const Place places[] = {
+        {"Drive1", 120, 120, 2175, 300},      {"Dir1", 120, 600, 2175, 1920},
+        {"File1", 2400, 120, 2055, 2250},     {"Option1(0)", 240, 2520, 1935, 255},
+        {"Option1(1)", 2160, 2520, 1935, 255}, {"Frame1(0)", 120, 2760, 4335, 3255},
+        {"Frame1(1)", 120, 2760, 4335, 3255}, {"Option2(4)", 120, 1200, 2655, 255},
+        {"Picture3", 2880, 240, 1335, 495},   {"Text5", 2880, 1080, 1215, 270},
+        {"Text1", 1080, 1560, 1455, 270},     {"Text2", 1080, 1920, 1455, 270},
+        {"Command1", 2880, 1560, 1215, 975},  {"Picture5", 120, 1920, 2655, 1215},
+        {"Text3", 960, 0, 255, 270},          {"Picture6", 120, 1440, 2655, 1695},
+        {"Picture7", 0, 360, 2655, 1335},     {"Text4", 960, 120, 1470, 270},
+        {"Check5", 3000, 2640, 975, 255},     {"chkLock", 3000, 2895, 855, 255},
+        {"Picture1(1)", 1320, 1200, 1695, 315}, {"Picture2(0)", 3240, 360, 975, 315},
+        {"Command3(1)", 120, 1560, 1575, 315}, {"Combo1(0)", 1920, 720, 2295, 300},
+        {"Command2", 120, 2160, 2535, 375},   {"Command4", 3000, 2160, 1215, 375},
+        {"Check4", 120, 2760, 2055, 255},     {"Check3", 2280, 2760, 1935, 255},
+    };
+    const Twips twips(window.logicalDpiY());
+    for (const Place& p : places) {
+        const QRect got = Find(p.name)->geometry();
+        EXPECT_EQ(got.topLeft(), QPoint(twips(p.x), twips(p.y))) << p.name;
+        EXPECT_EQ(got.height(), twips(p.height)) << p.name;
+        EXPECT_GE(got.width(), twips(p.width)) << p.name;
+    }
+    EXPECT_EQ(window.centralWidget()->size(), QSize(twips(4575), twips(6210)));
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());  // not resizable
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+
+    // Every caption, under every rule and deletion mode, is shown whole.
+    const auto checkCaptions = [&](const char* state) {
+        for (QWidget* control : window.findChildren<QWidget*>()) {
+            const auto* button = qobject_cast<QAbstractButton*>(control);
+            const auto* label = qobject_cast<QLabel*>(control);
+            if ((button == nullptr || button->text().isEmpty()) && (label == nullptr || label->text().isEmpty())) continue;
+            if (control->objectName().isEmpty()) continue;  // parts of Qt's own controls
+            EXPECT_TRUE(CaptionFits(control)) << state << ": " << control->objectName().toStdString();
+        }
+    };
+    for (const char* rule : {"Option2(0)", "Option2(1)", "Option2(2)", "Option2(3)", "Option2(4)"}) {
+        Radio(rule)->click();
+        checkCaptions(rule);
+    }
+    Radio("Option5(1)")->click();
+    checkCaptions("by count");
+    Radio("Option5(0)")->click();
+    Check("Check1")->click();
+    checkCaptions("delimiter, Check1 unchecked");
+}
+
+TEST_F(Form1Test, KeyboardOrderFollowsTheDesign) {
+    Form1& window = Open();
+    const char* const order[] = {
+        "Drive1", "Dir1", "File1", "Option1(0)", "Option1(1)", "Option2(0)", "Option2(1)",
+        "Option2(2)", "Option2(3)", "Option2(4)", "Option3(0)", "Option3(1)", "Text5", "Text1",
+        "Text3", "Option4(0)", "Option4(1)", "Text2", "Option5(0)", "Option5(1)", "Text4",
+        "Option6(0)", "Option6(1)", "Check1", "Command1", "Check5", "Check2(0)", "Picture1(0)",
+        "Picture2(0)", "Command3(0)", "Combo1(0)", "Check2(1)", "Picture1(1)", "Picture2(1)",
+        "Command3(1)", "Combo1(1)", "Command2", "Command4", "Check4", "Check3", "chkLock"};
+    // The named controls that Tab stops at, in chain order from Drive1; a picker stands
+    // for the holder that hands the focus on to it.
+    std::vector<std::string> chain;
+    QWidget* start = Find(order[0]);
+    QWidget* control = start;
+    do {
+        QWidget* holder = control->parentWidget();
+        const bool picker = holder != nullptr && holder->focusProxy() == control;
+        if ((control->focusPolicy() & Qt::TabFocus) && !control->objectName().isEmpty() &&
+            control->focusProxy() == nullptr && window.isAncestorOf(control)) {
+            chain.push_back((picker ? holder : control)->objectName().toStdString());
+        }
+        control = control->nextInFocusChain();
+    } while (control != start);
+    EXPECT_EQ(chain, std::vector<std::string>(std::begin(order), std::end(order)));
+    (void)window;
+    // Access keys of the buttons.
+    EXPECT_EQ(Caption("Command1"), Q(u"変換開始(&G)"));
+    EXPECT_EQ(Caption("Command2"), Q(u"日時の変更(&C)"));
+    EXPECT_EQ(Caption("Command4"), Q(u"個別変更(&I)"));
+}
+
+}  // namespace
+}  // namespace rivenor::testing

@@ -1,0 +1,111 @@
+// The Qt host: message boxes as the engines ask for them, focus moves by design name,
+// documents handed to the desktop.
+
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/qt_host.h"
+#include "gui/form1_fixture.h"
+
+namespace rivenor::testing {
+namespace {
+
+struct SeenBox {
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    QString defaultButton;
+};
+
+// Answers the next message box by pressing the button with `answer` as its text.
+void AnswerNextBox(SeenBox& seen, const QString& answer) {
+    QTimer::singleShot(0, [&seen, answer] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        for (QAbstractButton* button : box->buttons()) seen.buttons << button->text();
+        if (box->defaultButton() != nullptr) seen.defaultButton = box->defaultButton()->text();
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == answer) button->click();
+        }
+    });
+}
+
+TEST_F(Form1Test, QtHostShowsTheRequestedBoxAndReturnsTheButton) {
+    Open();
+    QtHost qtHost(form.get());
+    struct Case {
+        MessageBoxRequest request;
+        const char16_t* press;
+        int answer;
+        QMessageBox::Icon icon;
+        QStringList buttons;
+        const char16_t* defaultButton;
+    };
+    const Case cases[] = {
+        {Question(u"よろしいですか?", MessageIcon::Warning), u"はい(&Y)", kAnswerYes,
+         QMessageBox::Warning, {Q(u"はい(&Y)"), Q(u"いいえ(&N)")}, u"いいえ(&N)"},
+        {Question(u"開始?", MessageIcon::Question), u"いいえ(&N)", kAnswerNo,
+         QMessageBox::Question, {Q(u"はい(&Y)"), Q(u"いいえ(&N)")}, u"いいえ(&N)"},
+        {{u"a", MessageButtons::YesNo, MessageIcon::Question, DefaultButton::First}, u"はい(&Y)",
+         kAnswerYes, QMessageBox::Question, {Q(u"はい(&Y)"), Q(u"いいえ(&N)")}, u"はい(&Y)"},
+        {Notice(u"一行目\r\n二行目", MessageIcon::Error), u"OK", kAnswerOk, QMessageBox::Critical,
+         {QStringLiteral("OK")}, u"OK"},
+        {Notice(u"済み", MessageIcon::Information), u"OK", kAnswerOk, QMessageBox::Information,
+         {QStringLiteral("OK")}, u"OK"},
+    };
+    for (const Case& c : cases) {
+        SeenBox seen;
+        AnswerNextBox(seen, Q(c.press));
+        EXPECT_EQ(qtHost.ShowMessage(c.request), c.answer);
+        EXPECT_EQ(seen.title, QStringLiteral("Rivenor"));
+        EXPECT_EQ(seen.text, ToQString(c.request.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        EXPECT_EQ(seen.icon, c.icon);
+        QStringList buttons = seen.buttons;
+        buttons.sort();
+        QStringList expected = c.buttons;
+        expected.sort();
+        EXPECT_EQ(buttons, expected);
+        EXPECT_EQ(seen.defaultButton, Q(c.defaultButton));
+    }
+}
+
+TEST_F(Form1Test, QtHostMovesTheFocusByDesignName) {
+    Open();
+    QtHost qtHost(form.get());
+    for (const char* name : {"Text5", "Option2(3)", "Text1"}) {
+        qtHost.SetFocus(ToU16(QString::fromLatin1(name)));
+        EXPECT_EQ(form->focusWidget(), Find(name)) << name;
+    }
+    qtHost.SetFocus(u"NoSuchControl");  // nothing happens
+    EXPECT_EQ(form->focusWidget(), Find("Text1"));
+}
+
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void Open(const QUrl& url) { urls << url; }
+};
+
+TEST_F(Form1Test, QtHostOpensTheDocumentWithTheDesktop) {
+    Open();
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+    QtHost qtHost(form.get());
+    const std::u16string log = temp.Folder() + u"\xDCFE.log";
+    EXPECT_EQ(qtHost.OpenDocument(log, temp.Folder()), 33);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(LocalPathFromUrl(catcher.urls.front()), log);
+}
+
+}  // namespace
+}  // namespace rivenor::testing
+
+#include "qt_host_test.moc"

@@ -1,0 +1,188 @@
+// The rename options panel: what each rule shows, the deletion modes and their
+// captions, the lock, Text1's focus and Enter, and the digit filters.
+
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QPushButton>
+
+#include "app/twips.h"
+#include "gui/form1_fixture.h"
+
+namespace rivenor::testing {
+namespace {
+
+class RenamePanelTest : public Form1Test {
+protected:
+    void SetUp() override {
+        Form1Test::SetUp();
+        Open();
+    }
+
+    // Types one character as the keyboard would.
+    static void Type(QWidget* target, QChar c) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &release);
+    }
+    static void TypeKey(QWidget* target, int key) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+    }
+    static void TypeText(QWidget* target, const QString& text) {
+        for (const QChar c : text) Type(target, c);
+    }
+};
+
+TEST_F(RenamePanelTest, EachRuleShowsItsOwnInputs) {
+    struct Layout {
+        const char* rule;
+        const char16_t* label1Caption;  // nullptr: the caption is kept
+        bool label1, text1, label1b, text2, picture4, picture5, picture6;
+    };
+    const Layout layouts[] = {
+        {"Option2(1)", u"追加文字列", true, true, false, false, true, false, false},
+        {"Option2(2)", u"固定文字列", true, true, false, false, false, true, false},
+        {"Option2(3)", nullptr, false, false, false, false, false, false, false},
+        {"Option2(4)", nullptr, false, false, false, false, false, false, true},
+        {"Option2(0)", u"対象文字列", true, true, true, true, false, false, false},
+    };
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.rule);
+        const QString captionBefore = LabelText("Label1(0)");
+        for (const char* name : {"Text1", "Text2", "Text3", "Text4", "Text5"}) {
+            Text(name)->setText(QStringLiteral("x"));
+        }
+        Radio(l.rule)->click();
+        EXPECT_EQ(LabelText("Label1(0)"), l.label1Caption ? Q(l.label1Caption) : captionBefore);
+        EXPECT_EQ(Shown("Label1(0)"), l.label1);
+        EXPECT_EQ(Shown("Text1"), l.text1);
+        EXPECT_EQ(Shown("Label1(1)"), l.label1b);
+        EXPECT_EQ(Shown("Text2"), l.text2);
+        EXPECT_EQ(Shown("Picture4"), l.picture4);
+        EXPECT_EQ(Shown("Picture5"), l.picture5);
+        EXPECT_EQ(Shown("Picture6"), l.picture6);
+        for (const char* name : {"Text5", "Label3", "Picture3", "Command1", "Check5", "chkLock"}) {
+            EXPECT_TRUE(Shown(name)) << name;
+        }
+        for (const char* name : {"Text1", "Text2", "Text3", "Text4"}) {
+            EXPECT_TRUE(Text(name)->text().isEmpty()) << name;
+        }
+        EXPECT_EQ(Text("Text5")->text(), QStringLiteral("x"));
+    }
+}
+
+TEST_F(RenamePanelTest, OnlyRuleZeroOffersTheExtensionAlone) {
+    Radio("Option3(1)")->click();
+    Radio("Option2(1)")->click();
+    EXPECT_TRUE(Radio("Option3(0)")->isChecked());
+    EXPECT_FALSE(Radio("Option3(1)")->isEnabled());
+    Radio("Option2(0)")->click();
+    EXPECT_TRUE(Radio("Option3(1)")->isEnabled());
+    EXPECT_TRUE(Radio("Option3(0)")->isChecked());
+}
+
+TEST_F(RenamePanelTest, DeletionModesChangeText4AndTheSideCaptions) {
+    Radio("Option2(4)")->click();
+    const Twips twips(form->logicalDpiY());
+    Radio("Option6(1)")->click();
+    Text("Text4")->setText(QStringLiteral("-"));
+
+    Radio("Option5(1)")->click();
+    EXPECT_EQ(LabelText("Label4"), Q(u"文字数"));
+    EXPECT_TRUE(Text("Text4")->text().isEmpty());
+    EXPECT_EQ(Text("Text4")->width(), twips(255));
+    EXPECT_EQ(Text("Text4")->maxLength(), 1);
+    EXPECT_EQ(Caption("Option6(0)"), Q(u"先頭から文字数分を削除"));
+    EXPECT_EQ(Caption("Option6(1)"), Q(u"末尾から文字数分を削除"));
+    EXPECT_FALSE(Shown("Check1"));
+    EXPECT_TRUE(Radio("Option6(1)")->isChecked());
+
+    Radio("Option5(0)")->click();
+    EXPECT_EQ(LabelText("Label4"), Q(u"区切文字列"));
+    EXPECT_EQ(Text("Text4")->width(), twips(1470));
+    EXPECT_EQ(Text("Text4")->maxLength(), 260);
+    EXPECT_TRUE(Shown("Check1"));
+    EXPECT_EQ(Caption("Option6(0)"), Q(u"以前の文字列を削除"));
+
+    // Check1 turns the captions over without moving the chosen side.
+    Check("Check1")->click();
+    EXPECT_EQ(Caption("Option6(0)"), Q(u"より前の文字列を削除"));
+    EXPECT_EQ(Caption("Option6(1)"), Q(u"より後の文字列を削除"));
+    EXPECT_TRUE(Radio("Option6(1)")->isChecked());
+    // Its value stays while hidden and rules the captions when the delimiter returns.
+    Radio("Option5(1)")->click();
+    Radio("Option5(0)")->click();
+    EXPECT_EQ(Caption("Option6(0)"), Q(u"より前の文字列を削除"));
+    Check("Check1")->click();
+    EXPECT_EQ(Caption("Option6(1)"), Q(u"以降の文字列を削除"));
+}
+
+TEST_F(RenamePanelTest, LockFreezesTheRuleAndItsTexts) {
+    Radio("Option2(1)")->click();
+    Text("Text1")->setText(QStringLiteral("keep"));
+    Check("chkLock")->click();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FALSE(Find(QStringLiteral("Option2(%1)").arg(i).toLatin1().constData())->isEnabled());
+    }
+    Radio("Option2(3)")->click();
+    EXPECT_TRUE(Radio("Option2(1)")->isChecked());
+    EXPECT_EQ(Text("Text1")->text(), QStringLiteral("keep"));
+    Check("chkLock")->click();
+    EXPECT_TRUE(Radio("Option2(3)")->isEnabled());
+    EXPECT_TRUE(Radio("Option2(1)")->isChecked());
+}
+
+TEST_F(RenamePanelTest, Text1SelectsAllOnFocusAndEnterMovesToTheStartButton) {
+    form->activateWindow();
+    QApplication::processEvents();
+    QLineEdit* text1 = Text("Text1");
+    text1->setText(QStringLiteral("abc"));
+    text1->setCursorPosition(1);
+    Radio("Option2(0)")->setFocus();
+    text1->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(text1->selectedText(), QStringLiteral("abc"));
+
+    TypeKey(text1, Qt::Key_Return);
+    EXPECT_EQ(form->focusWidget(), Find("Command1"));
+    EXPECT_EQ(text1->text(), QStringLiteral("abc"));
+    EXPECT_TRUE(host.messages.empty());  // the run did not start
+}
+
+TEST_F(RenamePanelTest, DigitFiltersRefuseWhatIsNotADigitTypedOrPasted) {
+    Radio("Option2(2)")->click();
+    QLineEdit* text3 = Text("Text3");
+    TypeText(text3, Q(u"a-+. ５"));
+    EXPECT_TRUE(text3->text().isEmpty());
+    Type(text3, u'7');
+    EXPECT_EQ(text3->text(), QStringLiteral("7"));
+    TypeKey(text3, Qt::Key_Backspace);
+    EXPECT_TRUE(text3->text().isEmpty());
+    QApplication::clipboard()->setText(QStringLiteral("x"));
+    text3->paste();
+    EXPECT_TRUE(text3->text().isEmpty());
+    QApplication::clipboard()->setText(QStringLiteral("4"));
+    text3->paste();
+    EXPECT_EQ(text3->text(), QStringLiteral("4"));
+
+    // Text4 filters while counting characters only.
+    Radio("Option2(4)")->click();
+    QLineEdit* text4 = Text("Text4");
+    Radio("Option5(1)")->click();
+    TypeText(text4, QStringLiteral("x "));
+    QApplication::clipboard()->setText(QStringLiteral("a"));
+    text4->paste();
+    EXPECT_TRUE(text4->text().isEmpty());
+    TypeText(text4, QStringLiteral("39"));
+    EXPECT_EQ(text4->text(), QStringLiteral("3"));
+
+    Radio("Option5(0)")->click();
+    TypeText(text4, QStringLiteral("a-. _"));
+    EXPECT_EQ(text4->text(), QStringLiteral("a-. _"));
+    text4->setText(QString(300, u'z'));
+    EXPECT_EQ(text4->text().size(), 260);
+}
+
+}  // namespace
+}  // namespace rivenor::testing
