@@ -54,13 +54,14 @@ using FoundEntryCallback =
 // so `folder` should end with the path separator (one is added when it does not).
 // A folder that cannot be read (other than the first) is skipped, as is a folder whose
 // path has grown past kMaxWalkPathLength; the result tells whether the first folder
-// could be read.
+// could be read. Only one folder is open at a time, and entries met after a subfolder
+// wait in a compact form while it is walked, so memory follows the tree's width along
+// one branch, never its size.
 FsResult WalkFolder(const std::u16string& folder, const WalkOptions& options,
                     const FoundEntryCallback& onEntry);
 
 // The same, appending the entries to `entries`.
-FsResult WalkFolder(const std::u16string& folder, const WalkOptions& options,
-                    EntryTable& entries);
+FsResult WalkFolder(const std::u16string& folder, const WalkOptions& options, EntryTable& entries);
 
 // Longest folder path (UTF-16 units) the walk enters; the platform's own limit is
 // usually lower and ends a branch first. Bounds the walk where the platform has none.

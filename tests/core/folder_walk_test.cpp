@@ -71,8 +71,7 @@ void ExpectPreOrder(const std::vector<Found>& found) {
 
 TEST(FolderWalk, WholeTreeDepthFirstEachFolderBeforeItsContents) {
     TempFolder dir;
-    dir.Create({"a.txt", "A/x.txt", "A/Sub/y.txt", "A/Sub/Deeper/", "B/z.txt", ".hid/n.txt",
-                "C/"});
+    dir.Create({"a.txt", "A/x.txt", "A/Sub/y.txt", "A/Sub/Deeper/", "B/z.txt", ".hid/n.txt", "C/"});
     ASSERT_EQ(mkfifo((dir.path() / "A/pipe").c_str(), 0600), 0);
 
     const std::vector<Found> found = Walk(dir);
@@ -82,9 +81,12 @@ TEST(FolderWalk, WholeTreeDepthFirstEachFolderBeforeItsContents) {
                                            u"C", u"a.txt"}));
     ExpectPreOrder(found);
     const std::map<std::u16string, std::uint32_t> special = {
-        {u".hid", kAttributeHidden | kAttributeDirectory}, {u"A/pipe", kAttributeSystem},
-        {u"A", kAttributeDirectory}, {u"A/Sub", kAttributeDirectory},
-        {u"A/Sub/Deeper", kAttributeDirectory}, {u"B", kAttributeDirectory},
+        {u".hid", kAttributeHidden | kAttributeDirectory},
+        {u"A/pipe", kAttributeSystem},
+        {u"A", kAttributeDirectory},
+        {u"A/Sub", kAttributeDirectory},
+        {u"A/Sub/Deeper", kAttributeDirectory},
+        {u"B", kAttributeDirectory},
         {u"C", kAttributeDirectory}};
     for (const auto& f : found) {
         const auto it = special.find(f.path);
@@ -92,6 +94,33 @@ TEST(FolderWalk, WholeTreeDepthFirstEachFolderBeforeItsContents) {
                   it == special.end() ? 0u : it->second)
             << EncodeUtf8Escaped(f.path);
     }
+}
+
+// Entries that come after a subfolder wait while it is walked; names of every kind must
+// come back from the wait unchanged.
+TEST(FolderWalk, NamesMetAfterASubfolderComeBackWhole) {
+    TempFolder dir;
+    std::vector<std::string> created;
+    std::vector<std::u16string> expected;
+    for (int i = 0; i < 40; ++i) {
+        const std::string stem = std::to_string(i);
+        for (const std::string& name : {stem + "-plain", stem + "-\xC3\xA9t\xC3\xA9",
+                                        stem + "-\xE6\x97\xA5\xE6\x9C\xAC", stem + "-\xFF"}) {
+            created.push_back(name);
+            expected.push_back(DecodeUtf8Escaped(name));
+        }
+    }
+    for (const std::string folder : {"D1", "D2", "\xE6\x97\xA5"}) {
+        created.push_back(folder + "/x");
+        expected.push_back(DecodeUtf8Escaped(folder));
+        expected.push_back(DecodeUtf8Escaped(folder + "/x"));
+    }
+    dir.Create(created);
+    std::sort(expected.begin(), expected.end());
+
+    const std::vector<Found> found = Walk(dir);
+    EXPECT_EQ(SortedPaths(found), expected);
+    ExpectPreOrder(found);
 }
 
 TEST(FolderWalk, WithoutSubfoldersOnlyTheFolderItself) {
@@ -187,7 +216,9 @@ TEST(FolderWalk, RecordFilterStillWalksIntoUnrecordedFolders) {
     TempFolder dir;
     dir.Create({"a.txt", ".hid/in.txt", "A/.h.txt", "A/b.txt"});
     WalkOptions options;
-    options.record = [](std::uint32_t a) { return (a & (kAttributeDirectory | kAttributeHidden)) == 0; };
+    options.record = [](std::uint32_t a) {
+        return (a & (kAttributeDirectory | kAttributeHidden)) == 0;
+    };
     EXPECT_EQ(SortedPaths(Walk(dir, options)),
               (std::vector<std::u16string>{u".hid/in.txt", u"A/b.txt", u"a.txt"}));
 }
