@@ -1,0 +1,184 @@
+#include "listup/name_list_writer.h"
+
+#include "common/code_page.h"
+#include "common/strings.h"
+#include "listup/path_expansion.h"
+#include "platform/file_system.h"
+#include "platform/folder_walk.h"
+#include "platform/process.h"
+
+namespace rivenor {
+
+namespace {
+
+constexpr std::u16string_view kSearchingCaption = u"検索中・・・";
+constexpr std::u16string_view kSavingCaption = u"保存中・・・";
+constexpr std::u16string_view kAlreadyExists = u"'は既に存在します。";
+constexpr std::u16string_view kOverwriteQuestion = u"上書きしてよろしいですか?";
+constexpr std::u16string_view kNothingFound = u"１件もありませんでした。";
+constexpr std::u16string_view kWritten = u"正常に出力されました。";
+constexpr std::u16string_view kWriteFailed = u"ファイルの書き込みを失敗しました Err=";
+
+using platform::kAttributeDirectory;
+using platform::kAttributeHidden;
+using platform::kAttributeSystem;
+
+bool KindKeeps(std::int16_t listKind, std::uint32_t attributes) {
+    const bool folder = (attributes & kAttributeDirectory) != 0;
+    switch (listKind) {
+        case 0:
+            return folder;
+        case 1:
+            return !folder;
+        default:
+            return false;
+    }
+}
+
+bool ScopeKeeps(std::int16_t attributeScope, std::uint32_t attributes) {
+    switch (attributeScope) {
+        case 0:
+            return (attributes & (kAttributeHidden | kAttributeSystem)) == 0;
+        case 1:
+            return (attributes & kAttributeSystem) == 0;
+        case 2:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The path with runs of separators and "." segments dropped, so that two spellings of
+// one path compare equal.
+std::u16string Collapsed(std::u16string_view path) {
+    const char16_t separator = platform::PathSeparator();
+    std::u16string out;
+    out.reserve(path.size());
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const bool afterSeparator = !out.empty() && out.back() == separator;
+        if (path[i] == separator && afterSeparator) continue;
+        if (path[i] == u'.' && afterSeparator &&
+            (i + 1 == path.size() || path[i + 1] == separator)) {
+            ++i;  // the "." and the separator after it
+            continue;
+        }
+        out.push_back(path[i]);
+    }
+    return out;
+}
+
+// Recognises the output file among the entries found, cheaply: only paths that end with
+// its name are compared in full.
+class ExcludedFile {
+public:
+    explicit ExcludedFile(std::u16string_view path) : collapsed_(Collapsed(path)) {
+        const std::size_t slash = collapsed_.rfind(platform::PathSeparator());
+        tail_ = collapsed_.substr(slash == std::u16string::npos ? 0 : slash);
+    }
+    bool Matches(std::u16string_view path) const {
+        return tail_.size() > 1 && path.ends_with(tail_) && Collapsed(path) == collapsed_;
+    }
+
+private:
+    std::u16string collapsed_;
+    std::u16string tail_;  // the separator and the name
+};
+
+std::u16string Header(const NameListRequest& request, std::int64_t listedCount) {
+    const platform::LocalDateTime now = platform::CurrentLocalTime();
+    std::u16string header;
+    header += FormatZeroPadded(now.year, 4) + u"/" + FormatZeroPadded(now.month, 2) + u"/" +
+              FormatZeroPadded(now.day, 2);
+    header += u" " + FormatDecimal(now.hour) + u":" + FormatZeroPadded(now.minute, 2) + u":" +
+              FormatZeroPadded(now.second, 2);
+    header += kCrLf;
+    header += u"検索フォルダ：「" + request.TargetFolder + u"」";
+    header += kCrLf;
+    header += u"該当件数　　：「 " + FormatGrouped(listedCount) + u" 件」";
+    if (request.SubfolderMode == 0) header += u"（サブ フォルダは含まない）";
+    if (request.SubfolderMode == 1) header += u"（サブ フォルダを含む）";
+    header += kCrLf;
+    header += kCrLf;
+    return header;
+}
+
+}  // namespace
+
+NameListLines ListNames(const std::u16string& folder, std::int16_t listKind,
+                        std::int16_t subfolderMode, std::int16_t attributeScope,
+                        const ListNamesHooks& hooks) {
+    NameListLines lines;
+    platform::WalkOptions options;
+    options.includeSubfolders = subfolderMode == 1;
+    options.onFolder = [&] {
+        if (hooks.onFolder && !hooks.onFolder()) lines.stopped = true;
+        return !lines.stopped;
+    };
+    // Only the entries that become lines are kept, each already as its encoded line.
+    options.record = [listKind, attributeScope](std::uint32_t attributes) {
+        return KindKeeps(listKind, attributes) && ScopeKeeps(attributeScope, attributes);
+    };
+    const ExcludedFile excluded(hooks.excludedFile);
+    std::u16string line;
+    // A folder that cannot be read lists nothing, without a report.
+    (void)platform::WalkFolder(folder, options,
+                               [&](std::u16string_view path, std::uint32_t attributes) {
+                                   if (excluded.Matches(path)) return;
+                                   line.assign(path);
+                                   if ((attributes & kAttributeDirectory) != 0)
+                                       line += platform::PathSeparator();
+                                   line += kCrLf;
+                                   lines.text.Append(ToSystemCodePage(line));
+                                   ++lines.count;
+                               });
+    return lines;
+}
+
+NameListOutcome WriteNameList(const NameListRequest& request, CaptionSink& caption,
+                              NameListHost& host) {
+    if (platform::PathExists(ExpandPathInput(request.OutputFile))) {
+        std::u16string question = u"'" + request.OutputFile + std::u16string(kAlreadyExists);
+        question += kCrLf;
+        question += kCrLf;
+        question += kOverwriteQuestion;
+        if (host.ShowMessage(Question(question, MessageIcon::Warning)) != kAnswerYes) {
+            return NameListOutcome::Declined;
+        }
+        // The old file stays until the new text is complete, then is replaced in one step.
+    }
+
+    const std::u16string keptCaption = caption.Caption();
+    caption.SetCaption(kSearchingCaption);
+    ListNamesHooks hooks;
+    hooks.onFolder = [&host] { return host.ProcessPendingEvents(); };
+    hooks.excludedFile = ExpandPathInput(request.OutputFile);
+    NameListLines lines = ListNames(ExpandPathInput(request.TargetFolder), request.ListKind,
+                                    request.SubfolderMode, request.AttributeScope, hooks);
+    if (lines.stopped) {
+        caption.SetCaption(keptCaption);
+        return NameListOutcome::Stopped;
+    }
+    if (lines.count == 0) {
+        caption.SetCaption(keptCaption);
+        host.ShowMessage(Notice(std::u16string(kNothingFound), MessageIcon::Information));
+        return NameListOutcome::NothingFound;
+    }
+
+    // The date and time are those of the end of the walk.
+    const ChunkedText::Joined text =
+        lines.text.Join(ToSystemCodePage(Header(request, lines.count)));
+    caption.SetCaption(kSavingCaption);
+    const platform::FsResult written =
+        platform::ReplaceFileContents(ExpandPathInput(request.OutputFile), text.view());
+    if (!written) {
+        host.ShowMessage(Notice(std::u16string(kWriteFailed) + FormatDecimal(written.error),
+                                MessageIcon::Error));
+        caption.SetCaption(keptCaption);
+        return NameListOutcome::Failed;
+    }
+    caption.SetCaption(keptCaption);
+    host.ShowMessage(Notice(std::u16string(kWritten), MessageIcon::Information));
+    return NameListOutcome::Written;
+}
+
+}  // namespace rivenor

@@ -1,0 +1,68 @@
+#pragma once
+// The name list writer: walks a folder (optionally its whole tree), keeps the folders or
+// the files, filtered by their hidden and system attributes, and writes their full paths
+// under a three-line header into a text file, replacing an old file only once the new
+// text is complete.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "common/host.h"
+#include "listup/chunked_text.h"
+
+namespace rivenor {
+
+// The inputs of one run, as the list-up window hands them over (texts as typed).
+struct NameListRequest {
+    std::u16string OutputFile;        // expanded each time it is used as a path
+    std::u16string TargetFolder;      // expanded for the walk, shown as typed
+    std::int16_t ListKind = 0;        // 0 folders, 1 files; other values list nothing
+    std::int16_t SubfolderMode = 0;   // 1 descends into every subfolder
+    std::int16_t AttributeScope = 0;  // 0 normal only, 1 hidden too, 2 all; others nothing
+};
+
+// The list-up window's caption: shows the run's progress and is restored after it.
+class CaptionSink {
+public:
+    virtual ~CaptionSink() = default;
+    virtual std::u16string Caption() const = 0;
+    virtual void SetCaption(std::u16string_view caption) = 0;
+};
+
+class NameListHost : public MessageHost {
+public:
+    // Lets pending window events run; called once per folder of the walk. Returning
+    // false (the window is closing) ends the run at once: nothing is written or shown.
+    virtual bool ProcessPendingEvents() { return true; }
+};
+
+enum class NameListOutcome { Written, NothingFound, Declined, Failed, Stopped };
+
+// One run; every outcome has been reported to the user when it returns.
+NameListOutcome WriteNameList(const NameListRequest& request, CaptionSink& caption,
+                              NameListHost& host);
+
+// The list lines of a run, already in the system code page, each ending with CR LF.
+struct NameListLines {
+    ChunkedText text;
+    std::int64_t count = 0;  // the lines kept (the header's count)
+    bool stopped = false;    // the yield asked to stop
+};
+
+struct ListNamesHooks {
+    // Called once per folder before it is read; false stops the walk.
+    std::function<bool()> onFolder;
+    // A file never listed (the output file, which still holds the old list).
+    std::u16string excludedFile;
+};
+
+// Walks the expanded `folder` and returns the kept entries' lines: the full path, with
+// the path separator after a folder. A folder with a trailing separator gives paths
+// with no second one after it.
+NameListLines ListNames(const std::u16string& folder, std::int16_t listKind,
+                        std::int16_t subfolderMode, std::int16_t attributeScope,
+                        const ListNamesHooks& hooks = {});
+
+}  // namespace rivenor

@@ -1,0 +1,191 @@
+#include "listup/path_expansion.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "common/strings.h"
+#include "platform/file_system.h"
+#include "platform/process.h"
+
+namespace rivenor {
+namespace {
+
+// Literals are written with '/'; this turns them into the platform's separator.
+std::u16string Native(std::u16string_view text) {
+    std::u16string native(text);
+    std::replace(native.begin(), native.end(), u'/', platform::PathSeparator());
+    return native;
+}
+
+void SetVariable(const std::string& name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+    _putenv_s(name.c_str(), value ? value->c_str() : "");
+#else
+    if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+    } else {
+        unsetenv(name.c_str());
+    }
+#endif
+}
+
+// Sets variables for one test and puts the old values back afterwards.
+class Environment {
+  public:
+    ~Environment() {
+        for (const auto& [name, value] : saved_) SetVariable(name, value);
+    }
+    void Set(const std::string& name, const std::optional<std::string>& value) {
+        if (!saved_.contains(name)) {
+            const char* old = std::getenv(name.c_str());
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        SetVariable(name, value);
+    }
+
+  private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+struct ExpansionCase {
+    const char* label;
+    std::u16string input;
+    std::u16string expected;
+    std::optional<std::string> windir = "C:/WINDOWS";
+    std::vector<std::pair<std::string, std::string>> variables = {};
+};
+
+class ExpandPathInputTest : public ::testing::TestWithParam<ExpansionCase> {
+  protected:
+    void SetUp() override {
+        for (const char* name : {"USERPROFILE", "PROGRAMFILES", "SystemRoot", "SYSTEMROOT",
+                                 "SYSTEMDRIVE", "HOMEDRIVE", "systemdrive", "RIVENOR_UNSET", " "}) {
+            env_.Set(name, std::nullopt);
+        }
+        env_.Set("RIVENOR_HOME", "/home/user");
+        platform::OverrideProgramLocationForTesting(Native(u"/opt/rivenor/"), u"rivenor");
+    }
+    void TearDown() override { platform::OverrideProgramLocationForTesting(u"", u""); }
+    Environment env_;
+};
+
+TEST_P(ExpandPathInputTest, Expands) {
+    const ExpansionCase& c = GetParam();
+    const auto native = [](const std::string& value) {
+        return EncodeUtf8Escaped(Native(DecodeUtf8Escaped(value)));
+    };
+    env_.Set("windir", c.windir ? std::optional(native(*c.windir)) : std::nullopt);
+    for (const auto& [name, value] : c.variables) env_.Set(name, native(value));
+    EXPECT_EQ(ExpandPathInput(Native(c.input)), Native(c.expected));
+}
+
+const ExpansionCase kExpansionCases[] = {
+    {"Empty", u"", u""},
+    {"OnlyQuotes", u"\"\"\"", u""},
+    {"SurroundingQuotes", u"\"/data/list.txt\"", u"/data/list.txt"},
+    {"InnerQuotes", u"/da\"ta/li\"st.txt", u"/data/list.txt"},
+    {"SetVariable", u"%RIVENOR_HOME%/list.txt", u"/home/user/list.txt"},
+    {"UnsetVariableVanishes", u"%RIVENOR_UNSET%/list.txt", u"/list.txt"},
+    {"EmptyValueCountsAsUnset", u"a%RIVENOR_EMPTY%b", u"ab", "C:/WINDOWS", {{"RIVENOR_EMPTY", ""}}},
+    {"VariableInTheMiddle", u"/x/%RIVENOR_HOME%/y", u"/x//home/user/y"},
+    {"TwoReferences",
+     u"%RIVENOR_HOME%/%RIVENOR_NAME%.txt",
+     u"/home/user/list.txt",
+     "C:/WINDOWS",
+     {{"RIVENOR_NAME", "list"}}},
+    {"NestedReference",
+     u"%RIVENOR_SUB%/x",
+     u"/home/user/sub/x",
+     "C:/WINDOWS",
+     {{"RIVENOR_SUB", "%RIVENOR_HOME%/sub"}}},
+    {"UserProfileSet",
+     u"%USERPROFILE%/list.txt",
+     u"/home/me/list.txt",
+     "C:/WINDOWS",
+     {{"USERPROFILE", "/home/me"}}},
+    {"UserProfileFallsBackToTheDrive", u"%USERPROFILE%/list.txt", u"C:/list.txt"},
+    {"ProgramFilesFallBack", u"%PROGRAMFILES%", u"C:/Program Files"},
+    {"SystemRootMatchedInUpperCase", u"%SystemRoot%/x", u"C:/WINDOWS/x"},
+    {"SystemDriveLowerCase", u"%systemdrive%/x", u"C:/x"},
+    {"HomeDrive", u"%HOMEDRIVE%", u"C:"},
+    {"OtherNameHasNoFallBack", u"%TEMP_RIVENOR_NONE%x", u"x"},
+    {"WindirWithoutSeparatorIsTheDrive", u"%PROGRAMFILES%|%SYSTEMDRIVE%", u"D:/Program Files|D:",
+     "D:"},
+    {"NoWindirNoDrive", u"%SYSTEMDRIVE%/x", u"/x", std::nullopt},
+    {"NoWindirNoProgramFiles", u"%PROGRAMFILES%", u"", std::nullopt},
+    {"NoWindirNoSystemRoot", u"%SystemRoot%/y", u"/y", std::nullopt},
+    {"SinglePercentStays", u"100%/x", u"100%/x"},
+    {"FirstPairEnclosesASpace", u"50% %TEMP%", u"50TEMP%"},
+    {"AdjacentSignsVanish", u"%%/x", u"/x"},
+    {"SelfReferenceStopsAsItStands",
+     u"%RIVENOR_SELF%/x",
+     u"%RIVENOR_SELF%/x",
+     "C:/WINDOWS",
+     {{"RIVENOR_SELF", "%RIVENOR_SELF%"}}},
+    {"DotPrefix", u"./out.txt", u"/opt/rivenor/./out.txt"},
+    {"DotDotPrefix", u"../out.txt", u"/opt/rivenor/../out.txt"},
+    {"QuotedDotPrefix", u"\"./out.txt\"", u"/opt/rivenor/./out.txt"},
+    {"PrefixFromAVariable",
+     u"%RIVENOR_REL%/x",
+     u"/opt/rivenor/./rel/x",
+     "C:/WINDOWS",
+     {{"RIVENOR_REL", "./rel"}}},
+    {"PrefixWithSinglePercent", u"./100%", u"/opt/rivenor/./100%"},
+    {"PlainRelativeStays", u"sub/list.txt", u"sub/list.txt"},
+    {"DottedNamesStay", u".hidden/x", u".hidden/x"},
+    {"DoubleDotNameStays", u"..x/y", u"..x/y"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ExpandPathInputTest, ::testing::ValuesIn(kExpansionCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ExpandPathInputBounds, VariablesReferringToThemselvesStop) {
+    Environment env;
+    env.Set("RIVENOR_P", "%RIVENOR_Q%");
+    env.Set("RIVENOR_Q", "%RIVENOR_P%");
+    env.Set("RIVENOR_GROW", "x%RIVENOR_GROW%");
+    env.Set("RIVENOR_TWICE", "%RIVENOR_TWICE%%RIVENOR_TWICE%");
+    env.Set("RIVENOR_LONG", std::string(5000, 'L') + "%RIVENOR_LONG%");
+    for (const char16_t* input :
+         {u"%RIVENOR_P%", u"%RIVENOR_GROW%", u"%RIVENOR_TWICE%", u"a%RIVENOR_LONG%b"}) {
+        const std::u16string expanded = ExpandPathInput(input);
+        EXPECT_NE(expanded.find(u'%'), std::u16string::npos);
+        EXPECT_LE(expanded.size(), 32767u);
+    }
+    const std::u16string grown = ExpandPathInput(u"%RIVENOR_GROW%");
+    EXPECT_TRUE(grown.starts_with(u"xxxx") && grown.ends_with(u"x%RIVENOR_GROW%"));
+    const std::u16string mutual = ExpandPathInput(u"%RIVENOR_P%");
+    EXPECT_TRUE(mutual == u"%RIVENOR_P%" || mutual == u"%RIVENOR_Q%");
+}
+
+TEST(ExpandPathInputBounds, LongTextIsStillExpanded) {
+    Environment env;
+    env.Set("RIVENOR_HOME", "/home/user");
+    const std::u16string tail(40000, u'n');
+    EXPECT_EQ(ExpandPathInput(u"%RIVENOR_HOME%/" + tail), Native(u"/home/user/") + tail);
+}
+
+TEST(JoinPath, OneSeparatorBetween) {
+    struct Case {
+        std::u16string folder, name, expected;
+    };
+    const Case cases[] = {
+        {u"/data", u"list.txt", u"/data/list.txt"},
+        {u"/data/", u"list.txt", u"/data/list.txt"},
+        {u"", u"list.txt", u"/list.txt"},
+        {u"/data//", u"x", u"/data//x"},
+        {u"C:", u"Program Files", u"C:/Program Files"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(JoinPath(Native(c.folder), c.name), Native(c.expected));
+    }
+}
+
+}  // namespace
+}  // namespace rivenor
