@@ -42,8 +42,12 @@ class LineReader {
         line.begin = pos_;
         line.end = std::min(nextCr_, nextLf_);
         line.next = line.end;
-        if (line.next < text_.size())
-            line.next += line.end == nextCr_ && nextLf_ == nextCr_ + 1 ? 2 : 1;
+        if (line.next < text_.size()) {
+            // CR LF is one line end; "not found" is text_.size(), which must not pass
+            // for the LF after a CR that ends the file.
+            const bool crLf = line.end == nextCr_ && nextLf_ == nextCr_ + 1 && nextLf_ < text_.size();
+            line.next += crLf ? 2 : 1;
+        }
         pos_ = line.next;
         return true;
     }

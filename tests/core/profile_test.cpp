@@ -133,6 +133,8 @@ TEST_F(ProfileTest, WritesChangeOneLineAndKeepTheRest) {
          "[S]\r\na=1\r\nk=2\r\n[s]\r\nk=1\r\n"},
         {"first of twin keys written", "[S]\r\nk=1\r\nk=1\r\n", u"S", u"k", u"2",
          "[S]\r\nk=2\r\nk=1\r\n"},
+        {"file ending with a lone CR", "[MainForm]\nx=1\r", u"MainForm", u"Switch", u"1",
+         "[MainForm]\nx=1\rSwitch=1\r\n"},
         {"comment and '=' characters in a value", std::nullopt, u"S", u"k", u"x=y;z",
          "[S]\r\nk=x=y;z\r\n"},
     };
