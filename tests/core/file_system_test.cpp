@@ -159,3 +159,33 @@ TEST(FileSystem, TextFileWriterWritesCrLfAndReportsFailures) {
 
 }  // namespace
 }  // namespace rivenor::platform
+
+namespace rivenor::platform {
+namespace {
+
+// A log or list created in the chosen folder never writes through a link to somewhere
+// else, and a FIFO under that name is refused instead of blocking the program.
+TEST(FileSystem, TextFileWriterCreatesOnlyRegularFilesInPlace) {
+    TempFolder dir;
+    TempFolder elsewhere;
+    std::filesystem::create_symlink(elsewhere.path() / "outside.log", dir.path() / "dangling.log");
+    std::filesystem::create_symlink(elsewhere.path() / "target.log", dir.path() / "link.log");
+    elsewhere.WriteFile("target.log", "keep");
+    ASSERT_EQ(mkfifo((dir.path() / "fifo.log").c_str(), 0600), 0);
+    for (const char* name : {"dangling.log", "link.log", "fifo.log"}) {
+        TextFileWriter writer;
+        EXPECT_FALSE(writer.Create(dir.Path(name)).ok()) << name;
+    }
+    EXPECT_EQ(elsewhere.Names(), std::vector<std::string>{"target.log"});
+    EXPECT_EQ(elsewhere.ReadFile("target.log"), "keep");
+
+    dir.WriteFile("old.log", "a long old content");
+    TextFileWriter writer;
+    ASSERT_TRUE(writer.Create(dir.Path("old.log")).ok());
+    ASSERT_TRUE(writer.WriteLine(u"new").ok());
+    ASSERT_TRUE(writer.Close().ok());
+    EXPECT_EQ(dir.ReadFile("old.log"), "new\r\n");
+}
+
+}  // namespace
+}  // namespace rivenor::platform

@@ -49,9 +49,25 @@ int SysUnlink(const std::string& path) {
     return unlinkat(AT_FDCWD, path.c_str(), 0);
 }
 
+// Creates or empties a regular file. A symbolic link is not followed (it could lead out
+// of the folder the user chose) and a FIFO or device is refused instead of blocking.
 int SysCreate(const std::string& path) {
     RIVENOR_INJECT(FsCall::CreateFile, path);
-    return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    if (ftruncate(fd, 0) != 0 || fcntl(fd, F_SETFL, 0) != 0) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
 }
 
 int SysCreateTemporary(std::string& pathTemplate) {
