@@ -1,169 +1,21 @@
-// The list-up window: defaults, the proposed output name, the input checks, drops, the
-// folder chooser, Esc and the menu, and whole runs on real folders.
+// The list-up window: its controls and layout, the proposed output name, the input
+// checks, drops, the folder chooser, Esc and the menu.
 
-#include <gtest/gtest.h>
-
-#include <QAction>
-#include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
-#include <QDropEvent>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMimeData>
-#include <QPushButton>
-#include <QRadioButton>
+#include <QFileDialog>
 #include <QFontInfo>
+#include <QLabel>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <algorithm>
+#include <QTimer>
 #include <cstdlib>
-#include <memory>
-#include <set>
-#include <string>
-#include <vector>
 
-#include "app/qt_host.h"
-#include "app/qt_strings.h"
-#include "common/strings.h"
-#include "listup/window/form2.h"
-#include "listup/window/set_controls_enabled.h"
-#include "platform/process.h"
-#include "support/scripted_host.h"
-#include "support/temp_folder.h"
+#include "gui/form2_fixture.h"
+#include "listup/window/folder_picker.h"
 
 namespace rivenor::testing {
 namespace {
-
-QString Q(std::u16string_view text) { return ToQString(text); }
-
-const QString kCaption = QStringLiteral("フォルダ／ファイル名 リストアップ");
-
-// Every named control and menu item of the window.
-const std::set<QString> kControlNames = {
-    "Label1(0)",  "Text1",      "Command2",   "Check1",     "Option1(0)",
-    "Option1(1)", "Picture1",   "Option2(0)", "Option2(1)", "Option2(2)",
-    "Label1(1)",  "Text2",      "Command1",   "MNU_Return"};
-
-// Records the window's state whenever a message is shown, so a test can see what the
-// user saw at that moment.
-class ObservingHost : public ScriptedHost {
-public:
-    QWidget* window = nullptr;
-    std::vector<QString> captionsAtMessage;
-    std::vector<bool> command1EnabledAtMessage;
-
-    int ShowMessage(const MessageBoxRequest& request) override {
-        captionsAtMessage.push_back(window->windowTitle());
-        command1EnabledAtMessage.push_back(
-            window->findChild<QPushButton*>(QStringLiteral("Command1"))->isEnabled());
-        return ScriptedHost::ShowMessage(request);
-    }
-    // Focus moves go to the real controls as well.
-    void SetFocus(std::u16string_view controlName) override {
-        ScriptedHost::SetFocus(controlName);
-        QtHost(window).SetFocus(controlName);
-    }
-};
-
-struct PickerCall {
-    QWidget* owner;
-    std::u16string instruction;
-    std::u16string initialFolder;
-};
-
-class Form2Test : public ::testing::Test {
-protected:
-    void SetUp() override {
-        platform::SetClockForTesting([] { return platform::LocalDateTime{2026, 12, 21, 14, 3, 27}; });
-        platform::OverrideProgramLocationForTesting(temp.Folder(), u"rivenor");
-        temp.Create({"data/A/Sub/", "data/B/", "data/A/inner.txt", "data/top.txt", "note.txt"});
-    }
-    void TearDown() override {
-        form.reset();
-        platform::SetClockForTesting(nullptr);
-        platform::OverrideProgramLocationForTesting(u"", u"");
-    }
-
-    std::u16string Data() const { return temp.Path("data"); }
-
-    Form2& Open(const std::u16string& folder) {
-        form = std::make_unique<Form2>(folder);
-        host.window = form.get();
-        form->SetMessageHost(&host);
-        form->SetFolderPicker([this](QWidget* owner, const std::u16string& instruction,
-                                     const std::u16string& initial) {
-            pickerCalls.push_back({owner, instruction, initial});
-            return pickerAnswer;
-        });
-        form->show();
-        QApplication::processEvents();
-        return *form;
-    }
-
-    template <class T = QWidget>
-    T* Find(const char* name) const {
-        T* control = form->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(control, nullptr) << name;
-        return control;
-    }
-    QLineEdit* Text(const char* name) const { return Find<QLineEdit>(name); }
-    QRadioButton* Radio(const char* name) const { return Find<QRadioButton>(name); }
-    QPushButton* Button(const char* name) const { return Find<QPushButton>(name); }
-    QAction* MenuReturn() const { return Find<QAction>("MNU_Return"); }
-
-    void SetText(const char* name, const std::u16string& text) const { Text(name)->setText(Q(text)); }
-    std::u16string TextOf(const char* name) const { return ToU16(Text(name)->text()); }
-
-    // Every named control with its enabled state.
-    std::vector<std::pair<QString, bool>> EnabledStates() const {
-        std::vector<std::pair<QString, bool>> states;
-        for (QWidget* control : form->findChildren<QWidget*>()) {
-            if (kControlNames.count(control->objectName())) {
-                states.emplace_back(control->objectName(), control->isEnabled());
-            }
-        }
-        states.emplace_back(MenuReturn()->objectName(), MenuReturn()->isEnabled());
-        return states;
-    }
-    void ExpectAllEnabled() const {
-        for (const auto& [name, enabled] : EnabledStates()) EXPECT_TRUE(enabled) << name.toStdString();
-    }
-
-    static void SendKey(QWidget* target, int key, const QString& text = {}) {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-        QApplication::sendEvent(target, &release);
-    }
-
-    // A drop as a file manager sends it: file URLs.
-    static void Drop(QWidget* target, QMimeData* data) {
-        const QPoint at(target->width() / 2, target->height() / 2);
-        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &enter);
-        QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &drop);
-        delete data;
-    }
-    static void DropPaths(QWidget* target, const std::vector<std::u16string>& paths) {
-        auto* data = new QMimeData;
-        QList<QUrl> urls;
-        for (const auto& path : paths) urls << UrlFromLocalPath(path);
-        data->setUrls(urls);
-        Drop(target, data);
-    }
-
-    TempFolder temp;
-    ObservingHost host;
-    std::vector<PickerCall> pickerCalls;
-    std::u16string pickerAnswer;
-    std::unique_ptr<Form2> form;
-};
-
-const MessageBoxRequest kStartQuestion{u"出力処理を開始しますか?", MessageButtons::YesNo,
-                                       MessageIcon::Question, DefaultButton::Second};
 
 TEST_F(Form2Test, OpensWithTheDefaults) {
     Form2& window = Open(Data());
@@ -193,11 +45,11 @@ TEST_F(Form2Test, ControlsCarryTheirCaptionsAndTheWindowIsFixedInSize) {
         {"Command1", u"リストの出力(&G)"},
     };
     for (const auto& [name, caption] : captions) {
-        EXPECT_EQ(Find<QAbstractButton>(name)->text(), Q(caption)) << name;
+        EXPECT_EQ(Find<QAbstractButton>(name)->text(), ToQ(caption)) << name;
     }
-    EXPECT_EQ(Find<QLabel>("Label1(0)")->text(), Q(u"対象フォルダ"));
-    EXPECT_EQ(Find<QLabel>("Label1(1)")->text(), Q(u"出力ファイル名"));
-    EXPECT_EQ(MenuReturn()->text(), Q(u"戻る(&R)"));
+    EXPECT_EQ(Find<QLabel>("Label1(0)")->text(), ToQ(u"対象フォルダ"));
+    EXPECT_EQ(Find<QLabel>("Label1(1)")->text(), ToQ(u"出力ファイル名"));
+    EXPECT_EQ(MenuReturn()->text(), ToQ(u"戻る(&R)"));
     // The two option groups are apart: Option2 sits in Picture1.
     for (const char* name : {"Option2(0)", "Option2(1)", "Option2(2)"}) {
         EXPECT_EQ(Find(name)->parentWidget(), Find("Picture1")) << name;
@@ -213,6 +65,10 @@ TEST_F(Form2Test, ControlsCarryTheirCaptionsAndTheWindowIsFixedInSize) {
         EXPECT_EQ(font.pointSize(), 9) << name;
     }
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    // Centred on the screen (up to the frame, which is placed only once shown).
+    const QPoint offCentre = window.frameGeometry().center() - window.screen()->geometry().center();
+    EXPECT_LE(std::abs(offCentre.x()), window.frameGeometry().width() - window.width());
+    EXPECT_LE(std::abs(offCentre.y()), window.frameGeometry().height() - window.height());
     EXPECT_FALSE(window.windowFlags() & Qt::WindowMinMaxButtonsHint);
 }
 
@@ -312,7 +168,7 @@ TEST_F(Form2Test, EachInputCheckRefusesWithItsMessageAndFocus) {
     Open(Data());
     const auto before = temp.Snapshot();
     for (const Case& c : cases) {
-        const std::string label = Q(c.text1 + u" | " + c.text2).toStdString();
+        const std::string label = ToQ(c.text1 + u" | " + c.text2).toStdString();
         host.messages.clear();
         host.focusMoves.clear();
         Text(c.focus == std::string("Text1") ? "Text2" : "Text1")->setFocus();
@@ -350,7 +206,7 @@ TEST_F(Form2Test, ExpandedPathsPassTheChecksAndNoEndsBeforeTheRun) {
         SetText("Text1", folder);
         SetText("Text2", output);
         Button("Command1")->click();
-        ASSERT_EQ(host.messages.size(), 1u) << Q(folder).toStdString();
+        ASSERT_EQ(host.messages.size(), 1u) << ToQ(folder).toStdString();
         EXPECT_EQ(host.messages[0], kStartQuestion);
         EXPECT_TRUE(host.focusMoves.empty());
     }
@@ -358,119 +214,6 @@ TEST_F(Form2Test, ExpandedPathsPassTheChecksAndNoEndsBeforeTheRun) {
     EXPECT_EQ(form->windowTitle(), kCaption);
     ExpectAllEnabled();
     ::unsetenv("RIVENOR_FORM2_DATA");
-}
-
-std::vector<std::string> SplitCrLf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-        lines.push_back(text.substr(start, end - start));
-    }
-    EXPECT_EQ(start, text.size()) << "the text ends with CR LF";
-    return lines;
-}
-
-TEST_F(Form2Test, RunWritesTheListShowsProgressAndRestoresTheWindow) {
-    Form2& window = Open(Data());
-    Find<QCheckBox>("Check1")->setChecked(true);
-    std::vector<QString> captions;
-    QObject::connect(&window, &QWidget::windowTitleChanged,
-                     [&captions](const QString& title) { captions.push_back(title); });
-    host.answers = {kAnswerYes};
-    Button("Command1")->click();
-
-    ASSERT_EQ(host.messages.size(), 2u);
-    EXPECT_EQ(host.messages[0], kStartQuestion);
-    EXPECT_EQ(host.messages[1], (MessageBoxRequest{u"正常に出力されました。", MessageButtons::Ok,
-                                                   MessageIcon::Information, DefaultButton::First}));
-    // Asked while the window could still be used; told with the caption back and the
-    // controls still off.
-    EXPECT_EQ(host.command1EnabledAtMessage, (std::vector<bool>{true, false}));
-    EXPECT_EQ(host.captionsAtMessage, (std::vector<QString>{kCaption, kCaption}));
-    EXPECT_EQ(captions, (std::vector<QString>{QStringLiteral("検索中・・・"),
-                                              QStringLiteral("保存中・・・"), kCaption}));
-    EXPECT_EQ(window.windowTitle(), kCaption);
-    ExpectAllEnabled();
-    EXPECT_TRUE(window.isVisible());
-
-    const std::string data = temp.path().string() + "/data";
-    std::vector<std::string> lines = SplitCrLf(temp.ReadFile("data/FD261221.txt"));
-    ASSERT_EQ(lines.size(), 7u);
-    EXPECT_EQ(lines[0], "2026/12/21 14:03:27");
-    EXPECT_EQ(lines[1], "検索フォルダ：「" + data + "」");
-    EXPECT_EQ(lines[2], "該当件数　　：「 3 件」（サブ フォルダを含む）");
-    EXPECT_EQ(lines[3], "");
-    const std::vector<std::string> listed(lines.begin() + 4, lines.end());
-    // Each folder before its contents; the order of siblings is the file system's.
-    const auto a = std::find(listed.begin(), listed.end(), data + "/A/");
-    const auto sub = std::find(listed.begin(), listed.end(), data + "/A/Sub/");
-    EXPECT_LT(a, sub);
-    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()),
-              (std::set<std::string>{data + "/A/", data + "/A/Sub/", data + "/B/"}));
-}
-
-TEST_F(Form2Test, RunListsFilesOfTheFolderOnlyWithoutSubfolders) {
-    Open(Data());
-    Radio("Option1(1)")->click();
-    Radio("Option2(0)")->click();
-    host.answers = {kAnswerYes};
-    Button("Command1")->click();
-    ASSERT_EQ(host.messages.size(), 2u);
-    EXPECT_EQ(host.messages[1].text, u"正常に出力されました。");
-    const std::vector<std::string> lines = SplitCrLf(temp.ReadFile("data/FL261221.txt"));
-    ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[2], "該当件数　　：「 1 件」（サブ フォルダは含まない）");
-    EXPECT_EQ(lines[4], temp.path().string() + "/data/top.txt");
-}
-
-TEST_F(Form2Test, CloseRequestsDuringTheRunAreIgnored) {
-    Form2& window = Open(Data());
-    Find<QCheckBox>("Check1")->setChecked(true);
-    host.answers = {kAnswerYes};
-    // Delivered while the writer lets the window take its events.
-    QApplication::postEvent(Text("Text1"), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-    QApplication::postEvent(&window, new QCloseEvent);
-    Button("Command1")->click();
-    EXPECT_TRUE(window.isVisible());
-    ASSERT_EQ(host.messages.size(), 2u);
-    EXPECT_EQ(host.messages[1].text, u"正常に出力されました。");
-    EXPECT_TRUE(temp.Exists("data/FD261221.txt"));
-    QApplication::processEvents();
-    EXPECT_TRUE(window.isVisible());
-    ExpectAllEnabled();
-    // Once the run is over the window closes again.
-    window.close();
-    EXPECT_FALSE(window.isVisible());
-}
-
-TEST_F(Form2Test, NothingFoundRestoresTheWindowAndWritesNoFile) {
-    temp.Create({"empty/"});
-    Open(temp.Path("empty"));
-    host.answers = {kAnswerYes};
-    Button("Command1")->click();
-    ASSERT_EQ(host.messages.size(), 2u);
-    EXPECT_EQ(host.messages[1], (MessageBoxRequest{u"１件もありませんでした。", MessageButtons::Ok,
-                                                   MessageIcon::Information, DefaultButton::First}));
-    EXPECT_TRUE(temp.Names("empty").empty());
-    EXPECT_EQ(form->windowTitle(), kCaption);
-    ExpectAllEnabled();
-}
-
-TEST_F(Form2Test, SetControlsEnabledSwitchesEveryControlButTheNamedOnes) {
-    Form2& window = Open(Data());
-    SetControlsEnabled(&window, false, QStringLiteral("Text2"), QStringLiteral("MNU_Return"), {});
-    std::set<QString> seen;
-    for (const auto& [name, enabled] : EnabledStates()) {
-        seen.insert(name);
-        EXPECT_EQ(enabled, name == "Text2" || name == "MNU_Return") << name.toStdString();
-    }
-    EXPECT_EQ(seen, kControlNames);
-    SetControlsEnabled(&window, false);
-    EXPECT_FALSE(Text("Text2")->isEnabled());
-    EXPECT_FALSE(MenuReturn()->isEnabled());
-    // Names match exactly: a different case spares nothing.
-    SetControlsEnabled(&window, true, QStringLiteral("text1"));
-    ExpectAllEnabled();
 }
 
 TEST_F(Form2Test, DropsTakeTheFirstLocalPath) {
@@ -542,6 +285,47 @@ TEST_F(Form2Test, CancelledBrowseChangesNothing) {
     EXPECT_EQ(TextOf("Text2"), u"mine.txt");
 }
 
+struct ChooserSeen {
+    QString title;
+    QString directory;
+    bool foldersOnly = false;
+    QWidget* parent = nullptr;
+};
+
+// Opens the real chooser and, once it is up, looks at it and confirms or cancels it.
+std::u16string BrowseAndAnswer(QWidget* owner, const std::u16string& initial, bool confirm,
+                               ChooserSeen& seen) {
+    QTimer::singleShot(0, [&seen, confirm] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            ADD_FAILURE() << "no folder chooser shown";
+            return;
+        }
+        seen.title = dialog->windowTitle();
+        seen.directory = dialog->directory().absolutePath();
+        seen.foldersOnly = dialog->fileMode() == QFileDialog::Directory &&
+                           dialog->testOption(QFileDialog::ShowDirsOnly);
+        seen.parent = dialog->parentWidget();
+        QDialog* asDialog = dialog;  // accept() is public on QDialog
+        confirm ? asDialog->accept() : asDialog->reject();
+    });
+    return BrowseForFolder(owner, u"フォルダを指定してください。", initial);
+}
+
+TEST_F(Form2Test, FolderChooserOpensOnTheInitialFolderAndGivesItBack) {
+    Form2& window = Open(Data());
+    ChooserSeen seen;
+    EXPECT_EQ(BrowseAndAnswer(&window, temp.Path("data/A"), true, seen), temp.Path("data/A"));
+    EXPECT_EQ(seen.title, ToQ(u"フォルダを指定してください。"));
+    EXPECT_EQ(seen.directory, ToQ(temp.Path("data/A")));
+    EXPECT_TRUE(seen.foldersOnly);
+    EXPECT_EQ(seen.parent, &window);
+
+    ChooserSeen cancelled;
+    EXPECT_EQ(BrowseAndAnswer(&window, temp.Path("data/A"), false, cancelled), u"");
+    EXPECT_EQ(cancelled.directory, ToQ(temp.Path("data/A")));
+}
+
 TEST_F(Form2Test, EscClosesTheWindowWhereverTheFocusIs) {
     for (const char* name : {"Text1", "Text2", "Command2", "Option2(1)"}) {
         Form2& window = Open(Data());
@@ -564,6 +348,5 @@ TEST_F(Form2Test, ReturnMenuClosesTheWindow) {
     MenuReturn()->trigger();
     EXPECT_FALSE(window.isVisible());
 }
-
 }  // namespace
 }  // namespace rivenor::testing

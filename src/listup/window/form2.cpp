@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "app/control_values.h"
 #include "app/design_fonts.h"
 #include "app/qt_host.h"
 #include "app/qt_strings.h"
@@ -232,7 +233,7 @@ void Form2::RunWriter(std::int16_t listKind, std::int16_t attributeScope) {
     request.OutputFile = ToU16(text2_->text());
     request.TargetFolder = ToU16(text1_->text());
     request.ListKind = listKind;
-    request.SubfolderMode = check1_->isChecked() ? 1 : 0;
+    request.SubfolderMode = CheckValue(check1_);
     request.AttributeScope = attributeScope;
     WindowCaption caption(this);
     RunHost host(Host());

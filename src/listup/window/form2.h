@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,8 +33,6 @@ public:
     // Tests answer the messages and the folder chooser in the user's place.
     void SetMessageHost(MessageHost* host);
     void SetFolderPicker(FolderPicker picker);
-
-    bool IsRunning() const { return running_; }
 
     void done(int result) override;
 
