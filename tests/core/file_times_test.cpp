@@ -126,11 +126,12 @@ TEST_F(FileTimesOnDisk, FoldersOpenOnlyWithTheFolderFlag) {
 
 TEST_F(FileTimesOnDisk, ReportsWhatCannotBeDone) {
     temp.Create({"a.txt"});
-    EXPECT_FALSE(CanSetCreationTime());
     const FileTime before = Read("a.txt").lastWrite;
-    // Asking for a creation time changes nothing at all, not even the other times.
-    EXPECT_FALSE(Write("a.txt", {kOld, kOld, kOld}).ok());
-    EXPECT_EQ(Read("a.txt").lastWrite, before);
+    if (!CanSetCreationTime()) {  // Linux file systems; Windows sets creation times
+        // Asking for a creation time changes nothing at all, not even the other times.
+        EXPECT_FALSE(Write("a.txt", {kOld, kOld, kOld}).ok());
+        EXPECT_EQ(Read("a.txt").lastWrite, before);
+    }
 
     EXPECT_FALSE(Write("missing.txt", {std::nullopt, kOld, kOld}).ok());
 

@@ -47,6 +47,18 @@ std::optional<std::string> Variable(const std::string& name) {
     return ToUtf8(value);
 }
 
+// std::filesystem has no links on this platform; the system call needs the privilege
+// or developer mode, and Wine answers it without making anything, so the link is
+// looked for afterwards.
+bool MakeLink(const std::filesystem::path& target, const std::filesystem::path& link, DWORD flags) {
+    constexpr DWORD kUnprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+    std::filesystem::path native = target;
+    native.make_preferred();
+    if (!CreateSymbolicLinkW(link.c_str(), native.c_str(), flags | kUnprivileged)) return false;
+    const DWORD attributes = GetFileAttributesW(link.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 }  // namespace
 
 bool MakeHidden(const std::filesystem::path& path) { return AddAttributes(path, FILE_ATTRIBUTE_HIDDEN); }
@@ -58,16 +70,13 @@ bool MakeSystemEntry(const std::filesystem::path& path) {
 
 bool CreationTimeSettable() { return !RunningUnderWine(); }
 
+
 bool MakeFileLink(const std::filesystem::path& target, const std::filesystem::path& link) {
-    std::error_code ec;
-    std::filesystem::create_symlink(target, link, ec);
-    return !ec;
+    return MakeLink(target, link, 0);
 }
 
 bool MakeFolderLink(const std::filesystem::path& target, const std::filesystem::path& link) {
-    std::error_code ec;
-    std::filesystem::create_directory_symlink(target, link, ec);
-    return !ec;
+    return MakeLink(target, link, SYMBOLIC_LINK_FLAG_DIRECTORY);
 }
 
 // Both the system's block and the C runtime's copy, so getenv() agrees with the API.

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The core and its engine tests cross-built for Windows (mingw-w64) and run under Wine,
+# headless, twice: with the ANSI code page 1252 and with 932 (Shift_JIS), so that the
+# files the program writes are checked byte for byte in both.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$root"
+
+RIVENOR_EXTRA_PACKAGES="g++-mingw-w64-x86-64-posix googletest wine wine64 locales" \
+  scripts/install-deps.sh test
+
+build=build/wine-cross
+cmake --preset windows-cross > /dev/null
+cmake --build --preset windows-cross -j"$(nproc)"
+exe="$root/$build/tests/rivenor_tests.exe"
+
+# A Japanese locale of our own, so the system's locale settings stay untouched. Wine
+# takes its ANSI code page from LANG (932 for ja_JP); LC_ALL would garble file names.
+locales="$root/$build/locale"
+if [[ ! -d "$locales/ja_JP.UTF-8" ]]; then
+  mkdir -p "$locales"
+  localedef -i ja_JP -f UTF-8 "$locales/ja_JP.UTF-8"
+fi
+
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installers at boot
+export TZ=Europe/Berlin
+unset DISPLAY WAYLAND_DISPLAY LC_ALL LC_CTYPE LC_MESSAGES LANGUAGE
+
+# Runs the tests in a fresh prefix with the given code page; prints the counts.
+run() {
+  local codePage=$1
+  shift
+  local prefix="$root/$build/prefix-$codePage"
+  local log="$root/$build/tests-$codePage.log"
+  rm -rf "$prefix"
+  local status=0
+  env WINEPREFIX="$prefix" RIVENOR_EXPECTED_ACP="$codePage" "$@" \
+    wine "$exe" --gtest_brief=1 > "$log" 2>&1 || status=$?
+  WINEPREFIX="$prefix" wineserver -k 2> /dev/null || true
+  grep -v '^wine: ' "$log" | tail -n 40
+  local ran passed skipped failed
+  ran=$(sed -n 's/^\[==========\] \([0-9]*\) tests\? from .* ran\..*/\1/p' "$log" | tail -n 1)
+  passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$log" | tail -n 1)
+  skipped=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?,.*/\1/p' "$log" | tail -n 1)
+  failed=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?,.*/\1/p' "$log" | tail -n 1)
+  echo "wine, ANSI code page $codePage: ${ran:-0} tests ran: ${passed:-0} passed, ${failed:-0} failed, ${skipped:-0} skipped"
+  if ((status != 0)) || [[ -z "$ran" || "$ran" == 0 ]]; then
+    echo "wine run with code page $codePage failed (exit $status); log: $log" >&2
+    return 1
+  fi
+}
+
+run 1252 LANG=C.UTF-8
+run 932 LOCPATH="$locales" LANG=ja_JP.UTF-8
