@@ -1,7 +1,6 @@
 #include "app/design_fonts.h"
 
 #include <QAbstractButton>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QWidget>
 
@@ -11,14 +10,6 @@ static void InitProgramResources() { Q_INIT_RESOURCE(rivenor); }
 namespace rivenor {
 
 namespace {
-
-QString PickFamily(const QString& designed) {
-    const QStringList installed = QFontDatabase::families();
-    for (const QString& family : {designed, QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")}) {
-        if (installed.contains(family)) return family;
-    }
-    return {};
-}
 
 int CaptionWidth(const QWidget* control) {
     return control->sizeHint().width();
@@ -38,8 +29,10 @@ QFont DesignFont(DesignFontRole role) {
     const QString designed = role == DesignFontRole::Window ? QStringLiteral("MS UI Gothic")
                                                             : QStringLiteral("ＭＳ Ｐゴシック");
     QFont font;
-    const QString family = PickFamily(designed);
-    if (!family.isEmpty()) font.setFamilies({family});
+    // Tried in order. Listing the names, rather than looking them up in the font
+    // database, also finds the fallbacks under a Japanese locale, where the database
+    // gives their Japanese names.
+    font.setFamilies({designed, QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
     font.setPointSize(9);
     return font;
 }
@@ -57,14 +50,14 @@ void WidenToFitCaptions(QWidget* root) {
     for (QWidget* control : root->findChildren<QWidget*>()) {
         if (!HasCaption(control)) continue;
         const int needed = CaptionWidth(control);
-        if (needed > control->width()) control->resize(needed, control->height());
-        // Panels grow to hold what they hold; the page and the window stay as designed.
+        if (needed <= control->width()) continue;
+        control->resize(needed, control->height());
+        // Panels grow to show the caption; the page and the window stay as designed.
         for (QWidget* panel = control->parentWidget(); panel != nullptr && panel != root;
              panel = panel->parentWidget()) {
             if (!panel->objectName().startsWith(QLatin1String("Picture"))) break;
-            const int right = control->mapTo(panel, QPoint(control->width(), 0)).x();
+            const int right = control->mapTo(panel, QPoint(needed, 0)).x();
             if (right > panel->width()) panel->resize(right, panel->height());
-            control = panel;
         }
     }
 }

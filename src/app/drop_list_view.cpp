@@ -71,15 +71,26 @@ void DropListView::dropEvent(QDropEvent* event) {
     emit pathsDropped(DroppedPaths(event->mimeData()));
 }
 
-bool ListNameLess(std::u16string_view a, std::u16string_view b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const char16_t fa = FoldCase(a[i]);
-        const char16_t fb = FoldCase(b[i]);
-        if (fa != fb) return fa < fb;
+void SortListNames(std::vector<std::u16string>& names) {
+    struct Keyed {
+        std::u16string folded;
+        std::u16string* name;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(names.size());
+    for (std::u16string& name : names) {
+        std::u16string folded(name);
+        for (char16_t& c : folded) c = FoldCase(c);
+        keyed.push_back({std::move(folded), &name});
     }
-    if (a.size() != b.size()) return a.size() < b.size();
-    return a < b;
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.folded != b.folded) return a.folded < b.folded;
+        return *a.name < *b.name;
+    });
+    std::vector<std::u16string> sorted;
+    sorted.reserve(names.size());
+    for (Keyed& k : keyed) sorted.push_back(std::move(*k.name));
+    names = std::move(sorted);
 }
 
 }  // namespace rivenor

@@ -28,9 +28,10 @@ protected:
     void dropEvent(QDropEvent* event) override;
 };
 
-// Orders names as the lists show them: ignoring case first, then by code unit, so the
-// order is total and the same on every run.
-bool ListNameLess(std::u16string_view a, std::u16string_view b);
+// Sorts names as the lists show them: ignoring case first, then by code unit, so the
+// order is total and the same on every run. Each name is folded once, not at every
+// comparison.
+void SortListNames(std::vector<std::u16string>& names);
 
 // The exact name or path of an entry, byte escapes included.
 inline constexpr int kExactNameRole = Qt::UserRole + 1;

@@ -53,8 +53,7 @@ void FileList::Refresh() { Fill(path_); }
 bool FileList::Fill(const std::u16string& folder) {
     std::vector<std::u16string> names;
     if (!platform::ListNormalFiles(folder, u"*.*", names)) return false;
-    std::sort(names.begin(), names.end(),
-              [](const std::u16string& a, const std::u16string& b) { return ListNameLess(a, b); });
+    SortListNames(names);
     if (names.size() > static_cast<std::size_t>(kMaxListEntries)) names.resize(kMaxListEntries);
     setUpdatesEnabled(false);
     model_->SetNames(std::move(names));

@@ -113,8 +113,7 @@ bool FolderList::SetPath(const std::u16string& folder) {
         }
     });
     if (!listed) return false;
-    std::sort(subfolders.begin(), subfolders.end(),
-              [](const std::u16string& a, const std::u16string& b) { return ListNameLess(a, b); });
+    SortListNames(subfolders);
     if (subfolders.size() > static_cast<std::size_t>(kMaxListEntries)) {
         subfolders.resize(kMaxListEntries);
     }

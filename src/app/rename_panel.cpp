@@ -137,6 +137,10 @@ void RenamePanel::Build(QWidget* page) {
     chkLock_ = MakeCaptioned<QCheckBox>(page, QStringLiteral("chkLock"), t.Rect(3000, 2895, 855, 255),
                                         QStringLiteral("ロック"));
 
+    // Captions start at the top of their labels, which sit a little below the text
+    // boxes they name, so both line up.
+    for (QLabel* label : page->findChildren<QLabel*>()) label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
     // The deletion panel reaches a pixel into the last rule button: keep the buttons on top.
     for (QRadioButton* button : option2_) button->raise();
 

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QMenuBar>
 #include <QPushButton>
+#include <set>
 
 #include "app/design_fonts.h"
 #include "gui/form1_fixture.h"
@@ -224,17 +225,24 @@ TEST_F(Form1Test, KeyboardOrderFollowsTheDesign) {
         "Option6(0)", "Option6(1)", "Check1", "Command1", "Check5", "Check2(0)", "Picture1(0)",
         "Picture2(0)", "Command3(0)", "Combo1(0)", "Check2(1)", "Picture1(1)", "Picture2(1)",
         "Command3(1)", "Combo1(1)", "Command2", "Command4", "Check4", "Check3", "chkLock"};
-    // The named controls that Tab stops at, in chain order from Drive1; a picker stands
-    // for the holder that hands the focus on to it.
+    // The controls that Tab stops at, in chain order from Drive1. A part of a control
+    // (a picker inside its holder, a combo box's field) stands for the control.
+    const std::set<std::string> names(std::begin(order), std::end(order));
+    const auto designControl = [&](QWidget* widget) -> std::string {
+        for (; widget != nullptr && widget != &window; widget = widget->parentWidget()) {
+            const std::string name = widget->objectName().toStdString();
+            if (names.count(name) != 0) return name;
+        }
+        return {};
+    };
     std::vector<std::string> chain;
     QWidget* start = Find(order[0]);
     QWidget* control = start;
     do {
-        QWidget* holder = control->parentWidget();
-        const bool picker = holder != nullptr && holder->focusProxy() == control;
-        if ((control->focusPolicy() & Qt::TabFocus) && !control->objectName().isEmpty() &&
-            control->focusProxy() == nullptr && window.isAncestorOf(control)) {
-            chain.push_back((picker ? holder : control)->objectName().toStdString());
+        const std::string name = designControl(control);
+        if ((control->focusPolicy() & Qt::TabFocus) && control->focusProxy() == nullptr &&
+            !name.empty() && (chain.empty() || chain.back() != name)) {
+            chain.push_back(name);
         }
         control = control->nextInFocusChain();
     } while (control != start);
