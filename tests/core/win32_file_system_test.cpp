@@ -163,6 +163,25 @@ TEST(Win32FileSystem, ReplacementFailsOnAReadOnlyFileAndChangesNothing) {
     SetAttributes(dir.Path("ro.ini"), FILE_ATTRIBUTE_NORMAL);
 }
 
+TEST(Win32FileSystem, TextFilesAreWrittenOnlyAsRegularFilesInPlace) {
+    TempFolder dir;
+    dir.WriteFile("old.txt", "a much longer old content");
+    TextFileWriter writer;
+    ASSERT_TRUE(writer.Create(dir.Path("old.txt")).ok());
+    ASSERT_TRUE(writer.WriteLine(u"new").ok());
+    ASSERT_TRUE(writer.Close().ok());
+    EXPECT_EQ(dir.ReadFile("old.txt"), "new\r\n");
+
+    EXPECT_FALSE(writer.Create(dir.Path("NUL")).ok());  // the device, not a file
+    EXPECT_FALSE(writer.IsOpen());
+    dir.Create({"folder/"});
+    EXPECT_FALSE(writer.Create(dir.Path("folder")).ok());
+    if (testing::MakeFileLink(dir.path() / "old.txt", dir.path() / "link.txt")) {
+        EXPECT_EQ(writer.Create(dir.Path("link.txt")).error, ERROR_INVALID_PARAMETER);
+        EXPECT_EQ(dir.ReadFile("old.txt"), "new\r\n");
+    }
+}
+
 // Error numbers chosen by a test come back unchanged from every call of the seam.
 TEST(Win32FileSystem, FaultSeamIsHonoured) {
     TempFolder dir;

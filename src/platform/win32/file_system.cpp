@@ -208,10 +208,20 @@ FsResult TextFileWriter::Create(const std::u16string& path) {
     Close();
     nativePath_ = win32::SeamPath(path);
     if (Injected(FsCall::CreateFile, path)) return LastError();
-    HANDLE file = CreateFileW(ApiPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return LastError();
-    handle_ = reinterpret_cast<std::intptr_t>(file);
+    // A regular file in place only: a symbolic link is not followed (it could lead out of
+    // the folder the user chose), and a device name ("CON", "NUL") or a pipe is refused.
+    // The file is emptied only once it is known to be one.
+    ScopedHandle file(CreateFileW(ApiPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                  nullptr));
+    if (!file.valid()) return LastError();
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.get(), &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
+        return FsResult::Failure(ERROR_INVALID_PARAMETER);
+    }
+    if (!SetEndOfFile(file.get())) return LastError();
+    handle_ = reinterpret_cast<std::intptr_t>(file.release());
     return FsResult::Success();
 }
 
