@@ -100,11 +100,12 @@ TEST_F(BrowserTest, FolderOfAnotherVolumeMovesDrive1AndStaysOnTheDroppedFolder) 
 TEST_F(BrowserTest, FilesDroppedOnFile1OpenTheirFolderAndSelectOnlyThemselves) {
     volumes = {{u"/", {}}, {temp.Path("vol2"), {}}};
     Open();
-    // b.txt also exists in other/ and vol2/deep/: those must not select other/b.txt.
-    Drop(File1(), {temp.Path("other/d.txt"), temp.Path("work/b.txt"), temp.Path("vol2/deep/b.txt"),
-                   temp.Path("other/b.txt")});
+    // other/ holds a b.txt too: the b.txt files of work/ and vol2/deep/ must not select it.
+    Drop(File1(), {temp.Path("other/d.txt"), temp.Path("work/b.txt"), temp.Path("vol2/deep/b.txt")});
     EXPECT_EQ(Dir1()->Path(), temp.Path("other"));
     EXPECT_EQ(File1()->Path(), temp.Path("other"));
+    EXPECT_EQ(SelectedNames(), std::vector<std::u16string>{u"d.txt"});
+    Drop(File1(), {temp.Path("other/b.txt"), temp.Path("other/d.txt"), temp.Path("other/none.txt")});
     EXPECT_EQ(SelectedNames(), (std::vector<std::u16string>{u"b.txt", u"d.txt"}));
 
     Drop(File1()->viewport(), {temp.Path("vol2/deep/e.txt"), temp.Path("other/b.txt")});

@@ -27,6 +27,7 @@ int PageInFront(Form1& form) {
 TEST_F(Form1Test, StartsWithoutSettingsFileOnTheFileNamePageWithDefaults) {
     Form1& window = Open();
     EXPECT_EQ(window.windowTitle(), Q(u"ファイル名変更／タイムスタンプ変更"));
+    EXPECT_TRUE(window.windowIcon().availableSizes().contains(QSize(64, 64)));
     EXPECT_TRUE(Radio("Option1(0)")->isChecked());
     EXPECT_EQ(PageInFront(window), 0);
     EXPECT_TRUE(Find("Frame1(0)")->isEnabled());
