@@ -118,11 +118,20 @@ LocalDateTime CurrentLocalTime() {
 
 void SetClockForTesting(std::function<LocalDateTime()> clock) { Clock() = std::move(clock); }
 
-// The record is zeroed first, so a failed query reads as platform 0 (not NT).
+// RtlGetVersion answers like GetVersionExW without its deprecation and without the
+// compatibility shims. The record is zeroed first, so a failed query reads as platform 0
+// (not NT).
 int GetPlatformId() {
+    using RtlGetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOW*);
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    const FARPROC found = ntdll != nullptr ? GetProcAddress(ntdll, "RtlGetVersion") : nullptr;
+    if (found == nullptr) return 0;
+    // Through void (*)(), the one function type every other may be cast from.
+    const auto rtlGetVersion =
+        reinterpret_cast<RtlGetVersionFunction>(reinterpret_cast<void (*)()>(found));
     OSVERSIONINFOW info{};
     info.dwOSVersionInfoSize = sizeof info;
-    if (!GetVersionExW(&info)) return 0;
+    if (rtlGetVersion(&info) != 0) return 0;
     return static_cast<int>(info.dwPlatformId);
 }
 
