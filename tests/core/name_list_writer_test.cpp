@@ -1,157 +1,16 @@
 #include "listup/name_list_writer.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <filesystem>
-#include <sstream>
+#include <map>
+#include <ostream>
 
-#include "common/strings.h"
+#include "core/name_list_writer_fixture.h"
 #include "platform/fault_injection.h"
-#include "platform/file_system.h"
-#include "platform/process.h"
-#include "support/scripted_host.h"
-#include "support/temp_folder.h"
 
-namespace rivenor {
+namespace rivenor::testing {
 namespace {
-
-using rivenor::testing::ScriptedHost;
-using rivenor::testing::TempFolder;
-
-constexpr char16_t kWindowCaption[] = u"フォルダ／ファイル名 リストアップ";
-
-class RecordingCaption : public CaptionSink {
-public:
-    std::u16string current = kWindowCaption;
-    std::vector<std::u16string> history;
-
-    std::u16string Caption() const override { return current; }
-    void SetCaption(std::u16string_view caption) override {
-        current = caption;
-        history.push_back(current);
-    }
-};
-
-class ListHost : public NameListHost {
-public:
-    explicit ListHost(const RecordingCaption& caption) : caption_(caption) {}
-    ScriptedHost script;
-    std::vector<std::u16string> captionAtYield;
-    int stopAtYield = 0;  // 0: never stop
-
-    int ShowMessage(const MessageBoxRequest& request) override {
-        return script.ShowMessage(request);
-    }
-    void SetFocus(std::u16string_view name) override { script.SetFocus(name); }
-    bool ProcessPendingEvents() override {
-        captionAtYield.push_back(caption_.Caption());
-        return static_cast<int>(captionAtYield.size()) != stopAtYield;
-    }
-
-private:
-    const RecordingCaption& caption_;
-};
-
-std::string Utf8(std::u16string_view text) { return EncodeUtf8Escaped(text); }
-
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-        lines.push_back(text.substr(start, end - start));
-    }
-    EXPECT_EQ(start, text.size()) << "text does not end with CR LF";
-    return lines;
-}
-
-class NameListWriterTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        platform::SetClockForTesting([] { return platform::LocalDateTime{2026, 12, 21, 9, 5, 7}; });
-    }
-    void TearDown() override { platform::SetClockForTesting(nullptr); }
-
-    NameListRequest Request(std::int16_t kind, std::int16_t subfolders, std::int16_t scope) const {
-        return {out.Path("list.txt"), dir.Folder(), kind, subfolders, scope};
-    }
-    NameListOutcome Run(const NameListRequest& request) {
-        return WriteNameList(request, caption, host);
-    }
-    // The list lines (after the four header lines) of the written file, sorted.
-    std::vector<std::string> ListedLines(const std::string& file = "list.txt") const {
-        std::vector<std::string> lines = SplitLines(out.ReadFile(file));
-        EXPECT_GE(lines.size(), 4u);
-        lines.erase(lines.begin(), lines.begin() + std::min<std::size_t>(4, lines.size()));
-        std::sort(lines.begin(), lines.end());
-        return lines;
-    }
-    // Expected lines from paths relative to `dir` ('/' separated, folders ending with '/').
-    std::vector<std::string> Lines(const std::vector<std::string>& relative) const {
-        std::vector<std::string> lines;
-        for (const auto& r : relative) lines.push_back(Utf8(dir.Path(r)));
-        std::sort(lines.begin(), lines.end());
-        return lines;
-    }
-    void MakeFifo(const std::string& relative) const {
-        ASSERT_EQ(mkfifo((dir.path() / relative).c_str(), 0600), 0);
-    }
-
-    TempFolder dir;
-    TempFolder out;
-    RecordingCaption caption;
-    ListHost host{caption};
-};
-
-// ---- filters ----
-
-struct FilterCase {
-    const char* label;
-    std::int16_t kind;
-    std::int16_t subfolders;
-    std::int16_t scope;
-    std::vector<std::string> expected;  // empty: nothing found
-};
-
-class NameListFilterTest : public NameListWriterTest,
-                           public ::testing::WithParamInterface<FilterCase> {};
-
-TEST_P(NameListFilterTest, KeepsTheChosenKindAndAttributes) {
-    dir.Create({"n.txt", ".h.txt", "N/in.txt", "N/.hh/", ".H/in.txt"});
-    MakeFifo("p");
-    MakeFifo(".hp");
-    std::filesystem::create_directory_symlink("N", dir.path() / "dl");
-
-    const FilterCase& c = GetParam();
-    if (c.expected.empty()) {
-        EXPECT_EQ(Run(Request(c.kind, c.subfolders, c.scope)), NameListOutcome::NothingFound);
-        EXPECT_FALSE(out.Exists("list.txt"));
-        return;
-    }
-    ASSERT_EQ(Run(Request(c.kind, c.subfolders, c.scope)), NameListOutcome::Written);
-    EXPECT_EQ(ListedLines(), Lines(c.expected));
-}
-
-const FilterCase kFilterCases[] = {
-    {"FoldersNormal", 0, 1, 0, {"N/", "dl/"}},
-    {"FoldersHiddenToo", 0, 1, 1, {"N/", "dl/", ".H/", "N/.hh/"}},
-    {"FoldersAll", 0, 1, 2, {"N/", "dl/", ".H/", "N/.hh/"}},
-    // A normal file inside a hidden folder is listed: the walk enters every folder.
-    {"FilesNormal", 1, 1, 0, {"n.txt", "N/in.txt", ".H/in.txt"}},
-    {"FilesHiddenToo", 1, 1, 1, {"n.txt", "N/in.txt", ".H/in.txt", ".h.txt"}},
-    {"FilesAll", 1, 1, 2, {"n.txt", "N/in.txt", ".H/in.txt", ".h.txt", "p", ".hp"}},
-    {"FilesAllTopOnly", 1, 0, 2, {"n.txt", ".h.txt", "p", ".hp"}},
-    {"FoldersAllTopOnly", 0, 0, 2, {"N/", ".H/", "dl/"}},
-    {"OddSubfolderModeWalksTopOnly", 1, 2, 0, {"n.txt"}},
-    {"OddKindListsNothing", 2, 1, 2, {}},
-    {"OddScopeListsNothing", 1, 1, 3, {}},
-};
-
-INSTANTIATE_TEST_SUITE_P(Table, NameListFilterTest, ::testing::ValuesIn(kFilterCases),
-                         [](const auto& info) { return std::string(info.param.label); });
 
 // ---- the file as a whole ----
 
@@ -163,13 +22,13 @@ struct HeaderCase {
     std::u16string remark;
     bool withSub;  // A/Sub/ is listed
 };
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.label; }
 
 class NameListHeaderTest : public NameListWriterTest,
                            public ::testing::WithParamInterface<HeaderCase> {
-  protected:
+protected:
     void TearDown() override {
         platform::OverrideProgramLocationForTesting(u"", u"");
-        unsetenv("RIVENOR_LIST_ROOT");
         NameListWriterTest::TearDown();
     }
 };
@@ -180,8 +39,10 @@ TEST_P(NameListHeaderTest, FileIsByteForByte) {
     std::u16string root = dir.Folder();
     root.pop_back();
     platform::OverrideProgramLocationForTesting(dir.Folder(), u"rivenor");
-    setenv("RIVENOR_LIST_ROOT", Utf8(root).c_str(), 1);
-    const auto fill = [&](std::u16string text) { return ReplaceAll(text, u"<root>", root); };
+    const ScopedVariable variable("RIVENOR_LIST_ROOT", root);
+    const auto fill = [&](std::u16string text) {
+        return ReplaceAll(Native(text), u"<root>", root);
+    };
 
     NameListRequest request = Request(0, c.subfolders, 2);
     request.TargetFolder = fill(c.typed);
@@ -197,9 +58,9 @@ TEST_P(NameListHeaderTest, FileIsByteForByte) {
         std::u16string(c.withSub ? u"2" : u"1") + u" 件」" + c.remark +
         u"\r\n"
         u"\r\n" +
-        prefix + u"A/\r\n";
-    if (c.withSub) expected += prefix + u"A/Sub/\r\n";
-    EXPECT_EQ(out.ReadFile("list.txt"), Utf8(expected));
+        prefix + Native(u"A/\r\n");
+    if (c.withSub) expected += prefix + Native(u"A/Sub/\r\n");
+    EXPECT_EQ(out.ReadFile("list.txt"), Encoded(expected));
     EXPECT_EQ(host.script.messages,
               (std::vector<MessageBoxRequest>{{u"正常に出力されました。", MessageButtons::Ok,
                                                MessageIcon::Information, DefaultButton::First}}));
@@ -228,41 +89,17 @@ TEST_F(NameListWriterTest, CountIsGroupedByThousands) {
     ASSERT_EQ(Run(Request(1, 0, 0)), NameListOutcome::Written);
     const std::vector<std::string> lines = SplitLines(out.ReadFile("list.txt"));
     ASSERT_EQ(lines.size(), 4u + 1234u);
-    EXPECT_EQ(lines[2], Utf8(u"該当件数　　：「 1,234 件」（サブ フォルダは含まない）"));
-}
-
-TEST_F(NameListWriterTest, NamesAreWrittenInTheSystemCodePage) {
-    dir.Create({"日本語.txt", "\xff.txt"});
-    ASSERT_EQ(Run(Request(1, 0, 2)), NameListOutcome::Written);
-    const std::string root = Utf8(dir.Folder());
-    EXPECT_EQ(ListedLines(),
-              (std::vector<std::string>{root + "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt",
-                                        root + "\xEF\xBF\xBD.txt"}));
-}
-
-TEST_F(NameListWriterTest, RootFolderGetsOneSeparator) {
-    NameListRequest request = Request(0, 0, 2);
-    request.TargetFolder = u"/";
-    ASSERT_EQ(Run(request), NameListOutcome::Written);
-    const std::vector<std::string> lines = SplitLines(out.ReadFile("list.txt"));
-    EXPECT_EQ(lines[1], Utf8(u"検索フォルダ：「/」"));
-    EXPECT_NE(
-        std::find(lines.begin(), lines.end(), "/" + std::next(dir.path().begin())->string() + "/"),
-        lines.end());
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& l) { return l.starts_with("//"); }),
-              0);
+    EXPECT_EQ(lines[2], Encoded(u"該当件数　　：「 1,234 件」（サブ フォルダは含まない）"));
 }
 
 // ---- the run: captions, yields, questions ----
 
 TEST_F(NameListWriterTest, CaptionShowsProgressAndComesBackAndYieldsOncePerFolder) {
     dir.Create({"A/Sub/x", "B/y"});
-    std::filesystem::create_directory_symlink("A", dir.path() / "link");
     ASSERT_EQ(Run(Request(1, 1, 0)), NameListOutcome::Written);
     EXPECT_EQ(caption.history,
               (std::vector<std::u16string>{u"検索中・・・", u"保存中・・・", kWindowCaption}));
-    // The folder, A, A/Sub and B; never the link.
+    // The folder, A, A/Sub and B.
     EXPECT_EQ(host.captionAtYield, std::vector<std::u16string>(4, u"検索中・・・"));
 
     host.captionAtYield.clear();
@@ -291,13 +128,12 @@ TEST_F(NameListWriterTest, NothingFoundWritesNothingAndKeepsTheOldFile) {
 TEST_F(NameListWriterTest, OverwriteQuestionShowsTheNameAsTypedAndNoChangesNothing) {
     dir.Create({"a.txt"});
     out.WriteFile("list.txt", "old list\r\n");
-    setenv("RIVENOR_OUT", Utf8(out.Folder()).c_str(), 1);
+    const ScopedVariable variable("RIVENOR_OUT", out.Folder());
     NameListRequest request = Request(1, 0, 2);
     request.OutputFile = u"%RIVENOR_OUT%list.txt";
     host.script.answers = {kAnswerNo};
 
     EXPECT_EQ(Run(request), NameListOutcome::Declined);
-    unsetenv("RIVENOR_OUT");
     EXPECT_EQ(host.script.messages,
               (std::vector<MessageBoxRequest>{
                   {u"'%RIVENOR_OUT%list.txt'は既に存在します。\r\n\r\n上書きしてよろしいですか?",
@@ -312,8 +148,8 @@ TEST_F(NameListWriterTest, YesReplacesTheOldFileWhichIsNeverListedItself) {
     std::u16string root = dir.Folder();
     root.pop_back();
     // The output inside the listed folder, spelt as the window proposes and otherwise.
-    for (const std::u16string& output :
-         {dir.Path("FD261221.txt"), root + u"//FD261221.txt", root + u"/./FD261221.txt"}) {
+    for (const std::u16string& output : {dir.Path("FD261221.txt"), root + Native(u"//FD261221.txt"),
+                                         root + Native(u"/./FD261221.txt")}) {
         host.script.messages.clear();
         NameListRequest request = Request(1, 1, 2);
         request.OutputFile = output;
@@ -322,7 +158,7 @@ TEST_F(NameListWriterTest, YesReplacesTheOldFileWhichIsNeverListedItself) {
         const std::vector<std::string> lines = SplitLines(dir.ReadFile("FD261221.txt"));
         ASSERT_EQ(lines.size(), 5u);
         EXPECT_EQ(lines[0], "2026/12/21 9:05:07");
-        EXPECT_EQ(lines[4], Utf8(dir.Path("a.txt")));
+        EXPECT_EQ(lines[4], Encoded(dir.Path("a.txt")));
         EXPECT_EQ(dir.Names(), (std::vector<std::string>{"FD261221.txt", "a.txt"}));
     }
 }
@@ -341,6 +177,7 @@ struct FailureCase {
     platform::FsCall call;
     bool oldFile;
 };
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.label; }
 
 class NameListFailureTest : public NameListWriterTest,
                             public ::testing::WithParamInterface<FailureCase> {};
@@ -392,16 +229,6 @@ TEST_F(NameListWriterTest, OutputNamingAFolderIsAskedAboutThenFails) {
     EXPECT_EQ(out.Names(), std::vector<std::string>{"list.txt"});
 }
 
-TEST_F(NameListWriterTest, LinksToFoldersAreListedButNotEnteredAndLoopsNotFollowed) {
-    dir.Create({"real/inner.txt"});
-    std::filesystem::create_directory_symlink("real", dir.path() / "link");
-    std::filesystem::create_directory_symlink("..", dir.path() / "real/loop");
-    ASSERT_EQ(Run(Request(0, 1, 2)), NameListOutcome::Written);
-    EXPECT_EQ(ListedLines(), Lines({"real/", "link/", "real/loop/"}));
-    ASSERT_EQ(Run(Request(1, 1, 2)), NameListOutcome::Written);
-    EXPECT_EQ(ListedLines(), Lines({"real/inner.txt"}));
-}
-
 TEST_F(NameListWriterTest, ClosingWindowStopsTheRunWithoutWritingOrMessages) {
     dir.Create({"A/x", "B/y"});
     host.stopAtYield = 2;
@@ -416,9 +243,9 @@ TEST(ChunkedText, JoinsPiecesAcrossChunkBoundariesBehindTheHead) {
     std::string expected = "head\r\n";
     // Pieces of awkward sizes, one larger than a chunk, so that every kind of boundary
     // crossing happens.
-    for (const std::size_t size : {std::size_t{1}, ChunkedText::kChunkSize - 3, std::size_t{7},
-                                   ChunkedText::kChunkSize + 5, std::size_t{0},
-                                   ChunkedText::kChunkSize - 9, std::size_t{9}}) {
+    for (const std::size_t size :
+         {std::size_t{1}, ChunkedText::kChunkSize - 3, std::size_t{7}, ChunkedText::kChunkSize + 5,
+          std::size_t{0}, ChunkedText::kChunkSize - 9, std::size_t{9}}) {
         const std::string piece(size, static_cast<char>('a' + expected.size() % 26));
         text.Append(piece);
         expected += piece;
@@ -431,4 +258,4 @@ TEST(ChunkedText, JoinsPiecesAcrossChunkBoundariesBehindTheHead) {
 }
 
 }  // namespace
-}  // namespace rivenor
+}  // namespace rivenor::testing

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -37,7 +38,7 @@ void SetVariable(const std::string& name, const std::optional<std::string>& valu
 
 // Sets variables for one test and puts the old values back afterwards.
 class Environment {
-  public:
+public:
     ~Environment() {
         for (const auto& [name, value] : saved_) SetVariable(name, value);
     }
@@ -49,7 +50,7 @@ class Environment {
         SetVariable(name, value);
     }
 
-  private:
+private:
     std::map<std::string, std::optional<std::string>> saved_;
 };
 
@@ -59,16 +60,17 @@ struct ExpansionCase {
     std::u16string expected;
     std::optional<std::string> windir = "C:/WINDOWS";
     std::vector<std::pair<std::string, std::string>> variables = {};
+    void PrintTo(const ExpansionCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class ExpandPathInputTest : public ::testing::TestWithParam<ExpansionCase> {
-  protected:
+protected:
     void SetUp() override {
         for (const char* name : {"USERPROFILE", "PROGRAMFILES", "SystemRoot", "SYSTEMROOT",
                                  "SYSTEMDRIVE", "HOMEDRIVE", "systemdrive", "RIVENOR_UNSET", " "}) {
             env_.Set(name, std::nullopt);
         }
-        env_.Set("RIVENOR_HOME", "/home/user");
+        env_.Set("RIVENOR_HOME", EncodeUtf8Escaped(Native(u"/home/user")));
         platform::OverrideProgramLocationForTesting(Native(u"/opt/rivenor/"), u"rivenor");
     }
     void TearDown() override { platform::OverrideProgramLocationForTesting(u"", u""); }
@@ -166,9 +168,9 @@ TEST(ExpandPathInputBounds, VariablesReferringToThemselvesStop) {
 
 TEST(ExpandPathInputBounds, LongTextIsStillExpanded) {
     Environment env;
-    env.Set("RIVENOR_HOME", "/home/user");
+    env.Set("RIVENOR_HOME", EncodeUtf8Escaped(Native(u"/home/user")));
     const std::u16string tail(40000, u'n');
-    EXPECT_EQ(ExpandPathInput(u"%RIVENOR_HOME%/" + tail), Native(u"/home/user/") + tail);
+    EXPECT_EQ(ExpandPathInput(Native(u"%RIVENOR_HOME%/") + tail), Native(u"/home/user/") + tail);
 }
 
 TEST(JoinPath, OneSeparatorBetween) {
