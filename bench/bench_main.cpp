@@ -18,6 +18,7 @@
 #include "driver.h"
 #include "fixtures.h"
 #include "jobs.h"
+#include "measure.h"
 
 namespace {
 
@@ -82,9 +83,10 @@ int main(int argc, char** argv) {
     using namespace rivenor::bench;
     if (argc >= 2 && std::strcmp(argv[1], "child") == 0) return RunChild(argc - 2, argv + 2);
 
+    StartLauncher();
     Options options;
     if (!Parse(argc, argv, options)) return Usage();
-    if (options.rounds < 1) options.rounds = options.smoke ? 1 : 5;
+    if (options.rounds < 1) options.rounds = options.smoke ? 1 : 7;
     if (options.warmups < 0) options.warmups = options.smoke ? 0 : 1;
 
     Setup setup;

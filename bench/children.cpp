@@ -11,6 +11,7 @@
 #include "common/strings.h"
 #include "fixtures.h"
 #include "limits.h"
+#include "listup/name_list_writer.h"
 #include "platform/file_times.h"
 #include "rename/rename_run.h"
 #include "timestamp/timestamp_engine.h"
@@ -35,6 +36,20 @@ public:
         return request.buttons == MessageButtons::YesNo ? kAnswerYes : kAnswerOk;
     }
     void SetFocus(std::u16string_view) override {}
+};
+
+class YesNameListHost : public NameListHost {
+public:
+    int ShowMessage(const MessageBoxRequest& request) override {
+        return request.buttons == MessageButtons::YesNo ? kAnswerYes : kAnswerOk;
+    }
+    void SetFocus(std::u16string_view) override {}
+};
+
+class IgnoredCaption : public CaptionSink {
+public:
+    std::u16string Caption() const override { return u"Rivenor"; }
+    void SetCaption(std::u16string_view) override {}
 };
 
 int Usage(const char* what) {
@@ -99,6 +114,20 @@ int LimitTimes(int argc, char** argv) {
     return limit_touch_tree(argv[0], std::atoll(argv[1]), &changed) == 0 && changed > 0 ? 0 : 1;
 }
 
+// The whole tree, normal entries only, of the kind asked for.
+int EngineNames(int argc, char** argv) {
+    if (argc != 3) return Usage("engine-names");
+    NameListRequest request;
+    request.OutputFile = Path16(argv[1]);
+    request.TargetFolder = Path16(argv[0]);
+    request.ListKind = static_cast<std::int16_t>(std::atoi(argv[2]));
+    request.SubfolderMode = 1;
+    request.AttributeScope = 0;
+    IgnoredCaption caption;
+    YesNameListHost host;
+    return WriteNameList(request, caption, host) == NameListOutcome::Written ? 0 : 1;
+}
+
 int LimitNames(int argc, char** argv) {
     if (argc != 3) return Usage("limit-names");
     const int out = open(argv[1], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -117,6 +146,7 @@ int RunChild(int argc, char** argv) {
     if (command == "limit-rename") return LimitRename(argc - 1, argv + 1);
     if (command == "engine-times") return EngineTimes(argc - 1, argv + 1);
     if (command == "limit-times") return LimitTimes(argc - 1, argv + 1);
+    if (command == "engine-names") return EngineNames(argc - 1, argv + 1);
     if (command == "limit-names") return LimitNames(argc - 1, argv + 1);
     return Usage(argv[0]);
 }

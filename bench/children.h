@@ -6,7 +6,8 @@
 //   rivenor_bench child limit-rename FOLDER PAIRS [PAIRS...]
 //   rivenor_bench child engine-times ROOT YEAR MONTH DAY HOUR MINUTE SECOND
 //   rivenor_bench child limit-times ROOT SECONDS
-//   rivenor_bench child limit-names ROOT OUTPUT KIND        (KIND 0 folders, 1 files)
+//   rivenor_bench child engine-names ROOT OUTPUT KIND       (KIND 0 folders, 1 files)
+//   rivenor_bench child limit-names ROOT OUTPUT KIND
 
 namespace rivenor::bench {
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <unistd.h>
+
 #include "fixtures.h"
 
 namespace rivenor::bench {
@@ -81,6 +83,9 @@ JobResult Driver::Run(const Job& job) {
             ToolRuns& runs = result.tools[t];
             if (runs.missing) continue;
             if (job.before) job.before(t);
+            // Nothing left to write back from the last run or reset, so no run pays for
+            // another's journal.
+            sync();
             const Sample sample = RunMeasured(job.tools[t].command());
             std::string wrong = job.after ? job.after(t) : std::string();
             if (sample.exitCode != 0) {
@@ -156,7 +161,7 @@ void Driver::PrintRows(const Job& job, const JobResult& result) {
     }
     if (job.moreGoals) {
         for (const GoalLine& line : job.moreGoals(result)) {
-            PrintRow("", "", "", "", "", line.text + (line.met ? "  met" : "  NOT met"));
+            std::printf("  %s: %s\n", line.text.c_str(), line.met ? "met" : "NOT met");
             goals_.push_back({job.title + ": " + line.text, line.met});
         }
     }

@@ -126,9 +126,27 @@ void RunReverseRule(Driver& driver, const Setup& setup, const std::string& folde
 
 std::string TreeRoot(const Setup& setup) { return setup.scratch + "/tree"; }
 
+// The engine's list below its four header lines must be the limit's list byte for byte.
+std::string CompareWithReference(const std::string& output, const std::string& reference) {
+    const std::string engine = ReadFile(output);
+    std::size_t bodyStart = 0;
+    for (int line = 0; line < 4 && bodyStart != std::string::npos; ++line) {
+        bodyStart = engine.find('\n', bodyStart);
+        if (bodyStart != std::string::npos) ++bodyStart;
+    }
+    if (bodyStart == std::string::npos) return "the list has no header";
+    if (engine.compare(bodyStart, std::string::npos, ReadFile(reference)) != 0) {
+        return "the lines differ from the limit's";
+    }
+    return "";
+}
+
 void RunOneNameList(Driver& driver, const Setup& setup, bool folders) {
     const std::string root = TreeRoot(setup);
     const std::string output = setup.scratch + "/list.txt";
+    const std::string reference = setup.scratch + (folders ? "/reference-folders.txt" : "/reference-files.txt");
+    const std::int64_t walked =
+        static_cast<std::int64_t>(setup.sizes.treeFolders) * (setup.sizes.filesPerFolder + 1);
     const std::int64_t expected =
         folders ? setup.sizes.treeFolders
                 : static_cast<std::int64_t>(setup.sizes.treeFolders) * setup.sizes.filesPerFolder;
@@ -136,24 +154,40 @@ void RunOneNameList(Driver& driver, const Setup& setup, bool folders) {
 
     Job job;
     job.title = std::string("name list of a tree, ") + (folders ? "folders" : "files") + " (" +
-                Grouped(static_cast<std::int64_t>(setup.sizes.treeFolders) *
-                            (setup.sizes.filesPerFolder + 1)) +
-                " entries walked, " + Grouped(expected) + " lines) - engine not built yet";
-    job.entries = static_cast<std::int64_t>(setup.sizes.treeFolders) * (setup.sizes.filesPerFolder + 1);
-    job.hasEngine = false;
+                Grouped(walked) + " entries walked, " + Grouped(expected) + " lines)";
+    job.entries = walked;
     std::vector<std::string> find = {"find", root};
     if (folders) find.insert(find.end(), {"-mindepth", "1"});
     find.insert(find.end(), {"-type", folders ? "d" : "f"});
     job.tools = {
+        {"engine WriteNameList", [=] { return Child(setup, {"engine-names", root, output, kind}); }, "", 0, false},
         {"limit getdents64 walk (C)", [=] { return Child(setup, {"limit-names", root, output, kind}); }, "", 1.30, false},
         {"find DIR > file", [=] { return Command{find, "", output}; }, "find", 1.0, true},
         {"fdfind -j1 > file", [=] { return Command{{"fdfind", "-j1", "-u", "-t", folders ? "d" : "f", ".", root}, "", output}; }, "fdfind", 0, false},
     };
+    auto engineListSize = std::make_shared<std::int64_t>(0);
     job.before = [=](std::size_t) { unlink(output.c_str()); };
-    job.after = [=](std::size_t) -> std::string {
-        const std::int64_t lines = CountLines(output);
-        if (lines == expected) return "";
-        return "the list has " + Grouped(lines) + " lines, not " + Grouped(expected);
+    job.after = [=](std::size_t tool) -> std::string {
+        const std::int64_t lines = CountLines(output) - (tool == 0 ? 4 : 0);
+        if (lines != expected) {
+            return "the list has " + Grouped(lines) + " lines, not " + Grouped(expected);
+        }
+        if (tool == 1 && access(reference.c_str(), F_OK) != 0) {
+            rename(output.c_str(), reference.c_str());
+        } else if (tool == 0) {
+            *engineListSize = FileSize(output);
+            if (access(reference.c_str(), F_OK) == 0) return CompareWithReference(output, reference);
+        }
+        return "";
+    };
+    // A list of a few lines is far below the size of a process; the bound is for big lists.
+    if (!folders) job.moreGoals = [=](const JobResult& result) {
+        const double peak = static_cast<double>(result.tools[0].PeakKb()) * 1024;
+        const double bound = 3.0 * static_cast<double>(*engineListSize);
+        char text[160];
+        std::snprintf(text, sizeof text, "engine peak memory %.1f MB <= 3 x list file %.1f MB",
+                      peak / 1048576, static_cast<double>(*engineListSize) / 1048576);
+        return std::vector<GoalLine>{{text, *engineListSize > 0 && peak <= bound}};
     };
     driver.Run(job);
 }

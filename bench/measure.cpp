@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
 
 namespace rivenor::bench {
@@ -35,9 +37,70 @@ namespace {
     _exit(127);
 }
 
-}  // namespace
+int requestFd = -1;  // bench -> launcher
+int replyFd = -1;    // launcher -> bench
 
-Sample RunMeasured(const Command& command) {
+bool ReadFull(int fd, void* data, std::size_t size) {
+    auto* bytes = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = read(fd, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void WriteFull(int fd, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = write(fd, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            std::perror("launcher pipe");
+            std::exit(2);
+        }
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+// A command travels as its fields (working folder, stdout, arguments), each a length and
+// the bytes, after the number of fields.
+void SendCommand(const Command& command) {
+    std::vector<const std::string*> fields = {&command.workingFolder, &command.stdoutPath};
+    for (const std::string& arg : command.argv) fields.push_back(&arg);
+    std::string message;
+    const auto count = static_cast<std::uint32_t>(fields.size());
+    message.append(reinterpret_cast<const char*>(&count), sizeof count);
+    for (const std::string* field : fields) {
+        const auto size = static_cast<std::uint32_t>(field->size());
+        message.append(reinterpret_cast<const char*>(&size), sizeof size);
+        message += *field;
+    }
+    WriteFull(requestFd, message.data(), message.size());
+}
+
+bool ReceiveCommand(int fd, Command& command) {
+    std::uint32_t count = 0;
+    if (!ReadFull(fd, &count, sizeof count)) return false;
+    std::vector<std::string> fields(count);
+    for (std::string& field : fields) {
+        std::uint32_t size = 0;
+        if (!ReadFull(fd, &size, sizeof size)) return false;
+        field.resize(size);
+        if (size > 0 && !ReadFull(fd, field.data(), size)) return false;
+    }
+    if (count < 3) return false;
+    command.workingFolder = std::move(fields[0]);
+    command.stdoutPath = std::move(fields[1]);
+    command.argv.assign(std::make_move_iterator(fields.begin() + 2),
+                        std::make_move_iterator(fields.end()));
+    return true;
+}
+
+Sample RunDirect(const Command& command) {
     std::fflush(nullptr);
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
@@ -60,6 +123,46 @@ Sample RunMeasured(const Command& command) {
     sample.seconds = std::chrono::duration<double>(end - start).count();
     sample.peakKb = usage.ru_maxrss;
     sample.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return sample;
+}
+
+}  // namespace
+
+void StartLauncher() {
+    int request[2], reply[2];
+    if (pipe2(request, O_CLOEXEC) != 0 || pipe2(reply, O_CLOEXEC) != 0) {
+        std::perror("pipe");
+        std::exit(2);
+    }
+    const pid_t pid = fork();
+    if (pid < 0) {
+        std::perror("fork");
+        std::exit(2);
+    }
+    if (pid == 0) {
+        close(request[1]);
+        close(reply[0]);
+        Command command;
+        while (ReceiveCommand(request[0], command)) {
+            const Sample sample = RunDirect(command);
+            WriteFull(reply[1], &sample, sizeof sample);
+        }
+        _exit(0);
+    }
+    close(request[0]);
+    close(reply[1]);
+    requestFd = request[1];
+    replyFd = reply[0];
+}
+
+Sample RunMeasured(const Command& command) {
+    if (requestFd < 0) return RunDirect(command);
+    SendCommand(command);
+    Sample sample;
+    if (!ReadFull(replyFd, &sample, sizeof sample)) {
+        std::fprintf(stderr, "the launcher has gone\n");
+        std::exit(2);
+    }
     return sample;
 }
 

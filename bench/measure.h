@@ -21,6 +21,11 @@ struct Sample {
 
 Sample RunMeasured(const Command& command);
 
+// Forks the process that starts the measured children; call first thing in main(). A
+// child's peak memory includes that of the process it was forked from, so the children
+// come from this small launcher, not from the bench with its fixtures in memory.
+void StartLauncher();
+
 // Whether `program` is found on PATH.
 bool ProgramOnPath(const std::string& program);
 

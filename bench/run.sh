@@ -4,13 +4,13 @@
 #   bench/run.sh                full size (several minutes)
 #   bench/run.sh --smoke        a few hundred files and a small tree, in seconds
 # Options:
-#   --build DIR     build folder (default build/bench, configured as Release)
+#   --build DIR     build folder (default build/bench-release, optimised, with symbols)
 #   --prebuilt DIR  run the programs found in DIR, building nothing
 # Anything else goes to rivenor_bench: --rounds N, --warmups N,
 #   --only rename,names,times, --keep (leave the fixtures in place).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build/bench"
+build="$root/build/bench-release"
 prebuilt=""
 smoke=0
 args=()
@@ -41,7 +41,7 @@ if [[ -n "$prebuilt" ]]; then
 else
   if [[ ! -f "$build/CMakeCache.txt" ]]; then
     "$root/scripts/install-deps.sh" run
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DRIVENOR_BUILD_TESTS=OFF >/dev/null
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRIVENOR_BUILD_TESTS=OFF >/dev/null
   fi
   targets=(rivenor_bench)
   cmake --build "$build" --target help | grep -qw rivenor_gui_bench && targets+=(rivenor_gui_bench)

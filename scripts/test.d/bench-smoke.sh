@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=build/ci  # what scripts/test.sh has just built
-[[ -f "$build/CMakeCache.txt" ]] || build=build/bench
+[[ -f "$build/CMakeCache.txt" ]] || build=build/bench-release
 if ! out=$(bench/run.sh --smoke --build "$build" 2>&1); then
   echo "$out"
   echo "bench smoke: the run failed"

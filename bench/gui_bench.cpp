@@ -1,0 +1,130 @@
+// rivenor_gui_bench: how long the main window takes to fill File1 and Dir1 from big
+// folders, under Qt's offscreen platform. Absolute times, goal: each under 0.2 s.
+//
+//   rivenor_gui_bench [--smoke] [--rounds N]
+
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/browser_panel.h"
+#include "app/file_list.h"
+#include "app/folder_list.h"
+#include "app/form1.h"
+#include "common/strings.h"
+#include "fixtures.h"
+#include "measure.h"
+
+namespace {
+
+using rivenor::bench::Grouped;
+
+constexpr double kGoalSeconds = 0.2;
+
+struct Case {
+    std::string title;
+    std::function<void(const std::string& folder)> open;
+    std::string folder;
+    std::function<std::string()> check;  // what is wrong after the fill, or ""
+};
+
+// Opens the case's folder after a small one, so every fill is a real one, and times it
+// up to the painted window.
+double TimeFill(QWidget& window, const Case& c, const std::string& away) {
+    c.open(away);
+    QCoreApplication::processEvents();
+    const auto start = std::chrono::steady_clock::now();
+    c.open(c.folder);
+    QCoreApplication::processEvents();
+    window.repaint();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool smoke = false;
+    int rounds = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--smoke") == 0) {
+            smoke = true;
+        } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
+            rounds = std::atoi(argv[++i]);
+        } else {
+            std::fprintf(stderr, "usage: rivenor_gui_bench [--smoke] [--rounds N]\n");
+            return 64;
+        }
+    }
+    if (rounds < 1) rounds = smoke ? 2 : 7;
+    const int fileCount = smoke ? 300 : 32767;
+    const int folderCount = smoke ? 100 : 10000;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    rivenor::bench::ScratchFolder scratch(false);
+    const std::string files = scratch.path() + "/files";
+    const std::string folders = scratch.path() + "/folders";
+    const std::string away = scratch.path() + "/away";
+    rivenor::bench::MakeFlatFolder(files, fileCount);
+    rivenor::bench::MakeTree(folders, folderCount, 0);
+    rivenor::bench::MakeFlatFolder(away, 1);
+
+    rivenor::Form1Options options;
+    options.settingsPath = rivenor::DecodeUtf8Escaped(scratch.path() + "/rivenor.ini");
+    options.startFolder = rivenor::DecodeUtf8Escaped(away);
+    rivenor::Form1 form(std::move(options));
+    form.Start();
+    QCoreApplication::processEvents();
+    rivenor::FileList& file1 = *form.Browser().File1();
+    rivenor::FolderList& dir1 = *form.Browser().Dir1();
+    auto path16 = [](const std::string& path) { return rivenor::DecodeUtf8Escaped(path); };
+    auto file1Holds = [&file1](int count) {
+        return [&file1, count] {
+            return file1.ListCount() == count
+                       ? std::string()
+                       : "File1 holds " + Grouped(file1.ListCount()) + " names";
+        };
+    };
+
+    const std::vector<Case> cases = {
+        {"File1.Path := folder of " + Grouped(fileCount) + " files",
+         [&](const std::string& f) { file1.SetPath(path16(f)); }, files, file1Holds(fileCount)},
+        {"Dir1.Path := folder of " + Grouped(folderCount) + " subfolders",
+         [&](const std::string& f) { dir1.SetPath(path16(f)); }, folders,
+         [&dir1, folderCount] {
+             return dir1.ListCount() == folderCount
+                        ? std::string()
+                        : "Dir1 holds " + Grouped(dir1.ListCount()) + " subfolders";
+         }},
+        {"Dir1.Path := folder of " + Grouped(fileCount) + " files, File1 follows",
+         [&](const std::string& f) { dir1.SetPath(path16(f)); }, files, file1Holds(fileCount)},
+    };
+
+    std::printf("Window fills (rivenor_gui_bench, Qt %s platform), median of %d\n",
+                qPrintable(QGuiApplication::platformName()), rounds);
+    bool allMet = true, allRan = true;
+    for (const Case& c : cases) {
+        std::vector<double> seconds;
+        std::string wrong;
+        for (int r = 0; r < rounds && wrong.empty(); ++r) {
+            seconds.push_back(TimeFill(form, c, away));
+            wrong = c.check();
+        }
+        const double median = rivenor::bench::Median(seconds);
+        const bool met = wrong.empty() && median < kGoalSeconds;
+        allMet = allMet && met;
+        allRan = allRan && wrong.empty();
+        std::printf("  %-52s %8.3f s  goal < %.2f s  %s%s\n", c.title.c_str(), median,
+                    kGoalSeconds, met ? "met" : "NOT met",
+                    wrong.empty() ? "" : ("; wrong: " + wrong).c_str());
+    }
+    std::printf("Goals\n  %-8s each fill under %.2f s\n", allMet ? "met" : "NOT met", kGoalSeconds);
+    std::fflush(stdout);
+    form.close();
+    return allRan ? 0 : 1;
+}
