@@ -1,0 +1,202 @@
+// Another process at work in the folder while a rename run goes on: it takes a new name
+// first, deletes a target, or holds one locked. Whatever it does, no file is lost or
+// overwritten, the counts say what happened, and the log lists only renames that happened.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "reliability_fixture.h"
+#include "rename_test_fixture.h"
+
+namespace rivenor::testing {
+namespace {
+
+using platform::FsCall;
+
+struct RaceCase {
+    const char* what;
+    std::vector<std::string> files;  // each holds its own name
+    std::int16_t rule;
+    std::u16string text;
+    RaceStep step;
+    Files after;  // without the log
+    std::u16string summary;
+    std::string removed = {};  // the content the other process deleted
+};
+void PrintTo(const RaceCase& c, std::ostream* os) { *os << c.what; }
+
+RenameOptions OptionsFor(const RaceCase& c, const TempFolder& folder) {
+    RenameOptions options;
+    options.Folder = folder.Folder();
+    options.Rule = c.rule;
+    options.TargetText = c.text;
+    options.ReplacementText = u"b";
+    options.ExtensionFilter = u"txt";
+    options.WriteLog = 1;
+    return options;
+}
+
+// Every line "old → new" of the log names a file now at `new` that came from `old`
+// (each fixture file holds its own name).
+void ExpectLogMatchesTheFolder(const TempFolder& folder, const std::string& what) {
+    const std::string arrow = " \xE2\x86\x92 ";
+    const std::string prefix = EncodeUtf8Strict(folder.Folder());
+    const std::string log = folder.ReadFile("Rivenor.log");
+    for (std::size_t start = 0, end; (end = log.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
+        const std::string line = log.substr(start, end - start);
+        const std::size_t at = line.find(arrow);
+        if (at == std::string::npos) continue;
+        ASSERT_TRUE(line.starts_with(prefix)) << what << ": " << line;
+        const std::string from = line.substr(prefix.size(), at - prefix.size());
+        const std::string to = line.substr(at + arrow.size() + prefix.size());
+        ASSERT_TRUE(folder.Exists(to)) << what << ": logged " << to << " is not there";
+        EXPECT_EQ(folder.ReadFile(to), from) << what << ": " << line;
+    }
+}
+
+class RenameRaceTest : public RenameTest, public ::testing::WithParamInterface<RaceCase> {};
+
+TEST_P(RenameRaceTest, NothingIsLostAndTheCountsAndLogTellTheTruth) {
+    const RaceCase& c = GetParam();
+    TempFolder folder;
+    folder.Create(c.files);
+    // What the folder must hold in the end, under whatever names.
+    std::vector<std::string> expected = Contents(folder.Snapshot());
+    if (c.step.intrusion == Intrusion::PlantFile) expected.push_back(c.step.content);
+    if (!c.removed.empty()) std::erase(expected, c.removed);
+    std::sort(expected.begin(), expected.end());
+
+    RenameOptions options = OptionsFor(c, folder);
+    {
+        platform::ScopedFaultHook race(Race(folder, c.step));
+        EXPECT_EQ(Run(options), 0);
+    }
+
+    Files after = folder.Snapshot();
+    ASSERT_EQ(after.erase("Rivenor.log"), 1u);
+    EXPECT_EQ(after, c.after);
+    EXPECT_EQ(Contents(after), expected);
+    EXPECT_TRUE(HiddenEntries(folder).empty());
+    EXPECT_EQ(host.LastMessage().text,
+              c.summary + u"\r\n\r\n変換結果は「" + folder.Folder() + u"Rivenor.log」に出力されました。");
+    ExpectLogMatchesTheFolder(folder, c.what);
+}
+
+const RaceCase kRaceCases[] = {
+    {"renumbering: the next new name is taken first",
+     {"a.txt", "b.txt", "c.txt"},
+     2,
+     u"n",
+     {FsCall::Rename, "b.txt", Intrusion::PlantFile, "n2.txt", "theirs"},
+     // c.txt would take the number b.txt could not use, and finds it taken as well.
+     {{"n1.txt", "a.txt"}, {"b.txt", "b.txt"}, {"c.txt", "c.txt"}, {"n2.txt", "theirs"}},
+     u"1件のファイルを変換しましたが、\r\n2件のファイルを変換出来ませんでした。"},
+    {"renumbering: the last new name is taken first",
+     {"a.txt", "b.txt", "c.txt"},
+     2,
+     u"n",
+     {FsCall::Rename, "c.txt", Intrusion::PlantFile, "n3.txt", "theirs"},
+     {{"n1.txt", "a.txt"}, {"n2.txt", "b.txt"}, {"c.txt", "c.txt"}, {"n3.txt", "theirs"}},
+     u"2件のファイルを変換しましたが、\r\n1件のファイルを変換出来ませんでした。"},
+    {"renumbering: a folder appears under a new name",
+     {"a.txt", "b.txt"},
+     2,
+     u"n",
+     {FsCall::Rename, "a.txt", Intrusion::PlantFolder, "n1.txt", ""},
+     {{"a.txt", "a.txt"}, {"b.txt", "b.txt"}},
+     u"2件のファイルが該当しましたが、\r\n変換することが出来ませんでした。"},
+    {"reverse order: a final name is taken while the names are handed back",
+     {"a.txt", "b.txt", "c.txt"},
+     3,
+     u"",
+     {FsCall::Rename, "~1", Intrusion::PlantFile, "c.txt", "theirs"},
+     // a.txt can go neither to c.txt nor back to its own name (now c.txt's): it keeps
+     // its temporary name rather than replace anything.
+     {{"~1", "a.txt"}, {"b.txt", "b.txt"}, {"a.txt", "c.txt"}, {"c.txt", "theirs"}},
+     u"2件のファイルを変換しましたが、\r\n1件のファイルを変換出来ませんでした。"},
+    {"reverse order: a temporary name is taken while parking",
+     {"a.txt", "b.txt", "c.txt"},
+     3,
+     u"",
+     {FsCall::Rename, "b.txt", Intrusion::PlantFile, "~2", "theirs"},
+     {{"a.txt", "a.txt"}, {"b.txt", "b.txt"}, {"c.txt", "c.txt"}, {"~2", "theirs"}},
+     u"3件のファイルが該当しましたが、\r\n変換することが出来ませんでした。"},
+    {"reverse order: a target's own name is taken once it is parked",
+     {"a.txt", "b.txt"},
+     3,
+     u"",
+     {FsCall::Rename, "~1", Intrusion::PlantFile, "a.txt", "theirs"},
+     {{"a.txt", "theirs"}, {"b.txt", "a.txt"}, {"~2", "b.txt"}},
+     u"1件のファイルを変換しましたが、\r\n1件のファイルを変換出来ませんでした。"},
+    {"adding: a target is deleted just before its rename",
+     {"a.txt", "b.txt", "c.txt"},
+     1,
+     u"new_",
+     {FsCall::Rename, "b.txt", Intrusion::Remove, "", ""},
+     {{"new_a.txt", "a.txt"}, {"new_c.txt", "c.txt"}},
+     u"2件のファイルを変換しましたが、\r\n1件のファイルを変換出来ませんでした。",
+     "b.txt"},
+    {"reverse order: a target is deleted while parking",
+     {"a.txt", "b.txt", "c.txt"},
+     3,
+     u"",
+     {FsCall::Rename, "b.txt", Intrusion::Remove, "", ""},
+     {{"a.txt", "a.txt"}, {"c.txt", "c.txt"}},
+     u"3件のファイルが該当しましたが、\r\n変換することが出来ませんでした。",
+     "b.txt"},
+    {"reverse order: a parked target is deleted",
+     {"a.txt", "b.txt", "c.txt"},
+     3,
+     u"",
+     {FsCall::Rename, "~3", Intrusion::Remove, "", ""},
+     // c.txt is gone, so its final name a.txt stays free; ~1 took c.txt.
+     {{"c.txt", "a.txt"}, {"b.txt", "b.txt"}},
+     u"2件のファイルを変換しましたが、\r\n1件のファイルを変換出来ませんでした。",
+     "c.txt"},
+    {"replacing: a target is locked",
+     {"xa.txt", "ya.txt"},
+     0,
+     u"a",
+     {FsCall::Rename, "xa.txt", Intrusion::Refuse, "", ""},
+     {{"xa.txt", "xa.txt"}, {"yb.txt", "ya.txt"}},
+     u"1件のファイルを変換しましたが、\r\n1件のファイルを変換出来ませんでした。"},
+    {"reverse order: a target is locked while the names are handed back",
+     {"a.txt", "b.txt", "c.txt"},
+     3,
+     u"",
+     {FsCall::Rename, "~3", Intrusion::Refuse, "", ""},
+     // ~3 cannot move at all; the others swap as planned.
+     {{"c.txt", "a.txt"}, {"b.txt", "b.txt"}, {"~3", "c.txt"}},
+     u"2件のファイルを変換しましたが、\r\n1件のファイルを変換出来ませんでした。"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, RenameRaceTest, ::testing::ValuesIn(kRaceCases),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// Known fault, in the rename engine: the old log has just been deleted when the new one is
+// created, so a file found under the log's name then belongs to someone else, yet the
+// log is opened with truncation and that file's content is lost. Proposed fix: create
+// the log exclusively (O_EXCL / CREATE_NEW) and stop with the "cannot be opened" message
+// when the name is taken. Run with --gtest_also_run_disabled_tests.
+TEST_F(RenameTest, DISABLED_KnownFault_LogNameTakenMeanwhileIsNotOverwritten) {
+    dir.Create({"a.txt"});
+    RenameOptions options = Options(1);
+    options.TargetText = u"new_";
+    options.WriteLog = 1;
+    {
+        platform::ScopedFaultHook race(Race(
+            dir, {FsCall::CreateFile, "Rivenor.log", Intrusion::PlantFile, "Rivenor.log", "theirs"}));
+        EXPECT_EQ(Run(options), -1);
+    }
+    EXPECT_EQ(dir.Snapshot(), (Files{{"Rivenor.log", "theirs"}, {"a.txt", "a.txt"}}));
+    EXPECT_EQ(host.LastMessage(), Error(LogPath() + u" が開けないため、処理は行いません。"));
+}
+
+}  // namespace
+}  // namespace rivenor::testing
