@@ -1,6 +1,7 @@
 // The main window as a whole: start-up, the mode switch, shut-down with the settings
 // file, the menu, the layout and the keyboard order.
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QFrame>
 #include <QMenuBar>
@@ -206,6 +207,23 @@ TEST_F(Form1Test, ControlsSitWhereDesignedAndEveryCaptionIsWhole) {
             EXPECT_TRUE(CaptionFits(control)) << state << ": " << control->objectName().toStdString();
         }
     };
+    // The pickers show their texts whole, their holders stay apart and inside the page.
+    const QList<QAbstractSpinBox*> pickers = window.findChildren<QAbstractSpinBox*>();
+    EXPECT_EQ(pickers.size(), 4);
+    for (QAbstractSpinBox* picker : pickers) {
+        const QLineEdit* field = picker->findChild<QLineEdit*>();
+        ASSERT_NE(field, nullptr);
+        EXPECT_GE(field->width(), field->fontMetrics().horizontalAdvance(picker->text()))
+            << picker->parentWidget()->objectName().toStdString();
+    }
+    const QRect page = Find<QFrame>("Frame1(1)")->contentsRect();
+    for (const char* row : {"0", "1"}) {
+        const QRect date = Find((std::string("Picture1(") + row + ")").c_str())->geometry();
+        const QRect time = Find((std::string("Picture2(") + row + ")").c_str())->geometry();
+        EXPECT_FALSE(date.intersects(time)) << row;
+        EXPECT_TRUE(page.contains(date) && page.contains(time)) << row;
+    }
+
     for (const char* rule : {"Option2(0)", "Option2(1)", "Option2(2)", "Option2(3)", "Option2(4)"}) {
         Radio(rule)->click();
         checkCaptions(rule);
