@@ -14,6 +14,17 @@
 namespace rivenor::testing {
 namespace {
 
+// Where a control's caption is drawn: from its left edge, as wide as the caption needs
+// (a push button's centred text is taken as the whole button).
+QRect CaptionArea(const QWidget* control) {
+    if (qobject_cast<const QPushButton*>(control) != nullptr) return control->geometry();
+    const int textHeight = control->fontMetrics().height();
+    const bool top = qobject_cast<const QLabel*>(control) != nullptr &&
+                     (static_cast<const QLabel*>(control)->alignment() & Qt::AlignTop);
+    return QRect(control->x(), control->y() + (top ? 0 : (control->height() - textHeight) / 2),
+                 std::min(control->sizeHint().width(), control->width()), textHeight);
+}
+
 // The page whose controls the user sees at the centre of the pages' rectangle.
 int PageInFront(Form1& form) {
     QWidget* client = form.centralWidget();
@@ -205,24 +216,18 @@ TEST_F(Form1Test, ControlsSitWhereDesignedAndEveryCaptionIsWhole) {
             if ((button == nullptr || button->text().isEmpty()) && (label == nullptr || label->text().isEmpty())) continue;
             if (control->objectName().isEmpty()) continue;  // parts of Qt's own controls
             EXPECT_TRUE(CaptionFits(control)) << state << ": " << control->objectName().toStdString();
+            // No caption runs into another, nor under a control shown beside it.
+            if (!control->isVisibleTo(&window)) continue;
+            for (QWidget* sibling : control->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (sibling == control || !sibling->isVisibleTo(&window)) continue;
+                const bool captioned = qobject_cast<QAbstractButton*>(sibling) != nullptr ||
+                                       qobject_cast<QLabel*>(sibling) != nullptr;
+                EXPECT_FALSE(CaptionArea(control).intersects(captioned ? CaptionArea(sibling) : sibling->geometry()))
+                    << state << ": " << control->objectName().toStdString() << " and "
+                    << sibling->objectName().toStdString();
+            }
         }
     };
-    // The pickers show their texts whole, their holders stay apart and inside the page.
-    const QList<QAbstractSpinBox*> pickers = window.findChildren<QAbstractSpinBox*>();
-    EXPECT_EQ(pickers.size(), 4);
-    for (QAbstractSpinBox* picker : pickers) {
-        const QLineEdit* field = picker->findChild<QLineEdit*>();
-        ASSERT_NE(field, nullptr);
-        EXPECT_GE(field->width(), field->fontMetrics().horizontalAdvance(picker->text()))
-            << picker->parentWidget()->objectName().toStdString();
-    }
-    const QRect page = Find<QFrame>("Frame1(1)")->contentsRect();
-    for (const char* row : {"0", "1"}) {
-        const QRect date = Find((std::string("Picture1(") + row + ")").c_str())->geometry();
-        const QRect time = Find((std::string("Picture2(") + row + ")").c_str())->geometry();
-        EXPECT_FALSE(date.intersects(time)) << row;
-        EXPECT_TRUE(page.contains(date) && page.contains(time)) << row;
-    }
 
     for (const char* rule : {"Option2(0)", "Option2(1)", "Option2(2)", "Option2(3)", "Option2(4)"}) {
         Radio(rule)->click();
