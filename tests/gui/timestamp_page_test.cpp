@@ -2,6 +2,7 @@
 // temporary folders with the questions answered by a scripted host.
 
 #include <QDateEdit>
+#include <QFrame>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <filesystem>
@@ -113,6 +114,19 @@ TEST_F(TimestampPageTest, PickersFillTheirHoldersShowTheDesignFormatsAndTakeTheF
         // A new picker shows the current local date-time.
         EXPECT_EQ(PairText(i), Q(u"2023/03/04 (土) 9:05:06"));
     }
+    // Wide dates and times show whole, and no holder runs into its neighbour or out of the page.
+    Pick(1, QDate(2028, 8, 23), QTime(20, 48, 58));
+    QApplication::processEvents();
+    for (QAbstractSpinBox* picker : {static_cast<QAbstractSpinBox*>(DatePicker(1)),
+                                     static_cast<QAbstractSpinBox*>(TimePicker(1))}) {
+        const auto* field = picker->findChild<QLineEdit*>();
+        ASSERT_NE(field, nullptr);
+        EXPECT_GE(field->width(), field->fontMetrics().horizontalAdvance(picker->text()) + 4)
+            << picker->objectName().toStdString();
+    }
+    EXPECT_LT(Find("Picture1(1)")->geometry().right(), Find("Picture2(1)")->geometry().left());
+    EXPECT_LE(Find("Picture2(1)")->geometry().right(), Find<QFrame>("Frame1(1)")->contentsRect().right());
+
     // One digit for an hour before ten, two from ten on; the weekday in Japanese.
     Pick(0, QDate(2024, 7, 5), QTime(9, 3, 0));
     EXPECT_EQ(DatePicker(0)->text(), Q(u"2024/07/05 (金)"));
