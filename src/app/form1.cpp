@@ -130,7 +130,6 @@ void Form1::Load() {
     rename_->SetDefaults();
 
     timestamp_->CreatePickers();
-    timestamp_->FitPickerHolders();
     timestamp_->CheckBothKinds();
     timestamp_->FillHistoryBoxes();
     loaded_ = true;

@@ -25,9 +25,6 @@ public:
 
     // Start-up, after the rename page is set up: the pickers fill their holders.
     void CreatePickers();
-    // After the pickers are made: widens their holders as little as needed for the
-    // pickers' texts in the fallback font, keeping them inside the page.
-    void FitPickerHolders();
     // Shut-down, before the settings are saved.
     void DestroyPickers();
     // Start-up: both Check2 boxes checked, the history boxes filled from the lists.

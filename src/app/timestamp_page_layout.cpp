@@ -1,10 +1,6 @@
-#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionSpinBox>
-#include <algorithm>
 
 #include "app/timestamp_commands.h"
 #include "app/timestamp_page.h"
@@ -26,28 +22,6 @@ QWidget* MakeHolder(QWidget* parent, const QString& name, const QRect& place) {
     holder->setBackgroundRole(QPalette::Window);
     holder->setFocusPolicy(Qt::TabFocus);  // hands the focus on to its picker
     return holder;
-}
-
-// How many pixels the spin box in `holder` lacks to show its text whole (every digit
-// taken as the widest one), 0 when it has enough.
-int MissingTextRoom(const QWidget* holder) {
-    const auto* picker = holder->findChild<const QAbstractSpinBox*>();
-    if (picker == nullptr) return 0;
-    QString widest = picker->text();
-    for (QChar& c : widest) {
-        if (c.isDigit()) c = u'0';
-    }
-    QStyleOptionSpinBox option;
-    option.initFrom(picker);
-    option.rect = QRect(QPoint(0, 0), holder->size());
-    option.subControls = QStyle::SC_All;
-    option.frame = picker->hasFrame();
-    option.buttonSymbols = picker->buttonSymbols();
-    const QRect field = picker->style()->subControlRect(QStyle::CC_SpinBox, &option,
-                                                        QStyle::SC_SpinBoxEditField, picker);
-    constexpr int kCaretRoom = 4;
-    const int needed = picker->fontMetrics().horizontalAdvance(widest) + kCaretRoom;
-    return std::max(0, needed - field.width());
 }
 
 }  // namespace
@@ -88,21 +62,6 @@ void TimestampPage::Connect() {
     for (int i = 0; i < 2; ++i) {
         connect(command3_[i], &QPushButton::clicked, this, [this, i] { OnCommand3Click(i); });
         connect(combo1_[i], &QComboBox::activated, this, [this, i] { OnCombo1Click(i); });
-    }
-}
-
-void TimestampPage::FitPickerHolders() {
-    QWidget* page = picture1_[0]->parentWidget();
-    const int pageRight = page->contentsRect().right() + 1;
-    for (std::size_t i = 0; i < 2; ++i) {
-        QWidget* date = picture1_[i];
-        QWidget* time = picture2_[i];
-        date->resize(date->width() + MissingTextRoom(date), date->height());
-        time->resize(time->width() + MissingTextRoom(time), time->height());
-        if (time->geometry().right() + 1 > pageRight) time->move(pageRight - time->width(), time->y());
-        // The date holder gives way where the time holder had to move left.
-        const int dateRight = time->x() - 1;
-        if (date->geometry().right() + 1 > dateRight) date->resize(dateRight - date->x(), date->height());
     }
 }
 
