@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/code_page.h"
 #include "common/strings.h"
 #include "platform/fault_injection.h"
 #include "platform/file_system.h"
@@ -113,6 +114,25 @@ inline platform::FaultHook Race(const TempFolder& dir, RaceStep step,
         }
         return also ? also(call, path) : 0;
     };
+}
+
+// Every line "old → new" of the log names a file now at `new` that came from `old`
+// (each fixture file holds its own name, in ASCII).
+inline void ExpectLogMatchesTheFolder(const TempFolder& folder, const std::string& what) {
+    const std::string arrow = ToSystemCodePage(u" → ");
+    const std::string prefix = ToSystemCodePage(folder.Folder());
+    const std::string log = folder.ReadFile("Rivenor.log");
+    for (std::size_t start = 0, end; (end = log.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
+        const std::string line = log.substr(start, end - start);
+        const std::size_t at = line.find(arrow);
+        if (at == std::string::npos) continue;
+        ASSERT_TRUE(line.starts_with(prefix)) << what << ": " << line;
+        const std::string from = line.substr(prefix.size(), at - prefix.size());
+        const std::string to = line.substr(at + arrow.size() + prefix.size());
+        ASSERT_TRUE(folder.Exists(to)) << what << ": logged " << to << " is not there";
+        EXPECT_EQ(folder.ReadFile(to), from) << what << ": " << line;
+    }
 }
 
 }  // namespace rivenor::testing

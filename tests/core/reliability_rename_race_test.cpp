@@ -41,25 +41,6 @@ RenameOptions OptionsFor(const RaceCase& c, const TempFolder& folder) {
     return options;
 }
 
-// Every line "old → new" of the log names a file now at `new` that came from `old`
-// (each fixture file holds its own name).
-void ExpectLogMatchesTheFolder(const TempFolder& folder, const std::string& what) {
-    const std::string arrow = " \xE2\x86\x92 ";
-    const std::string prefix = EncodeUtf8Strict(folder.Folder());
-    const std::string log = folder.ReadFile("Rivenor.log");
-    for (std::size_t start = 0, end; (end = log.find("\r\n", start)) != std::string::npos;
-         start = end + 2) {
-        const std::string line = log.substr(start, end - start);
-        const std::size_t at = line.find(arrow);
-        if (at == std::string::npos) continue;
-        ASSERT_TRUE(line.starts_with(prefix)) << what << ": " << line;
-        const std::string from = line.substr(prefix.size(), at - prefix.size());
-        const std::string to = line.substr(at + arrow.size() + prefix.size());
-        ASSERT_TRUE(folder.Exists(to)) << what << ": logged " << to << " is not there";
-        EXPECT_EQ(folder.ReadFile(to), from) << what << ": " << line;
-    }
-}
-
 class RenameRaceTest : public RenameTest, public ::testing::WithParamInterface<RaceCase> {};
 
 TEST_P(RenameRaceTest, NothingIsLostAndTheCountsAndLogTellTheTruth) {
