@@ -33,7 +33,9 @@ int EditFieldWidth(const QAbstractSpinBox* picker, int width) {
         option.editable = true;
         option.frame = picker->hasFrame();
         option.subControls = QStyle::SC_All;
-        return picker->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, picker).width();
+        return picker->style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, picker)
+            .width();
     }
     QStyleOptionSpinBox option;
     option.initFrom(picker);
@@ -41,7 +43,9 @@ int EditFieldWidth(const QAbstractSpinBox* picker, int width) {
     option.frame = picker->hasFrame();
     option.buttonSymbols = picker->buttonSymbols();
     option.subControls = QStyle::SC_All;
-    return picker->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, picker).width();
+    return picker->style()
+        ->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, picker)
+        .width();
 }
 
 // The width that shows `widest` whole: the text, the margins of the field inside (two
@@ -74,7 +78,8 @@ int RightLimit(const QWidget* holder) {
 QString WidestText(const QFontMetrics& metrics, const QString& format) {
     QChar digit = u'0';
     for (char16_t c = u'1'; c <= u'9'; ++c) {
-        if (metrics.horizontalAdvance(QChar(c)) > metrics.horizontalAdvance(digit)) digit = QChar(c);
+        if (metrics.horizontalAdvance(QChar(c)) > metrics.horizontalAdvance(digit))
+            digit = QChar(c);
     }
     QString widest;
     for (int day = 1; day <= 7; ++day) {
@@ -142,11 +147,13 @@ Picker* MakePicker(QWidget* holder, const char* group, int index, const char* fo
 void DateTimePickers::Create(const Holders& dateHolders, const Holders& timeHolders) {
     const platform::LocalDateTime now = platform::CurrentLocalTime();
     for (int i = 0; i < 2; ++i) {
-        QDateEdit* date = MakePicker<QDateEdit>(dateHolders[Slot(i)], "DatePickers", i, kDatePickerFormat);
+        QDateEdit* date =
+            MakePicker<QDateEdit>(dateHolders[Slot(i)], "DatePickers", i, kDatePickerFormat);
         // File times begin in 1601; the texts are read back as dates from then on.
         date->setMinimumDate(QDate(1601, 1, 1));
         date_[Slot(i)] = date;
-        QTimeEdit* time = MakePicker<QTimeEdit>(timeHolders[Slot(i)], "TimePickers", i, kTimePickerFormat);
+        QTimeEdit* time =
+            MakePicker<QTimeEdit>(timeHolders[Slot(i)], "TimePickers", i, kTimePickerFormat);
         time_[Slot(i)] = time;
         SetValue(i, now);
     }
@@ -154,7 +161,8 @@ void DateTimePickers::Create(const Holders& dateHolders, const Holders& timeHold
 
 void DateTimePickers::Destroy() {
     for (int i = 0; i < 2; ++i) {
-        for (QWidget* picker : {static_cast<QWidget*>(date_[Slot(i)]), static_cast<QWidget*>(time_[Slot(i)])}) {
+        for (QWidget* picker :
+             {static_cast<QWidget*>(date_[Slot(i)]), static_cast<QWidget*>(time_[Slot(i)])}) {
             if (picker == nullptr) continue;
             if (QWidget* holder = picker->parentWidget()) holder->setFocusProxy(nullptr);
             delete picker;
@@ -182,7 +190,8 @@ std::optional<platform::LocalDateTime> DateTimePickers::Value(int i) const {
 
 void DateTimePickers::SetValue(int i, const platform::LocalDateTime& value) {
     if (QDateEdit* date = date_[Slot(i)]) date->setDate(QDate(value.year, value.month, value.day));
-    if (QTimeEdit* time = time_[Slot(i)]) time->setTime(QTime(value.hour, value.minute, value.second));
+    if (QTimeEdit* time = time_[Slot(i)])
+        time->setTime(QTime(value.hour, value.minute, value.second));
 }
 
 }  // namespace rivenor

@@ -11,18 +11,20 @@
 namespace rivenor {
 
 class QtTimestampHost : public TimestampHost {
-public:
+  public:
     using PickedTimesReader = std::function<void(TimestampRequest&)>;
 
     QtTimestampHost(MessageHost& messages, PickedTimesReader readPickedTimes)
         : messages_(messages), readPickedTimes_(std::move(readPickedTimes)) {}
 
-    int ShowMessage(const MessageBoxRequest& request) override { return messages_.ShowMessage(request); }
+    int ShowMessage(const MessageBoxRequest& request) override {
+        return messages_.ShowMessage(request);
+    }
     void SetFocus(std::u16string_view controlName) override { messages_.SetFocus(controlName); }
     void ProcessPendingEvents() override;
     void ReadPickedTimes(TimestampRequest& request) override;
 
-private:
+  private:
     MessageHost& messages_;
     PickedTimesReader readPickedTimes_;
 };

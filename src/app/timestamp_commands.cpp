@@ -20,13 +20,15 @@ namespace rivenor {
 
 namespace {
 
-constexpr char16_t kNoKindChecked[] = u"作成日時・更新日時のいずれか、または両方にチェックを入れて下さい。";
+constexpr char16_t kNoKindChecked[] =
+    u"作成日時・更新日時のいずれか、または両方にチェックを入れて下さい。";
 constexpr char16_t kInvalidDateTime[] = u"指定された日時が正しくありません。";
 constexpr char16_t kNoFileSelected[] = u"ファイル名を入力して下さい。";
 constexpr char16_t kCreationNotSupported[] = u"このシステムでは作成日時を変更出来ません。";
 
 std::u16string WithSeparator(std::u16string folder) {
-    if (folder.empty() || folder.back() != platform::PathSeparator()) folder += platform::PathSeparator();
+    if (folder.empty() || folder.back() != platform::PathSeparator())
+        folder += platform::PathSeparator();
     return folder;
 }
 
@@ -45,7 +47,7 @@ std::u16string ScopePhrase(std::int16_t subfolderValue) {
 
 // Keeps the buttons that could start a change again disabled while one runs.
 class DisabledWhileRunning {
-public:
+  public:
     explicit DisabledWhileRunning(std::initializer_list<QPushButton*> buttons) : buttons_(buttons) {
         for (QPushButton* button : buttons_) button->setEnabled(false);
     }
@@ -55,7 +57,7 @@ public:
     DisabledWhileRunning(const DisabledWhileRunning&) = delete;
     DisabledWhileRunning& operator=(const DisabledWhileRunning&) = delete;
 
-private:
+  private:
     std::vector<QPushButton*> buttons_;
 };
 
@@ -91,7 +93,8 @@ bool TimestampCommands::CheckKinds() const {
 std::optional<platform::LocalDateTime> TimestampCommands::ReadPair(int index) const {
     if (auto value = pickers_.Value(index)) return value;
     Host().ShowMessage(Notice(kInvalidDateTime, MessageIcon::Error));
-    const bool dateReadable = ParseDateText(DatePartOfPickerText(pickers_.DateText(index))).has_value();
+    const bool dateReadable =
+        ParseDateText(DatePartOfPickerText(pickers_.DateText(index))).has_value();
     Host().SetFocus(ToU16(IndexedName(dateReadable ? "TimePickers" : "DatePickers", index)));
     return std::nullopt;
 }
@@ -123,7 +126,8 @@ void TimestampCommands::RecordPickedTimes() {
 void TimestampCommands::RefillHistoryBox(int index) {
     QComboBox* box = page_.Combo1(index);
     box->clear();
-    for (const std::u16string& entry : UsedEntries(index == 0 ? page_.CreationHistory : page_.WriteHistory)) {
+    for (const std::u16string& entry :
+         UsedEntries(index == 0 ? page_.CreationHistory : page_.WriteHistory)) {
         box->addItem(ToQString(entry));
     }
     box->setCurrentIndex(-1);
@@ -138,7 +142,8 @@ void TimestampCommands::ReadPickedTimes(TimestampRequest& request) const {
     request.LastWriteLocal = pickers_.Value(1).value_or(platform::LocalDateTime{});
 }
 
-TimestampRequest TimestampCommands::BuildRequest(std::int16_t mode, const std::u16string& target) const {
+TimestampRequest TimestampCommands::BuildRequest(std::int16_t mode,
+                                                 const std::u16string& target) const {
     TimestampRequest request;
     request.Target = target;
     request.TargetMode = mode;
@@ -166,7 +171,8 @@ TimestampResult TimestampCommands::Apply(const TimestampRequest& request) {
 
 void TimestampCommands::ShowResult(const TimestampResult& result, bool singleTarget) const {
     if (result.reported) return;
-    if (const auto message = TimestampResultMessage(result, singleTarget)) Host().ShowMessage(*message);
+    if (const auto message = TimestampResultMessage(result, singleTarget))
+        Host().ShowMessage(*message);
 }
 
 void TimestampCommands::OnCommand2Click() {
@@ -175,11 +181,13 @@ void TimestampCommands::OnCommand2Click() {
     if (!CheckKinds() || !CheckPickedValues()) return;
 
     const std::u16string folder = file1->Path();
-    std::u16string question = u"'" + WithSeparator(folder) + u"' " + ScopePhrase(CheckValue(page_.Check3()));
+    std::u16string question =
+        u"'" + WithSeparator(folder) + u"' " + ScopePhrase(CheckValue(page_.Check3()));
     question += kCrLf;
     question += kCrLf;
     question += u"対象とした変更を開始してよろしいですか?";
-    if (Host().ShowMessage(Question(std::move(question), MessageIcon::Question)) != kAnswerYes) return;
+    if (Host().ShowMessage(Question(std::move(question), MessageIcon::Question)) != kAnswerYes)
+        return;
 
     RecordPickedTimes();
     const DisabledWhileRunning disabled{page_.Command2(), page_.Command4()};
@@ -203,7 +211,8 @@ void TimestampCommands::OnCommand4Click() {
     // Selected files lie in File1's folder, whatever Dir1 highlights; with no selection the
     // folder highlighted in Dir1 (the open one unless another is) is the target itself.
     const FolderList* dir1 = form.Browser().Dir1();
-    const std::u16string base = WithSeparator(selection.empty() ? dir1->List(dir1->ListIndex()) : file1->Path());
+    const std::u16string base =
+        WithSeparator(selection.empty() ? dir1->List(dir1->ListIndex()) : file1->Path());
     const std::u16string first = selection.empty() ? base : base + file1->List(selection.front());
     const auto count = static_cast<std::int32_t>(selection.size());
 
@@ -214,7 +223,8 @@ void TimestampCommands::OnCommand4Click() {
     question += CurrentTimesText(first, form.FolderOpenFlag());
     question += count == 0 ? u"このフォルダ" : count == 1 ? u"このファイル" : u"これらのファイル";
     question += u"の日時を変更してよろしいですか?";
-    if (Host().ShowMessage(Question(std::move(question), MessageIcon::Question)) != kAnswerYes) return;
+    if (Host().ShowMessage(Question(std::move(question), MessageIcon::Question)) != kAnswerYes)
+        return;
 
     RecordPickedTimes();
     const DisabledWhileRunning disabled{page_.Command4()};

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QPushButton>
 #include <QTimeEdit>
+#include <QTimer>
 #include <filesystem>
 
 #include "app/control_values.h"
@@ -25,7 +26,7 @@ const QDate kPickedDate(2024, 7, 15);
 const QTime kPickedTime(12, 34, 56);
 
 class TimestampPageTest : public Form1Test {
-protected:
+  protected:
     void SetUp() override {
         PinBerlinTimeZone();
         Form1Test::SetUp();
@@ -43,30 +44,39 @@ protected:
 
     void SetBaseline() const {
         SetTimes(Work(), kBaseline);
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(temp.path() / "work")) {
+        for (const auto& entry :
+             std::filesystem::recursive_directory_iterator(temp.path() / "work")) {
             SetTimes(entry.path().u16string(), kBaseline);
         }
     }
     static void SetTimes(const std::u16string& path, FileTime time) {
         platform::FileTimesHandle handle;
-        ASSERT_TRUE(handle.Open(path, platform::TimesAccess::ReadWrite, platform::kOpenFolderFlag).ok());
+        ASSERT_TRUE(
+            handle.Open(path, platform::TimesAccess::ReadWrite, platform::kOpenFolderFlag).ok());
         ASSERT_TRUE(handle.Set({std::nullopt, time, time}).ok());
     }
     FileTime LastWrite(const std::string& relative) const {
         platform::FileTimes times;
-        EXPECT_TRUE(platform::ReadFileTimes(temp.Path(relative), platform::kOpenFolderFlag, times).ok());
+        EXPECT_TRUE(
+            platform::ReadFileTimes(temp.Path(relative), platform::kOpenFolderFlag, times).ok());
         return times.lastWrite;
     }
 
-    QDateEdit* DatePicker(int i) const { return Find<QDateEdit>(i == 0 ? "DatePickers(0)" : "DatePickers(1)"); }
-    QTimeEdit* TimePicker(int i) const { return Find<QTimeEdit>(i == 0 ? "TimePickers(0)" : "TimePickers(1)"); }
+    QDateEdit* DatePicker(int i) const {
+        return Find<QDateEdit>(i == 0 ? "DatePickers(0)" : "DatePickers(1)");
+    }
+    QTimeEdit* TimePicker(int i) const {
+        return Find<QTimeEdit>(i == 0 ? "TimePickers(0)" : "TimePickers(1)");
+    }
     QComboBox* Combo(int i) const { return Find<QComboBox>(i == 0 ? "Combo1(0)" : "Combo1(1)"); }
     QPushButton* Button(const char* name) const { return Find<QPushButton>(name); }
     void Pick(int pair, const QDate& date, const QTime& time) const {
         DatePicker(pair)->setDate(date);
         TimePicker(pair)->setTime(time);
     }
-    QString PairText(int pair) const { return DatePicker(pair)->text() + u' ' + TimePicker(pair)->text(); }
+    QString PairText(int pair) const {
+        return DatePicker(pair)->text() + u' ' + TimePicker(pair)->text();
+    }
     QStringList Items(int box) const {
         QStringList items;
         for (int i = 0; i < Combo(box)->count(); ++i) items << Combo(box)->itemText(i);
@@ -92,7 +102,9 @@ protected:
     }
 };
 
-MessageBoxRequest Info(const char16_t* text) { return {text, MessageButtons::Ok, MessageIcon::Information, DefaultButton::First}; }
+MessageBoxRequest Info(const char16_t* text) {
+    return {text, MessageButtons::Ok, MessageIcon::Information, DefaultButton::First};
+}
 MessageBoxRequest Ask(std::u16string text) {
     return {std::move(text), MessageButtons::YesNo, MessageIcon::Question, DefaultButton::Second};
 }
@@ -125,7 +137,8 @@ TEST_F(TimestampPageTest, PickersFillTheirHoldersShowTheDesignFormatsAndTakeTheF
             << picker->objectName().toStdString();
     }
     EXPECT_LT(Find("Picture1(1)")->geometry().right(), Find("Picture2(1)")->geometry().left());
-    EXPECT_LE(Find("Picture2(1)")->geometry().right(), Find<QFrame>("Frame1(1)")->contentsRect().right());
+    EXPECT_LE(Find("Picture2(1)")->geometry().right(),
+              Find<QFrame>("Frame1(1)")->contentsRect().right());
 
     // One digit for an hour before ten, two from ten on; the weekday in Japanese.
     Pick(0, QDate(2024, 7, 5), QTime(9, 3, 0));
@@ -149,17 +162,35 @@ TEST_F(TimestampPageTest, PickersFillTheirHoldersShowTheDesignFormatsAndTakeTheF
 TEST_F(TimestampPageTest, ClosingDestroysThePickersInOrderBeforeTheSettingsAreSaved) {
     Form1& window = OpenPage();
     std::vector<std::string> destroyed;
-    for (const char* name : {"DatePickers(0)", "TimePickers(0)", "DatePickers(1)", "TimePickers(1)"}) {
-        QObject::connect(Find(name), &QObject::destroyed, [&destroyed, name] { destroyed.emplace_back(name); });
+    for (const char* name :
+         {"DatePickers(0)", "TimePickers(0)", "DatePickers(1)", "TimePickers(1)"}) {
+        QObject::connect(Find(name), &QObject::destroyed,
+                         [&destroyed, name] { destroyed.emplace_back(name); });
     }
     Button("Command2")->click();  // changes the last-write history, so the close writes it
     window.close();
-    EXPECT_EQ(destroyed, (std::vector<std::string>{"DatePickers(0)", "TimePickers(0)", "DatePickers(1)",
-                                                   "TimePickers(1)"}));
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"DatePickers(0)", "TimePickers(0)",
+                                                   "DatePickers(1)", "TimePickers(1)"}));
     EXPECT_EQ(window.findChild<QDateEdit*>(), nullptr);
     EXPECT_EQ(temp.ReadFile("settings/rivenor.ini"),
               "[MainForm]\r\nW_RecentFile1=2024/07/15 (月) 12:34:56\r\nW_RecentFile2=\r\n"
               "W_RecentFile3=\r\nW_RecentFile4=\r\nSwitch=1\r\n");
+}
+
+TEST_F(TimestampPageTest, WindowClosedDuringTheWalkStillAppliesTheValuesReadBefore) {
+    temp.Create({"work/a.txt", "work/sub/", "work/sub/b.txt"});
+    Form1& window = OpenPage();
+    Check("Check3")->setChecked(true);
+    // Runs at the walk's first look at pending events: the pickers go, the settings are saved.
+    QTimer::singleShot(0, &window, [&window] { window.close(); });
+    Button("Command2")->click();
+    EXPECT_EQ(window.findChild<QDateEdit*>(), nullptr);
+    ASSERT_EQ(host.messages.size(), 2u) << Texts();
+    EXPECT_EQ(host.messages[1], Info(u"2件のファイルを変更しました。"));
+    EXPECT_EQ(LastWrite("work/a.txt"), kPickedUtc);
+    EXPECT_EQ(LastWrite("work/sub/b.txt"), kPickedUtc);
+    EXPECT_NE(temp.ReadFile("settings/rivenor.ini").find("W_RecentFile1=2024/07/15 (月) 12:34:56"),
+              std::string::npos);
 }
 
 TEST_F(TimestampPageTest, CreationBoxFollowsWhatThePlatformCanSet) {
@@ -189,8 +220,9 @@ TEST_F(TimestampPageTest, NeitherKindCheckedRefusesBothChangeCommands) {
         Button(command)->click();
         ASSERT_EQ(host.messages.size(), 1u);
         EXPECT_EQ(host.LastMessage(),
-                  (MessageBoxRequest{u"作成日時・更新日時のいずれか、または両方にチェックを入れて下さい。",
-                                     MessageButtons::Ok, MessageIcon::Error, DefaultButton::First}));
+                  (MessageBoxRequest{
+                      u"作成日時・更新日時のいずれか、または両方にチェックを入れて下さい。",
+                      MessageButtons::Ok, MessageIcon::Error, DefaultButton::First}));
         // The creation box takes the focus unless it cannot be used at all.
         const std::u16string focus = platform::CanSetCreationTime() ? u"Check2(0)" : u"Check2(1)";
         EXPECT_EQ(host.focusMoves, std::vector<std::u16string>{focus});
@@ -208,14 +240,31 @@ TEST_F(TimestampPageTest, BatchAsksForTheScopeAndChangesWhatItCovers) {
         std::vector<std::string> changed, unchanged;
     };
     const Case cases[] = {
-        {0, false, u"フォルダ直下のファイルを", u"2件のファイルを変更しました。",
-         {"work/a.txt", "work/.hidden"}, {"work/sub", "work/sub/c.txt", "work"}},
-        {1, false, u"フォルダ及びサブフォルダを", u"3件のファイルを変更しました。",
-         {"work/a.txt", "work/.hidden", "work/sub/c.txt"}, {"work/sub", "work"}},
-        {1, true, u"フォルダ及びサブフォルダを", u"4件のファイルを変更しました。",
-         {"work/a.txt", "work/sub", "work/sub/c.txt"}, {"work"}},
+        {0,
+         false,
+         u"フォルダ直下のファイルを",
+         u"2件のファイルを変更しました。",
+         {"work/a.txt", "work/.hidden"},
+         {"work/sub", "work/sub/c.txt", "work"}},
+        {1,
+         false,
+         u"フォルダ及びサブフォルダを",
+         u"3件のファイルを変更しました。",
+         {"work/a.txt", "work/.hidden", "work/sub/c.txt"},
+         {"work/sub", "work"}},
+        {1,
+         true,
+         u"フォルダ及びサブフォルダを",
+         u"4件のファイルを変更しました。",
+         {"work/a.txt", "work/sub", "work/sub/c.txt"},
+         {"work"}},
         // A greyed box (only the settings file gives it) names no scope and stays in the folder.
-        {2, true, u"", u"3件のファイルを変更しました。", {"work/a.txt", "work/sub"}, {"work/sub/c.txt"}},
+        {2,
+         true,
+         u"",
+         u"3件のファイルを変更しました。",
+         {"work/a.txt", "work/sub"},
+         {"work/sub/c.txt"}},
     };
     temp.Create({"work/a.txt", "work/.hidden", "work/sub/", "work/sub/c.txt"});
     for (const Case& c : cases) {
@@ -230,7 +279,8 @@ TEST_F(TimestampPageTest, BatchAsksForTheScopeAndChangesWhatItCovers) {
         std::vector<bool> enabledWhileRunning;
         QObject::connect(&window, &QWidget::windowTitleChanged, [&](const QString& title) {
             captions.push_back(title);
-            enabledWhileRunning.push_back(Button("Command2")->isEnabled() || Button("Command4")->isEnabled());
+            enabledWhileRunning.push_back(Button("Command2")->isEnabled() ||
+                                          Button("Command4")->isEnabled());
         });
         Button("Command2")->click();
 
@@ -242,7 +292,8 @@ TEST_F(TimestampPageTest, BatchAsksForTheScopeAndChangesWhatItCovers) {
         for (const auto& path : c.unchanged) EXPECT_EQ(LastWrite(path), kBaseline) << path;
         // The caption shows the progress and comes back; no second run could start meanwhile.
         ASSERT_GE(captions.size(), 2u);
-        EXPECT_TRUE(captions.front().startsWith(Q(u"日時を変更中・・・ 0／"))) << captions.front().toStdString();
+        EXPECT_TRUE(captions.front().startsWith(Q(u"日時を変更中・・・ 0／")))
+            << captions.front().toStdString();
         EXPECT_EQ(captions.back(), Q(u"ファイル名変更／タイムスタンプ変更"));
         EXPECT_EQ(std::count(enabledWhileRunning.begin(), enabledWhileRunning.end(), true), 0);
         EXPECT_TRUE(Button("Command2")->isEnabled());
@@ -266,8 +317,9 @@ TEST_F(TimestampPageTest, BatchAnsweredNoChangesNothingAndEmptyFolderIsReported)
     host.messages.clear();
     Button("Command2")->click();
     ASSERT_EQ(host.messages.size(), 2u);
-    EXPECT_EQ(host.messages[1], (MessageBoxRequest{u"該当するファイルがありませんでした。", MessageButtons::Ok,
-                                                   MessageIcon::Warning, DefaultButton::First}));
+    EXPECT_EQ(host.messages[1],
+              (MessageBoxRequest{u"該当するファイルがありませんでした。", MessageButtons::Ok,
+                                 MessageIcon::Warning, DefaultButton::First}));
     EXPECT_EQ(Items(1), QStringList{Q(u"2024/07/15 (月) 12:34:56")});
 }
 
@@ -285,8 +337,7 @@ TEST_F(TimestampPageTest, ConfirmedRunMovesItsEntryToTheFrontOfTheHistory) {
     };
     const Case cases[] = {
         {{A, B, C, D}, 5, {E, A, B, C}},  // a fifth entry pushes out the oldest
-        {{A, B, C, D}, 3, {C, A, B, D}},
-        {{A, B, C, D}, 4, {D, A, B, C}},
+        {{A, B, C, D}, 3, {C, A, B, D}}, {{A, B, C, D}, 4, {D, A, B, C}},
         {{A, B, C, D}, 1, {A, B, C, D}},  // already in front: unchanged, and not written
         {{A, B}, 5, {E, A, B}},
     };
@@ -314,7 +365,8 @@ TEST_F(TimestampPageTest, ConfirmedRunMovesItsEntryToTheFrontOfTheHistory) {
         if (c.after != c.before) {
             saved = "[MainForm]\r\nSwitch=1\r\n";
             for (std::size_t i = 0; i < 4; ++i) {
-                saved += "W_RecentFile" + std::to_string(i + 1) + "=" + (i < c.after.size() ? c.after[i] : "") + "\r\n";
+                saved += "W_RecentFile" + std::to_string(i + 1) + "=" +
+                         (i < c.after.size() ? c.after[i] : "") + "\r\n";
             }
         }
         EXPECT_EQ(temp.ReadFile("settings/rivenor.ini"), saved);
@@ -323,9 +375,10 @@ TEST_F(TimestampPageTest, ConfirmedRunMovesItsEntryToTheFrontOfTheHistory) {
 }
 
 TEST_F(TimestampPageTest, ChoosingAHistoryEntrySetsBothPickersOfItsPair) {
-    temp.WriteFile("settings/rivenor.ini",
-                   "[MainForm]\r\nSwitch=1\r\nC_RecentFile1=2023/01/02 (月) 9:08:07\r\n"
-                   "W_RecentFile1=2022/12/31 (土) 23:59:59\r\nW_RecentFile2=2022/13/01 (?) 25:00:00\r\n");
+    temp.WriteFile(
+        "settings/rivenor.ini",
+        "[MainForm]\r\nSwitch=1\r\nC_RecentFile1=2023/01/02 (月) 9:08:07\r\n"
+        "W_RecentFile1=2022/12/31 (土) 23:59:59\r\nW_RecentFile2=2022/13/01 (?) 25:00:00\r\n");
     Open();
     Pick(0, QDate(2020, 2, 2), QTime(2, 2, 2));
     Pick(1, QDate(2021, 1, 1), QTime(1, 1, 1));
@@ -343,8 +396,9 @@ TEST_F(TimestampPageTest, ChoosingAHistoryEntrySetsBothPickersOfItsPair) {
     // An entry that reads as no date-time (a hand-edited file) is refused.
     Choose(1, 1);
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.LastMessage(), (MessageBoxRequest{u"指定された日時が正しくありません。", MessageButtons::Ok,
-                                                     MessageIcon::Error, DefaultButton::First}));
+    EXPECT_EQ(host.LastMessage(),
+              (MessageBoxRequest{u"指定された日時が正しくありません。", MessageButtons::Ok,
+                                 MessageIcon::Error, DefaultButton::First}));
     EXPECT_EQ(PairText(1), Q(u"2022/12/31 (土) 23:59:59"));
 }
 
@@ -382,7 +436,10 @@ TEST_F(TimestampPageTest, IndividualChangeOfTheSelectedFiles) {
     };
     const Case cases[] = {
         {{u"a.txt"}, u"", u"このファイル", u"変更しました。"},
-        {{u"a.txt", u"c.txt", u"d.txt"}, u" 他2ファイル", u"これらのファイル", u"3件のファイルを変更しました。"},
+        {{u"a.txt", u"c.txt", u"d.txt"},
+         u" 他2ファイル",
+         u"これらのファイル",
+         u"3件のファイルを変更しました。"},
     };
     temp.Create({"work/a.txt", "work/b.txt", "work/c.txt", "work/d.txt"});
     for (const Case& c : cases) {
@@ -399,15 +456,17 @@ TEST_F(TimestampPageTest, IndividualChangeOfTheSelectedFiles) {
         // The first file's times as they were; its creation time is whatever the file
         // system keeps (or "不明" where it keeps none).
         const std::u16string head = u"'" + Work() + u"/a.txt'" + c.more + u"\r\n\r\n作成日時 = ";
-        const std::u16string tail = std::u16string(u"\r\n更新日時 = 2001/01/01 01:00:00\r\n\r\n") + c.which +
-                                    u"の日時を変更してよろしいですか?";
+        const std::u16string tail = std::u16string(u"\r\n更新日時 = 2001/01/01 01:00:00\r\n\r\n") +
+                                    c.which + u"の日時を変更してよろしいですか?";
         EXPECT_EQ(question.text.substr(0, head.size()), head);
         ASSERT_GE(question.text.size(), tail.size());
         EXPECT_EQ(question.text.substr(question.text.size() - tail.size()), tail);
         EXPECT_EQ(host.messages[1], Info(c.result));
         for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) {
-            const bool selected = std::count(c.selected.begin(), c.selected.end(), ToU16(QLatin1String(name))) > 0;
-            EXPECT_EQ(LastWrite(std::string("work/") + name), selected ? kPickedUtc : kBaseline) << name;
+            const bool selected =
+                std::count(c.selected.begin(), c.selected.end(), ToU16(QLatin1String(name))) > 0;
+            EXPECT_EQ(LastWrite(std::string("work/") + name), selected ? kPickedUtc : kBaseline)
+                << name;
         }
         EXPECT_EQ(Items(1), QStringList{Q(u"2024/07/15 (月) 12:34:56")});
         EXPECT_TRUE(Button("Command4")->isEnabled());
@@ -435,7 +494,9 @@ TEST_F(TimestampPageTest, IndividualChangeWithoutSelectionChangesTheHighlightedF
         ASSERT_EQ(host.messages.size(), 2u);
         const std::u16string head = u"'" + Work() + u"/" + c.shown + u"'\r\n\r\n作成日時 = ";
         EXPECT_EQ(host.messages[0].text.substr(0, head.size()), head);
-        const std::u16string tail = u"\r\n更新日時 = 2001/01/01 01:00:00\r\n\r\nこのフォルダの日時を変更してよろしいですか?";
+        const std::u16string tail =
+            u"\r\n更新日時 = 2001/01/01 "
+            u"01:00:00\r\n\r\nこのフォルダの日時を変更してよろしいですか?";
         ASSERT_GE(host.messages[0].text.size(), tail.size());
         EXPECT_EQ(host.messages[0].text.substr(host.messages[0].text.size() - tail.size()), tail);
         EXPECT_EQ(host.messages[1], Info(u"変更しました。"));
@@ -476,8 +537,9 @@ TEST_F(TimestampPageTest, IndividualChangeAnsweredNoOrWithoutFolderSupportChange
     OpenPage();
     Button("Command4")->click();
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.LastMessage(), (MessageBoxRequest{u"ファイル名を入力して下さい。", MessageButtons::Ok,
-                                                     MessageIcon::Error, DefaultButton::First}));
+    EXPECT_EQ(host.LastMessage(),
+              (MessageBoxRequest{u"ファイル名を入力して下さい。", MessageButtons::Ok,
+                                 MessageIcon::Error, DefaultButton::First}));
     EXPECT_EQ(LastWrite("work"), kBaseline);
     EXPECT_EQ(Combo(1)->count(), 0);
 }
