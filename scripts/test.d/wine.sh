@@ -42,8 +42,8 @@ run() {
   local ran passed skipped failed
   ran=$(sed -n 's/^\[==========\] \([0-9]*\) tests\? from .* ran\..*/\1/p' "$log" | tail -n 1)
   passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$log" | tail -n 1)
-  skipped=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?,.*/\1/p' "$log" | tail -n 1)
-  failed=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?,.*/\1/p' "$log" | tail -n 1)
+  skipped=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?[,.].*/\1/p' "$log" | tail -n 1)
+  failed=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?[,.].*/\1/p' "$log" | tail -n 1)
   echo "wine, ANSI code page $codePage: ${ran:-0} tests ran: ${passed:-0} passed, ${failed:-0} failed, ${skipped:-0} skipped"
   if ((status != 0)) || [[ -z "$ran" || "$ran" == 0 ]]; then
     echo "wine run with code page $codePage failed (exit $status); log: $log" >&2
