@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QPushButton>
+#include <initializer_list>
+#include <vector>
 
 #include "app/browser_panel.h"
 #include "app/control_values.h"
