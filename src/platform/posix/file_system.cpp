@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -267,8 +268,11 @@ FsResult ReplaceFileContents(const std::u16string& path, std::string_view bytes)
     const std::string native = NativePath(path);
     const std::size_t slash = native.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
-    // A hidden name, so file lists never show the file while it is being written.
-    std::string temporary = folder + "." + std::string(BaseName(native)) + ".XXXXXX";
+    // A hidden name, so file lists never show the file while it is being written; the
+    // name is cut so that a file whose own name is as long as allowed still gets one.
+    constexpr std::string_view kUnique = ".XXXXXX";
+    const std::string_view base = BaseName(native).substr(0, NAME_MAX - 1 - kUnique.size());
+    std::string temporary = folder + "." + std::string(base) + std::string(kUnique);
     const int fd = SysCreateTemporary(temporary);
     if (fd < 0) return LastError();
 

@@ -67,7 +67,10 @@ FsResult WriteAll(HANDLE file, std::string_view bytes, const std::string& seamPa
 // A fresh, hidden file beside `path`, so that listings pass over it while it is written.
 HANDLE CreateTemporaryBeside(const std::u16string& path, std::u16string& temporary) {
     static std::atomic<unsigned> counter{0};
-    const std::u16string stem = std::u16string(Folder(path)) + u"." + std::u16string(BaseName(path)) + u".";
+    // Cut so that a file whose own name is as long as allowed still gets a temporary one.
+    constexpr std::size_t kNameLimit = 255;  // characters of one path component
+    const std::u16string stem = std::u16string(Folder(path)) + u"." +
+                                std::u16string(BaseName(path).substr(0, kNameLimit - 8)) + u".";
     for (int attempt = 0; attempt < 100; ++attempt) {
         const unsigned long long seed =
             GetTickCount64() * 31 + GetCurrentProcessId() * 7919ull + counter.fetch_add(1);
