@@ -99,6 +99,17 @@ TEST_F(Win32Settings, FileIsWrittenAndReadBackInTheAnsiCodePage) {
     EXPECT_EQ(LoadSettings(Path()), current);
 }
 
+TEST_F(Win32Settings, MissingFoldersAreMadeOnlyWhenSomethingIsWritten) {
+    const std::u16string path = dir.Path("new/sub/Rivenor.ini");
+    const Settings atLoad = LoadSettings(path);
+    ASSERT_TRUE(SaveSettings(path, atLoad, atLoad).ok());
+    EXPECT_FALSE(dir.Exists("new"));
+    Settings current = atLoad;
+    current.Log_Output = 0;
+    ASSERT_TRUE(SaveSettings(path, atLoad, current).ok());
+    EXPECT_EQ(dir.ReadFile("new/sub/Rivenor.ini"), "[MainForm]\r\nLog_Output=0\r\n");
+}
+
 // A value longer than the 255 bytes a read returns is cut before a double-byte
 // character, never inside it.
 TEST_F(Win32Settings, LongValuesAreCutBetweenCharacters) {
