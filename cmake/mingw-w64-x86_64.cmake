@@ -16,8 +16,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-# GCC 12 reports a false overlap in std::basic_string's own copy at -O2 (GCC bug 105329).
-set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")
 
 # Test programs are started through Wine when CMake or CTest needs to run them.
 find_program(RIVENOR_WINE NAMES wine wine64)

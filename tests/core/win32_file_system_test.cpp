@@ -13,6 +13,7 @@
 #include "platform/file_times.h"
 #include "platform/folder_walk.h"
 #include "platform/process.h"
+#include "platform/user_data.h"
 #include "platform/win32/win32_api.h"
 #include "support/platform_fixtures.h"
 #include "support/temp_folder.h"
@@ -316,6 +317,26 @@ TEST(Win32Process, ProgramEnvironmentAndFolders) {
     const LocalDateTime now = CurrentLocalTime();
     EXPECT_GE(now.year, 2024);
     EXPECT_TRUE(now.month >= 1 && now.month <= 12);
+}
+
+TEST(Win32Process, UserDataFolderIsInTheLocalApplicationData) {
+    {
+        testing::ScopedEnvironment local("LOCALAPPDATA", "C:\\Users\\me\\AppData\\Local");
+        EXPECT_EQ(NativeUserDataFolder(), u"C:\\Users\\me\\AppData\\Local\\Rivenor\\");
+    }
+    {
+        testing::ScopedEnvironment local("LOCALAPPDATA", "relative\\folder");
+        testing::ScopedEnvironment profile("USERPROFILE", "D:\\Profiles\\me\\");
+        EXPECT_EQ(NativeUserDataFolder(), u"D:\\Profiles\\me\\AppData\\Local\\Rivenor\\");
+        testing::ScopedEnvironment none("USERPROFILE", std::nullopt);
+        EXPECT_EQ(NativeUserDataFolder(), u"");
+    }
+    TempFolder dir;
+    ASSERT_TRUE(CreateFolders(dir.Path("a/b/c/")).ok());
+    EXPECT_TRUE(IsFolder(dir.Path("a/b/c")));
+    EXPECT_TRUE(CreateFolders(dir.Path("a/b")).ok());  // already there
+    dir.WriteFile("file", "x");
+    EXPECT_EQ(CreateFolders(dir.Path("file/sub")).error, ERROR_DIRECTORY);
 }
 
 }  // namespace

@@ -34,6 +34,10 @@ inline std::u16string FromWide(std::wstring_view text) { return {text.begin(), t
 // trees stay reachable; shorter paths go as they are, with the usual rules.
 std::wstring ApiPath(std::u16string_view path);
 
+// Creates `folder` and every missing folder above it (after the drive or the share).
+// Fails when one of them is a file.
+FsResult CreateFolderChain(std::u16string_view folder);
+
 // The path as the fault seam sees it (UTF-8).
 inline std::string SeamPath(std::u16string_view path) { return EncodeUtf8Escaped(path); }
 
