@@ -76,9 +76,29 @@ int SysCreateTemporary(std::string& pathTemplate) {
     return mkostemp(pathTemplate.data(), O_CLOEXEC);
 }
 
+// Opens a regular file for reading. A FIFO would block the open (and its reader) until
+// someone writes, and a device such as /dev/zero never ends: both are refused.
 int SysOpenRead(const std::string& path) {
     RIVENOR_INJECT(FsCall::OpenRead, path);
-    return open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat st;
+    int error = 0;
+    if (fstat(fd, &st) != 0) {
+        error = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+        error = EISDIR;
+    } else if (!S_ISREG(st.st_mode)) {
+        error = EINVAL;
+    } else if (fcntl(fd, F_SETFL, 0) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
 }
 
 ssize_t SysWrite(int fd, const char* data, std::size_t size, const std::string& path) {

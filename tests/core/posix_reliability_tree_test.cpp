@@ -1,0 +1,281 @@
+// Trees the jobs cannot walk whole: deeper than the platform's path limit, or holding
+// loops of symbolic links. The walks end cleanly, links are never followed, and nothing
+// outside the chosen folder is touched.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "listup/name_list_writer.h"
+#include "name_list_writer_fixture.h"
+#include "platform/file_times.h"
+#include "platform/folder_walk.h"
+#include "reliability_fixture.h"
+#include "rename_test_fixture.h"
+#include "timestamp/timestamp_engine.h"
+
+namespace rivenor::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr platform::FileTime kOld = platform::FileTimeFromUnix(978307200);
+
+// A chain of folders "d" inside "d" past PATH_MAX, built and removed with steps relative
+// to open folders, since the full paths are too long to name. The deepest folder holds
+// the file "f.txt".
+class DeepChain {
+public:
+    DeepChain(const fs::path& base, int depth) : base_(base) {
+        int fd = open(base.c_str(), O_RDONLY | O_DIRECTORY);
+        for (int i = 0; i < depth && fd >= 0; ++i) {
+            mkdirat(fd, "d", 0700);
+            const int next = openat(fd, "d", O_RDONLY | O_DIRECTORY);
+            close(fd);
+            fd = next;
+        }
+        if (fd >= 0) {
+            close(openat(fd, "f.txt", O_WRONLY | O_CREAT, 0600));
+            close(fd);
+        }
+    }
+    ~DeepChain() {
+        const int baseFd = open(base_.c_str(), O_RDONLY | O_DIRECTORY);
+        for (;;) {
+            const int sub = openat(baseFd, "d", O_RDONLY | O_DIRECTORY);
+            if (sub < 0) break;
+            unlinkat(sub, "f.txt", 0);
+            const bool more = renameat(sub, "d", baseFd, "next") == 0;
+            close(sub);
+            unlinkat(baseFd, "d", AT_REMOVEDIR);
+            if (!more || renameat(baseFd, "next", baseFd, "d") != 0) break;
+        }
+        close(baseFd);
+    }
+    DeepChain(const DeepChain&) = delete;
+    DeepChain& operator=(const DeepChain&) = delete;
+
+    // The path of the folder `levels` deep, in UTF-16 with a trailing separator.
+    static std::u16string Folder(const TempFolder& dir, int levels) {
+        std::u16string path = dir.Folder();
+        for (int i = 0; i < levels; ++i) path += u"d/";
+        return path;
+    }
+
+private:
+    fs::path base_;
+};
+
+constexpr int kDepth = 2100;  // two bytes a level: past PATH_MAX
+
+std::size_t WalkedEntries(const TempFolder& dir) {
+    platform::EntryTable entries;
+    EXPECT_TRUE(platform::WalkFolder(dir.Folder(), {}, entries).ok());
+    return entries.size();
+}
+
+class QuietTimestampHost : public TimestampHost {
+public:
+    std::vector<MessageBoxRequest> messages;
+    int yields = 0;
+    int ShowMessage(const MessageBoxRequest& request) override {
+        messages.push_back(request);
+        return kAnswerOk;
+    }
+    void SetFocus(std::u16string_view) override {}
+    void ProcessPendingEvents() override { ++yields; }
+};
+
+TimestampRequest TreeBatch(const std::u16string& folder) {
+    TimestampRequest request;
+    request.Target = folder;
+    request.SetLastWrite = true;
+    request.LastWriteLocal = {2024, 7, 15, 12, 0, 0};
+    request.IncludeFolders = true;
+    request.IncludeSubfolders = true;
+    request.OpenFlags = platform::kOpenFolderFlag;
+    return request;
+}
+
+TEST(DeepTree, TimestampBatchEndsCleanlyAtThePathLimit) {
+    TempFolder dir;
+    const DeepChain chain(dir.path(), kDepth);
+    const std::size_t walked = WalkedEntries(dir);
+    ASSERT_GT(walked, 1000u);
+    ASSERT_LT(walked, static_cast<std::size_t>(kDepth));
+
+    QuietTimestampHost host;
+    const TimestampResult result = ApplyTimestamps(TreeBatch(dir.Folder()), host);
+    EXPECT_EQ(static_cast<std::size_t>(result.matched()), walked);
+    // Only an entry named right at the limit can fail; everything above it changes.
+    EXPECT_LE(result.failed, 1);
+    EXPECT_TRUE(host.messages.empty());
+    platform::FileTimes times;
+    ASSERT_TRUE(platform::ReadFileTimes(DeepChain::Folder(dir, 1000), platform::kOpenFolderFlag,
+                                        times)
+                    .ok());
+    EXPECT_EQ(times.lastWrite, platform::FileTimeFromUnix(1721037600));  // 2024-07-15 10:00 UTC
+}
+
+TEST_F(NameListWriterTest, ListOfATreeDeeperThanThePathLimitIsWritten) {
+    const DeepChain chain(dir.path(), kDepth);
+    const std::size_t walked = WalkedEntries(dir);
+    ASSERT_EQ(Run(Request(0, 1, 2)), NameListOutcome::Written);
+    const std::vector<std::string> lines = SplitLines(out.ReadFile("list.txt"));
+    ASSERT_EQ(lines.size(), walked + 4);
+    EXPECT_EQ(lines[4], Encoded(dir.Folder() + u"d/"));
+    EXPECT_GT(lines.back().size(), static_cast<std::size_t>(PATH_MAX) - 10);
+    EXPECT_EQ(host.captionAtYield.size(), walked + 1);
+}
+
+TEST_F(RenameTest, RenameInAFolderBeyondThePathLimitFailsCleanly) {
+    const DeepChain chain(dir.path(), kDepth);
+    const struct {
+        const char* what;
+        bool select;
+        std::int16_t writeLog;
+        std::int16_t status;
+    } cases[] = {
+        {"the whole folder: it cannot be listed", false, 0, -1},
+        {"a selected file, no log", true, 0, 0},
+        {"a selected file, log on", true, 1, -1},
+    };
+    for (const auto& c : cases) {
+        RenameOptions options = Options(1);
+        options.Folder = DeepChain::Folder(dir, kDepth);
+        options.TargetText = u"x_";
+        options.WriteLog = c.writeLog;
+        if (c.select) options.FileEntries = Selected({u"f.txt"});
+        host = {};
+        EXPECT_EQ(Run(options), c.status) << c.what;
+        if (c.select && c.writeLog == 0) {
+            EXPECT_EQ(host.LastMessage(),
+                      Info(u"1件のファイルが該当しましたが、\r\n変換することが出来ませんでした。"))
+                << c.what;
+        }
+        if (c.writeLog == 1) {
+            EXPECT_EQ(host.LastMessage(),
+                      Error(options.Folder + u"Rivenor.log が開けないため、処理は行いません。"))
+                << c.what;
+        }
+    }
+    // The file is where it was.
+    int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; i < kDepth && fd >= 0; ++i) {
+        const int next = openat(fd, "d", O_RDONLY | O_DIRECTORY);
+        close(fd);
+        fd = next;
+    }
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(faccessat(fd, "f.txt", F_OK, 0), 0);
+    close(fd);
+}
+
+// ---- loops of symbolic links ----
+
+// chosen/ holds a file, two links that point at each other, a link to itself (".") and
+// one out of it (".."), and sub/back leading two levels up. Beside chosen/ lies a file
+// that no job may touch.
+class LinkLoops : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir.Create({"outside.txt", "chosen/a.txt", "chosen/sub/"});
+        const fs::path chosen = dir.path() / "chosen";
+        fs::create_symlink("loop2", chosen / "loop1");
+        fs::create_symlink("loop1", chosen / "loop2");
+        fs::create_directory_symlink(".", chosen / "self");
+        fs::create_directory_symlink("..", chosen / "up");
+        fs::create_directory_symlink("../..", chosen / "sub/back");
+        for (const char* path : {"", "outside.txt", "chosen"}) SetOld(dir.Path(path));
+    }
+    void SetOld(const std::u16string& path) const {
+        platform::FileTimesHandle handle;
+        ASSERT_TRUE(
+            handle.Open(path, platform::TimesAccess::ReadWrite, platform::kOpenFolderFlag).ok());
+        ASSERT_TRUE(handle.Set({std::nullopt, kOld, kOld}).ok());
+    }
+    platform::FileTime LastWrite(const std::u16string& path) const {
+        platform::FileTimes times;
+        EXPECT_TRUE(platform::ReadFileTimes(path, platform::kOpenFolderFlag, times).ok());
+        return times.lastWrite;
+    }
+    void ExpectOutsideUntouched() const {
+        EXPECT_EQ(dir.ReadFile("outside.txt"), "outside.txt");
+        EXPECT_EQ(LastWrite(dir.Path("outside.txt")), kOld);
+        EXPECT_EQ(LastWrite(dir.Folder()), kOld);
+    }
+    std::u16string Chosen() const { return dir.Path("chosen/"); }
+
+    TempFolder dir;
+};
+
+TEST_F(LinkLoops, TimestampBatchChangesTheLinksThemselvesOnly) {
+    QuietTimestampHost host;
+    const TimestampResult result = ApplyTimestamps(TreeBatch(Chosen()), host);
+    // a.txt, loop1, loop2, self, up, sub, sub/back; only sub is walked into.
+    EXPECT_EQ(result.changed, 7);
+    EXPECT_EQ(result.failed, 0);
+    EXPECT_EQ(host.yields, 2);
+    EXPECT_EQ(LastWrite(dir.Path("chosen")), kOld);  // the batch's own folder never changes
+    ExpectOutsideUntouched();
+}
+
+TEST_F(LinkLoops, NameListListsTheLinksButNeverWhatTheyLeadTo) {
+    TempFolder out;
+    RecordingCaption caption;
+    ListHost host(caption);
+    const struct {
+        std::int16_t kind;
+        std::vector<std::string> lines;  // relative to chosen/
+    } cases[] = {
+        {0, {"self/", "sub/", "sub/back/", "up/"}},
+        {1, {"a.txt", "loop1", "loop2"}},  // the loops as system entries
+    };
+    for (const auto& c : cases) {
+        const NameListRequest request{out.Path("list.txt"), Chosen(), c.kind, 1, 2};
+        ASSERT_EQ(WriteNameList(request, caption, host), NameListOutcome::Written) << c.kind;
+        std::vector<std::string> lines = SplitLines(out.ReadFile("list.txt"));
+        lines.erase(lines.begin(), lines.begin() + 4);
+        std::sort(lines.begin(), lines.end());
+        std::vector<std::string> expected;
+        for (const auto& line : c.lines) expected.push_back(Encoded(Chosen() + DecodeUtf8Escaped(line)));
+        EXPECT_EQ(lines, expected) << c.kind;
+    }
+    ExpectOutsideUntouched();
+}
+
+TEST_F(LinkLoops, RenameRunMovesOnlyWhatIsInTheFolder) {
+    testing::ScriptedHost host;
+    const struct {
+        const char* what;
+        std::vector<FileEntry> entries;
+        std::vector<std::string> names;
+    } cases[] = {
+        // The whole folder: the looping links are no normal files, so only a.txt.
+        {"whole folder", {}, {"loop1", "loop2", "self", "sub", "up", "x_a.txt"}},
+        // A selected link is renamed itself; it still points where it pointed.
+        {"a selected link", {{u"loop1", true}}, {"loop2", "self", "sub", "up", "x_a.txt", "x_loop1"}},
+    };
+    for (const auto& c : cases) {
+        RenameOptions options;
+        options.Folder = Chosen();
+        options.Rule = 1;
+        options.TargetText = u"x_";
+        options.WriteLog = 0;
+        options.FileEntries = c.entries;
+        EXPECT_EQ(RunRename(options, host), 0) << c.what;
+        EXPECT_EQ(dir.Names("chosen"), c.names) << c.what;
+    }
+    EXPECT_EQ(fs::read_symlink(dir.path() / "chosen/x_loop1"), "loop2");
+    EXPECT_EQ(dir.ReadFile("chosen/x_a.txt"), "chosen/a.txt");
+    ExpectOutsideUntouched();
+}
+
+}  // namespace
+}  // namespace rivenor::testing
