@@ -34,6 +34,10 @@ run() {
   local prefix="$root/$build/prefix-$codePage"
   local log="$root/$build/tests-$codePage.log"
   rm -rf "$prefix"
+  # Boots the prefix. Wine calls names beginning with "." hidden, Windows does not: with
+  # this, only the hidden attribute hides a file, as on Windows.
+  env WINEPREFIX="$prefix" "$@" wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f \
+    > /dev/null 2>&1
   local status=0
   env WINEPREFIX="$prefix" RIVENOR_EXPECTED_ACP="$codePage" "$@" \
     wine "$exe" --gtest_brief=1 > "$log" 2>&1 || status=$?

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "rename_test_fixture.h"
+#include "support/platform_fixtures.h"
 
 namespace rivenor::testing {
 namespace {
@@ -302,6 +303,7 @@ TEST_F(RenameTest, RenumberingGivesAFailedTargetsNumberToTheNext) {
 
 TEST_F(RenameTest, WholeFolderRunsUseTheSortedListing) {
     dir.Create({"b.txt", "C.txt", "a.txt", ".hidden.txt", "sub.txt/", "d.jpg"});
+    ASSERT_TRUE(MakeHidden(dir.path() / ".hidden.txt"));
     RenameOptions options = Options(2);
     options.TargetText = u"n";
     options.ExtensionFilter = u"txt";

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "rename_test_fixture.h"
+#include "support/platform_fixtures.h"
 
 namespace rivenor {
 namespace {
@@ -102,6 +103,7 @@ TEST_F(ListFolderTargetsTest, SortsByUtf16CodeUnits) {
 
 TEST_F(ListFolderTargetsTest, FilterMatchesNormalFilesIgnoringCase) {
     dir.Create({"a.txt", "B.TXT", ".x.txt", "y.txt/", "c.text", "d.txt.bak", "e"});
+    ASSERT_TRUE(testing::MakeHidden(dir.path() / ".x.txt"));
     ASSERT_EQ(List(u"txt"), 0);
     EXPECT_EQ(names, (Names{u"B.TXT", u"a.txt"}));
 }
