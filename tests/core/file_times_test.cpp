@@ -9,6 +9,7 @@
 
 #include "common/strings.h"
 #include "platform/fault_injection.h"
+#include "support/platform_fixtures.h"
 #include "support/temp_folder.h"
 #include "support/time_zone.h"
 
@@ -158,9 +159,9 @@ TEST_F(FileTimesOnDisk, FaultSeamFailsReadsAndWrites) {
 
 TEST_F(FileTimesOnDisk, SymbolicLinkItselfChangesNeverItsTarget) {
     temp.Create({"target.txt"});
-    std::error_code ec;
-    std::filesystem::create_symlink(temp.path() / "target.txt", temp.path() / "link", ec);
-    if (ec) GTEST_SKIP() << "no symbolic links here: " << ec.message();
+    if (!rivenor::testing::MakeFileLink(temp.path() / "target.txt", temp.path() / "link")) {
+        GTEST_SKIP() << "no symbolic links here";
+    }
     ASSERT_TRUE(Write("target.txt", {std::nullopt, kOld, kOld}).ok());
 
     ASSERT_TRUE(Write("link", {std::nullopt, kNewer, kNewer}).ok());

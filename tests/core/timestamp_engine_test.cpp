@@ -11,6 +11,7 @@
 #include "common/strings.h"
 #include "platform/fault_injection.h"
 #include "platform/file_times.h"
+#include "support/platform_fixtures.h"
 #include "support/temp_folder.h"
 #include "support/time_zone.h"
 #include "timestamp/date_time_text.h"
@@ -223,10 +224,10 @@ TEST_F(TimestampEngine, ImmutableFileCountsAsFailed) {
 TEST_F(TimestampEngine, LinksChangeThemselvesAndLeadNowhere) {
     TempFolder outside;
     outside.Create({"file.txt", "folder/inner.txt"});
-    std::error_code ec;
-    fs::create_symlink(outside.path() / "file.txt", temp.path() / "file-link", ec);
-    if (ec) GTEST_SKIP() << "no symbolic links here: " << ec.message();
-    fs::create_directory_symlink(outside.path() / "folder", temp.path() / "folder-link");
+    if (!testing::MakeFileLink(outside.path() / "file.txt", temp.path() / "file-link") ||
+        !testing::MakeFolderLink(outside.path() / "folder", temp.path() / "folder-link")) {
+        GTEST_SKIP() << "no symbolic links here";
+    }
     temp.Create({"a.txt"});
     SetTimes(outside.Path("file.txt"), kBaseline);
     SetTimes(outside.Path("folder"), kBaseline);
