@@ -83,4 +83,14 @@ bool CheckRenameInputs(RenameOptions& options, MessageHost& host) {
     }
 }
 
+std::optional<TargetSelection> CheckedSelection(RenameOptions& options, MessageHost& host) {
+    if (!CheckRenameInputs(options, host)) return std::nullopt;
+    TargetSelection selection = SelectionTargets(options.FileEntries, options.ExtensionFilter);
+    if (selection.AnySelected && selection.TargetNames.empty()) {
+        host.ShowMessage(Notice(u"該当するファイルがありませんでした。", MessageIcon::Warning));
+        return std::nullopt;
+    }
+    return selection;
+}
+
 }  // namespace rivenor

@@ -4,8 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include <optional>
+
 #include "common/host.h"
 #include "rename/rename_run.h"
+#include "rename/rename_targets.h"
 
 namespace rivenor {
 
@@ -16,5 +19,10 @@ std::u16string NormalizedNumberText(std::u16string_view text);
 // Normalises the extension filter and the rule's inputs in `options` (written back for
 // the window) and checks them. False after the check's message and focus move.
 bool CheckRenameInputs(RenameOptions& options, MessageHost& host);
+
+// What a run settles before its first question: the inputs checked and normalised, the
+// selected targets collected. Nothing after the message when the run must stop (a check
+// failed, or entries are selected but none passes the extension filter).
+std::optional<TargetSelection> CheckedSelection(RenameOptions& options, MessageHost& host);
 
 }  // namespace rivenor

@@ -4,6 +4,8 @@
 
 namespace rivenor {
 
+std::u16string LogFileName() { return platform::ProgramBaseName() + u".log"; }
+
 std::u16string LogHeaderLine(const platform::LocalDateTime& now) {
     return u"実行日時：" + FormatZeroPadded(now.year, 4) + u"/" + FormatZeroPadded(now.month, 2) +
            u"/" + FormatZeroPadded(now.day, 2) + u" " + FormatZeroPadded(now.hour, 2) + u":" +

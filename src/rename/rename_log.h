@@ -12,6 +12,9 @@
 
 namespace rivenor {
 
+// The log's file name: the program's base name + ".log", in the renamed folder.
+std::u16string LogFileName();
+
 // "実行日時：yyyy/MM/dd HH:mm"
 std::u16string LogHeaderLine(const platform::LocalDateTime& now);
 

@@ -1,11 +1,14 @@
 #include "rename/rename_run.h"
 
+#include <optional>
 #include <string_view>
 
 #include "common/strings.h"
 #include "platform/process.h"
 #include "rename/rename_checks.h"
+#include "rename/rename_journal.h"
 #include "rename/rename_log.h"
+#include "rename/rename_plan.h"
 #include "rename/rename_targets.h"
 #include "rename/renames.h"
 
@@ -42,50 +45,30 @@ void FocusRuleButton(const RenameOptions& options, MessageHost& host) {
     host.SetFocus(u"Option2(" + FormatDecimal(options.Rule) + u")");
 }
 
-std::vector<std::u16string> SummaryLines(const RenameCounts& counts) {
-    const std::u16string converted = FormatDecimal(counts.ConvertedCount);
-    const std::u16string failed = FormatDecimal(counts.FailedCount);
-    if (counts.ConvertedCount == 0 && counts.FailedCount == 0) {
-        return {u"該当するファイルがありませんでした。"};
-    }
-    if (counts.FailedCount == 0) return {converted + u"件のファイルを変換しました。"};
-    if (counts.ConvertedCount > 0) {
-        return {converted + u"件のファイルを変換しましたが、",
-                failed + u"件のファイルを変換出来ませんでした。"};
-    }
-    return {failed + u"件のファイルが該当しましたが、", u"変換することが出来ませんでした。"};
-}
-
-std::u16string JoinLines(const std::vector<std::u16string>& lines) {
-    std::u16string text;
-    for (const auto& line : lines) {
-        if (!text.empty()) text += kCrLf;
-        text += line;
-    }
-    return text;
+// Renames that could not be recorded for an undo were not made; the summary counted them
+// as failed, and this says why.
+void ReportUnrecorded(const JournalWriter& journal, MessageHost& host) {
+    std::u16string text = u"元に戻すための記録が書き込めないため、変換しなかったファイルがあります。";
+    if (!journal.Path().empty()) text += u"\r\n（" + journal.Path() + u"）";
+    host.ShowMessage(Notice(std::move(text), MessageIcon::Warning));
 }
 
 }  // namespace
 
-std::int16_t RunRename(RenameOptions& options, RenameHost& host) {
-    const std::u16string logName = platform::ProgramBaseName() + u".log";
+std::int16_t RunRename(RenameOptions& options, RenameHost& host, RenameReport* report) {
+    const std::u16string logName = LogFileName();
     const std::u16string logPath = options.Folder + logName;
     const bool writeLog = options.WriteLog == 1;
 
-    if (!CheckRenameInputs(options, host)) return kStopped;
-
-    TargetSelection selection = SelectionTargets(options.FileEntries, options.ExtensionFilter);
-    if (selection.AnySelected && selection.TargetNames.empty()) {
-        host.ShowMessage(Notice(u"該当するファイルがありませんでした。", MessageIcon::Warning));
-        return kStopped;
-    }
-    if ((selection.TargetNames.empty() || selection.MixedExtensions) && ChangesEveryName(options) &&
-        options.ExtensionFilter.empty() &&
+    std::optional<TargetSelection> selection = CheckedSelection(options, host);
+    if (!selection) return kStopped;
+    if ((selection->TargetNames.empty() || selection->MixedExtensions) &&
+        ChangesEveryName(options) && options.ExtensionFilter.empty() &&
         !Confirmed(host, u"拡張子が指定されていませんが、よろしいですか?", MessageIcon::Warning)) {
         return kStopped;
     }
     if (!Confirmed(host,
-                   TargetDescription(options, selection.TargetNames) +
+                   TargetDescription(options, selection->TargetNames) +
                        u"を\r\n\r\n対象とした変換を開始してよろしいですか?",
                    MessageIcon::Question)) {
         return kStopped;
@@ -95,9 +78,12 @@ std::int16_t RunRename(RenameOptions& options, RenameHost& host) {
     // From here on a failing file operation is handled where it happens.
     if (!RemoveOldLog(logPath, writeLog, host)) return kStopped;
 
-    std::vector<std::u16string> targets = std::move(selection.TargetNames);
-    if (targets.empty() &&
-        ListFolderTargets(options.Folder, options.ExtensionFilter, host, targets) != 0) {
+    // One listing serves both: the targets when nothing is selected, and the names that
+    // the renames will meet. A selection is renamed even when the folder cannot be read.
+    std::vector<std::u16string> targets = std::move(selection->TargetNames);
+    const FolderListing listing = ListFolder(options.Folder);
+    if (targets.empty() && TargetsFromListing(options.Folder, listing, options.ExtensionFilter,
+                                              u"", host, targets) != 0) {
         return kStopped;
     }
 
@@ -109,13 +95,21 @@ std::int16_t RunRename(RenameOptions& options, RenameHost& host) {
     }
 
     // The open log is never moved, even when it is one of the selected targets.
-    const std::u16string_view heldName = writeLog ? std::u16string_view(logName) : u"";
-    const RenameCounts counts =
-        RenameTargets(options, targets, heldName, writeLog ? &log : nullptr);
+    const std::u16string heldName = writeLog ? logName : u"";
+    FolderModel model = ModelForRun(listing.Names, listing.Listed, targets, u"", heldName);
+    JournalWriter journal(options.Folder, JournalWriter::Mode::NewRun);
+    ExecutedRenames done = ExecuteRenames(options, std::move(targets), std::move(model), heldName,
+                                          journal, writeLog ? &log : nullptr);
+    const bool unrecorded = journal.Failed();
+    journal.Finish(done.Report.Counts.ConvertedCount > 0 || done.KeptParked > 0);
+    const RenameCounts counts = done.Report.Counts;
+    if (report != nullptr) *report = std::move(done.Report);
+
     const std::vector<std::u16string> summary = SummaryLines(counts);
     const std::u16string summaryText = JoinLines(summary);
     if (!writeLog) {
         host.ShowMessage(Notice(summaryText, MessageIcon::Information));
+        if (unrecorded) ReportUnrecorded(journal, host);
         return kFinished;
     }
 
@@ -130,6 +124,7 @@ std::int16_t RunRename(RenameOptions& options, RenameHost& host) {
             summaryText + u"\r\n\r\n変換結果を「" + logPath + u"」に完全には出力出来ませんでした。",
             MessageIcon::Warning));
     }
+    if (unrecorded) ReportUnrecorded(journal, host);
     if (host.OpenDocument(logPath, options.Folder) <= 32) {
         host.ShowMessage(Notice(u"ログを開けませんでした。", MessageIcon::Error));
     }

@@ -41,8 +41,11 @@ public:
     virtual int OpenDocument(const std::u16string& path, const std::u16string& workingFolder) = 0;
 };
 
+struct RenameReport;
+
 // Runs one rename. Returns -1 when the run stopped before its summary, 0 otherwise.
-std::int16_t RunRename(RenameOptions& options, RenameHost& host);
+// `report`, when given, receives what became of each target once the renames ran.
+std::int16_t RunRename(RenameOptions& options, RenameHost& host, RenameReport* report = nullptr);
 
 // True after showing the forbidden-characters message when `text` holds any of
 // \ / : , ; * ? " < > |; false, silently, otherwise.

@@ -26,10 +26,24 @@ struct TargetSelection {
 TargetSelection SelectionTargets(const std::vector<FileEntry>& entries,
                                  std::u16string_view extensionFilter);
 
+// Every entry of a folder, as the renames will meet them.
+struct FolderListing {
+    std::vector<std::u16string> Names;        // every entry: files, folders, hidden, system
+    std::vector<std::u16string> NormalFiles;  // neither folders, hidden nor system
+    bool Listed = false;                      // false when the folder could not be read
+};
+FolderListing ListFolder(const std::u16string& folder);
+
 // Every normal file of `folder` matching the filter (case ignored), sorted by UTF-16 code
 // units. Returns 0 with `targetNames` filled, or -1 after a message: no matching file,
 // more files than one run can count, or a folder that cannot be read.
 std::int16_t ListFolderTargets(const std::u16string& folder, std::u16string_view extensionFilter,
                                MessageHost& host, std::vector<std::u16string>& targetNames);
+
+// The same from a listing already made, leaving out `goneName` (a file the run deletes
+// before it lists the folder), or empty.
+std::int16_t TargetsFromListing(const std::u16string& folder, const FolderListing& listing,
+                                std::u16string_view extensionFilter, std::u16string_view goneName,
+                                MessageHost& host, std::vector<std::u16string>& targetNames);
 
 }  // namespace rivenor

@@ -1,89 +1,10 @@
 #include "rename/renames.h"
 
 #include "common/strings.h"
+#include "platform/file_identity.h"
 #include "platform/file_system.h"
-#include "rename/new_names.h"
 
 namespace rivenor {
-
-namespace {
-
-bool RenameInFolder(const std::u16string& folder, const std::u16string& from,
-                    const std::u16string& to, std::u16string_view heldName) {
-    // The open log must stay where it is being written (on Windows the open file is locked;
-    // POSIX would let it move under another name).
-    if (!heldName.empty() && from == heldName) return false;
-    if (!IsPlainName(from) || !IsPlainName(to)) return false;
-    return platform::RenameNoReplace(folder + from, folder + to).ok();
-}
-
-class RenameLoop {
-public:
-    RenameLoop(const RenameOptions& options, const std::vector<std::u16string>& targetNames,
-               std::u16string_view heldName, RenameLog* log)
-        : options_(options), targets_(targetNames), heldName_(heldName), log_(log) {}
-
-    RenameCounts Run() {
-        if (options_.Rule == 3) {
-            RunReverse();
-        } else {
-            for (const std::u16string& name : targets_) RenameByRule(name);
-        }
-        return counts_;
-    }
-
-private:
-    void RenameByRule(const std::u16string& name) {
-        const auto newName = NewNameByRule(options_, name, counts_.ConvertedCount);
-        if (!newName) return;
-        // A computed name never begins with spaces: they are easily lost or mistyped.
-        Finish(name, name, TrimLeadingSpaces(*newName));
-    }
-
-    void RunReverse() {
-        const std::vector<std::u16string> temporary = TemporaryNamesFor(targets_);
-        const std::size_t moved = static_cast<std::size_t>(
-            ParkUnderTemporaryNames(options_.Folder, targets_, temporary, heldName_));
-        std::vector<std::size_t> stillParked;
-        const std::size_t count = targets_.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            if (i >= moved) {
-                // It kept its own name: nothing of it bears a temporary name.
-                ++counts_.FailedCount;
-                continue;
-            }
-            // A name from the folder is given back whole, leading spaces and all.
-            if (!Finish(targets_[i], temporary[i], targets_[count - 1 - i])) {
-                stillParked.push_back(i);
-            }
-        }
-        // Never leave a file under a temporary name: back to its own name (already counted
-        // as failed). When even that is taken, the file keeps the temporary name.
-        for (const std::size_t i : stillParked) {
-            RenameInFolder(options_.Folder, temporary[i], targets_[i], heldName_);
-        }
-    }
-
-    // Renames `from` to `to` and counts it; logs it under the name it had before the run.
-    bool Finish(const std::u16string& nameBeforeRun, const std::u16string& from,
-                const std::u16string& to) {
-        if (!RenameInFolder(options_.Folder, from, to, heldName_)) {
-            ++counts_.FailedCount;
-            return false;
-        }
-        ++counts_.ConvertedCount;
-        if (log_ != nullptr) log_->AddRename(options_.Folder + nameBeforeRun, options_.Folder + to);
-        return true;
-    }
-
-    const RenameOptions& options_;
-    const std::vector<std::u16string>& targets_;
-    std::u16string_view heldName_;
-    RenameLog* log_;
-    RenameCounts counts_;
-};
-
-}  // namespace
 
 bool IsPlainName(std::u16string_view name) {
     if (name.empty() || name == u"." || name == u"..") return false;
@@ -117,22 +38,90 @@ std::vector<std::u16string> TemporaryNamesFor(const std::vector<std::u16string>&
     return names;
 }
 
-std::int32_t ParkUnderTemporaryNames(const std::u16string& folder,
-                                     const std::vector<std::u16string>& targetNames,
-                                     const std::vector<std::u16string>& temporaryNames,
-                                     std::u16string_view heldName) {
-    std::int32_t moved = 0;
-    for (std::size_t k = 0; k < targetNames.size() && k < temporaryNames.size(); ++k) {
-        if (!RenameInFolder(folder, targetNames[k], temporaryNames[k], heldName)) break;
-        ++moved;
+std::vector<std::u16string> SummaryLines(const RenameCounts& counts) {
+    const std::u16string converted = FormatDecimal(counts.ConvertedCount);
+    const std::u16string failed = FormatDecimal(counts.FailedCount);
+    if (counts.ConvertedCount == 0 && counts.FailedCount == 0) {
+        return {u"該当するファイルがありませんでした。"};
     }
-    return moved;
+    if (counts.FailedCount == 0) return {converted + u"件のファイルを変換しました。"};
+    if (counts.ConvertedCount > 0) {
+        return {converted + u"件のファイルを変換しましたが、",
+                failed + u"件のファイルを変換出来ませんでした。"};
+    }
+    return {failed + u"件のファイルが該当しましたが、", u"変換することが出来ませんでした。"};
 }
 
-RenameCounts RenameTargets(const RenameOptions& options,
-                           const std::vector<std::u16string>& targetNames,
-                           std::u16string_view heldName, RenameLog* log) {
-    return RenameLoop(options, targetNames, heldName, log).Run();
+std::u16string JoinLines(const std::vector<std::u16string>& lines) {
+    std::u16string text;
+    for (const auto& line : lines) {
+        if (!text.empty()) text += kCrLf;
+        text += line;
+    }
+    return text;
+}
+
+bool RenameInFolder(const std::u16string& folder, const std::u16string& from,
+                    const std::u16string& to, std::u16string_view heldName) {
+    // The open log must stay where it is being written (on Windows the open file is locked;
+    // POSIX would let it move under another name).
+    if (!heldName.empty() && from == heldName) return false;
+    if (!IsPlainName(from) || !IsPlainName(to)) return false;
+    return platform::RenameNoReplace(folder + from, folder + to).ok();
+}
+
+RenameReport PredictRenames(const RenameOptions& options, std::vector<std::u16string> targets,
+                            FolderModel model, std::u16string_view heldName) {
+    RenameSequence sequence(options, std::move(targets), std::move(model),
+                            std::u16string(heldName));
+    while (const RenameStep* step = sequence.Next()) {
+        sequence.Report(step->Predicted == RenameOutcome::Renamed);
+    }
+    return sequence.Result();
+}
+
+namespace {
+
+// One step on the file system: recorded in the journal, then renamed.
+bool Carry(const RenameOptions& options, const RenameStep& step, std::u16string_view heldName,
+           JournalWriter& journal) {
+    const std::u16string& folder = options.Folder;
+    if ((!heldName.empty() && step.From == heldName) || !IsPlainName(step.From) ||
+        !IsPlainName(step.To)) {
+        return false;
+    }
+    platform::FileIdentity identity;
+    if (!platform::GetFileIdentity(folder + step.From, identity)) return false;
+    // A rename that could not be taken back is not made. Putting a parked target back to
+    // its own name needs no record: that is where an undo would take it anyway.
+    if (!journal.Before(step.From, step.To, identity) && step.kind != RenameStep::Kind::Restore) {
+        return false;
+    }
+    const bool renamed = RenameInFolder(folder, step.From, step.To, heldName);
+    journal.After(renamed);
+    return renamed;
+}
+
+}  // namespace
+
+ExecutedRenames ExecuteRenames(const RenameOptions& options, std::vector<std::u16string> targets,
+                               FolderModel model, std::u16string_view heldName,
+                               JournalWriter& journal, RenameLog* log) {
+    RenameSequence sequence(options, std::move(targets), std::move(model),
+                            std::u16string(heldName));
+    ExecutedRenames result;
+    while (const RenameStep* step = sequence.Next()) {
+        const bool renamed = Carry(options, *step, heldName, journal);
+        if (step->kind == RenameStep::Kind::Rename && renamed && log != nullptr) {
+            // Logged under the name it had before the run, never a temporary one.
+            log->AddRename(options.Folder + step->Target, options.Folder + step->To);
+        }
+        // When even its own name is taken, the file keeps the temporary name.
+        if (step->kind == RenameStep::Kind::Restore && !renamed) ++result.KeptParked;
+        sequence.Report(renamed);
+    }
+    result.Report = sequence.Result();
+    return result;
 }
 
 }  // namespace rivenor

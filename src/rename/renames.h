@@ -1,22 +1,19 @@
 #pragma once
 // The renames of a run: each target from its current name to its new one, never replacing
-// a file, counting what was renamed and what failed.
+// a file, counting what was renamed and what failed. The steps come from the plan
+// (rename_plan.h); here they are carried out, or, for a dry run, only predicted.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "rename/rename_journal.h"
 #include "rename/rename_log.h"
+#include "rename/rename_plan.h"
 #include "rename/rename_run.h"
 
 namespace rivenor {
-
-struct RenameCounts {
-    std::int32_t ConvertedCount = 0;
-    std::int32_t FailedCount = 0;
-    bool operator==(const RenameCounts&) const = default;
-};
 
 // True for a name that stays inside its folder: not empty, not "." or "..", and without a
 // path separator or NUL.
@@ -30,20 +27,28 @@ std::int32_t TemporaryTildeCount(const std::vector<std::u16string>& targetNames)
 // the number of digits of the target count. They have no extension.
 std::vector<std::u16string> TemporaryNamesFor(const std::vector<std::u16string>& targetNames);
 
-// Moves every target to its temporary name, in order, and stops at the first that cannot
-// be moved. Returns how many targets, counted from the first, now bear temporary names.
-// `heldName` is a name in the folder that must not move (the open log), or empty.
-std::int32_t ParkUnderTemporaryNames(const std::u16string& folder,
-                                     const std::vector<std::u16string>& targetNames,
-                                     const std::vector<std::u16string>& temporaryNames,
-                                     std::u16string_view heldName);
+// The summary of a run (or of an undo), one or two lines.
+std::vector<std::u16string> SummaryLines(const RenameCounts& counts);
+std::u16string JoinLines(const std::vector<std::u16string>& lines);
 
-// Renames every target by the rule of `options` (inputs normalised) and logs each renamed
-// one when `log` is given. Under rule 3 the targets are first parked under temporary
-// names; a target still parked at the end is moved back to its own name and counts as
-// failed.
-RenameCounts RenameTargets(const RenameOptions& options,
-                           const std::vector<std::u16string>& targetNames,
-                           std::u16string_view heldName, RenameLog* log);
+// Renames one entry of `folder`, never replacing one; `heldName` (the open log) never moves.
+bool RenameInFolder(const std::u16string& folder, const std::u16string& from,
+                    const std::u16string& to, std::u16string_view heldName);
+
+// What the renames of a run would do, played out on `model` alone. Touches nothing.
+RenameReport PredictRenames(const RenameOptions& options, std::vector<std::u16string> targets,
+                            FolderModel model, std::u16string_view heldName);
+
+// Carries the renames out in `options.Folder`, each recorded in `journal` first, and logs
+// each renamed target when `log` is given. Under rule 3 the targets are first parked under
+// temporary names; a target still parked at the end is moved back to its own name and
+// counts as failed. `keptParked` tells how many could not even be moved back.
+struct ExecutedRenames {
+    RenameReport Report;
+    std::int32_t KeptParked = 0;
+};
+ExecutedRenames ExecuteRenames(const RenameOptions& options, std::vector<std::u16string> targets,
+                               FolderModel model, std::u16string_view heldName,
+                               JournalWriter& journal, RenameLog* log);
 
 }  // namespace rivenor

@@ -15,6 +15,7 @@
 #include "platform/fault_injection.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
+#include "platform/user_data.h"
 #include "rename/rename_run.h"
 #include "support/scripted_host.h"
 #include "support/temp_folder.h"
@@ -37,11 +38,15 @@ protected:
     void SetUp() override {
         platform::OverrideProgramLocationForTesting(u"/opt/rivenor/", u"Rivenor");
         platform::SetClockForTesting([] { return platform::LocalDateTime{2024, 3, 1, 9, 5, 42}; });
+        // The undo journals go to a folder of the test's own, never the user's.
+        dataBefore_ = platform::UserDataFolder();
+        platform::OverrideUserDataFolderForTesting(data.Folder());
     }
     void TearDown() override {
         platform::ClearFaultHook();
         platform::OverrideProgramLocationForTesting(u"", u"");
         platform::SetClockForTesting(nullptr);
+        platform::OverrideUserDataFolderForTesting(dataBefore_);
     }
 
     // A run over the whole folder without a log; tests set what they need.
@@ -74,7 +79,11 @@ protected:
     }
 
     TempFolder dir;
+    TempFolder data;  // the user's data folder
     ScriptedHost host;
+
+private:
+    std::u16string dataBefore_;
 };
 
 // POSIX names are bytes, so names that are not UTF-8 exist there; elsewhere they are

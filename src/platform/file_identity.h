@@ -1,0 +1,38 @@
+#pragma once
+// How the file system tells files and names apart: an identity that a rename keeps (to
+// find a renamed file again and to notice that it was changed since), and the form under
+// which one folder compares names.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/fs_result.h"
+
+namespace rivenor::platform {
+
+struct FileIdentity {
+    std::uint64_t device = 0;  // st_dev; the volume serial number on Windows
+    std::uint64_t file = 0;    // st_ino; the file index on Windows
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;  // last write: ns since 1970 (POSIX), 100 ns since 1601 (Windows)
+
+    // The same file, whatever happened to its contents.
+    bool SameFile(const FileIdentity& other) const {
+        return device == other.device && file == other.file;
+    }
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the entry at `path` itself: a symbolic link is not followed.
+FsResult GetFileIdentity(const std::u16string& path, FileIdentity& identity);
+
+// Two names of one folder stand for the same entry exactly when their keys are equal: the
+// name itself on POSIX, its case-folded form on Windows.
+std::u16string FolderNameKey(std::u16string_view name);
+
+// Whether a rename of an entry to exactly the name it already has counts as done (POSIX
+// refuses it as a taken name).
+bool RenameToOwnNameSucceeds();
+
+}  // namespace rivenor::platform

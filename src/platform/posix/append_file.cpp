@@ -1,0 +1,81 @@
+#include "platform/append_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/fault_injection.h"
+#include "platform/posix/native_path.h"
+
+namespace rivenor::platform {
+
+namespace {
+
+int SysOpenAppend(const std::string& path, bool truncate) {
+    RIVENOR_INJECT(FsCall::CreateFile, path);
+    const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK |
+                      (truncate ? O_TRUNC : 0);
+    const int fd = open(path.c_str(), flags, 0600);
+    if (fd < 0) return -1;
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || fcntl(fd, F_SETFL, O_APPEND) != 0) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+ssize_t SysWrite(int fd, const char* data, std::size_t size, const std::string& path) {
+    RIVENOR_INJECT(FsCall::Write, path);
+    return write(fd, data, size);
+}
+
+int SysSync(int fd, const std::string& path) {
+    RIVENOR_INJECT(FsCall::Sync, path);
+    return fdatasync(fd);
+}
+
+}  // namespace
+
+AppendFile::~AppendFile() { Close(); }
+
+FsResult AppendFile::Open(const std::u16string& path, bool truncate) {
+    Close();
+    seamPath_ = posix::NativePath(path);
+    const int fd = SysOpenAppend(seamPath_, truncate);
+    if (fd < 0) return FsResult::Failure(errno);
+    handle_ = fd;
+    return FsResult::Success();
+}
+
+FsResult AppendFile::Append(std::string_view bytes) {
+    if (!IsOpen()) return FsResult::Failure(EBADF);
+    while (!bytes.empty()) {
+        const ssize_t written =
+            SysWrite(static_cast<int>(handle_), bytes.data(), bytes.size(), seamPath_);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return FsResult::Failure(errno);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return FsResult::Success();
+}
+
+FsResult AppendFile::Sync() {
+    if (!IsOpen()) return FsResult::Failure(EBADF);
+    return SysSync(static_cast<int>(handle_), seamPath_) == 0 ? FsResult::Success()
+                                                                : FsResult::Failure(errno);
+}
+
+FsResult AppendFile::Close() {
+    if (!IsOpen()) return FsResult::Success();
+    const int fd = static_cast<int>(handle_);
+    handle_ = kClosed;
+    return close(fd) == 0 ? FsResult::Success() : FsResult::Failure(errno);
+}
+
+}  // namespace rivenor::platform

@@ -1,0 +1,26 @@
+#include "platform/file_identity.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/posix/native_path.h"
+
+namespace rivenor::platform {
+
+FsResult GetFileIdentity(const std::u16string& path, FileIdentity& identity) {
+    struct stat status;
+    if (lstat(posix::NativePath(path).c_str(), &status) != 0) return FsResult::Failure(errno);
+    identity.device = static_cast<std::uint64_t>(status.st_dev);
+    identity.file = static_cast<std::uint64_t>(status.st_ino);
+    identity.size = static_cast<std::uint64_t>(status.st_size);
+    identity.modified = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 +
+                        static_cast<std::int64_t>(status.st_mtim.tv_nsec);
+    return FsResult::Success();
+}
+
+std::u16string FolderNameKey(std::u16string_view name) { return std::u16string(name); }
+
+bool RenameToOwnNameSucceeds() { return false; }
+
+}  // namespace rivenor::platform

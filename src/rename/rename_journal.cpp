@@ -1,0 +1,258 @@
+#include "rename/rename_journal.h"
+
+#include <charconv>
+
+#include "platform/file_system.h"
+#include "platform/user_data.h"
+
+namespace rivenor {
+
+namespace {
+
+constexpr std::string_view kHeader = "Rivenor rename journal 1";
+constexpr char kHex[] = "0123456789ABCDEF";
+
+bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+template <class Number>
+bool ParseNumber(std::string_view text, Number& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+std::vector<std::string_view> SplitTabs(std::string_view line) {
+    std::vector<std::string_view> fields;
+    for (std::size_t start = 0;;) {
+        const std::size_t tab = line.find('\t', start);
+        fields.push_back(line.substr(start, tab == std::string_view::npos ? tab : tab - start));
+        if (tab == std::string_view::npos) return fields;
+        start = tab + 1;
+    }
+}
+
+std::optional<JournalEntry> ParseEntry(std::string_view line) {
+    const std::vector<std::string_view> f = SplitTabs(line);
+    if (f.size() != 7 || f[0] != "R") return std::nullopt;
+    std::optional<std::u16string> from = UnescapeJournalName(f[1]);
+    std::optional<std::u16string> to = UnescapeJournalName(f[2]);
+    JournalEntry entry;
+    if (!from || !to || !ParseNumber(f[3], entry.Identity.device) ||
+        !ParseNumber(f[4], entry.Identity.file) || !ParseNumber(f[5], entry.Identity.size) ||
+        !ParseNumber(f[6], entry.Identity.modified)) {
+        return std::nullopt;
+    }
+    entry.From = std::move(*from);
+    entry.To = std::move(*to);
+    return entry;
+}
+
+// FNV-1a over the folder as the platform compares names: one journal per folder.
+std::u16string FolderHash(const std::u16string& folder) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char16_t c : platform::FolderNameKey(folder)) {
+        for (const unsigned byte : {static_cast<unsigned>(c & 0xFF), static_cast<unsigned>(c >> 8)}) {
+            hash = (hash ^ byte) * 1099511628211ull;
+        }
+    }
+    std::u16string text(16, u'0');
+    for (int i = 15; i >= 0; --i, hash >>= 4) text[static_cast<std::size_t>(i)] = kHex[hash & 0xF];
+    return text;
+}
+
+std::u16string JournalFolder() {
+    const std::u16string data = platform::UserDataFolder();
+    return data.empty() ? data : data + u"undo";
+}
+
+}  // namespace
+
+std::string EscapeJournalName(std::u16string_view name) {
+    std::string out;
+    out.reserve(name.size() + 8);
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i];
+        if (IsHigh(c) && i + 1 < name.size() && IsLow(name[i + 1])) {
+            AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
+                                (static_cast<char32_t>(name[i + 1]) - 0xDC00));
+            ++i;
+        } else if (IsHigh(c) || IsLow(c) || c < 0x20 || c == 0x7F || c == u'%') {
+            out += '%';
+            for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 0xF];
+        } else {
+            AppendUtf8(out, c);
+        }
+    }
+    return out;
+}
+
+std::optional<std::u16string> UnescapeJournalName(std::string_view text) {
+    std::u16string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        if (lead == '%') {
+            if (i + 5 > text.size()) return std::nullopt;
+            char16_t unit = 0;
+            for (std::size_t k = 1; k <= 4; ++k) {
+                const int digit = HexValue(text[i + k]);
+                if (digit < 0) return std::nullopt;
+                unit = static_cast<char16_t>((unit << 4) | digit);
+            }
+            out += unit;
+            i += 5;
+            continue;
+        }
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        if (length == 0 || lead > 0xF4 || i + length > text.size()) return std::nullopt;
+        char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
+        for (std::size_t k = 1; k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return std::nullopt;
+            c = (c << 6) | (next & 0x3F);
+        }
+        if (c >= 0x10000) {
+            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+        i += length;
+    }
+    return out;
+}
+
+std::u16string JournalPath(const std::u16string& folder) {
+    const std::u16string journals = JournalFolder();
+    if (journals.empty()) return journals;
+    return journals + platform::PathSeparator() + FolderHash(folder) + u".journal";
+}
+
+std::optional<Journal> ReadJournal(const std::u16string& folder) {
+    const std::u16string path = JournalPath(folder);
+    std::string bytes;
+    if (path.empty() || !platform::ReadWholeFile(path, bytes)) return std::nullopt;
+    Journal journal;
+    std::size_t lineNumber = 0;
+    // Only whole lines count: a record cut short was never followed by its rename.
+    for (std::size_t start = 0, end; (end = bytes.find('\n', start)) != std::string::npos;
+         start = end + 1, ++lineNumber) {
+        std::string_view line(bytes.data() + start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (lineNumber == 0) {
+            if (line != kHeader) return std::nullopt;
+            continue;
+        }
+        if (lineNumber == 1) {
+            std::optional<std::u16string> named =
+                line.starts_with("F\t") ? UnescapeJournalName(line.substr(2)) : std::nullopt;
+            if (!named || platform::FolderNameKey(*named) != platform::FolderNameKey(folder)) {
+                return std::nullopt;
+            }
+            journal.Folder = std::move(*named);
+            continue;
+        }
+        journal.Finished = line == "E";
+        if (line == "D" || line == "X") {
+            if (!journal.Entries.empty() &&
+                journal.Entries.back().Outcome == JournalEntry::Result::Unknown) {
+                journal.Entries.back().Outcome =
+                    line == "D" ? JournalEntry::Result::Done : JournalEntry::Result::Failed;
+            }
+        } else if (std::optional<JournalEntry> entry = ParseEntry(line)) {
+            journal.Entries.push_back(std::move(*entry));
+        }
+    }
+    if (lineNumber < 2) return std::nullopt;
+    return journal;
+}
+
+void RemoveJournal(const std::u16string& folder) {
+    const std::u16string path = JournalPath(folder);
+    if (!path.empty() && platform::PathExists(path)) platform::DeleteFile(path);
+}
+
+JournalWriter::JournalWriter(std::u16string folder, Mode mode)
+    : folder_(std::move(folder)), mode_(mode) {}
+
+bool JournalWriter::Open() {
+    path_ = JournalPath(folder_);
+    if (path_.empty() || !platform::CreateFolders(JournalFolder())) return false;
+    const std::optional<Journal> old = ReadJournal(folder_);
+    continues_ = old && (mode_ == Mode::Continue || !old->Finished);
+    if (!file_.Open(path_, !continues_)) return false;
+    if (continues_) return true;
+    return Write(std::string(kHeader) + "\r\nF\t" + EscapeJournalName(folder_) + "\r\n");
+}
+
+bool JournalWriter::Write(std::string_view bytes) {
+    if (failed_) return false;
+    if (!file_.Append(bytes)) failed_ = true;
+    return !failed_;
+}
+
+bool JournalWriter::Before(std::u16string_view from, std::u16string_view to,
+                           const platform::FileIdentity& identity) {
+    if (failed_) return false;
+    if (!file_.IsOpen() && !Open()) {
+        failed_ = true;
+        return false;
+    }
+    std::string record = "R\t" + EscapeJournalName(from) + "\t" + EscapeJournalName(to);
+    for (const std::string& number :
+         {std::to_string(identity.device), std::to_string(identity.file),
+          std::to_string(identity.size), std::to_string(identity.modified)}) {
+        record += '\t';
+        record += number;
+    }
+    record += "\r\n";
+    return Write(record);
+}
+
+void JournalWriter::After(bool renamed) {
+    if (file_.IsOpen()) Write(renamed ? "D\r\n" : "X\r\n");
+}
+
+void JournalWriter::Finish(bool keep) {
+    if (!file_.IsOpen()) return;
+    if (!keep && !continues_) {
+        Discard();
+        return;
+    }
+    if (keep) {
+        Write("E\r\n");
+        file_.Sync();
+    }
+    file_.Close();
+}
+
+void JournalWriter::Discard() {
+    file_.Close();
+    if (!path_.empty()) platform::DeleteFile(path_);
+}
+
+}  // namespace rivenor

@@ -1,0 +1,90 @@
+#pragma once
+// The record that lets the last rename run in a folder be taken back. It lives in the
+// user's data folder (never in the renamed folder), one file per folder, and lists the
+// renames of the run in order: each record is handed to the system before the rename it
+// describes and is followed by whether the rename was done, so that even a run that was
+// killed half-way (reverse order: with its targets under temporary names) can be undone,
+// and every original name can still be read there.
+//
+// Layout, UTF-8 with CR LF: the line "Rivenor rename journal 1"; "F", tab, the folder;
+// per rename "R", from, to and the identity the file had just before (device, file,
+// size, modified), tab-separated, then a line "D" (done) or "X" (failed) once known;
+// "E" when the writer ended cleanly. A name is written as UTF-8, except that each UTF-16
+// code unit that is a control character, "%" or an unpaired surrogate becomes "%" and
+// four hex digits, so every name (bytes that are not UTF-8 included) comes back exactly.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/append_file.h"
+#include "platform/file_identity.h"
+
+namespace rivenor {
+
+struct JournalEntry {
+    enum class Result : std::uint8_t { Unknown, Done, Failed };
+    std::u16string From, To;
+    platform::FileIdentity Identity;
+    Result Outcome = Result::Unknown;  // Unknown: the process ended before it was known
+};
+
+struct Journal {
+    std::u16string Folder;
+    std::vector<JournalEntry> Entries;
+    bool Finished = false;  // its last writer ended cleanly
+};
+
+std::string EscapeJournalName(std::u16string_view name);
+std::optional<std::u16string> UnescapeJournalName(std::string_view text);
+
+// Where the journal of `folder` lives; empty when the platform names no data folder.
+std::u16string JournalPath(const std::u16string& folder);
+
+// The journal of `folder`, or nothing when there is none, it cannot be read, or it
+// belongs to another folder. A last line cut short by a killed process is left out.
+std::optional<Journal> ReadJournal(const std::u16string& folder);
+
+class JournalWriter {
+public:
+    enum class Mode : std::uint8_t {
+        NewRun,  // replaces the folder's journal, or continues it when it was left unfinished
+        Continue  // always continues the folder's journal (the undo records its own renames)
+    };
+    JournalWriter(std::u16string folder, Mode mode);
+
+    // Writes the record of a rename about to be tried, opening the journal with the first.
+    // False when it could not be written: the rename must then not be tried, as it could
+    // not be taken back. After one failure every later record fails too.
+    bool Before(std::u16string_view from, std::u16string_view to,
+                const platform::FileIdentity& identity);
+    void After(bool renamed);
+
+    // Ends the journal. Kept, and marked finished, when `keep`; otherwise removed, unless
+    // it continues a journal left unfinished, whose renames still count.
+    void Finish(bool keep);
+    // Closes and removes the journal (nothing is left to take back).
+    void Discard();
+
+    bool Opened() const { return file_.IsOpen(); }
+    bool Failed() const { return failed_; }
+    const std::u16string& Path() const { return path_; }
+
+private:
+    bool Open();
+    bool Write(std::string_view bytes);
+
+    std::u16string folder_;
+    std::u16string path_;
+    Mode mode_;
+    platform::AppendFile file_;
+    bool continues_ = false;
+    bool failed_ = false;
+};
+
+// Removes the journal of `folder`, if any.
+void RemoveJournal(const std::u16string& folder);
+
+}  // namespace rivenor

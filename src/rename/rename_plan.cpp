@@ -1,0 +1,204 @@
+#include "rename/rename_plan.h"
+
+#include "common/strings.h"
+#include "platform/file_identity.h"
+#include "rename/new_names.h"
+#include "rename/renames.h"
+
+namespace rivenor {
+
+bool IsFailure(RenameOutcome outcome) {
+    return outcome != RenameOutcome::Renamed && outcome != RenameOutcome::Unchanged;
+}
+
+FolderModel::FolderModel(const std::vector<std::u16string>& names, bool complete)
+    : complete_(complete) {
+    holders_.reserve(names.size());
+    for (const std::u16string& name : names) holders_.emplace(platform::FolderNameKey(name), kOther);
+}
+
+std::optional<int> FolderModel::HolderOf(std::u16string_view name) const {
+    const auto found = holders_.find(platform::FolderNameKey(name));
+    if (found == holders_.end()) return std::nullopt;
+    return found->second;
+}
+
+void FolderModel::Set(std::u16string_view name, int holder) {
+    holders_[platform::FolderNameKey(name)] = holder;
+}
+
+void FolderModel::Remove(std::u16string_view name) { holders_.erase(platform::FolderNameKey(name)); }
+
+void FolderModel::Move(std::u16string_view from, std::u16string_view to) {
+    const auto found = holders_.find(platform::FolderNameKey(from));
+    // A name the model did not know (it could not list the folder) is another entry.
+    const int holder = found == holders_.end() ? kOther : found->second;
+    if (found != holders_.end()) holders_.erase(found);
+    holders_[platform::FolderNameKey(to)] = holder;
+}
+
+FolderModel ModelForRun(const std::vector<std::u16string>& names, bool listed,
+                        const std::vector<std::u16string>& targets, std::u16string_view goneName,
+                        std::u16string_view heldName) {
+    FolderModel model(listed ? names : std::vector<std::u16string>{}, listed);
+    if (!goneName.empty()) model.Remove(goneName);
+    // Targets bear their own names; unlisted ones are presumed there, for want of better.
+    for (std::size_t i = targets.size(); i-- > 0;) {
+        if (!listed || model.HolderOf(targets[i])) model.Set(targets[i], static_cast<int>(i));
+    }
+    if (!heldName.empty()) model.Set(heldName, FolderModel::kOther);
+    return model;
+}
+
+RenameSequence::RenameSequence(const RenameOptions& options, std::vector<std::u16string> targets,
+                               FolderModel model, std::u16string heldName)
+    : options_(options),
+      targets_(std::move(targets)),
+      model_(std::move(model)),
+      heldName_(std::move(heldName)),
+      moved_(targets_.size(), false),
+      phase_(options.Rule == 3 ? Phase::Parking : Phase::Rules) {
+    if (options.Rule == 3) temporary_ = TemporaryNamesFor(targets_);
+    report_.Targets.reserve(targets_.size());
+}
+
+const RenameStep* RenameSequence::Next() {
+    const std::size_t count = targets_.size();
+    for (;;) {
+        switch (phase_) {
+            case Phase::Rules: {
+                if (index_ >= count) {
+                    phase_ = Phase::Done;
+                    continue;
+                }
+                const std::u16string& name = targets_[index_];
+                const auto newName =
+                    NewNameByRule(options_, name, report_.Counts.ConvertedCount);
+                if (!newName) {
+                    Settle(index_++, name, RenameOutcome::Unchanged);
+                    continue;
+                }
+                // A computed name never begins with spaces: they are easily lost or mistyped.
+                return Offer(RenameStep::Kind::Rename, name, name, TrimLeadingSpaces(*newName));
+            }
+            case Phase::Parking:
+                if (index_ >= count) {
+                    parked_ = count;
+                    phase_ = Phase::Final;
+                    index_ = 0;
+                    continue;
+                }
+                return Offer(RenameStep::Kind::Park, targets_[index_], targets_[index_],
+                             temporary_[index_]);
+            case Phase::Final: {
+                if (index_ >= count) {
+                    phase_ = Phase::Restore;
+                    continue;
+                }
+                const std::u16string& finalName = targets_[count - 1 - index_];
+                if (index_ >= parked_) {
+                    // It kept its own name: nothing of it bears a temporary name.
+                    const bool first = index_ == parked_ && parkingFailure_;
+                    ++report_.Counts.FailedCount;
+                    Settle(index_++, finalName, first ? *parkingFailure_ : RenameOutcome::NotParked);
+                    continue;
+                }
+                // A name from the folder is given back whole, leading spaces and all.
+                return Offer(RenameStep::Kind::Rename, targets_[index_], temporary_[index_],
+                             finalName);
+            }
+            case Phase::Restore:
+                if (restoreIndex_ >= stillParked_.size()) {
+                    phase_ = Phase::Done;
+                    continue;
+                }
+                {
+                    const std::size_t i = stillParked_[restoreIndex_];
+                    return Offer(RenameStep::Kind::Restore, targets_[i], temporary_[i], targets_[i]);
+                }
+            case Phase::Done:
+                return nullptr;
+        }
+    }
+}
+
+const RenameStep* RenameSequence::Offer(RenameStep::Kind kind, const std::u16string& target,
+                                        const std::u16string& from, std::u16string to) {
+    step_.kind = kind;
+    step_.Target = target;
+    step_.From = from;
+    step_.To = std::move(to);
+    step_.Predicted = Predict(step_.From, step_.To);
+    awaiting_ = true;
+    return &step_;
+}
+
+RenameOutcome RenameSequence::Predict(const std::u16string& from, const std::u16string& to) const {
+    // The same refusals, in the same order, as the renames themselves.
+    if (!heldName_.empty() && from == heldName_) return RenameOutcome::LogInUse;
+    if (!IsPlainName(from) || !IsPlainName(to)) return RenameOutcome::InvalidName;
+    if (!model_.HolderOf(from)) return RenameOutcome::NoFile;
+    const std::optional<int> holder = model_.HolderOf(to);
+    if (!holder) return RenameOutcome::Renamed;
+    if (platform::FolderNameKey(from) == platform::FolderNameKey(to)) {
+        // The file's own name: a change of case alone is a rename of that file.
+        if (from != to) return RenameOutcome::Renamed;
+        return platform::RenameToOwnNameSucceeds() ? RenameOutcome::Renamed
+                                                   : RenameOutcome::SameName;
+    }
+    if (*holder == FolderModel::kOther) return RenameOutcome::TakenByOther;
+    return moved_[static_cast<std::size_t>(*holder)] ? RenameOutcome::TakenByRenamed
+                                                     : RenameOutcome::TakenByWaiting;
+}
+
+void RenameSequence::Report(bool renamed) {
+    if (!awaiting_) return;
+    awaiting_ = false;
+    RenameOutcome outcome = RenameOutcome::Renamed;
+    if (!renamed) {
+        outcome = step_.Predicted != RenameOutcome::Renamed ? step_.Predicted : RenameOutcome::Failed;
+    } else {
+        if (const std::optional<int> holder = model_.HolderOf(step_.From);
+            holder && *holder != FolderModel::kOther) {
+            moved_[static_cast<std::size_t>(*holder)] = true;
+        }
+        model_.Move(step_.From, step_.To);
+    }
+    switch (phase_) {
+        case Phase::Rules:
+            ++(renamed ? report_.Counts.ConvertedCount : report_.Counts.FailedCount);
+            Settle(index_++, step_.To, outcome);
+            break;
+        case Phase::Parking:
+            if (renamed) {
+                ++index_;
+                break;
+            }
+            // The moving aside stops here: this target and the ones after keep their names.
+            parked_ = index_;
+            parkingFailure_ = outcome == RenameOutcome::LogInUse ||
+                                      outcome == RenameOutcome::NoFile ||
+                                      outcome == RenameOutcome::InvalidName
+                                  ? outcome
+                                  : RenameOutcome::ParkingFailed;
+            phase_ = Phase::Final;
+            index_ = 0;
+            break;
+        case Phase::Final:
+            ++(renamed ? report_.Counts.ConvertedCount : report_.Counts.FailedCount);
+            if (!renamed) stillParked_.push_back(index_);
+            Settle(index_++, step_.To, outcome);
+            break;
+        case Phase::Restore:
+            ++restoreIndex_;
+            break;
+        case Phase::Done:
+            break;
+    }
+}
+
+void RenameSequence::Settle(std::size_t target, std::u16string newName, RenameOutcome outcome) {
+    report_.Targets.push_back({targets_[target], std::move(newName), outcome});
+}
+
+}  // namespace rivenor

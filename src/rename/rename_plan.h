@@ -1,0 +1,136 @@
+#pragma once
+// One plan for a rename run and for its dry run: the renames of the run in their order,
+// each judged beforehand on an in-memory model of the folder's names. The real run tries
+// each rename on the file system and reports what happened; the dry run reports the
+// model's prediction. Either way the next rename is decided from the outcomes so far
+// (renumbering counts the renamed targets), so the two follow the same path.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "rename/rename_run.h"
+
+namespace rivenor {
+
+struct RenameCounts {
+    std::int32_t ConvertedCount = 0;
+    std::int32_t FailedCount = 0;
+    bool operator==(const RenameCounts&) const = default;
+};
+
+enum class RenameOutcome : std::uint8_t {
+    Renamed,          // old name -> new name
+    Unchanged,        // the rule leaves the name
+    TakenByOther,     // the new name is held by a file that is not a target
+    TakenByWaiting,   // ... by a target not renamed yet at that point
+    TakenByRenamed,   // ... by a target that already bears its new name
+    SameName,         // the new name is the name the file has, and the platform refuses that
+    InvalidName,      // empty, "." or "..", or with a separator: it would leave the folder
+    NoFile,           // no file bears the target's name
+    LogInUse,         // the target is the log being written
+    ParkingFailed,    // reverse order: it could not be moved to its temporary name
+    NotParked,        // reverse order: the moving aside stopped before this target
+    Failed,           // the platform refused for a reason the model did not foresee
+};
+
+bool IsFailure(RenameOutcome outcome);
+
+struct TargetOutcome {
+    std::u16string OldName;  // the name before the run
+    std::u16string NewName;  // the name the run gives it (the old name when unchanged)
+    RenameOutcome Outcome = RenameOutcome::Unchanged;
+    bool operator==(const TargetOutcome&) const = default;
+};
+
+struct RenameReport {
+    std::vector<TargetOutcome> Targets;  // in run order
+    RenameCounts Counts;
+    bool operator==(const RenameReport&) const = default;
+};
+
+// The names of one folder and who bears each: a target (by its index) or another entry.
+// Names are compared as the platform's folders compare them.
+class FolderModel {
+public:
+    static constexpr int kOther = -1;
+
+    // Every entry of the folder. With `complete` false (the folder could not be listed)
+    // only what is added later is known, and every other name counts as free.
+    FolderModel(const std::vector<std::u16string>& names, bool complete);
+
+    bool Complete() const { return complete_; }
+    std::optional<int> HolderOf(std::u16string_view name) const;
+    void Set(std::u16string_view name, int holder);
+    void Remove(std::u16string_view name);
+    void Move(std::u16string_view from, std::u16string_view to);
+
+private:
+    std::unordered_map<std::u16string, int> holders_;
+    bool complete_;
+};
+
+struct RenameStep {
+    enum class Kind : std::uint8_t {
+        Rename,  // a target to its new name: counted, logged
+        Park,    // reverse order: a target to its temporary name
+        Restore  // reverse order: a target left parked back to its own name
+    };
+    Kind kind = Kind::Rename;
+    std::u16string Target;  // the target's name before the run
+    std::u16string From, To;
+    RenameOutcome Predicted = RenameOutcome::Renamed;  // Renamed: the model sees no obstacle
+};
+
+class RenameSequence {
+public:
+    // `options` with its inputs normalised; `model` as the folder will be when the first
+    // rename is tried; `heldName` the open log, which never moves, or empty.
+    RenameSequence(const RenameOptions& options, std::vector<std::u16string> targets,
+                   FolderModel model, std::u16string heldName);
+
+    // The next rename to try, or null once the run is over. Targets that keep their names,
+    // or fail without a rename being tried, are settled on the way.
+    const RenameStep* Next();
+    // What became of the rename that Next() gave.
+    void Report(bool renamed);
+
+    const RenameReport& Result() const { return report_; }
+    const std::vector<std::u16string>& Targets() const { return targets_; }
+
+private:
+    enum class Phase : std::uint8_t { Rules, Parking, Final, Restore, Done };
+
+    const RenameStep* Offer(RenameStep::Kind kind, const std::u16string& target,
+                            const std::u16string& from, std::u16string to);
+    RenameOutcome Predict(const std::u16string& from, const std::u16string& to) const;
+    void Settle(std::size_t target, std::u16string newName, RenameOutcome outcome);
+
+    const RenameOptions& options_;
+    std::vector<std::u16string> targets_;
+    std::vector<std::u16string> temporary_;
+    FolderModel model_;
+    std::u16string heldName_;
+    std::vector<bool> moved_;  // per target: left its name before the run
+    RenameReport report_;
+    RenameStep step_;
+    bool awaiting_ = false;
+    Phase phase_;
+    std::size_t index_ = 0;
+    std::size_t parked_ = 0;  // reverse order: targets moved to temporary names
+    std::optional<RenameOutcome> parkingFailure_;
+    std::vector<std::size_t> stillParked_;
+    std::size_t restoreIndex_ = 0;
+};
+
+// The model of `folder`'s entries as the renames will meet them: `names` as listed (or,
+// when `listed` is false, the targets alone), without `goneName` (the old log the run
+// deletes first) and with `heldName` (the new log, open while the renames run).
+FolderModel ModelForRun(const std::vector<std::u16string>& names, bool listed,
+                        const std::vector<std::u16string>& targets, std::u16string_view goneName,
+                        std::u16string_view heldName);
+
+}  // namespace rivenor

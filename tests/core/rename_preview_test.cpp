@@ -1,0 +1,266 @@
+// The dry run of a rename: it refuses what the run refuses, touches nothing, and predicts
+// each target's outcome exactly as the real run then turns out on the same folder.
+
+#include "rename/rename_preview.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <ostream>
+
+#include "platform/file_identity.h"
+#include "rename/rename_plan.h"
+#include "rename/rename_undo.h"
+#include "rename_test_fixture.h"
+
+namespace rivenor {
+inline void PrintTo(RenameOutcome o, std::ostream* os) { *os << "outcome " << static_cast<int>(o); }
+inline void PrintTo(const TargetOutcome& t, std::ostream* os) {
+    *os << EncodeUtf8Escaped(t.OldName) << " -> " << EncodeUtf8Escaped(t.NewName) << " ("
+        << static_cast<int>(t.Outcome) << ')';
+}
+inline void PrintTo(const RenameReport& r, std::ostream* os) {
+    *os << r.Counts.ConvertedCount << " converted, " << r.Counts.FailedCount << " failed:";
+    for (const auto& t : r.Targets) {
+        *os << "\n  ";
+        PrintTo(t, os);
+    }
+}
+}  // namespace rivenor
+
+namespace rivenor::testing {
+namespace {
+
+using Files = std::map<std::string, std::string>;
+using O = RenameOutcome;
+
+struct PreviewCase {
+    const char* what;
+    std::vector<std::string> files;  // each file holds its own name
+    std::int16_t rule;
+    std::function<void(RenameOptions&)> set;
+    std::vector<std::u16string> selected;  // empty: the whole folder
+    std::vector<O> expected;               // per target, in run order
+};
+
+// What the folder must look like after the run: the file of each renamed target under its
+// new name, everything else where it was.
+Files AfterRenames(Files files, const RenameReport& report) {
+    Files moved;
+    for (const auto& t : report.Targets) {
+        if (t.Outcome != O::Renamed) continue;
+        const std::string from = EncodeUtf8Escaped(t.OldName);
+        moved[EncodeUtf8Escaped(t.NewName)] = files.at(from);
+        files.erase(from);
+    }
+    files.merge(moved);
+    return files;
+}
+
+class PreviewTest : public RenameTest {
+protected:
+    RenameOptions OptionsFor(const PreviewCase& c, const TempFolder& folder) const {
+        RenameOptions options = Options(c.rule);
+        options.Folder = folder.Folder();
+        for (const auto& name : c.selected) options.FileEntries.push_back({name, true});
+        if (c.set) c.set(options);
+        return options;
+    }
+};
+
+TEST_F(PreviewTest, PredictsWhatTheRunThenDoesOutcomeByOutcome) {
+    const std::u16string logName = u"Rivenor.log";
+    std::vector<PreviewCase> cases = {
+        {"replace onto a file that is not a target", {"a.txt", "b.txt"}, 0,
+         [](auto& o) { o.TargetText = u"a", o.ReplacementText = u"b"; }, {u"a.txt"},
+         {O::TakenByOther}},
+        {"replace onto a target that keeps its name", {"a.txt", "b.txt"}, 0,
+         [](auto& o) { o.TargetText = u"a", o.ReplacementText = u"b"; }, {},
+         {O::TakenByWaiting, O::Unchanged}},
+        {"add onto a target not renamed yet", {"a.txt", "old_a.txt"}, 1,
+         [](auto& o) { o.TargetText = u"old_"; }, {u"a.txt", u"old_a.txt"},
+         {O::TakenByWaiting, O::Renamed}},
+        {"renumber: a failed target leaves its number to the next",
+         {"a.jpg", "b.png", "c.jpg", "img002.png"}, 2,
+         [](auto& o) { o.TargetText = u"img", o.DigitsText = u"3"; },
+         {u"a.jpg", u"b.png", u"c.jpg"}, {O::Renamed, O::TakenByOther, O::Renamed}},
+        {"renumber into names freed on the way", {"2.txt", "x.txt", "1.txt.bak"}, 2, nullptr,
+         {u"2.txt", u"x.txt"}, {O::Renamed, O::Renamed}},
+        {"two targets want one name", {"ab.txt", "ac.txt"}, 4,
+         [](auto& o) { o.DeleteBy = 1, o.DeleteText = u"1", o.DeleteSide = 1; }, {},
+         {O::Renamed, O::TakenByRenamed}},
+        {"a folder and a hidden file hold names too", {"a.txt", "new_a.txt/", "xh", ".h"}, 0,
+         [](auto& o) { o.TargetText = u"x", o.ReplacementText = u"."; }, {u"xh"},
+         {O::TakenByOther}},
+        {"a folder holds the new name", {"a.txt", "new_a.txt/"}, 1,
+         [](auto& o) { o.TargetText = u"new_"; }, {}, {O::TakenByOther}},
+        {"leading spaces dropped", {"xa.txt", "x b.txt", "q.txt"}, 0,
+         [](auto& o) { o.TargetText = u"x", o.ReplacementText = u" "; }, {},
+         {O::Unchanged, O::Renamed, O::Renamed}},
+        {"a name that would leave the folder", {"abc", "x"}, 0,
+         [](auto& o) { o.TargetText = u"abc", o.ReplacementText = u".."; }, {},
+         {O::InvalidName, O::Unchanged}},
+        {"an empty name", {"_abc", "abc"}, 4,
+         [](auto& o) { o.DeleteText = u"_", o.DeleteSide = 1, o.IncludeDelimiter = 1; }, {},
+         {O::InvalidName, O::Unchanged}},
+        {"a selected file that is gone", {"a.txt"}, 1, [](auto& o) { o.TargetText = u"n"; },
+         {u"gone.txt", u"a.txt"}, {O::NoFile, O::Renamed}},
+        {"reverse order", {"a.txt", "b.txt", "c.txt"}, 3, nullptr, {},
+         {O::Renamed, O::Renamed, O::Renamed}},
+        {"reverse order with tildes", {"a.txt", "b.txt", "~x.txt", "~1"}, 3, nullptr,
+         {u"a.txt", u"b.txt", u"~x.txt"}, {O::Renamed, O::Renamed, O::Renamed}},
+        {"reverse order: a temporary name is taken", {"a", "b", "~1"}, 3, nullptr, {u"a", u"b"},
+         {O::ParkingFailed, O::NotParked}},
+        {"reverse order: a selected file is gone", {"a", "c"}, 3, nullptr, {u"a", u"gone", u"c"},
+         {O::TakenByWaiting, O::NoFile, O::NotParked}},
+        {"old log: not a target of the whole folder", {"a.txt", "Rivenor.log"}, 1,
+         [](auto& o) { o.TargetText = u"n", o.WriteLog = 1; }, {}, {O::Renamed}},
+        {"selected log while the new one is written", {"a.txt", "Rivenor.log"}, 1,
+         [](auto& o) { o.TargetText = u"n", o.WriteLog = 1; }, {u"Rivenor.log", u"a.txt"},
+         {O::LogInUse, O::Renamed}},
+        {"selected log deleted before its turn", {"a.txt", "Rivenor.log"}, 1,
+         [](auto& o) { o.TargetText = u"n"; }, {u"Rivenor.log", u"a.txt"},
+         {O::NoFile, O::Renamed}},
+        {"reverse order stopped by the open log", {"a.txt", "Rivenor.log"}, 3,
+         [](auto& o) { o.WriteLog = 1; }, {u"a.txt", u"Rivenor.log"},
+         {O::TakenByOther, O::LogInUse}},
+        {"new name is the open log", {"Rivenor.txt"}, 0,
+         [](auto& o) { o.TargetText = u"txt", o.ReplacementText = u"log", o.ExtensionScope = 1,
+                       o.WriteLog = 1; },
+         {}, {O::TakenByOther}},
+        {"new name is the old log, deleted first", {"Rivenor.txt", "Rivenor.log"}, 0,
+         [](auto& o) { o.TargetText = u"txt", o.ReplacementText = u"log", o.ExtensionScope = 1; },
+         {u"Rivenor.txt"}, {O::Renamed}},
+    };
+    // A rename onto the name the file already has: refused on POSIX, done on Windows;
+    // either way the dry run says what the platform does.
+    cases.push_back({"the file's own name", {"q.txt"}, 0,
+                     [](auto& o) { o.TargetText = u"q", o.ReplacementText = u" q"; }, {},
+                     {platform::RenameToOwnNameSucceeds() ? O::Renamed : O::SameName}});
+    if (NamesAreBytes()) {
+        cases.push_back({"names that are not UTF-8", {"\xff.txt", "caf\xe9", "1.txt"}, 2, nullptr,
+                         {u"\xDCFF.txt", u"caf\xDCE9"}, {O::TakenByOther, O::Renamed}});
+    }
+
+    for (const auto& c : cases) {
+        TempFolder folder;
+        folder.Create(c.files);
+        const Files before = folder.Snapshot();
+        const std::vector<std::string> namesBefore = folder.Names();
+
+        RenameOptions previewOptions = OptionsFor(c, folder);
+        RenameReport predicted;
+        host = {};
+        ASSERT_EQ(PreviewRename(previewOptions, host, predicted), 0) << c.what;
+        EXPECT_TRUE(host.messages.empty()) << c.what;  // no question, no summary
+        EXPECT_TRUE(host.focusMoves.empty()) << c.what;
+        EXPECT_EQ(folder.Snapshot(), before) << c.what;
+        EXPECT_EQ(folder.Names(), namesBefore) << c.what;
+        EXPECT_FALSE(HasUndo(folder.Folder())) << c.what;
+        std::vector<O> outcomes;
+        for (const auto& t : predicted.Targets) outcomes.push_back(t.Outcome);
+        EXPECT_EQ(outcomes, c.expected) << c.what;
+
+        RenameOptions runOptions = OptionsFor(c, folder);
+        RenameReport real;
+        ASSERT_EQ(RunRename(runOptions, host, &real), 0) << c.what;
+        EXPECT_EQ(real, predicted) << c.what;
+
+        // An old log never survives a run; a new one is no target's file.
+        Files start = before;
+        start.erase(EncodeUtf8Escaped(logName));
+        Files after = folder.Snapshot();
+        if (runOptions.WriteLog == 1) after.erase(EncodeUtf8Escaped(logName));
+        EXPECT_EQ(after, AfterRenames(start, real)) << c.what;
+    }
+}
+
+TEST_F(PreviewTest, ARealFailureTheModelCouldNotForeseeStillCounts) {
+    // The second rename fails on the file system alone; renumbering then gives its number
+    // to the next target, as the run always does.
+    dir.Create({"a.jpg", "b.jpg", "c.jpg"});
+    RenameOptions options = Options(2);
+    options.TargetText = u"n";
+    RenameReport predicted, real;
+    ASSERT_EQ(PreviewRename(options, host, predicted), 0);
+    {
+        platform::ScopedFaultHook fault(FailCalls(platform::FsCall::Rename, "b.jpg", 1, EACCES));
+        ASSERT_EQ(RunRename(options, host, &real), 0);
+    }
+    EXPECT_EQ(predicted, (RenameReport{{{u"a.jpg", u"n1.jpg", O::Renamed},
+                                        {u"b.jpg", u"n2.jpg", O::Renamed},
+                                        {u"c.jpg", u"n3.jpg", O::Renamed}},
+                                       {3, 0}}));
+    EXPECT_EQ(real, (RenameReport{{{u"a.jpg", u"n1.jpg", O::Renamed},
+                                   {u"b.jpg", u"n2.jpg", O::Failed},
+                                   {u"c.jpg", u"n2.jpg", O::Renamed}},
+                                  {2, 1}}));
+    EXPECT_EQ(dir.Snapshot(), (Files{{"n1.jpg", "a.jpg"}, {"b.jpg", "b.jpg"}, {"n2.jpg", "c.jpg"}}));
+}
+
+TEST_F(PreviewTest, RefusesWithTheRunsMessagesAndAsksNothing) {
+    dir.Create({"a.txt", "b.jpg"});
+    struct Case {
+        const char* what;
+        std::function<void(RenameOptions&)> set;
+        std::vector<MessageBoxRequest> messages;
+        std::vector<std::u16string> focus;
+    } cases[] = {
+        {"empty text", [](auto& o) { o.Rule = 0, o.TargetText = u""; },
+         {Error(u"対象文字列を入力してください。")}, {u"Text1"}},
+        {"forbidden character in the filter", [](auto& o) { o.ExtensionFilter = u" t?t "; },
+         {Error(u"ファイル名には次の文字は使えません。\r\n　　　　　　　 \\ / : , ; * ? \" < > |")},
+         {u"Text5"}},
+        {"selection without a matching file",
+         [](auto& o) { o.ExtensionFilter = u"png", o.FileEntries = {{u"a.txt", true}}; },
+         {Warning(u"該当するファイルがありませんでした。")}, {}},
+        {"whole folder without a matching file", [](auto& o) { o.ExtensionFilter = u"png"; },
+         {Warning(u"該当するファイルがありませんでした。")}, {}},
+    };
+    for (const auto& c : cases) {
+        RenameOptions options = Options(1);
+        options.TargetText = u"x";
+        c.set(options);
+        RenameReport report;
+        host = {};
+        EXPECT_EQ(PreviewRename(options, host, report), -1) << c.what;
+        EXPECT_EQ(host.messages, c.messages) << c.what;
+        EXPECT_EQ(host.focusMoves, c.focus) << c.what;
+    }
+    // Normalised texts go back to the window, as after a run.
+    RenameOptions options = Options(4);
+    options.DeleteBy = 1;
+    options.DeleteText = u"02";
+    options.ExtensionFilter = u" txt ";
+    RenameReport report;
+    host = {};
+    EXPECT_EQ(PreviewRename(options, host, report), 0);
+    EXPECT_EQ(options.DeleteText, u"2");
+    EXPECT_EQ(options.ExtensionFilter, u"txt");
+    EXPECT_TRUE(host.messages.empty());  // the run would ask about the extension; this does not
+    EXPECT_EQ(report.Targets, (std::vector<TargetOutcome>{{u"a.txt", u"a.txt", O::Unchanged}}));
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.txt", "b.jpg"}));
+}
+
+TEST_F(PreviewTest, ThirtyThousandTargetsArePlannedFromOneListing) {
+    constexpr int kFiles = 30000;
+    for (int i = 0; i < kFiles; ++i) dir.WriteFile("f" + std::to_string(i) + ".txt", "");
+    RenameOptions options = Options(3);
+    RenameReport report;
+    int listings = 0;
+    {
+        platform::ScopedFaultHook count([&](platform::FsCall call, std::string_view) {
+            listings += call == platform::FsCall::OpenDir;
+            return call == platform::FsCall::Rename ? EPERM : 0;  // nothing may be renamed
+        });
+        ASSERT_EQ(PreviewRename(options, host, report), 0);
+    }
+    EXPECT_EQ(listings, 1);
+    ASSERT_EQ(report.Targets.size(), static_cast<std::size_t>(kFiles));
+    EXPECT_EQ(report.Counts, (RenameCounts{kFiles, 0}));
+    EXPECT_EQ(report.Targets.front().NewName, report.Targets.back().OldName);
+}
+
+}  // namespace
+}  // namespace rivenor::testing
