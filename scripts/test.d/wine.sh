@@ -37,12 +37,12 @@ run() {
   # Boots the prefix. Wine calls names beginning with "." hidden, Windows does not: with
   # this, only the hidden attribute hides a file, as on Windows.
   env WINEPREFIX="$prefix" "$@" wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f \
-    > /dev/null 2>&1
+    > /dev/null 2>&1 || true
   local status=0
   env WINEPREFIX="$prefix" RIVENOR_EXPECTED_ACP="$codePage" "$@" \
-    wine "$exe" --gtest_brief=1 > "$log" 2>&1 || status=$?
+    timeout 900 wine "$exe" --gtest_brief=1 > "$log" 2>&1 || status=$?
   WINEPREFIX="$prefix" wineserver -k 2> /dev/null || true
-  grep -v '^wine: ' "$log" | tail -n 40
+  grep -v '^wine: ' "$log" | tail -n 40 || true
   local ran passed skipped failed
   ran=$(sed -n 's/^\[==========\] \([0-9]*\) tests\? from .* ran\..*/\1/p' "$log" | tail -n 1)
   passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$log" | tail -n 1)
@@ -55,5 +55,7 @@ run() {
   fi
 }
 
-run 1252 LANG=C.UTF-8
-run 932 LOCPATH="$locales" LANG=ja_JP.UTF-8
+failed=0
+run 1252 LANG=C.UTF-8 || failed=1
+run 932 LOCPATH="$locales" LANG=ja_JP.UTF-8 || failed=1
+exit "$failed"
