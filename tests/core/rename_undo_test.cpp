@@ -1,0 +1,316 @@
+// Taking a rename run back: every original name and content restored after each rule,
+// after a run killed half-way, never over a file that took a name since.
+
+#include "rename/rename_undo.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <stdexcept>
+
+#include "rename/rename_journal.h"
+#include "rename/rename_plan.h"
+#include "rename_test_fixture.h"
+
+namespace rivenor::testing {
+namespace {
+
+using Files = std::map<std::string, std::string>;
+using platform::FsCall;
+
+// Stands for the process being killed: thrown from inside a rename call.
+struct Killed : std::runtime_error {
+    Killed() : std::runtime_error("killed") {}
+};
+
+// Kills the run at the first rename whose source is `name`, before it happens.
+platform::FaultHook KillAt(const std::string& name) {
+    const std::string suffix = EncodeUtf8Strict(platform::PathSeparatorString()) + name;
+    return [=](FsCall call, std::string_view path) -> int {
+        if (call == FsCall::Rename && path.ends_with(suffix)) throw Killed();
+        return 0;
+    };
+}
+
+class UndoTest : public RenameTest {
+protected:
+    std::int16_t Undo() { return UndoLastRun(dir.Folder(), host, &counts); }
+    std::u16string Question(std::int64_t files) const {
+        return u"'" + dir.Folder() + u"' フォルダで最後に行った" + FormatDecimal(files) +
+               u"件の変換を\r\n\r\n元に戻してよろしいですか?";
+    }
+    RenameCounts counts;
+};
+
+TEST_F(UndoTest, EveryRuleIsTakenBackNameForNameAndByteForByte) {
+    struct Case {
+        const char* what;
+        std::int16_t rule;
+        std::function<void(RenameOptions&)> set;
+        std::vector<std::u16string> selected;  // empty: the whole folder
+    } cases[] = {
+        {"replace", 0, [](auto& o) { o.TargetText = u"a", o.ReplacementText = u"b"; }, {}},
+        {"add", 1, [](auto& o) { o.TargetText = u"old_"; }, {}},
+        {"renumber", 2, [](auto& o) { o.TargetText = u"b"; }, {u"x_y.txt", u"ab.txt", u"a.txt"}},
+        {"add into names freed on the way", 1, [](auto& o) { o.TargetText = u"a"; },
+         {u"ab.txt", u"b.txt"}},
+        {"reverse order, odd count", 3, nullptr, {}},  // the middle one keeps its name
+        {"reverse order, even count", 3, nullptr, {u"a.txt", u"b.txt", u"x_y.txt", u"1.txt"}},
+        {"delete", 4, [](auto& o) { o.DeleteText = u"_", o.DeleteSide = 1; }, {}},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        // Collisions on the way (a.txt -> b.txt, 2.txt -> 1.txt) and chains of names.
+        folder.Create({"1.txt", "2.txt", "a.txt", "ab.txt", "b.txt", "x_y.txt", "sub/"});
+        folder.WriteFile("b.txt", "other content");
+        const Files before = folder.Snapshot();
+        RenameOptions options = Options(c.rule);
+        options.Folder = folder.Folder();
+        for (const auto& name : c.selected) options.FileEntries.push_back({name, true});
+        if (c.set) c.set(options);
+        host = {};
+        RenameReport report;
+        ASSERT_EQ(RunRename(options, host, &report), 0) << c.what;
+        ASSERT_NE(folder.Snapshot(), before) << c.what;
+        ASSERT_TRUE(HasUndo(folder.Folder())) << c.what;
+        // Every file that now bears another name goes back.
+        std::int64_t files = 0;
+        for (const auto& t : report.Targets) {
+            files += t.Outcome == RenameOutcome::Renamed && t.NewName != t.OldName;
+        }
+
+        host = {};
+        ASSERT_EQ(UndoLastRun(folder.Folder(), host, &counts), 0) << c.what;
+        EXPECT_EQ(folder.Snapshot(), before) << c.what;
+        EXPECT_EQ(folder.Names(), (std::vector<std::string>{"1.txt", "2.txt", "a.txt", "ab.txt",
+                                                           "b.txt", "sub", "x_y.txt"}))
+            << c.what;
+        EXPECT_EQ(counts, (RenameCounts{static_cast<std::int32_t>(files), 0})) << c.what;
+        ASSERT_EQ(host.messages.size(), 2u) << c.what;
+        EXPECT_EQ(host.messages[0].text,
+                  u"'" + folder.Folder() + u"' フォルダで最後に行った" + FormatDecimal(files) +
+                      u"件の変換を\r\n\r\n元に戻してよろしいですか?")
+            << c.what;
+        EXPECT_EQ(host.messages[1], Info(FormatDecimal(files) + u"件のファイルを変換しました。"))
+            << c.what;
+        // One level: once taken back there is nothing left to undo.
+        EXPECT_FALSE(HasUndo(folder.Folder())) << c.what;
+    }
+}
+
+TEST_F(UndoTest, AsksFirstAndNoChangesNothing) {
+    dir.Create({"a.txt"});
+    RenameOptions options = Options(1);
+    options.TargetText = u"n";
+    ASSERT_EQ(Run(options), 0);
+    host = {};
+    host.answers = {kAnswerNo};
+    EXPECT_EQ(Undo(), -1);
+    EXPECT_EQ(host.messages, (std::vector{YesNo(Question(1), MessageIcon::Question)}));
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"na.txt"}));
+    EXPECT_TRUE(HasUndo(dir.Folder()));
+}
+
+TEST_F(UndoTest, OnlyRunsThatRenamedSomethingLeaveAJournalAndNeverInTheFolder) {
+    dir.Create({"a.txt", "b.txt"});
+    EXPECT_FALSE(HasUndo(dir.Folder()));
+    RenameOptions options = Options(0);
+    options.TargetText = u"q";  // found nowhere
+    ASSERT_EQ(Run(options), 0);
+    EXPECT_FALSE(HasUndo(dir.Folder()));
+    host = {};
+    EXPECT_EQ(Undo(), -1);
+    EXPECT_EQ(host.messages, (std::vector{Info(u"元に戻せる変換はありません。")}));
+
+    options.TargetText = u"a";
+    options.ReplacementText = u"c";
+    ASSERT_EQ(Run(options), 0);
+    EXPECT_TRUE(HasUndo(dir.Folder()));
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"b.txt", "c.txt"}));
+    const std::u16string journal = JournalPath(dir.Folder());
+    EXPECT_EQ(journal.substr(0, data.Folder().size()), data.Folder());
+    EXPECT_TRUE(platform::PathExists(journal));
+}
+
+TEST_F(UndoTest, ARunKilledAfterParkingIsTakenBackCompletely) {
+    // Killed after the parking, and killed after some of the final renames: the journal
+    // holds every original name either way.
+    for (const std::string killedAt : {"~1", "~3"}) {
+        TempFolder folder;
+        folder.Create({"a.txt", "b.txt", "c.txt", "d.txt"});
+        folder.WriteFile("b.txt", "bb");
+        const Files before = folder.Snapshot();
+        RenameOptions options = Options(3);
+        options.Folder = folder.Folder();
+        options.WriteLog = 1;
+        {
+            platform::ScopedFaultHook kill(KillAt(killedAt));
+            EXPECT_THROW(RunRename(options, host), Killed);
+        }
+        ASSERT_NE(folder.Snapshot(), before);
+        ASSERT_TRUE(folder.Exists(killedAt));
+
+        // The user can read the names there too: the journal is plain text.
+        std::string journal;
+        ASSERT_TRUE(platform::ReadWholeFile(JournalPath(folder.Folder()), journal));
+        for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) {
+            EXPECT_NE(journal.find(std::string("R\t") + name + "\t~"), std::string::npos) << name;
+        }
+
+        host = {};
+        ASSERT_EQ(UndoLastRun(folder.Folder(), host, &counts), 0) << killedAt;
+        Files after = folder.Snapshot();
+        after.erase("Rivenor.log");
+        EXPECT_EQ(after, before) << killedAt;
+        EXPECT_EQ(counts.FailedCount, 0) << killedAt;
+        EXPECT_FALSE(HasUndo(folder.Folder())) << killedAt;
+    }
+}
+
+TEST_F(UndoTest, ASecondRunAfterAKilledOneKeepsTheOriginalNames) {
+    dir.Create({"a", "b", "c"});
+    const Files before = dir.Snapshot();
+    RenameOptions reverse = Options(3);
+    {
+        platform::ScopedFaultHook kill(KillAt("~1"));
+        EXPECT_THROW(Run(reverse), Killed);
+    }
+    // Not knowing what happened, the user renames the parked files once more.
+    RenameOptions add = Options(1);
+    add.TargetText = u"x";
+    ASSERT_EQ(Run(add), 0);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"x~1", "x~2", "x~3"}));
+
+    host = {};
+    ASSERT_EQ(Undo(), 0);
+    EXPECT_EQ(dir.Snapshot(), before);
+    EXPECT_EQ(counts, (RenameCounts{3, 0}));
+}
+
+TEST_F(UndoTest, NeverOverwritesAFileThatTookAnOldNameSince) {
+    dir.Create({"a.txt", "b.txt"});
+    RenameOptions options = Options(1);
+    options.TargetText = u"new_";
+    ASSERT_EQ(Run(options), 0);
+    dir.WriteFile("a.txt", "created since");
+
+    host = {};
+    ASSERT_EQ(Undo(), 0);
+    EXPECT_EQ(dir.Snapshot(), (Files{{"a.txt", "created since"},
+                                     {"b.txt", "b.txt"},
+                                     {"new_a.txt", "a.txt"}}));
+    EXPECT_EQ(host.LastMessage(),
+              Info(u"1件のファイルを変換しましたが、\r\n1件のファイルを変換出来ませんでした。"));
+    // What is left can be taken back once its way is clear.
+    ASSERT_TRUE(HasUndo(dir.Folder()));
+    ASSERT_TRUE(platform::DeleteFile(dir.Path("a.txt")));
+    host = {};
+    ASSERT_EQ(Undo(), 0);
+    EXPECT_EQ(host.messages.front(), YesNo(Question(1), MessageIcon::Question));
+    EXPECT_EQ(dir.Snapshot(), (Files{{"a.txt", "a.txt"}, {"b.txt", "b.txt"}}));
+    EXPECT_FALSE(HasUndo(dir.Folder()));
+}
+
+TEST_F(UndoTest, FilesChangedOrRemovedSinceAreLeftAlone) {
+    dir.Create({"a.txt", "b.txt", "c.txt"});
+    RenameOptions options = Options(1);
+    options.TargetText = u"n";
+    ASSERT_EQ(Run(options), 0);
+    dir.WriteFile("nb.txt", "changed since");
+    ASSERT_TRUE(platform::DeleteFile(dir.Path("nc.txt")));
+
+    host = {};
+    ASSERT_EQ(Undo(), 0);
+    EXPECT_EQ(host.messages.front(), YesNo(Question(3), MessageIcon::Question));
+    EXPECT_EQ(dir.Snapshot(), (Files{{"a.txt", "a.txt"}, {"nb.txt", "changed since"}}));
+    EXPECT_EQ(counts, (RenameCounts{1, 2}));
+}
+
+TEST_F(UndoTest, ReverseOrderIsTakenBackAroundFilesHoldingTheTemporaryNames) {
+    dir.Create({"a", "b", "c", "d"});
+    const Files before = dir.Snapshot();
+    RenameOptions options = Options(3);
+    ASSERT_EQ(Run(options), 0);
+    // Files made since under the run's own temporary names are no obstacle and stay.
+    dir.Create({"~1", "~2", "~rivenor-undo-1"});
+    host = {};
+    ASSERT_EQ(Undo(), 0);
+    Files expected = before;
+    for (const char* name : {"~1", "~2", "~rivenor-undo-1"}) expected[name] = name;
+    EXPECT_EQ(dir.Snapshot(), expected);
+    EXPECT_EQ(counts, (RenameCounts{4, 0}));
+}
+
+TEST_F(UndoTest, AnUndoThatIsKilledCanBeRunAgain) {
+    dir.Create({"a", "b", "c"});
+    const Files before = dir.Snapshot();
+    RenameOptions options = Options(3);
+    ASSERT_EQ(Run(options), 0);
+    // The cycle a <-> c is broken by parking one file; the undo dies right after that.
+    {
+        platform::ScopedFaultHook kill(KillAt("~rivenor-undo-1"));
+        EXPECT_THROW(Undo(), Killed);
+    }
+    ASSERT_TRUE(dir.Exists("~rivenor-undo-1"));
+    host = {};
+    ASSERT_EQ(Undo(), 0);
+    EXPECT_EQ(dir.Snapshot(), before);
+}
+
+TEST_F(UndoTest, RenamesThatCannotBeRecordedAreNotMade) {
+    dir.Create({"a.txt", "b.txt"});
+    RenameOptions options = Options(1);
+    options.TargetText = u"n";
+    options.ExtensionFilter = u"txt";
+    {
+        // Any journal: its name ends with ".journal".
+        platform::ScopedFaultHook journal([](FsCall call, std::string_view path) {
+            return call == FsCall::CreateFile && path.ends_with(".journal") ? ENOSPC : 0;
+        });
+        ASSERT_EQ(Run(options), 0);
+    }
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.txt", "b.txt"}));
+    ASSERT_EQ(host.messages.size(), 3u);
+    EXPECT_EQ(host.messages[1],
+              Info(u"2件のファイルが該当しましたが、\r\n変換することが出来ませんでした。"));
+    EXPECT_EQ(host.messages[2],
+              Warning(u"元に戻すための記録が書き込めないため、変換しなかったファイルがあります。"
+                      u"\r\n（" +
+                      JournalPath(dir.Folder()) + u"）"));
+    EXPECT_FALSE(HasUndo(dir.Folder()));
+}
+
+TEST(JournalNames, AnyNameComesBackExactly) {
+    static constexpr char16_t kWithNul[] = u"\x7F\x01 and NUL \0 inside";
+    const std::u16string names[] = {
+        u"plain.txt",
+        u"全角　スペース.txt",
+        u"tab\tcr\rlf\n%41%.txt",
+        u"\U0001F600 pair",
+        std::u16string(u"lone \xD800 high, lone \xDC80 low, escaped byte \xDCFF"),
+        std::u16string(kWithNul, std::size(kWithNul) - 1),
+    };
+    for (const auto& name : names) {
+        const std::string escaped = EscapeJournalName(name);
+        EXPECT_EQ(escaped.find_first_of("\t\r\n"), std::string::npos) << escaped;
+        EXPECT_EQ(UnescapeJournalName(escaped), name) << escaped;
+    }
+    EXPECT_EQ(EscapeJournalName(u"a%b\tc"), "a%0025b%0009c");
+    EXPECT_EQ(UnescapeJournalName("bad%00"), std::nullopt);
+    EXPECT_EQ(UnescapeJournalName("\xff"), std::nullopt);
+}
+
+TEST_F(UndoTest, NamesThatAreNotUtf8AreTakenBack) {
+    if (!NamesAreBytes()) GTEST_SKIP() << "file names are UTF-16 here";
+    dir.Create({"\xff\xfe.txt", "caf\xe9", "ok.txt"});
+    const Files before = dir.Snapshot();
+    RenameOptions options = Options(3);
+    ASSERT_EQ(Run(options), 0);
+    ASSERT_NE(dir.Snapshot(), before);
+    ASSERT_EQ(Undo(), 0);
+    EXPECT_EQ(dir.Snapshot(), before);
+}
+
+}  // namespace
+}  // namespace rivenor::testing
