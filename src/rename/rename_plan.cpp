@@ -11,6 +11,36 @@ bool IsFailure(RenameOutcome outcome) {
     return outcome != RenameOutcome::Renamed && outcome != RenameOutcome::Unchanged;
 }
 
+std::u16string_view OutcomeText(RenameOutcome outcome) {
+    switch (outcome) {
+        case RenameOutcome::Renamed:
+            return u"変換";
+        case RenameOutcome::Unchanged:
+            return u"変更なし";
+        case RenameOutcome::TakenByOther:
+            return u"名前が使用中（対象外のファイル）";
+        case RenameOutcome::TakenByWaiting:
+            return u"名前が使用中（変換前の対象）";
+        case RenameOutcome::TakenByRenamed:
+            return u"名前が使用中（変換後の対象）";
+        case RenameOutcome::SameName:
+            return u"今と同じ名前";
+        case RenameOutcome::InvalidName:
+            return u"使えない名前";
+        case RenameOutcome::NoFile:
+            return u"ファイルがない";
+        case RenameOutcome::LogInUse:
+            return u"ログ出力中";
+        case RenameOutcome::ParkingFailed:
+            return u"一時名に移せない";
+        case RenameOutcome::NotParked:
+            return u"一時名への移動が中断";
+        case RenameOutcome::Failed:
+            break;
+    }
+    return u"変換出来ない";
+}
+
 FolderModel::FolderModel(const std::vector<std::u16string>& names, bool complete)
     : complete_(complete) {
     holders_.reserve(names.size());

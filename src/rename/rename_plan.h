@@ -38,6 +38,8 @@ enum class RenameOutcome : std::uint8_t {
 };
 
 bool IsFailure(RenameOutcome outcome);
+// How the outcome is shown to the user ("変換", "変更なし", "名前が使用中（対象外のファイル）" ...).
+std::u16string_view OutcomeText(RenameOutcome outcome);
 
 struct TargetOutcome {
     std::u16string OldName;  // the name before the run
