@@ -16,9 +16,11 @@
 #include "app/control_values.h"
 #include "app/design_fonts.h"
 #include "app/option_group.h"
+#include "app/preview_window.h"
 #include "app/qt_host.h"
 #include "app/rename_panel.h"
 #include "app/timestamp_page.h"
+#include "app/undo_command.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
 
@@ -41,6 +43,9 @@ Form1::Form1(Form1Options options) : options_(std::move(options)) {
     ownHost_ = std::make_unique<QtHost>(this);
     BuildMenu();
     BuildWindow();
+    // The rename preview and undo need the browser and the file-name page.
+    new PreviewCommand(*this, mnuPreview_);
+    new UndoCommand(*this, mnuUndo_);
     SetTabOrder();
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { SaveOnce(); });
 }
@@ -54,6 +59,10 @@ void Form1::BuildMenu() {
     mnuListUp_->setObjectName(QStringLiteral("MNU_ListUp"));
     connect(idmExit_, &QAction::triggered, this, &QWidget::close);
     connect(mnuListUp_, &QAction::triggered, this, [this] { OnListUpClick(); });
+    mnuPreview_ = menuBar()->addAction(QStringLiteral("プレビュー(&P)"));
+    mnuPreview_->setObjectName(QStringLiteral("MNU_Preview"));
+    mnuUndo_ = menuBar()->addAction(QStringLiteral("元に戻す(&U)"));
+    mnuUndo_->setObjectName(QStringLiteral("MNU_Undo"));
 }
 
 void Form1::BuildWindow() {

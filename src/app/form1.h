@@ -89,6 +89,8 @@ private:
     QFrame* frame1_[2] = {};
     QAction* idmExit_ = nullptr;
     QAction* mnuListUp_ = nullptr;
+    QAction* mnuPreview_ = nullptr;
+    QAction* mnuUndo_ = nullptr;
     std::uint32_t folderOpenFlag_ = 0;
     Settings settingsAtLoad_;
     bool loaded_ = false;

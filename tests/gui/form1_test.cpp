@@ -166,9 +166,11 @@ TEST_F(Form1Test, MenuItemsCarryTheirCaptionsAndListUpOpensTheListUpWindow) {
     EXPECT_EQ(exitItem->text(), Q(u"終了(&X)"));
     EXPECT_EQ(listUp->text(), Q(u"リストアップ(&L)"));
     const QList<QAction*> bar = form->menuBar()->actions();
-    ASSERT_EQ(bar.size(), 2);
+    ASSERT_EQ(bar.size(), 4);  // then the rename preview and undo
     EXPECT_EQ(bar[0], exitItem);
     EXPECT_EQ(bar[1], listUp);
+    EXPECT_EQ(bar[2]->objectName(), QStringLiteral("MNU_Preview"));
+    EXPECT_EQ(bar[3]->objectName(), QStringLiteral("MNU_Undo"));
     listUp->trigger();
     EXPECT_EQ(opened, 1);
     EXPECT_TRUE(form->isVisible());
