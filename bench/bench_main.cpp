@@ -83,16 +83,20 @@ int main(int argc, char** argv) {
     using namespace rivenor::bench;
     if (argc >= 2 && std::strcmp(argv[1], "child") == 0) return RunChild(argc - 2, argv + 2);
 
-    StartLauncher();
     Options options;
     if (!Parse(argc, argv, options)) return Usage();
+    ScratchFolder scratch(options.keep);
+    // What the engines keep in the user's data folder (the undo records of rename runs)
+    // goes to the scratch folder, not to the user's own.
+    const std::string data = scratch.path() + "/user-data";
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    StartLauncher();
     if (options.rounds < 1) options.rounds = options.smoke ? 1 : 7;
     if (options.warmups < 0) options.warmups = options.smoke ? 0 : 1;
 
     Setup setup;
     setup.self = SelfPath();
     if (options.smoke) setup.sizes = {300, 10, 30};
-    ScratchFolder scratch(options.keep);
     setup.scratch = scratch.path();
 
     Driver driver(options.rounds, options.warmups);

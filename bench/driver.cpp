@@ -24,9 +24,10 @@ std::string Seconds(double seconds) {
 std::string Megabytes(long kb) { return Format("%.1f MB", static_cast<double>(kb) / 1024); }
 
 void PrintRow(const std::string& tool, const std::string& median, const std::string& perEntry,
-              const std::string& ratio, const std::string& peak, const std::string& goal) {
-    std::printf("  %-30s %11s %11s %11s %10s  %s\n", tool.c_str(), median.c_str(),
-                perEntry.c_str(), ratio.c_str(), peak.c_str(), goal.c_str());
+              const std::string& ratio, const std::string& spread, const std::string& peak,
+              const std::string& goal) {
+    std::printf("  %-28s %10s %10s %11s %-11s %9s  %s\n", tool.c_str(), median.c_str(),
+                perEntry.c_str(), ratio.c_str(), spread.c_str(), peak.c_str(), goal.c_str());
 }
 
 }  // namespace
@@ -48,7 +49,7 @@ long ToolRuns::PeakKb() const {
     return peak;
 }
 
-std::optional<double> JobResult::RatioToEngine(std::size_t tool) const {
+std::vector<double> JobResult::RatiosToEngine(std::size_t tool) const {
     std::vector<double> ratios;
     const ToolRuns& engine = tools[0];
     for (std::size_t round = 0; round < engine.samples.size(); ++round) {
@@ -56,8 +57,7 @@ std::optional<double> JobResult::RatioToEngine(std::size_t tool) const {
         const auto& theirs = tools[tool].samples[round];
         if (mine && theirs && theirs->seconds > 0) ratios.push_back(mine->seconds / theirs->seconds);
     }
-    if (ratios.empty()) return std::nullopt;
-    return Median(ratios);
+    return ratios;
 }
 
 void Driver::PrintHeader(const std::string& title) const {
@@ -65,7 +65,7 @@ void Driver::PrintHeader(const std::string& title) const {
     std::printf("%d measured rounds after %d warm-up round(s); the tools take turns, each round "
                 "starting with the next one.\n\n",
                 rounds_, warmups_);
-    PrintRow("job / tool", "median", "per entry", "engine/tool", "peak mem", "goal");
+    PrintRow("job / tool", "median", "per entry", "engine/tool", "(min-max)", "peak mem", "goal");
 }
 
 JobResult Driver::Run(const Job& job) {
@@ -111,20 +111,21 @@ void Driver::PrintRows(const Job& job, const JobResult& result) {
         const ToolRuns& runs = result.tools[t];
         if (runs.missing) {
             const std::string why = tool.program + " is not installed";
-            PrintRow(tool.label, "-", "-", "-", "-", why);
+            PrintRow(tool.label, "-", "-", "-", "", "-", why);
             failures_.push_back(job.title + ", " + tool.label + ": " + why);
             continue;
         }
         const bool isEngine = job.hasEngine && t == 0;
-        bool hasRatio = false;
-        double ratio = 0;
-        if (job.hasEngine && !isEngine) {
-            if (const std::optional<double> r = result.RatioToEngine(t)) {
-                hasRatio = true;
-                ratio = *r;
-            }
+        const std::vector<double> ratios =
+            job.hasEngine && !isEngine ? result.RatiosToEngine(t) : std::vector<double>();
+        const bool hasRatio = !ratios.empty();
+        const double ratio = hasRatio ? Median(ratios) : 0;
+        std::string ratioText = hasRatio ? Format("%.2f", ratio) : std::string("-");
+        std::string spread;
+        if (ratios.size() > 1) {
+            const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+            spread = Format("%.2f", *low) + "-" + Format("%.2f", *high);
         }
-        const std::string ratioText = hasRatio ? Format("%.2f", ratio) : std::string("-");
         std::string goal;
         if (job.hasEngine && tool.goal > 0) {
             const bool met = hasRatio && runs.failures == 0 && result.tools[0].failures == 0 &&
@@ -157,7 +158,7 @@ void Driver::PrintRows(const Job& job, const JobResult& result) {
                 perEntry = Format("%.2f us", median.value() * 1e6 / static_cast<double>(job.entries));
             }
         }
-        PrintRow(tool.label, medianText, perEntry, isEngine ? "" : ratioText, peak, goal);
+        PrintRow(tool.label, medianText, perEntry, isEngine ? "" : ratioText, spread, peak, goal);
     }
     if (job.moreGoals) {
         for (const GoalLine& line : job.moreGoals(result)) {

@@ -38,7 +38,8 @@ struct GoalLine {
 
 struct JobResult {
     std::vector<ToolRuns> tools;
-    std::optional<double> RatioToEngine(std::size_t tool) const;
+    // The engine's time over the tool's, for each round in which both ran.
+    std::vector<double> RatiosToEngine(std::size_t tool) const;
 };
 
 struct Job {

@@ -67,6 +67,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
 
     rivenor::bench::ScratchFolder scratch(false);
+    // Nothing of the window's own data goes to the user's folders.
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(scratch.path() + "/user-data"));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(scratch.path() + "/config"));
     const std::string files = scratch.path() + "/files";
     const std::string folders = scratch.path() + "/folders";
     const std::string away = scratch.path() + "/away";

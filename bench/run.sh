@@ -44,7 +44,8 @@ else
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRIVENOR_BUILD_TESTS=OFF >/dev/null
   fi
   targets=(rivenor_bench)
-  cmake --build "$build" --target help | grep -qw rivenor_gui_bench && targets+=(rivenor_gui_bench)
+  known=$(cmake --build "$build" --target help)
+  grep -qw rivenor_gui_bench <<<"$known" && targets+=(rivenor_gui_bench)
   cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
   bin="$build/bench"
 fi
