@@ -33,10 +33,16 @@ inline constexpr std::uint32_t kAttributeReparsePoint = 0x400;
 FsResult ListNormalFiles(const std::u16string& folder, std::u16string_view pattern,
                          std::vector<std::u16string>& names);
 
+// Whether a folder that is now a symbolic link (a junction on Windows) is listed. The
+// folder a user chose may well be one; a subfolder met in a walk was listed as a real
+// folder, and a link put in its place since then must not lead the walk out of the tree.
+enum class LinkedFolder { Follow, Refuse };
+
 // Calls `onEntry` for every entry of `folder` except "." and "..", in the file system's
 // order, with its name and attribute bits. Fails when the folder cannot be opened.
 using EntryCallback = std::function<void(std::u16string_view name, std::uint32_t attributes)>;
-FsResult EnumerateFolder(const std::u16string& folder, const EntryCallback& onEntry);
+FsResult EnumerateFolder(const std::u16string& folder, const EntryCallback& onEntry,
+                         LinkedFolder linked = LinkedFolder::Follow);
 
 // Renames a file inside one folder. Never replaces an existing file or folder: when the
 // new name is taken the call fails and both names stay as they were.

@@ -108,10 +108,12 @@ bool Records(std::uint32_t attributes, const WalkOptions& options) {
 // the tree. Entries met before the first subfolder to enter are recorded at once; from
 // that subfolder on they wait in the frame, since the subfolder's contents come first.
 // A flat folder is therefore never held in memory.
+// A subfolder is read only as the folder it was when listed (`linked` Refuse): another
+// process may have put a link to elsewhere in its place since.
 FsResult ReadFolder(Frame& frame, const WalkOptions& options, const FoundEntryCallback& onEntry,
-                    std::u16string& path) {
+                    std::u16string& path, LinkedFolder linked) {
     bool waiting = false;
-    return EnumerateFolder(frame.folder, [&](std::u16string_view name, std::uint32_t attributes) {
+    const auto read = [&](std::u16string_view name, std::uint32_t attributes) {
         const bool enters = Enters(frame.folder.size() + name.size(), attributes, options);
         waiting = waiting || enters;
         if (!waiting) {
@@ -120,7 +122,8 @@ FsResult ReadFolder(Frame& frame, const WalkOptions& options, const FoundEntryCa
         } else if (enters || Records(attributes, options)) {
             frame.pending.Add(name, attributes);
         }
-    });
+    };
+    return EnumerateFolder(frame.folder, read, linked);
 }
 
 }  // namespace
@@ -133,7 +136,7 @@ FsResult WalkFolder(const std::u16string& folder, const WalkOptions& options,
 
     if (options.onFolder && !options.onFolder()) return FsResult::Success();
     std::u16string path;
-    const FsResult firstRead = ReadFolder(first, options, onEntry, path);
+    const FsResult firstRead = ReadFolder(first, options, onEntry, path, LinkedFolder::Follow);
 
     // An explicit stack instead of recursion: the depth of a tree cannot exhaust the
     // call stack, and only the waiting entries along the current branch are held.
@@ -158,7 +161,7 @@ FsResult WalkFolder(const std::u16string& folder, const WalkOptions& options,
         Frame sub{path + separator, {}};
         // A subfolder that cannot be read adds nothing (its own entry is already
         // recorded); one that fails part way keeps what it gave.
-        (void)ReadFolder(sub, options, onEntry, path);
+        (void)ReadFolder(sub, options, onEntry, path, LinkedFolder::Refuse);
         if (!sub.pending.empty()) stack.push_back(std::move(sub));
     }
     return firstRead;

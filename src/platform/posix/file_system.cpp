@@ -27,12 +27,24 @@ namespace {
 
 // ---- the seam: every system call that can fail on purpose goes through here ----
 
-DIR* SysOpenDir(const std::string& path) {
+DIR* SysOpenDir(const std::string& path, LinkedFolder linked) {
     if (const int injected = InjectedFault(FsCall::OpenDir, path)) {
         errno = injected;
         return nullptr;
     }
-    return opendir(path.c_str());
+    if (linked == LinkedFolder::Follow) return opendir(path.c_str());
+    // A trailing "/" would make the open go through a link despite O_NOFOLLOW.
+    std::string_view name = path;
+    while (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
+    const int fd = open(std::string(name).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    DIR* dir = fdopendir(fd);
+    if (dir == nullptr) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return dir;
 }
 
 int SysRename2(const std::string& from, const std::string& to) {
@@ -193,9 +205,10 @@ bool MatchesPattern(std::u16string_view name, std::u16string_view pattern) {
 char16_t PathSeparator() { return u'/'; }
 std::u16string_view PathSeparatorString() { return u"/"; }
 
-FsResult EnumerateFolder(const std::u16string& folder, const EntryCallback& onEntry) {
+FsResult EnumerateFolder(const std::u16string& folder, const EntryCallback& onEntry,
+                         LinkedFolder linked) {
     const std::string native = NativePath(folder);
-    DirHandle dir(SysOpenDir(native.empty() ? "/" : native));
+    DirHandle dir(SysOpenDir(native.empty() ? "/" : native, linked));
     if (!dir) return LastError();
     const int fd = dirfd(dir.get());
     errno = 0;

@@ -59,6 +59,8 @@ FsResult FileTimesHandle::Open(const std::u16string& path, TimesAccess access,
                                std::uint32_t openFlags) {
     Close();
     std::string native = posix::NativePath(path);
+    // "link/" would name what the link leads to; the link itself is the object.
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
     struct statx st {};
     if (statx(AT_FDCWD, native.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &st) != 0) {
         return FsResult::Failure(errno);

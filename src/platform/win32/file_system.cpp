@@ -108,11 +108,20 @@ bool SetAttributesByHandle(HANDLE file, DWORD attributes) {
 char16_t PathSeparator() { return u'\\'; }
 std::u16string_view PathSeparatorString() { return u"\\"; }
 
-FsResult EnumerateFolder(const std::u16string& folder, const EntryCallback& onEntry) {
+FsResult EnumerateFolder(const std::u16string& folder, const EntryCallback& onEntry,
+                         LinkedFolder linked) {
     std::u16string pattern = folder;
     if (!EndsWithSeparator(pattern)) pattern += u'\\';
     pattern += u'*';
     if (Injected(FsCall::OpenDir, folder)) return LastError();
+    // The search below would go through a junction; a folder that has become one since it
+    // was listed is refused here.
+    if (linked == LinkedFolder::Refuse) {
+        const DWORD attributes = Attributes(folder);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            return FsResult::Failure(ERROR_CANT_ACCESS_FILE);
+        }
+    }
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileExW(ApiPath(pattern).c_str(), FindExInfoBasic, &found,
                                      FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);

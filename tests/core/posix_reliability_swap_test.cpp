@@ -1,0 +1,146 @@
+// Another process swaps a file or folder of the chosen tree for a symbolic link to
+// something outside it while a job runs. The jobs never follow such a link: nothing
+// outside the chosen folder is changed, and nothing of it is listed.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "listup/name_list_writer.h"
+#include "name_list_writer_fixture.h"
+#include "platform/file_times.h"
+#include "reliability_fixture.h"
+#include "timestamp/timestamp_engine.h"
+
+namespace rivenor::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::FsCall;
+
+constexpr platform::FileTime kOld = platform::FileTimeFromUnix(978307200);
+
+// When `call` first concerns a path ending with `name` (a folder's path may end with a
+// separator), the entry `relative` below `base` is replaced by a link to `target`.
+platform::FaultHook SwapForLink(FsCall call, std::string name, fs::path base, std::string relative,
+                                fs::path target) {
+    auto done = std::make_shared<bool>(false);
+    return [=](FsCall c, std::string_view path) {
+        if (*done || c != call) return 0;
+        if (!path.ends_with("/" + name) && !path.ends_with("/" + name + "/")) return 0;
+        *done = true;
+        fs::remove_all(base / relative);
+        fs::create_symlink(target, base / relative);
+        return 0;
+    };
+}
+
+class QuietTimestampHost : public TimestampHost {
+public:
+    int ShowMessage(const MessageBoxRequest&) override { return kAnswerOk; }
+    void SetFocus(std::u16string_view) override {}
+};
+
+class SwapTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        chosen.Create({"a.txt", "b.txt", "sub/c.txt"});
+        outside.Create({"precious.txt", "folder/inner.txt"});
+        for (const char* path : {"", "precious.txt", "folder", "folder/inner.txt"}) {
+            platform::FileTimesHandle handle;
+            ASSERT_TRUE(handle.Open(outside.Path(path), platform::TimesAccess::ReadWrite,
+                                    platform::kOpenFolderFlag)
+                            .ok());
+            ASSERT_TRUE(handle.Set({std::nullopt, kOld, kOld}).ok());
+        }
+    }
+    // Paths below `outside` whose times moved, "" for the folder itself.
+    std::set<std::string> ChangedOutside() const {
+        std::set<std::string> changed;
+        for (const char* path : {"", "precious.txt", "folder", "folder/inner.txt"}) {
+            platform::FileTimes times;
+            EXPECT_TRUE(
+                platform::ReadFileTimes(outside.Path(path), platform::kOpenFolderFlag, times).ok());
+            if (times.lastWrite != kOld) changed.insert(path);
+        }
+        return changed;
+    }
+    TimestampResult Batch() {
+        TimestampRequest request;
+        request.Target = chosen.Folder();
+        request.SetLastWrite = true;
+        request.LastWriteLocal = {2024, 7, 15, 12, 0, 0};
+        request.IncludeFolders = true;
+        request.IncludeSubfolders = true;
+        request.OpenFlags = platform::kOpenFolderFlag;
+        QuietTimestampHost host;
+        return ApplyTimestamps(request, host);
+    }
+
+    TempFolder chosen;
+    TempFolder outside;
+};
+
+TEST_F(SwapTest, TimestampBatchNeverChangesWhatASwappedInLinkLeadsTo) {
+    const struct {
+        const char* what;
+        FsCall when;
+        std::string onName;
+        std::string swapped;
+        std::string target;
+    } cases[] = {
+        {"a file, just before its times are set", FsCall::SetTimes, "b.txt", "b.txt",
+         "precious.txt"},
+        {"a folder, just before its times are set", FsCall::SetTimes, "sub", "sub", "folder"},
+        {"a folder, just before the walk reads it", FsCall::OpenDir, "sub", "sub", "folder"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        platform::ScopedFaultHook swap(
+            SwapForLink(c.when, c.onName, chosen.path(), c.swapped, outside.path() / c.target));
+        const TimestampResult result = Batch();
+        EXPECT_GE(result.changed, 3) << c.what;
+        EXPECT_EQ(ChangedOutside(), std::set<std::string>{}) << c.what;
+        fs::remove_all(chosen.path() / "sub");
+        fs::remove_all(chosen.path() / "b.txt");
+    }
+}
+
+TEST_F(SwapTest, NameListNeverListsWhatASwappedInLinkLeadsTo) {
+    TempFolder out;
+    RecordingCaption caption;
+    ListHost host(caption);
+    platform::ScopedFaultHook swap(SwapForLink(FsCall::OpenDir, "sub", chosen.path(), "sub",
+                                               outside.path() / "folder"));
+    const NameListRequest request{out.Path("list.txt"), chosen.Folder(), 1, 1, 2};
+    ASSERT_EQ(WriteNameList(request, caption, host), NameListOutcome::Written);
+    std::vector<std::string> lines = SplitLines(out.ReadFile("list.txt"));
+    lines.erase(lines.begin(), lines.begin() + 4);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{Encoded(chosen.Path("a.txt")),
+                                               Encoded(chosen.Path("b.txt"))}));
+}
+
+// The list file is replaced in one step: a link put in its place meanwhile is replaced
+// itself, and the file it pointed to keeps its content.
+TEST_F(SwapTest, ListFileSwappedForALinkMeanwhileNeverWritesThroughIt) {
+    TempFolder out;
+    out.WriteFile("list.txt", "old list\r\n");
+    RecordingCaption caption;
+    ListHost host(caption);
+    platform::ScopedFaultHook swap(SwapForLink(FsCall::OpenDir, "sub", out.path(), "list.txt",
+                                               outside.path() / "precious.txt"));
+    const NameListRequest request{out.Path("list.txt"), chosen.Folder(), 1, 1, 2};
+    ASSERT_EQ(WriteNameList(request, caption, host), NameListOutcome::Written);
+    EXPECT_EQ(outside.ReadFile("precious.txt"), "precious.txt");
+    EXPECT_FALSE(fs::is_symlink(out.path() / "list.txt"));
+    EXPECT_EQ(SplitLines(out.ReadFile("list.txt")).size(), 7u);
+    EXPECT_TRUE(HiddenEntries(out).empty());
+}
+
+}  // namespace
+}  // namespace rivenor::testing
