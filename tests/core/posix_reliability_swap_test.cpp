@@ -125,6 +125,26 @@ TEST_F(SwapTest, NameListNeverListsWhatASwappedInLinkLeadsTo) {
                                                Encoded(chosen.Path("b.txt"))}));
 }
 
+// Known limitation: a path is looked up again when its times are set, after the whole
+// walk, and a folder on the way that has become a link by then is gone through. Closing
+// it needs the times set relative to the chosen folder with no link followed below it
+// (openat2 with RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS, or a chain of O_NOFOLLOW opens;
+// on Windows an open relative to the folder's handle that refuses reparse points), so
+// the engine would pass the chosen folder and each entry's path below it. Run with
+// --gtest_also_run_disabled_tests.
+TEST_F(SwapTest, DISABLED_KnownLimitation_AFolderOnTheWaySwappedAfterTheWalkIsGoneThrough) {
+    outside.WriteFile("folder/c.txt", "theirs");
+    platform::FileTimesHandle handle;
+    ASSERT_TRUE(handle.Open(outside.Path("folder/c.txt"), platform::TimesAccess::ReadWrite, 0).ok());
+    ASSERT_TRUE(handle.Set({std::nullopt, kOld, kOld}).ok());
+    platform::ScopedFaultHook swap(SwapForLink(FsCall::SetTimes, "c.txt", chosen.path(), "sub",
+                                               outside.path() / "folder"));
+    Batch();
+    platform::FileTimes times;
+    ASSERT_TRUE(platform::ReadFileTimes(outside.Path("folder/c.txt"), 0, times).ok());
+    EXPECT_EQ(times.lastWrite, kOld);
+}
+
 // The list file is replaced in one step: a link put in its place meanwhile is replaced
 // itself, and the file it pointed to keeps its content.
 TEST_F(SwapTest, ListFileSwappedForALinkMeanwhileNeverWritesThroughIt) {

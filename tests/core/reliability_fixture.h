@@ -80,10 +80,12 @@ struct RaceStep {
     int error = 13;  // EACCES, or ERROR_INVALID_DATA on Windows: a failure either way
 };
 
-// True when the seam path names `name` directly inside some folder.
+// True when the seam path names `name` directly inside some folder (a folder's path may
+// end with the separator).
 inline bool SeamPathNames(std::string_view seamPath, const std::string& name) {
-    const std::string suffix = EncodeUtf8Strict(platform::PathSeparatorString()) + name;
-    return seamPath.ends_with(suffix);
+    const std::string separator = EncodeUtf8Strict(platform::PathSeparatorString());
+    if (seamPath.ends_with(separator)) seamPath.remove_suffix(separator.size());
+    return seamPath.ends_with(separator + name);
 }
 
 // A hook that carries out `step` the first time its call meets its name, and lets every
