@@ -32,17 +32,33 @@ struct RuleCase {
 
 TEST_F(RenameTest, NamesDifferingOnlyInAnUndecodableByteStayTwoFilesUnderEveryRule) {
     const RuleCase cases[] = {
-        {"replace", 0, u"x", {{"y\xFF.txt", kNameFF}, {"y\xFE.txt", kNameFE}},
+        {"replace",
+         0,
+         u"x",
+         {{"y\xFF.txt", kNameFF}, {"y\xFE.txt", kNameFE}},
          u"2件のファイルを変換しました。"},
-        {"add", 1, u"n_", {{"n_x\xFF.txt", kNameFF}, {"n_x\xFE.txt", kNameFE}},
+        {"add",
+         1,
+         u"n_",
+         {{"n_x\xFF.txt", kNameFF}, {"n_x\xFE.txt", kNameFE}},
          u"2件のファイルを変換しました。"},
         // Sorted by code unit: the byte FE comes before FF.
-        {"renumber", 2, u"n", {{"n1.txt", kNameFE}, {"n2.txt", kNameFF}},
+        {"renumber",
+         2,
+         u"n",
+         {{"n1.txt", kNameFE}, {"n2.txt", kNameFF}},
          u"2件のファイルを変換しました。"},
-        {"reverse", 3, u"", {{kNameFF, kNameFE}, {kNameFE, kNameFF}}, u"2件のファイルを変換しました。"},
+        {"reverse",
+         3,
+         u"",
+         {{kNameFF, kNameFE}, {kNameFE, kNameFF}},
+         u"2件のファイルを変換しました。"},
         // Each undecodable byte is one character: both become x.txt, and the second finds
         // the name taken.
-        {"delete one character from the end", 4, u"1", {{"x.txt", kNameFE}, {kNameFF, kNameFF}},
+        {"delete one character from the end",
+         4,
+         u"1",
+         {{"x.txt", kNameFE}, {kNameFF, kNameFF}},
          u"1件のファイルを変換しましたが、\r\n1件のファイルを変換出来ませんでした。"},
     };
     for (const auto& c : cases) {
@@ -62,14 +78,14 @@ TEST_F(RenameTest, NamesDifferingOnlyInAnUndecodableByteStayTwoFilesUnderEveryRu
         Files after = folder.Snapshot();
         ASSERT_EQ(after.erase("Rivenor.log"), 1u) << c.what;
         EXPECT_EQ(after, c.after) << c.what;
-        EXPECT_EQ(host.LastMessage().text,
-                  c.summary + u"\r\n\r\n変換結果は「" + folder.Folder() + u"Rivenor.log」に出力されました。")
+        EXPECT_EQ(host.LastMessage().text, c.summary + u"\r\n\r\n変換結果は「" + folder.Folder() +
+                                               u"Rivenor.log」に出力されました。")
             << c.what;
     }
 }
 
 class QuietTimestampHost : public TimestampHost {
-public:
+  public:
     int ShowMessage(const MessageBoxRequest&) override { return kAnswerOk; }
     void SetFocus(std::u16string_view) override {}
 };
@@ -99,8 +115,9 @@ TEST(UndecodableNames, TimestampsReachExactlyTheNamedFile) {
     for (const auto& c : cases) {
         for (const std::string& name : {kNameFF, kNameFE, std::string("sub\xFF")}) {
             platform::FileTimesHandle handle;
-            ASSERT_TRUE(handle.Open(dir.Folder() + DecodeUtf8Escaped(name),
-                                    platform::TimesAccess::ReadWrite, platform::kOpenFolderFlag)
+            ASSERT_TRUE(handle
+                            .Open(dir.Folder() + DecodeUtf8Escaped(name),
+                                  platform::TimesAccess::ReadWrite, platform::kOpenFolderFlag)
                             .ok());
             ASSERT_TRUE(handle.Set({std::nullopt, old, old}).ok());
         }
@@ -135,8 +152,8 @@ TEST_F(NameListWriterTest, UndecodableNamesAreEachListed) {
 
 // ---- the 255-byte limit ----
 
-const std::string kLongBase(251, 'a');          // with ".txt": 255 bytes
-const std::string kLongWide = [] {              // 85 three-byte characters: 255 bytes
+const std::string kLongBase(251, 'a');  // with ".txt": 255 bytes
+const std::string kLongWide = [] {      // 85 three-byte characters: 255 bytes
     std::string name;
     for (int i = 0; i < 85; ++i) name += "\xE3\x81\x82";  // あ
     return name;
@@ -145,16 +162,29 @@ const std::string kLongWide = [] {              // 85 three-byte characters: 255
 TEST_F(RenameTest, RulesThatMakeNamesTooLongFailCleanly) {
     const std::string longName = kLongBase + ".txt";
     const RuleCase cases[] = {
-        {"add in front", 1, u"x", {{longName, longName}, {"xs.txt", "s.txt"}, {kLongWide, kLongWide}},
+        {"add in front",
+         1,
+         u"x",
+         {{longName, longName}, {"xs.txt", "s.txt"}, {kLongWide, kLongWide}},
          u"1件のファイルを変換しましたが、\r\n2件のファイルを変換出来ませんでした。"},
-        {"replace by something longer", 0, u"a",
+        {"replace by something longer",
+         0,
+         u"a",
          {{longName, longName}, {"s.txt", "s.txt"}, {kLongWide, kLongWide}},
          u"1件のファイルが該当しましたが、\r\n変換することが出来ませんでした。"},
-        {"renumber", 2, u"n", {{"n1.txt", longName}, {"n2.txt", "s.txt"}, {"n3", kLongWide}},
+        {"renumber",
+         2,
+         u"n",
+         {{"n1.txt", longName}, {"n2.txt", "s.txt"}, {"n3", kLongWide}},
          u"3件のファイルを変換しました。"},
-        {"reverse", 3, u"", {{kLongWide, longName}, {"s.txt", "s.txt"}, {longName, kLongWide}},
+        {"reverse",
+         3,
+         u"",
+         {{kLongWide, longName}, {"s.txt", "s.txt"}, {longName, kLongWide}},
          u"3件のファイルを変換しました。"},
-        {"delete one character from the front", 4, u"1",
+        {"delete one character from the front",
+         4,
+         u"1",
          {{kLongBase.substr(1) + ".txt", longName},
           {"s.txt", "s.txt"},
           {kLongWide.substr(3), kLongWide}},
@@ -176,8 +206,8 @@ TEST_F(RenameTest, RulesThatMakeNamesTooLongFailCleanly) {
         ASSERT_EQ(after.erase("Rivenor.log"), 1u) << c.what;
         EXPECT_EQ(after, c.after) << c.what;
         EXPECT_EQ(Contents(after), Contents(c.after)) << c.what;
-        EXPECT_EQ(host.LastMessage().text,
-                  c.summary + u"\r\n\r\n変換結果は「" + folder.Folder() + u"Rivenor.log」に出力されました。")
+        EXPECT_EQ(host.LastMessage().text, c.summary + u"\r\n\r\n変換結果は「" + folder.Folder() +
+                                               u"Rivenor.log」に出力されました。")
             << c.what;
         ExpectLogMatchesTheFolder(folder, c.what);
     }

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,7 +22,7 @@ using platform::FsCall;
 
 struct RuleCase {
     const char* what;
-    std::vector<std::string> files;  // each holds its own name
+    std::vector<std::string> files;        // each holds its own name
     std::vector<std::u16string> selected;  // empty: the whole folder
     std::int16_t rule;
     std::u16string text;
@@ -33,7 +33,7 @@ struct RuleCase {
 void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.what; }
 
 class NoReplaceRefusedTest : public RenameTest, public ::testing::WithParamInterface<RuleCase> {
-protected:
+  protected:
     struct Outcome {
         Files files;
         std::vector<std::string> hidden;

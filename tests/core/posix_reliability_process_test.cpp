@@ -31,7 +31,7 @@ std::string Numbered(const char* format, int i) {
 // given names (last first, to meet the run coming) with O_EXCL, so it never replaces a
 // file either, until told to stop; reports the names it created.
 class CompetingProcess {
-public:
+  public:
     CompetingProcess(const TempFolder& dir, std::string firstTarget, std::vector<std::string> names)
         : dir_(dir.path().string()) {
         if (pipe(stop_) != 0 || pipe(report_) != 0) return;
@@ -66,9 +66,10 @@ public:
 
     bool started() const { return pid_ > 0; }
 
-private:
+  private:
     // The forked child: it ends with _exit, so nothing of the test runs twice.
-    [[noreturn]] void Compete(const std::string& firstTarget, const std::vector<std::string>& names) {
+    [[noreturn]] void Compete(const std::string& firstTarget,
+                              const std::vector<std::string>& names) {
         close(stop_[1]);
         close(report_[0]);
         fcntl(stop_[0], F_SETFL, O_NONBLOCK);
@@ -84,8 +85,8 @@ private:
             const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
             if (fd < 0) continue;
             const std::string content = "theirs:" + *it;
-            const bool written = write(fd, content.data(), content.size()) ==
-                                 static_cast<ssize_t>(content.size());
+            const bool written =
+                write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
             close(fd);
             const std::string line = *it + "\n";
             if (!written || write(report_[1], line.data(), line.size()) < 0) _exit(1);

@@ -24,7 +24,7 @@ namespace {
 // Makes a file or folder immutable for one scope. Declared after the folder it lies in,
 // so the attribute is gone before the folder is removed.
 class Immutable {
-public:
+  public:
     explicit Immutable(const std::filesystem::path& path) : path_(path.string()) {
         made_ = std::system(("chattr +i '" + path_ + "' 2>/dev/null").c_str()) == 0;
     }
@@ -35,7 +35,7 @@ public:
     Immutable& operator=(const Immutable&) = delete;
     bool made() const { return made_; }
 
-private:
+  private:
     std::string path_;
     bool made_ = false;
 };
@@ -54,14 +54,16 @@ TEST_F(RenameTest, RunsInAFolderThatRefusesChangesRenameNothing) {
     } cases[] = {
         {"replace", 0, 0, false, 0,
          u"2件のファイルが該当しましたが、\r\n変換することが出来ませんでした。"},
-        {"add", 1, 0, false, 0, u"2件のファイルが該当しましたが、\r\n変換することが出来ませんでした。"},
+        {"add", 1, 0, false, 0,
+         u"2件のファイルが該当しましたが、\r\n変換することが出来ませんでした。"},
         {"renumber", 2, 0, false, 0,
          u"2件のファイルが該当しましたが、\r\n変換することが出来ませんでした。"},
         {"reverse", 3, 0, false, 0,
          u"2件のファイルが該当しましたが、\r\n変換することが出来ませんでした。"},
         {"delete part", 4, 0, false, 0,
          u"2件のファイルが該当しましたが、\r\n変換することが出来ませんでした。"},
-        {"log cannot be created", 1, 1, false, -1, u"Rivenor.log が開けないため、処理は行いません。"},
+        {"log cannot be created", 1, 1, false, -1,
+         u"Rivenor.log が開けないため、処理は行いません。"},
         {"old log cannot be deleted", 1, 1, true, -1,
          u"Rivenor.log が削除出来ないため、処理は行いません。"},
         {"old log cannot be deleted, no new log", 1, 0, true, -1,
@@ -145,7 +147,7 @@ TEST(SettingsRefusingChanges, SaveFailsAndTheOldFileStays) {
 }
 
 class NoMessages : public TimestampHost {
-public:
+  public:
     std::vector<MessageBoxRequest> messages;
     int ShowMessage(const MessageBoxRequest& request) override {
         messages.push_back(request);
@@ -162,9 +164,9 @@ TEST(TimestampsRefusingChanges, AnImmutableFolderCountsAsFailedAndItsFilesChange
     const platform::FileTime old = platform::FileTimeFromUnix(978307200);
     for (const char* path : {"a.txt", "locked", "locked/b.txt", "open", "open/c.txt"}) {
         platform::FileTimesHandle handle;
-        ASSERT_TRUE(handle.Open(dir.Path(path), platform::TimesAccess::ReadWrite,
-                                platform::kOpenFolderFlag)
-                        .ok());
+        ASSERT_TRUE(
+            handle.Open(dir.Path(path), platform::TimesAccess::ReadWrite, platform::kOpenFolderFlag)
+                .ok());
         ASSERT_TRUE(handle.Set({std::nullopt, old, old}).ok());
     }
     const Immutable locked(dir.path() / "locked");

@@ -40,20 +40,21 @@ platform::FaultHook SwapForLink(FsCall call, std::string name, fs::path base, st
 }
 
 class QuietTimestampHost : public TimestampHost {
-public:
+  public:
     int ShowMessage(const MessageBoxRequest&) override { return kAnswerOk; }
     void SetFocus(std::u16string_view) override {}
 };
 
 class SwapTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         chosen.Create({"a.txt", "b.txt", "sub/c.txt"});
         outside.Create({"precious.txt", "folder/inner.txt"});
         for (const char* path : {"", "precious.txt", "folder", "folder/inner.txt"}) {
             platform::FileTimesHandle handle;
-            ASSERT_TRUE(handle.Open(outside.Path(path), platform::TimesAccess::ReadWrite,
-                                    platform::kOpenFolderFlag)
+            ASSERT_TRUE(handle
+                            .Open(outside.Path(path), platform::TimesAccess::ReadWrite,
+                                  platform::kOpenFolderFlag)
                             .ok());
             ASSERT_TRUE(handle.Set({std::nullopt, kOld, kOld}).ok());
         }
@@ -114,8 +115,8 @@ TEST_F(SwapTest, NameListNeverListsWhatASwappedInLinkLeadsTo) {
     TempFolder out;
     RecordingCaption caption;
     ListHost host(caption);
-    platform::ScopedFaultHook swap(SwapForLink(FsCall::OpenDir, "sub", chosen.path(), "sub",
-                                               outside.path() / "folder"));
+    platform::ScopedFaultHook swap(
+        SwapForLink(FsCall::OpenDir, "sub", chosen.path(), "sub", outside.path() / "folder"));
     const NameListRequest request{out.Path("list.txt"), chosen.Folder(), 1, 1, 2};
     ASSERT_EQ(WriteNameList(request, caption, host), NameListOutcome::Written);
     std::vector<std::string> lines = SplitLines(out.ReadFile("list.txt"));
@@ -135,10 +136,11 @@ TEST_F(SwapTest, NameListNeverListsWhatASwappedInLinkLeadsTo) {
 TEST_F(SwapTest, DISABLED_KnownLimitation_AFolderOnTheWaySwappedAfterTheWalkIsGoneThrough) {
     outside.WriteFile("folder/c.txt", "theirs");
     platform::FileTimesHandle handle;
-    ASSERT_TRUE(handle.Open(outside.Path("folder/c.txt"), platform::TimesAccess::ReadWrite, 0).ok());
+    ASSERT_TRUE(
+        handle.Open(outside.Path("folder/c.txt"), platform::TimesAccess::ReadWrite, 0).ok());
     ASSERT_TRUE(handle.Set({std::nullopt, kOld, kOld}).ok());
-    platform::ScopedFaultHook swap(SwapForLink(FsCall::SetTimes, "c.txt", chosen.path(), "sub",
-                                               outside.path() / "folder"));
+    platform::ScopedFaultHook swap(
+        SwapForLink(FsCall::SetTimes, "c.txt", chosen.path(), "sub", outside.path() / "folder"));
     Batch();
     platform::FileTimes times;
     ASSERT_TRUE(platform::ReadFileTimes(outside.Path("folder/c.txt"), 0, times).ok());

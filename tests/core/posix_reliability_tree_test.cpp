@@ -31,7 +31,7 @@ constexpr platform::FileTime kOld = platform::FileTimeFromUnix(978307200);
 // to open folders, since the full paths are too long to name. The deepest folder holds
 // the file "f.txt".
 class DeepChain {
-public:
+  public:
     DeepChain(const fs::path& base, int depth) : base_(base) {
         int fd = open(base.c_str(), O_RDONLY | O_DIRECTORY);
         for (int i = 0; i < depth && fd >= 0; ++i) {
@@ -68,7 +68,7 @@ public:
         return path;
     }
 
-private:
+  private:
     fs::path base_;
 };
 
@@ -81,7 +81,7 @@ std::size_t WalkedEntries(const TempFolder& dir) {
 }
 
 class QuietTimestampHost : public TimestampHost {
-public:
+  public:
     std::vector<MessageBoxRequest> messages;
     int yields = 0;
     int ShowMessage(const MessageBoxRequest& request) override {
@@ -117,9 +117,9 @@ TEST(DeepTree, TimestampBatchEndsCleanlyAtThePathLimit) {
     EXPECT_LE(result.failed, 1);
     EXPECT_TRUE(host.messages.empty());
     platform::FileTimes times;
-    ASSERT_TRUE(platform::ReadFileTimes(DeepChain::Folder(dir, 1000), platform::kOpenFolderFlag,
-                                        times)
-                    .ok());
+    ASSERT_TRUE(
+        platform::ReadFileTimes(DeepChain::Folder(dir, 1000), platform::kOpenFolderFlag, times)
+            .ok());
     EXPECT_EQ(times.lastWrite, platform::FileTimeFromUnix(1721037600));  // 2024-07-15 10:00 UTC
 }
 
@@ -183,7 +183,7 @@ TEST_F(RenameTest, RenameInAFolderBeyondThePathLimitFailsCleanly) {
 // one out of it (".."), and sub/back leading two levels up. Beside chosen/ lies a file
 // that no job may touch.
 class LinkLoops : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir.Create({"outside.txt", "chosen/a.txt", "chosen/sub/"});
         const fs::path chosen = dir.path() / "chosen";
@@ -244,7 +244,8 @@ TEST_F(LinkLoops, NameListListsTheLinksButNeverWhatTheyLeadTo) {
         lines.erase(lines.begin(), lines.begin() + 4);
         std::sort(lines.begin(), lines.end());
         std::vector<std::string> expected;
-        for (const auto& line : c.lines) expected.push_back(Encoded(Chosen() + DecodeUtf8Escaped(line)));
+        for (const auto& line : c.lines)
+            expected.push_back(Encoded(Chosen() + DecodeUtf8Escaped(line)));
         EXPECT_EQ(lines, expected) << c.kind;
     }
     ExpectOutsideUntouched();
@@ -260,7 +261,9 @@ TEST_F(LinkLoops, RenameRunMovesOnlyWhatIsInTheFolder) {
         // The whole folder: the looping links are no normal files, so only a.txt.
         {"whole folder", {}, {"loop1", "loop2", "self", "sub", "up", "x_a.txt"}},
         // A selected link is renamed itself; it still points where it pointed.
-        {"a selected link", {{u"loop1", true}}, {"loop2", "self", "sub", "up", "x_a.txt", "x_loop1"}},
+        {"a selected link",
+         {{u"loop1", true}},
+         {"loop2", "self", "sub", "up", "x_a.txt", "x_loop1"}},
     };
     for (const auto& c : cases) {
         RenameOptions options;

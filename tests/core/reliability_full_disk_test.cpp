@@ -66,10 +66,10 @@ TEST_F(RenameTest, LogOnAFullDiskKeepsWhatReachedItAndSaysSo) {
         EXPECT_EQ(after, (Files{{"new_a.txt", "a.txt"}, {"new_b.txt", "b.txt"}})) << first;
         EXPECT_TRUE(HiddenEntries(dir).empty()) << first;
         const std::u16string summary = u"2件のファイルを変換しました。\r\n\r\n";
-        EXPECT_EQ(host.LastMessage(),
-                  first <= 6 ? Warning(summary + u"変換結果を「" + LogPath() +
-                                       u"」に完全には出力出来ませんでした。")
-                             : Info(summary + u"変換結果は「" + LogPath() + u"」に出力されました。"))
+        EXPECT_EQ(host.LastMessage(), first <= 6 ? Warning(summary + u"変換結果を「" + LogPath() +
+                                                           u"」に完全には出力出来ませんでした。")
+                                                 : Info(summary + u"変換結果は「" + LogPath() +
+                                                        u"」に出力されました。"))
             << first;
         EXPECT_EQ(host.openedDocuments.size(), 1u) << first;
     }

@@ -64,8 +64,8 @@ TEST_P(RenameRaceTest, NothingIsLostAndTheCountsAndLogTellTheTruth) {
     EXPECT_EQ(after, c.after);
     EXPECT_EQ(Contents(after), expected);
     EXPECT_TRUE(HiddenEntries(folder).empty());
-    EXPECT_EQ(host.LastMessage().text,
-              c.summary + u"\r\n\r\n変換結果は「" + folder.Folder() + u"Rivenor.log」に出力されました。");
+    EXPECT_EQ(host.LastMessage().text, c.summary + u"\r\n\r\n変換結果は「" + folder.Folder() +
+                                           u"Rivenor.log」に出力されました。");
     ExpectLogMatchesTheFolder(folder, c.what);
 }
 
@@ -171,8 +171,8 @@ TEST_F(RenameTest, DISABLED_KnownFault_LogNameTakenMeanwhileIsNotOverwritten) {
     options.TargetText = u"new_";
     options.WriteLog = 1;
     {
-        platform::ScopedFaultHook race(Race(
-            dir, {FsCall::CreateFile, "Rivenor.log", Intrusion::PlantFile, "Rivenor.log", "theirs"}));
+        platform::ScopedFaultHook race(Race(dir, {FsCall::CreateFile, "Rivenor.log",
+                                                  Intrusion::PlantFile, "Rivenor.log", "theirs"}));
         EXPECT_EQ(Run(options), -1);
     }
     EXPECT_EQ(dir.Snapshot(), (Files{{"Rivenor.log", "theirs"}, {"a.txt", "a.txt"}}));

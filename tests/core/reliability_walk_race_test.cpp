@@ -19,7 +19,7 @@ namespace {
 using platform::FsCall;
 
 class CountingHost : public TimestampHost {
-public:
+  public:
     std::vector<MessageBoxRequest> messages;
     int ShowMessage(const MessageBoxRequest& request) override {
         messages.push_back(request);
@@ -36,13 +36,22 @@ TEST(TimestampRace, EntriesLostOrLockedMidBatchCountAsFailed) {
         std::int32_t changed, failed;
     } cases[] = {
         {"a file deleted before its turn",
-         {FsCall::SetTimes, "b.txt", Intrusion::Remove, "", ""}, false, 2, 1},
+         {FsCall::SetTimes, "b.txt", Intrusion::Remove, "", ""},
+         false,
+         2,
+         1},
         {"a file locked", {FsCall::SetTimes, "b.txt", Intrusion::Refuse, "", ""}, false, 2, 1},
         // Its own entry was listed with its parent; what it holds is never found.
         {"a folder that cannot be read any more",
-         {FsCall::OpenDir, "sub", Intrusion::Refuse, "", ""}, false, 2, 0},
+         {FsCall::OpenDir, "sub", Intrusion::Refuse, "", ""},
+         false,
+         2,
+         0},
         {"a folder deleted before the walk reads it",
-         {FsCall::OpenDir, "empty", Intrusion::Remove, "", ""}, true, 4, 1},
+         {FsCall::OpenDir, "empty", Intrusion::Remove, "", ""},
+         true,
+         4,
+         1},
     };
     for (const auto& c : cases) {
         TempFolder dir;
@@ -65,7 +74,8 @@ TEST(TimestampRace, EntriesLostOrLockedMidBatchCountAsFailed) {
         EXPECT_TRUE(host.messages.empty()) << c.what;
         const std::optional<MessageBoxRequest> message = TimestampResultMessage(result, false);
         ASSERT_TRUE(message.has_value()) << c.what;
-        EXPECT_EQ(message->icon, c.failed ? MessageIcon::Warning : MessageIcon::Information) << c.what;
+        EXPECT_EQ(message->icon, c.failed ? MessageIcon::Warning : MessageIcon::Information)
+            << c.what;
     }
 }
 
