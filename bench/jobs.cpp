@@ -36,6 +36,10 @@ std::string CompareNames(const std::string& folder, std::vector<std::string> exp
            " names, not the " + Grouped(static_cast<std::int64_t>(expected.size())) + " expected";
 }
 
+// Every run is the folder's first: the undo record an earlier run left in the user data
+// folder (the scratch folder's, see main) is dropped.
+void ForgetEarlierRuns(const Setup& setup) { RemoveTree(setup.scratch + "/user-data"); }
+
 // Brings the folder back to `names` after a wrong run, whatever it holds now.
 void RebuildFlat(const std::string& folder, std::size_t count) {
     RemoveTree(folder);
@@ -73,6 +77,7 @@ void RunOneRenameRule(Driver& driver, const Setup& setup, const std::string& fol
         {"perl rename", [=] { return Command{perlArgs, folder, ""}; }, "file-rename", 1.0, true},
         {"mmv", [=] { return Command{{"mmv", "file*.txt", mmvTo}, folder, ""}; }, "mmv", 1.0, true},
     };
+    job.before = [=](std::size_t) { ForgetEarlierRuns(setup); };
     job.after = [=](std::size_t) {
         std::string wrong = CompareNames(folder, expected);
         if (wrong.empty() && RenameEach(folder, pairs, true) != 0) wrong = "could not rename back";
@@ -107,6 +112,7 @@ void RunReverseRule(Driver& driver, const Setup& setup, const std::string& folde
         {"engine RunRename", [=] { return Child(setup, {"engine-rename", folder, "3", ""}); }, "", 0, false},
         {"limit 2 renameat2 loops (C)", [=] { return Child(setup, {"limit-rename", folder, parkFile, finalFile}); }, "", 1.10, false},
     };
+    job.before = [=](std::size_t) { ForgetEarlierRuns(setup); };
     // Each run hands every file its mirror's name, so the next run starts from the same
     // names; the inode numbers tell that the names really went round.
     job.after = [=](std::size_t) {
