@@ -8,12 +8,16 @@
 #   --prebuilt DIR  run the programs found in DIR, building nothing
 # Anything else goes to rivenor_bench: --rounds N, --warmups N,
 #   --only rename,names,times, --keep (leave the fixtures in place).
+# RIVENOR_BENCH_ARGS adds options from the environment (e.g. to the `bench` target).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/bench-release"
 prebuilt=""
 smoke=0
 args=()
+# Options can also come from the environment, for `cmake --build build --target bench`.
+read -r -a from_env <<<"${RIVENOR_BENCH_ARGS:-}"
+set -- "${from_env[@]}" "$@"
 while (($#)); do
   case "$1" in
     --build) build=$(realpath -m "$2"); shift 2 ;;
