@@ -73,7 +73,10 @@ public:
     TextFileWriter(const TextFileWriter&) = delete;
     TextFileWriter& operator=(const TextFileWriter&) = delete;
 
-    FsResult Create(const std::u16string& path);
+    // Truncate empties a file of that name; New fails when the name is taken, so a file
+    // that appeared since the caller checked is never emptied.
+    enum class Mode { Truncate, New };
+    FsResult Create(const std::u16string& path, Mode mode = Mode::Truncate);
     FsResult WriteLine(std::u16string_view line);
     FsResult Close();
     bool IsOpen() const { return handle_ != kClosed; }

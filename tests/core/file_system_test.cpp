@@ -185,6 +185,12 @@ TEST(FileSystem, TextFileWriterCreatesOnlyRegularFilesInPlace) {
     ASSERT_TRUE(writer.WriteLine(u"new").ok());
     ASSERT_TRUE(writer.Close().ok());
     EXPECT_EQ(dir.ReadFile("old.log"), "new\r\n");
+
+    // Exclusive creation never empties a file that is already there.
+    TextFileWriter exclusive;
+    EXPECT_EQ(exclusive.Create(dir.Path("old.log"), TextFileWriter::Mode::New).error, EEXIST);
+    EXPECT_EQ(dir.ReadFile("old.log"), "new\r\n");
+    ASSERT_TRUE(exclusive.Create(dir.Path("fresh.log"), TextFileWriter::Mode::New).ok());
 }
 
 }  // namespace

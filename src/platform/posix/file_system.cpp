@@ -64,9 +64,11 @@ int SysUnlink(const std::string& path) {
 
 // Creates or empties a regular file. A symbolic link is not followed (it could lead out
 // of the folder the user chose) and a FIFO or device is refused instead of blocking.
-int SysCreate(const std::string& path) {
+int SysCreate(const std::string& path, bool exclusive) {
     RIVENOR_INJECT(FsCall::CreateFile, path);
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    const int fd = open(path.c_str(),
+                        O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (exclusive ? O_EXCL : 0),
+                        0666);
     if (fd < 0) return -1;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -333,10 +335,10 @@ FsResult ReplaceFileContents(const std::u16string& path, std::string_view bytes)
 
 TextFileWriter::~TextFileWriter() { Close(); }
 
-FsResult TextFileWriter::Create(const std::u16string& path) {
+FsResult TextFileWriter::Create(const std::u16string& path, Mode mode) {
     Close();
     nativePath_ = NativePath(path);
-    const int fd = SysCreate(nativePath_);
+    const int fd = SysCreate(nativePath_, mode == Mode::New);
     if (fd < 0) return LastError();
     handle_ = fd;
     return FsResult::Success();

@@ -216,7 +216,7 @@ FsResult ReplaceFileContents(const std::u16string& path, std::string_view bytes)
 
 TextFileWriter::~TextFileWriter() { Close(); }
 
-FsResult TextFileWriter::Create(const std::u16string& path) {
+FsResult TextFileWriter::Create(const std::u16string& path, Mode mode) {
     Close();
     nativePath_ = win32::SeamPath(path);
     if (Injected(FsCall::CreateFile, path)) return LastError();
@@ -224,7 +224,8 @@ FsResult TextFileWriter::Create(const std::u16string& path) {
     // the folder the user chose), and a device name ("CON", "NUL") or a pipe is refused.
     // The file is emptied only once it is known to be one.
     ScopedHandle file(CreateFileW(ApiPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                  mode == Mode::New ? CREATE_NEW : OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
                                   nullptr));
     if (!file.valid()) return LastError();
     BY_HANDLE_FILE_INFORMATION info{};
