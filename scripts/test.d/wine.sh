@@ -40,14 +40,15 @@ run() {
     > /dev/null 2>&1 || true
   local status=0
   env WINEPREFIX="$prefix" RIVENOR_EXPECTED_ACP="$codePage" "$@" \
-    timeout 900 wine "$exe" --gtest_brief=1 > "$log" 2>&1 || status=$?
+    timeout 900 wine "$exe" --gtest_brief=1 2>&1 | tr -d '\r' > "$log" || status=$?
   WINEPREFIX="$prefix" wineserver -k 2> /dev/null || true
   grep -v '^wine: ' "$log" | tail -n 40 || true
   local ran passed skipped failed
   ran=$(sed -n 's/^\[==========\] \([0-9]*\) tests\? from .* ran\..*/\1/p' "$log" | tail -n 1)
   passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$log" | tail -n 1)
   skipped=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?[,.].*/\1/p' "$log" | tail -n 1)
-  failed=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?[,.].*/\1/p' "$log" | tail -n 1)
+  # Brief output names each failed test on a line of its own, with its time.
+  failed=$(grep -c '^\[  FAILED  \] .* ([0-9]* ms)$' "$log" || true)
   echo "wine, ANSI code page $codePage: ${ran:-0} tests ran: ${passed:-0} passed, ${failed:-0} failed, ${skipped:-0} skipped"
   if ((status != 0)) || [[ -z "$ran" || "$ran" == 0 ]]; then
     echo "wine run with code page $codePage failed (exit $status); log: $log" >&2
