@@ -8,6 +8,7 @@
 #include <map>
 
 #include "common/strings.h"
+#include "platform/append_file.h"
 #include "platform/fault_injection.h"
 #include "platform/file_system.h"
 #include "platform/file_times.h"
@@ -181,6 +182,26 @@ TEST(Win32FileSystem, TextFilesAreWrittenOnlyAsRegularFilesInPlace) {
         EXPECT_EQ(writer.Create(dir.Path("link.txt")).error, ERROR_INVALID_PARAMETER);
         EXPECT_EQ(dir.ReadFile("old.txt"), "new\r\n");
     }
+}
+
+TEST(Win32FileSystem, AppendFilesGrowAtTheEndAndAreRegularFilesOnly) {
+    TempFolder dir;
+    dir.WriteFile("journal", "first\n");
+    AppendFile file;
+    ASSERT_TRUE(file.Open(dir.Path("journal"), false).ok());
+    ASSERT_TRUE(file.Append("second\n").ok());
+    ASSERT_TRUE(file.Sync().ok());
+    ASSERT_TRUE(file.Close().ok());
+    EXPECT_EQ(dir.ReadFile("journal"), "first\nsecond\n");
+    ASSERT_TRUE(file.Open(dir.Path("journal"), true).ok());
+    ASSERT_TRUE(file.Append("anew\n").ok());
+    ASSERT_TRUE(file.Close().ok());
+    EXPECT_EQ(dir.ReadFile("journal"), "anew\n");
+
+    dir.Create({"folder/"});
+    EXPECT_FALSE(file.Open(dir.Path("folder"), true).ok());
+    EXPECT_FALSE(file.Open(dir.Path("NUL"), true).ok());
+    EXPECT_FALSE(file.IsOpen());
 }
 
 // Error numbers chosen by a test come back unchanged from every call of the seam.

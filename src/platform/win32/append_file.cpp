@@ -16,13 +16,19 @@ FsResult AppendFile::Open(const std::u16string& path, bool truncate) {
     Close();
     seamPath_ = win32::SeamPath(path);
     if (win32::InjectedAt(FsCall::CreateFile, seamPath_)) return win32::LastError();
+    // Opened as it stands, never emptied before it is known to be a regular file in place:
+    // a link is not followed and a device or pipe is refused, as for text files.
     win32::ScopedHandle file(CreateFileW(win32::ApiPath(path).c_str(), GENERIC_WRITE,
-                                         FILE_SHARE_READ, nullptr,
-                                         truncate ? CREATE_ALWAYS : OPEN_ALWAYS,
+                                         FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
                                          nullptr));
     if (!file.valid()) return win32::LastError();
-    if (GetFileType(file.get()) != FILE_TYPE_DISK) return FsResult::Failure(ERROR_INVALID_FUNCTION);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.get(), &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
+        return FsResult::Failure(ERROR_INVALID_FUNCTION);
+    }
+    if (truncate && !SetEndOfFile(file.get())) return win32::LastError();
     LARGE_INTEGER zero{};
     if (!SetFilePointerEx(file.get(), zero, nullptr, FILE_END)) return win32::LastError();
     handle_ = reinterpret_cast<std::intptr_t>(file.release());
