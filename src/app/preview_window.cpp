@@ -112,8 +112,8 @@ PreviewWindow::PreviewWindow(const std::u16string& folder, RenameReport report, 
     columns->setStretchLastSection(true);
 
     const RenameCounts& counts = model_->Report().Counts;
-    auto* summary = new QLabel(ToQString(JoinLines(SummaryLines(counts))).replace(
-                                   QStringLiteral("\r\n"), QStringLiteral("\n")),
+    auto* summary = new QLabel(ToQString(JoinLines(SummaryLines(counts)))
+                                   .replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
                                this);
     summary->setObjectName(QStringLiteral("lblSummary"));
     summary->setTextFormat(Qt::PlainText);

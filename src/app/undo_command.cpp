@@ -22,9 +22,11 @@ std::u16string RenameFolderOf(const FileList& file1) {
 UndoCommand::UndoCommand(Form1& form, QAction* action)
     : QObject(&form), form_(form), action_(action) {
     connect(action_, &QAction::triggered, this, [this] { Run(); });
-    // File1 is read again whenever its folder changes and after every run.
-    connect(form_.Browser().File1()->model(), &QAbstractItemModel::modelReset, this,
-            [this] { Refresh(); });
+    // File1 is read again whenever its folder changes and after every run. It takes on
+    // the new folder only once its list is filled, so look once the change is over.
+    connect(
+        form_.Browser().File1()->model(), &QAbstractItemModel::modelReset, this,
+        [this] { Refresh(); }, Qt::QueuedConnection);
     Refresh();
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 // The input checks of a rename run, before anything is touched.
 
+#include <optional>
 #include <string>
 #include <string_view>
-
-#include <optional>
 
 #include "common/host.h"
 #include "rename/rename_run.h"

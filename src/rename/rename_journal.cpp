@@ -76,7 +76,8 @@ std::optional<JournalEntry> ParseEntry(std::string_view line) {
 std::u16string FolderHash(const std::u16string& folder) {
     std::uint64_t hash = 14695981039346656037ull;
     for (const char16_t c : platform::FolderNameKey(folder)) {
-        for (const unsigned byte : {static_cast<unsigned>(c & 0xFF), static_cast<unsigned>(c >> 8)}) {
+        for (const unsigned byte :
+             {static_cast<unsigned>(c & 0xFF), static_cast<unsigned>(c >> 8)}) {
             hash = (hash ^ byte) * 1099511628211ull;
         }
     }
@@ -127,7 +128,11 @@ std::optional<std::u16string> UnescapeJournalName(std::string_view text) {
             i += 5;
             continue;
         }
-        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        const std::size_t length = lead < 0x80    ? 1
+                                   : lead >= 0xF0 ? 4
+                                   : lead >= 0xE0 ? 3
+                                   : lead >= 0xC0 ? 2
+                                                  : 0;
         if (length == 0 || lead > 0xF4 || i + length > text.size()) return std::nullopt;
         char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
         for (std::size_t k = 1; k < length; ++k) {

@@ -50,7 +50,7 @@ std::optional<Journal> ReadJournal(const std::u16string& folder);
 class JournalWriter {
 public:
     enum class Mode : std::uint8_t {
-        NewRun,  // replaces the folder's journal, or continues it when it was left unfinished
+        NewRun,   // replaces the folder's journal, or continues it when it was left unfinished
         Continue  // always continues the folder's journal (the undo records its own renames)
     };
     JournalWriter(std::u16string folder, Mode mode);

@@ -41,10 +41,10 @@ std::u16string_view OutcomeText(RenameOutcome outcome) {
     return u"変換出来ない";
 }
 
-FolderModel::FolderModel(const std::vector<std::u16string>& names, bool complete)
-    : complete_(complete) {
+FolderModel::FolderModel(const std::vector<std::u16string>& names) {
     holders_.reserve(names.size());
-    for (const std::u16string& name : names) holders_.emplace(platform::FolderNameKey(name), kOther);
+    for (const std::u16string& name : names)
+        holders_.emplace(platform::FolderNameKey(name), kOther);
 }
 
 std::optional<int> FolderModel::HolderOf(std::u16string_view name) const {
@@ -57,7 +57,9 @@ void FolderModel::Set(std::u16string_view name, int holder) {
     holders_[platform::FolderNameKey(name)] = holder;
 }
 
-void FolderModel::Remove(std::u16string_view name) { holders_.erase(platform::FolderNameKey(name)); }
+void FolderModel::Remove(std::u16string_view name) {
+    holders_.erase(platform::FolderNameKey(name));
+}
 
 void FolderModel::Move(std::u16string_view from, std::u16string_view to) {
     const auto found = holders_.find(platform::FolderNameKey(from));
@@ -70,7 +72,7 @@ void FolderModel::Move(std::u16string_view from, std::u16string_view to) {
 FolderModel ModelForRun(const std::vector<std::u16string>& names, bool listed,
                         const std::vector<std::u16string>& targets, std::u16string_view goneName,
                         std::u16string_view heldName) {
-    FolderModel model(listed ? names : std::vector<std::u16string>{}, listed);
+    FolderModel model(listed ? names : std::vector<std::u16string>{});
     if (!goneName.empty()) model.Remove(goneName);
     // Targets bear their own names; unlisted ones are presumed there, for want of better.
     for (std::size_t i = targets.size(); i-- > 0;) {
@@ -102,8 +104,7 @@ const RenameStep* RenameSequence::Next() {
                     continue;
                 }
                 const std::u16string& name = targets_[index_];
-                const auto newName =
-                    NewNameByRule(options_, name, report_.Counts.ConvertedCount);
+                const auto newName = NewNameByRule(options_, name, report_.Counts.ConvertedCount);
                 if (!newName) {
                     Settle(index_++, name, RenameOutcome::Unchanged);
                     continue;
@@ -130,7 +131,8 @@ const RenameStep* RenameSequence::Next() {
                     // It kept its own name: nothing of it bears a temporary name.
                     const bool first = index_ == parked_ && parkingFailure_;
                     ++report_.Counts.FailedCount;
-                    Settle(index_++, finalName, first ? *parkingFailure_ : RenameOutcome::NotParked);
+                    Settle(index_++, finalName,
+                           first ? *parkingFailure_ : RenameOutcome::NotParked);
                     continue;
                 }
                 // A name from the folder is given back whole, leading spaces and all.
@@ -144,7 +146,8 @@ const RenameStep* RenameSequence::Next() {
                 }
                 {
                     const std::size_t i = stillParked_[restoreIndex_];
-                    return Offer(RenameStep::Kind::Restore, targets_[i], temporary_[i], targets_[i]);
+                    return Offer(RenameStep::Kind::Restore, targets_[i], temporary_[i],
+                                 targets_[i]);
                 }
             case Phase::Done:
                 return nullptr;
@@ -186,7 +189,8 @@ void RenameSequence::Report(bool renamed) {
     awaiting_ = false;
     RenameOutcome outcome = RenameOutcome::Renamed;
     if (!renamed) {
-        outcome = step_.Predicted != RenameOutcome::Renamed ? step_.Predicted : RenameOutcome::Failed;
+        outcome =
+            step_.Predicted != RenameOutcome::Renamed ? step_.Predicted : RenameOutcome::Failed;
     } else {
         if (const std::optional<int> holder = model_.HolderOf(step_.From);
             holder && *holder != FolderModel::kOther) {

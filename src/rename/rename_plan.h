@@ -23,22 +23,23 @@ struct RenameCounts {
 };
 
 enum class RenameOutcome : std::uint8_t {
-    Renamed,          // old name -> new name
-    Unchanged,        // the rule leaves the name
-    TakenByOther,     // the new name is held by a file that is not a target
-    TakenByWaiting,   // ... by a target not renamed yet at that point
-    TakenByRenamed,   // ... by a target that already bears its new name
-    SameName,         // the new name is the name the file has, and the platform refuses that
-    InvalidName,      // empty, "." or "..", or with a separator: it would leave the folder
-    NoFile,           // no file bears the target's name
-    LogInUse,         // the target is the log being written
-    ParkingFailed,    // reverse order: it could not be moved to its temporary name
-    NotParked,        // reverse order: the moving aside stopped before this target
-    Failed,           // the platform refused for a reason the model did not foresee
+    Renamed,         // old name -> new name
+    Unchanged,       // the rule leaves the name
+    TakenByOther,    // the new name is held by a file that is not a target
+    TakenByWaiting,  // ... by a target not renamed yet at that point
+    TakenByRenamed,  // ... by a target that already bears its new name
+    SameName,        // the new name is the name the file has, and the platform refuses that
+    InvalidName,     // empty, "." or "..", or with a separator: it would leave the folder
+    NoFile,          // no file bears the target's name
+    LogInUse,        // the target is the log being written
+    ParkingFailed,   // reverse order: it could not be moved to its temporary name
+    NotParked,       // reverse order: the moving aside stopped before this target
+    Failed,          // the platform refused for a reason the model did not foresee
 };
 
 bool IsFailure(RenameOutcome outcome);
-// How the outcome is shown to the user ("変換", "変更なし", "名前が使用中（対象外のファイル）" ...).
+// How the outcome is shown to the user: "変換", "変更なし", "名前が使用中（対象外のファイル）",
+// and so on.
 std::u16string_view OutcomeText(RenameOutcome outcome);
 
 struct TargetOutcome {
@@ -60,11 +61,10 @@ class FolderModel {
 public:
     static constexpr int kOther = -1;
 
-    // Every entry of the folder. With `complete` false (the folder could not be listed)
-    // only what is added later is known, and every other name counts as free.
-    FolderModel(const std::vector<std::u16string>& names, bool complete);
+    // Every entry of the folder. When the folder could not be listed, only what is added
+    // later is known, and every other name counts as free.
+    explicit FolderModel(const std::vector<std::u16string>& names);
 
-    bool Complete() const { return complete_; }
     std::optional<int> HolderOf(std::u16string_view name) const;
     void Set(std::u16string_view name, int holder);
     void Remove(std::u16string_view name);
@@ -72,7 +72,6 @@ public:
 
 private:
     std::unordered_map<std::u16string, int> holders_;
-    bool complete_;
 };
 
 struct RenameStep {

@@ -48,7 +48,8 @@ void FocusRuleButton(const RenameOptions& options, MessageHost& host) {
 // Renames that could not be recorded for an undo were not made; the summary counted them
 // as failed, and this says why.
 void ReportUnrecorded(const JournalWriter& journal, MessageHost& host) {
-    std::u16string text = u"元に戻すための記録が書き込めないため、変換しなかったファイルがあります。";
+    std::u16string text =
+        u"元に戻すための記録が書き込めないため、変換しなかったファイルがあります。";
     if (!journal.Path().empty()) text += u"\r\n（" + journal.Path() + u"）";
     host.ShowMessage(Notice(std::move(text), MessageIcon::Warning));
 }
@@ -82,8 +83,8 @@ std::int16_t RunRename(RenameOptions& options, RenameHost& host, RenameReport* r
     // the renames will meet. A selection is renamed even when the folder cannot be read.
     std::vector<std::u16string> targets = std::move(selection->TargetNames);
     const FolderListing listing = ListFolder(options.Folder);
-    if (targets.empty() && TargetsFromListing(options.Folder, listing, options.ExtensionFilter,
-                                              u"", host, targets) != 0) {
+    if (targets.empty() && TargetsFromListing(options.Folder, listing, options.ExtensionFilter, u"",
+                                              host, targets) != 0) {
         return kStopped;
     }
 

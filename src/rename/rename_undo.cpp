@@ -41,7 +41,8 @@ std::vector<Chain> ChainsOf(const Journal& journal) {
     std::map<Key, std::size_t> byName;
     for (std::size_t k = 0; k < journal.Entries.size(); ++k) {
         const JournalEntry& entry = journal.Entries[k];
-        const auto [found, added] = byName.try_emplace(key(entry.From, entry.Identity), chains.size());
+        const auto [found, added] =
+            byName.try_emplace(key(entry.From, entry.Identity), chains.size());
         if (added) chains.push_back({entry.From, {entry.From}, {}, 0, false});
         const std::size_t index = found->second;
         Chain& chain = chains[index];
@@ -72,9 +73,7 @@ public:
         : folder_(folder),
           moves_(std::move(moves)),
           journal_(folder, JournalWriter::Mode::Continue),
-          model_({}, false) {
-        const FolderListing listing = ListFolder(folder_);
-        model_ = FolderModel(listing.Names, listing.Listed);
+          model_(ListFolder(folder_).Names) {
         for (std::size_t i = 0; i < moves_.size(); ++i) {
             model_.Set(moves_[i].from, static_cast<int>(i));
             pending_.push_back(i);
@@ -121,7 +120,8 @@ private:
 
     // Every waiting file waits for another: park the one in the way of the first.
     void BreakCycle() {
-        const std::size_t blocker = static_cast<std::size_t>(*model_.HolderOf(moves_[pending_.front()].to));
+        const std::size_t blocker =
+            static_cast<std::size_t>(*model_.HolderOf(moves_[pending_.front()].to));
         if (!Rename(blocker, FreeName())) {
             ++counts_.FailedCount;
             std::erase(pending_, blocker);
@@ -164,9 +164,9 @@ private:
 
 bool HasUndo(const std::u16string& folder) {
     const std::optional<Journal> journal = ReadJournal(folder);
-    return journal && std::any_of(journal->Entries.begin(), journal->Entries.end(), [](const auto& e) {
-               return e.Outcome != JournalEntry::Result::Failed;
-           });
+    return journal &&
+           std::any_of(journal->Entries.begin(), journal->Entries.end(),
+                       [](const auto& e) { return e.Outcome != JournalEntry::Result::Failed; });
 }
 
 std::int16_t UndoLastRun(const std::u16string& folder, MessageHost& host, RenameCounts* counts) {

@@ -53,7 +53,9 @@ TEST_F(UndoTest, EveryRuleIsTakenBackNameForNameAndByteForByte) {
         {"replace", 0, [](auto& o) { o.TargetText = u"a", o.ReplacementText = u"b"; }, {}},
         {"add", 1, [](auto& o) { o.TargetText = u"old_"; }, {}},
         {"renumber", 2, [](auto& o) { o.TargetText = u"b"; }, {u"x_y.txt", u"ab.txt", u"a.txt"}},
-        {"add into names freed on the way", 1, [](auto& o) { o.TargetText = u"a"; },
+        {"add into names freed on the way",
+         1,
+         [](auto& o) { o.TargetText = u"a"; },
          {u"ab.txt", u"b.txt"}},
         {"reverse order, odd count", 3, nullptr, {}},  // the middle one keeps its name
         {"reverse order, even count", 3, nullptr, {u"a.txt", u"b.txt", u"x_y.txt", u"1.txt"}},
@@ -84,13 +86,13 @@ TEST_F(UndoTest, EveryRuleIsTakenBackNameForNameAndByteForByte) {
         ASSERT_EQ(UndoLastRun(folder.Folder(), host, &counts), 0) << c.what;
         EXPECT_EQ(folder.Snapshot(), before) << c.what;
         EXPECT_EQ(folder.Names(), (std::vector<std::string>{"1.txt", "2.txt", "a.txt", "ab.txt",
-                                                           "b.txt", "sub", "x_y.txt"}))
+                                                            "b.txt", "sub", "x_y.txt"}))
             << c.what;
         EXPECT_EQ(counts, (RenameCounts{static_cast<std::int32_t>(files), 0})) << c.what;
         ASSERT_EQ(host.messages.size(), 2u) << c.what;
-        EXPECT_EQ(host.messages[0].text,
-                  u"'" + folder.Folder() + u"' フォルダで最後に行った" + FormatDecimal(files) +
-                      u"件の変換を\r\n\r\n元に戻してよろしいですか?")
+        EXPECT_EQ(host.messages[0].text, u"'" + folder.Folder() + u"' フォルダで最後に行った" +
+                                             FormatDecimal(files) +
+                                             u"件の変換を\r\n\r\n元に戻してよろしいですか?")
             << c.what;
         EXPECT_EQ(host.messages[1], Info(FormatDecimal(files) + u"件のファイルを変換しました。"))
             << c.what;
@@ -197,9 +199,8 @@ TEST_F(UndoTest, NeverOverwritesAFileThatTookAnOldNameSince) {
 
     host = {};
     ASSERT_EQ(Undo(), 0);
-    EXPECT_EQ(dir.Snapshot(), (Files{{"a.txt", "created since"},
-                                     {"b.txt", "b.txt"},
-                                     {"new_a.txt", "a.txt"}}));
+    EXPECT_EQ(dir.Snapshot(),
+              (Files{{"a.txt", "created since"}, {"b.txt", "b.txt"}, {"new_a.txt", "a.txt"}}));
     EXPECT_EQ(host.LastMessage(),
               Info(u"1件のファイルを変換しましたが、\r\n1件のファイルを変換出来ませんでした。"));
     // What is left can be taken back once its way is clear.

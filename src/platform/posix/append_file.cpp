@@ -68,7 +68,7 @@ FsResult AppendFile::Append(std::string_view bytes) {
 FsResult AppendFile::Sync() {
     if (!IsOpen()) return FsResult::Failure(EBADF);
     return SysSync(static_cast<int>(handle_), seamPath_) == 0 ? FsResult::Success()
-                                                                : FsResult::Failure(errno);
+                                                              : FsResult::Failure(errno);
 }
 
 FsResult AppendFile::Close() {

@@ -18,13 +18,13 @@ FsResult AppendFile::Open(const std::u16string& path, bool truncate) {
     if (win32::InjectedAt(FsCall::CreateFile, seamPath_)) return win32::LastError();
     // Opened as it stands, never emptied before it is known to be a regular file in place:
     // a link is not followed and a device or pipe is refused, as for text files.
-    win32::ScopedHandle file(CreateFileW(win32::ApiPath(path).c_str(), GENERIC_WRITE,
-                                         FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                         nullptr));
+    win32::ScopedHandle file(
+        CreateFileW(win32::ApiPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file.valid()) return win32::LastError();
     BY_HANDLE_FILE_INFORMATION info{};
-    if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.get(), &info) ||
+    if (GetFileType(file.get()) != FILE_TYPE_DISK ||
+        !GetFileInformationByHandle(file.get(), &info) ||
         (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
         return FsResult::Failure(ERROR_INVALID_FUNCTION);
     }

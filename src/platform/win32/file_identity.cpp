@@ -7,10 +7,10 @@ namespace rivenor::platform {
 
 FsResult GetFileIdentity(const std::u16string& path, FileIdentity& identity) {
     // Attribute access only, and the entry itself: a link is not followed, a folder opens.
-    win32::ScopedHandle entry(CreateFileW(
-        win32::ApiPath(path).c_str(), FILE_READ_ATTRIBUTES,
-        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    win32::ScopedHandle entry(
+        CreateFileW(win32::ApiPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!entry.valid()) return win32::LastError();
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(entry.get(), &info)) return win32::LastError();

@@ -1,0 +1,143 @@
+// MNU_Preview: the dry run shown as a table, failures highlighted, the counts of the
+// summary, and the start button that runs the rename as Command1 does.
+
+#include "app/preview_window.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <functional>
+
+#include "gui/form1_fixture.h"
+
+namespace rivenor::testing {
+namespace {
+
+class PreviewWindowTest : public Form1Test {
+protected:
+    void SetUp() override {
+        Form1Test::SetUp();
+        // b.txt wants the name of new_b.txt, which is renamed only after it.
+        temp.Create({"work/a.txt", "work/b.txt", "work/new_b.txt"});
+    }
+
+    QAction* Item(const char* name) const { return form->findChild<QAction*>(QLatin1String(name)); }
+
+    // Opens the preview and hands the window to `inspect` while it is shown modally.
+    // Returns whether a preview was shown at all.
+    bool Preview(const std::function<void(PreviewWindow&)>& inspect) {
+        bool shown = false;
+        QTimer::singleShot(0, form.get(), [&] {
+            auto* window = qobject_cast<PreviewWindow*>(QApplication::activeModalWidget());
+            if (window == nullptr) return;
+            shown = true;
+            inspect(*window);
+            if (window->isVisible()) window->reject();
+        });
+        Item("MNU_Preview")->trigger();
+        return shown;
+    }
+
+    void AddNewInFront() {
+        Radio("Option2(1)")->click();
+        Text("Text1")->setText(QStringLiteral("new_"));
+    }
+
+    static QString Cell(const PreviewWindow& window, int row, int column,
+                        int role = Qt::DisplayRole) {
+        return window.Model()->index(row, column).data(role).toString();
+    }
+};
+
+TEST_F(PreviewWindowTest, ShowsEveryTargetWithItsPredictedOutcomeAndTouchesNothing) {
+    Open();
+    AddNewInFront();
+    EXPECT_EQ(Item("MNU_Preview")->text(), Q(u"プレビュー(&P)"));
+    const bool shown = Preview([&](PreviewWindow& window) {
+        EXPECT_EQ(window.windowTitle(), Q(u"変換のプレビュー"));
+        PreviewModel& model = *window.Model();
+        EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+                  Q(u"現在の名前"));
+        EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
+                  Q(u"新しい名前"));
+        EXPECT_EQ(model.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), Q(u"結果"));
+        ASSERT_EQ(model.rowCount(), 3);
+        const QStringList rows[] = {
+            {Q(u"a.txt"), Q(u"new_a.txt"), Q(u"変換")},
+            {Q(u"b.txt"), Q(u"new_b.txt"), Q(u"名前が使用中（変換前の対象）")},
+            {Q(u"new_b.txt"), Q(u"new_new_b.txt"), Q(u"変換")},
+        };
+        for (int row = 0; row < 3; ++row) {
+            EXPECT_EQ(
+                (QStringList{Cell(window, row, 0), Cell(window, row, 1), Cell(window, row, 2)}),
+                rows[row])
+                << row;
+            // Only the failure is highlighted.
+            EXPECT_EQ(model.index(row, 0).data(Qt::BackgroundRole).isValid(), row == 1) << row;
+        }
+        EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("lblSummary"))->text(),
+                  Q(u"2件のファイルを変換しましたが、\n1件のファイルを変換出来ませんでした。"));
+        EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("lblFolder"))->text(),
+                  Q(u"フォルダ：") + ToQString(Work() + u"/"));
+        EXPECT_EQ(window.findChild<QPushButton*>(QStringLiteral("cmdRun"))->text(),
+                  Q(u"変換開始(&G)"));
+        auto* close = window.findChild<QPushButton*>(QStringLiteral("cmdClose"));
+        EXPECT_EQ(close->text(), Q(u"閉じる(&C)"));
+        // Rows are never measured one by one.
+        EXPECT_EQ(window.Table()->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+        if (const QByteArray shot = qgetenv("RIVENOR_PREVIEW_SCREENSHOT"); !shot.isEmpty()) {
+            window.grab().save(QString::fromLocal8Bit(shot), "PNG");
+        }
+        close->click();
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(host.messages.empty());  // no question of the run
+    EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"a.txt", u"b.txt", u"new_b.txt"}));
+    EXPECT_EQ(temp.Names("work"), (std::vector<std::string>{"a.txt", "b.txt", "new_b.txt"}));
+}
+
+TEST_F(PreviewWindowTest, StartRunsTheRenameAsCommand1WithItsQuestions) {
+    Open();
+    AddNewInFront();
+    Check("Check5")->setChecked(false);
+    File1()->SetSelected(0, true);  // a.txt
+    File1()->SetSelected(2, true);  // new_b.txt
+    const bool shown = Preview([&](PreviewWindow& window) {
+        EXPECT_EQ(window.Model()->rowCount(), 2);
+        window.findChild<QPushButton*>(QStringLiteral("cmdRun"))->click();
+    });
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(
+        host.messages[0].text,
+        u"'" + Work() + u"/a.txt' 他1ファイルを\r\n\r\n対象とした変換を開始してよろしいですか?");
+    EXPECT_EQ(host.messages[1].text, u"2件のファイルを変換しました。");
+    EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"b.txt", u"new_a.txt", u"new_new_b.txt"}));
+    QApplication::processEvents();
+    EXPECT_TRUE(Item("MNU_Undo")->isEnabled());
+}
+
+TEST_F(PreviewWindowTest, ARefusalIsShownAsTheRunShowsItAndNoWindowOpens) {
+    Open();
+    Radio("Option2(0)")->click();  // nothing to find
+    Text("Text5")->setText(QStringLiteral(" txt "));
+    EXPECT_FALSE(Preview([](PreviewWindow&) {}));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, u"対象文字列を入力してください。");
+    EXPECT_EQ(host.focusMoves, std::vector<std::u16string>{u"Text1"});
+    EXPECT_EQ(Text("Text5")->text(), QStringLiteral("txt"));  // written back as by a run
+}
+
+TEST_F(PreviewWindowTest, GoesWithTheFileNamePage) {
+    Open();
+    EXPECT_TRUE(Item("MNU_Preview")->isEnabled());
+    Radio("Option1(1)")->click();
+    EXPECT_FALSE(Item("MNU_Preview")->isEnabled());
+    Radio("Option1(0)")->click();
+    EXPECT_TRUE(Item("MNU_Preview")->isEnabled());
+}
+
+}  // namespace
+}  // namespace rivenor::testing
