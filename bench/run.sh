@@ -54,6 +54,11 @@ else
   bin="$build/bench"
 fi
 
+# The fixtures live under a folder of this run, removed however the run ends.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/rivenor-bench-run.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR="$scratch"
+
 status=0
 "$bin/rivenor_bench" "${args[@]}" || status=$?
 if [[ -x "$bin/rivenor_gui_bench" ]]; then
