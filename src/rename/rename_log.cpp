@@ -32,7 +32,8 @@ bool RemoveOldLog(const std::u16string& logPath, bool writeLog, MessageHost& hos
 }
 
 bool RenameLog::Open(const std::u16string& path, const platform::LocalDateTime& now) {
-    if (!writer_.Create(path)) return false;
+    // The old log was deleted just before; a file under its name now is someone else's.
+    if (!writer_.Create(path, platform::TextFileWriter::Mode::New)) return false;
     Write(LogHeaderLine(now));
     Write(u"");
     return true;

@@ -160,12 +160,9 @@ const RaceCase kRaceCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, RenameRaceTest, ::testing::ValuesIn(kRaceCases),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
-// Known fault, in the rename engine: the old log has just been deleted when the new one is
-// created, so a file found under the log's name then belongs to someone else, yet the
-// log is opened with truncation and that file's content is lost. Proposed fix: create
-// the log exclusively (O_EXCL / CREATE_NEW) and stop with the "cannot be opened" message
-// when the name is taken. Run with --gtest_also_run_disabled_tests.
-TEST_F(RenameTest, DISABLED_KnownFault_LogNameTakenMeanwhileIsNotOverwritten) {
+// The old log has just been deleted when the new one is created, so a file found under
+// the log's name then belongs to someone else: it is left alone and the run stops.
+TEST_F(RenameTest, LogNameTakenMeanwhileIsNotOverwritten) {
     dir.Create({"a.txt"});
     RenameOptions options = Options(1);
     options.TargetText = u"new_";
