@@ -156,11 +156,29 @@ std::size_t DecodeOne(std::string_view s, std::size_t i, char32_t& cp) {
     return len;
 }
 
+// Copies the run of ASCII units starting at `i` in one step and returns where it ends;
+// paths are mostly ASCII, and this keeps their conversion close to a plain copy.
+template <typename To, typename From>
+std::size_t AppendAsciiRun(std::basic_string<To>& out, std::basic_string_view<From> text,
+                           std::size_t i) {
+    std::size_t end = i;
+    while (end < text.size() && static_cast<std::uint32_t>(text[end]) < 0x80) ++end;
+    if (end > i) {
+        const std::size_t at = out.size();
+        out.resize(at + (end - i));
+        To* to = out.data() + at;
+        for (std::size_t k = i; k < end; ++k) *to++ = static_cast<To>(text[k]);
+    }
+    return end;
+}
+
 template <bool Strict>
 std::string EncodeUtf8(std::u16string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 2);
     for (std::size_t i = 0; i < text.size(); ++i) {
+        i = AppendAsciiRun(out, text, i);
+        if (i == text.size()) break;
         const char16_t c = text[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
             text[i + 1] <= 0xDFFF) {
@@ -185,12 +203,9 @@ std::u16string DecodeUtf8Escaped(std::string_view bytes) {
     std::u16string out;
     out.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size();) {
+        i = AppendAsciiRun(out, bytes, i);
+        if (i == bytes.size()) break;
         const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b < 0x80) {  // fast path for ASCII
-            out.push_back(b);
-            ++i;
-            continue;
-        }
         char32_t cp;
         const std::size_t len = DecodeOne(bytes, i, cp);
         if (len == 0) {

@@ -136,7 +136,11 @@ TEST(FileSystem, ReplaceFileContentsIsAllOrNothing) {
         EXPECT_EQ(dir.ReadFile("list.txt"), "old list");
     }
     TempFolder dir;
-    ASSERT_TRUE(ReplaceFileContents(dir.Path("new.ini"), "a=1\r\n").ok());
+    {
+        // Only replacing an old file waits for the disk; a new file has nothing to lose.
+        ScopedFaultHook hook([](FsCall call, std::string_view) { return call == FsCall::Sync ? EIO : 0; });
+        ASSERT_TRUE(ReplaceFileContents(dir.Path("new.ini"), "a=1\r\n").ok());
+    }
     EXPECT_EQ(dir.ReadFile("new.ini"), "a=1\r\n");
     dir.Create({"folder/"});
     EXPECT_FALSE(ReplaceFileContents(dir.Path("folder"), "x").ok());

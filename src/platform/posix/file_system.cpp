@@ -312,12 +312,14 @@ FsResult ReplaceFileContents(const std::u16string& path, std::string_view bytes)
     if (fd < 0) return LastError();
 
     struct stat old;
+    const bool replacing = stat(native.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     const mode_t umaskNow = umask(0);
     umask(umaskNow);
-    fchmod(fd, stat(native.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? old.st_mode & 07777
-                                                                        : 0666 & ~umaskNow);
+    fchmod(fd, replacing ? old.st_mode & 07777 : 0666 & ~umaskNow);
     FsResult result = WriteAll(fd, bytes, temporary);
-    if (result && SysSync(fd, temporary) != 0) result = LastError();
+    // The flush to disk guards the old contents: without it a crash soon after the move
+    // could leave an empty file where the old one was. A new file has nothing to lose.
+    if (result && replacing && SysSync(fd, temporary) != 0) result = LastError();
     if (close(fd) != 0 && result) result = LastError();
     if (result && SysReplace(temporary, native) != 0) result = LastError();
     if (!result) {
@@ -325,6 +327,7 @@ FsResult ReplaceFileContents(const std::u16string& path, std::string_view bytes)
         return result;
     }
     // Make the new name itself durable; a failure here loses nothing.
+    if (!replacing) return FsResult::Success();
     if (const int dirFd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         dirFd >= 0) {
         fsync(dirFd);

@@ -61,13 +61,15 @@ FsResult FileTimesHandle::Open(const std::u16string& path, TimesAccess access,
     std::string native = posix::NativePath(path);
     // "link/" would name what the link leads to; the link itself is the object.
     while (native.size() > 1 && native.back() == '/') native.pop_back();
-    struct statx st {};
-    if (statx(AT_FDCWD, native.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &st) != 0) {
-        return FsResult::Failure(errno);
-    }
-    // Like an open without backup semantics, a folder cannot be opened then.
-    if (S_ISDIR(st.stx_mode) && (openFlags & kOpenFolderFlag) == 0) {
-        return FsResult::Failure(EISDIR);
+    // Like an open without backup semantics, a folder cannot be opened then. With the
+    // flag anything can be opened, and a missing object fails at the read or the change
+    // that follows: one path lookup per object instead of two in a batch.
+    if ((openFlags & kOpenFolderFlag) == 0) {
+        struct statx st {};
+        if (statx(AT_FDCWD, native.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &st) != 0) {
+            return FsResult::Failure(errno);
+        }
+        if (S_ISDIR(st.stx_mode)) return FsResult::Failure(EISDIR);
     }
     nativePath_ = std::move(native);
     access_ = access;
