@@ -31,9 +31,10 @@ unset DISPLAY WAYLAND_DISPLAY LC_ALL LC_CTYPE LC_MESSAGES LANGUAGE
 run() {
   local codePage=$1
   shift
-  local prefix="$root/$build/prefix-$codePage"
+  # A prefix of this run's own, so that two test runs in one tree never share one.
+  local prefix
+  prefix=$(mktemp -d "${TMPDIR:-/tmp}/rivenor-wine-$codePage.XXXXXX")
   local log="$root/$build/tests-$codePage.log"
-  rm -rf "$prefix"
   # Boots the prefix. Wine calls names beginning with "." hidden, Windows does not: with
   # this, only the hidden attribute hides a file, as on Windows.
   env WINEPREFIX="$prefix" "$@" wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f \
@@ -42,6 +43,7 @@ run() {
   env WINEPREFIX="$prefix" RIVENOR_EXPECTED_ACP="$codePage" "$@" \
     timeout 900 wine "$exe" --gtest_brief=1 2>&1 | tr -d '\r' > "$log" || status=$?
   WINEPREFIX="$prefix" wineserver -k 2> /dev/null || true
+  rm -rf "$prefix"
   grep -v '^wine: ' "$log" | tail -n 40 || true
   local ran passed skipped failed
   ran=$(sed -n 's/^\[==========\] \([0-9]*\) tests\? from .* ran\..*/\1/p' "$log" | tail -n 1)
