@@ -9,6 +9,8 @@
 namespace rivenor {
 
 std::string ToSystemCodePage(std::u16string_view text);
+// The same, appended to `out`, so a caller converting many lines can reuse one buffer.
+void AppendToSystemCodePage(std::string& out, std::u16string_view text);
 std::u16string FromSystemCodePage(std::string_view bytes);
 
 }  // namespace rivenor

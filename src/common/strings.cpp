@@ -173,9 +173,7 @@ std::size_t AppendAsciiRun(std::basic_string<To>& out, std::basic_string_view<Fr
 }
 
 template <bool Strict>
-std::string EncodeUtf8(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 2);
+void AppendUtf8(std::string& out, std::u16string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         i = AppendAsciiRun(out, text, i);
         if (i == text.size()) break;
@@ -194,7 +192,6 @@ std::string EncodeUtf8(std::u16string_view text) {
             AppendUtf8(out, c);
         }
     }
-    return out;
 }
 
 }  // namespace
@@ -219,8 +216,21 @@ std::u16string DecodeUtf8Escaped(std::string_view bytes) {
     return out;
 }
 
-std::string EncodeUtf8Escaped(std::u16string_view text) { return EncodeUtf8<false>(text); }
-std::string EncodeUtf8Strict(std::u16string_view text) { return EncodeUtf8<true>(text); }
+std::string EncodeUtf8Escaped(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 2);
+    AppendUtf8<false>(out, text);
+    return out;
+}
+
+std::string EncodeUtf8Strict(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 2);
+    AppendUtf8<true>(out, text);
+    return out;
+}
+
+void AppendUtf8Strict(std::string& out, std::u16string_view text) { AppendUtf8<true>(out, text); }
 
 char16_t FoldCase(char16_t c) {
     if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;

@@ -48,6 +48,7 @@ std::u16string DecodeUtf8Escaped(std::string_view bytes);
 std::string EncodeUtf8Escaped(std::u16string_view text);
 // UTF-8 for text files: escaped bytes and other lone surrogates become U+FFFD.
 std::string EncodeUtf8Strict(std::u16string_view text);
+void AppendUtf8Strict(std::string& out, std::u16string_view text);
 
 // Unicode simple case folding, enough for case-insensitive name matching
 // (ASCII, Latin-1, Latin Extended-A, Greek, Cyrillic and full-width Latin letters).

@@ -119,16 +119,18 @@ NameListLines ListNames(const std::u16string& folder, std::int16_t listKind,
         return KindKeeps(listKind, attributes) && ScopeKeeps(attributeScope, attributes);
     };
     const ExcludedFile excluded(hooks.excludedFile);
-    std::u16string line;
+    // One buffer for every line: a million entries cost no allocation each.
+    std::string line;
+    const std::string separator = ToSystemCodePage(platform::PathSeparatorString());
     // A folder that cannot be read lists nothing, without a report.
     (void)platform::WalkFolder(folder, options,
                                [&](std::u16string_view path, std::uint32_t attributes) {
                                    if (excluded.Matches(path)) return;
-                                   line.assign(path);
-                                   if ((attributes & kAttributeDirectory) != 0)
-                                       line += platform::PathSeparator();
-                                   line += kCrLf;
-                                   lines.text.Append(ToSystemCodePage(line));
+                                   line.clear();
+                                   AppendToSystemCodePage(line, path);
+                                   if ((attributes & kAttributeDirectory) != 0) line += separator;
+                                   line += "\r\n";
+                                   lines.text.Append(line);
                                    ++lines.count;
                                });
     return lines;

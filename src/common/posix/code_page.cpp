@@ -8,6 +8,10 @@ namespace rivenor {
 // has no character to stand for, so it is written as U+FFFD.
 std::string ToSystemCodePage(std::u16string_view text) { return EncodeUtf8Strict(text); }
 
+void AppendToSystemCodePage(std::string& out, std::u16string_view text) {
+    AppendUtf8Strict(out, text);
+}
+
 std::u16string FromSystemCodePage(std::string_view bytes) { return DecodeUtf8Escaped(bytes); }
 
 }  // namespace rivenor

@@ -40,13 +40,17 @@ void AppendAnsi(std::u16string_view piece, std::string& out) {
 
 }  // namespace
 
-std::string ToSystemCodePage(std::u16string_view text) {
-    std::string out;
+void AppendToSystemCodePage(std::string& out, std::u16string_view text) {
     while (!text.empty()) {
         const std::size_t length = PieceLength(text);
         AppendAnsi(text.substr(0, length), out);
         text.remove_prefix(length);
     }
+}
+
+std::string ToSystemCodePage(std::u16string_view text) {
+    std::string out;
+    AppendToSystemCodePage(out, text);
     return out;
 }
 
