@@ -1,5 +1,7 @@
 #include "app/browser_paths.h"
 
+#include "common/strings.h"
+
 #include <algorithm>
 
 #include "platform/file_system.h"
@@ -74,7 +76,11 @@ std::vector<std::u16string> FolderChain(std::u16string_view folder) {
 bool PathIsInside(std::u16string_view path, std::u16string_view folder) {
     const std::u16string inner = TrimFolderPath(path);
     const std::u16string outer = TrimFolderPath(folder);
-    if (inner.size() < outer.size() || inner.compare(0, outer.size(), outer) != 0) return false;
+    if (inner.size() < outer.size()) return false;
+    // Windows names ignore case; POSIX names are bytes and are compared exactly.
+    const std::u16string_view head = std::u16string_view(inner).substr(0, outer.size());
+    const bool same = platform::PathSeparator() == u'\\' ? EqualsIgnoringCase(head, outer) : head == outer;
+    if (!same) return false;
     if (inner.size() == outer.size() || IsRootPath(outer)) return true;
     return IsSeparator(inner[outer.size()]);
 }

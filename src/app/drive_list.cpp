@@ -1,5 +1,6 @@
 #include "app/drive_list.h"
 
+#include <QDir>
 #include <QStorageInfo>
 #include <algorithm>
 
@@ -12,7 +13,7 @@ std::vector<Volume> MountedVolumes() {
     std::vector<Volume> volumes;
     for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
         if (!storage.isValid()) continue;
-        std::u16string mount = TrimFolderPath(ToU16(storage.rootPath()));
+        std::u16string mount = TrimFolderPath(ToU16(QDir::toNativeSeparators(storage.rootPath())));
         if (PathRootLength(mount) == 0) continue;
         const bool known = std::any_of(volumes.begin(), volumes.end(),
                                        [&](const Volume& v) { return v.mountPoint == mount; });

@@ -1,5 +1,6 @@
 #include "listup/window/folder_picker.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QStringList>
 
@@ -20,7 +21,7 @@ std::u16string BrowseForFolder(QWidget* owner, const std::u16string& instruction
     if (dialog.exec() != QDialog::Accepted) return {};
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty()) return {};
-    return CutAtNul(ToU16(chosen.front()));
+    return CutAtNul(ToU16(QDir::toNativeSeparators(chosen.front())));
 }
 
 }  // namespace rivenor
