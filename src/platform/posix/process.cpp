@@ -1,11 +1,10 @@
-#include "platform/process.h"
+#include "platform/process_system.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
-#include <mutex>
 
 #include "platform/posix/native_path.h"
 
@@ -14,56 +13,14 @@ namespace rivenor::platform {
 using posix::FromNative;
 using posix::NativePath;
 
-namespace {
-
-struct ProgramLocation {
-    std::u16string folder;
-    std::u16string baseName;
-};
-
-ProgramLocation& Override() {
-    static ProgramLocation location;
-    return location;
-}
-
-ProgramLocation RealLocation() {
+std::u16string SystemProgramPath() {
     std::string exe(4096, '\0');
     const ssize_t length = readlink("/proc/self/exe", exe.data(), exe.size());
     exe.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-    const std::size_t slash = exe.rfind('/');
-    ProgramLocation location;
-    location.folder = FromNative(slash == std::string::npos ? std::string("./") : exe.substr(0, slash + 1));
-    location.baseName = FromNative(slash == std::string::npos ? exe : exe.substr(slash + 1));
-    constexpr std::u16string_view exeSuffix = u".exe";
-    if (EndsWithIgnoringCase(location.baseName, exeSuffix)) {
-        location.baseName.resize(location.baseName.size() - exeSuffix.size());
-    }
-    return location;
+    return FromNative(exe);
 }
 
-const ProgramLocation& Real() {
-    static const ProgramLocation location = RealLocation();
-    return location;
-}
-
-std::function<LocalDateTime()>& Clock() {
-    static std::function<LocalDateTime()> clock;
-    return clock;
-}
-
-}  // namespace
-
-std::u16string ProgramFolder() {
-    return Override().folder.empty() ? Real().folder : Override().folder;
-}
-
-std::u16string ProgramBaseName() {
-    return Override().baseName.empty() ? Real().baseName : Override().baseName;
-}
-
-void OverrideProgramLocationForTesting(std::u16string folder, std::u16string baseName) {
-    Override() = {std::move(folder), std::move(baseName)};
-}
+std::u16string_view ProgramPathSeparators() { return u"/"; }
 
 std::optional<std::u16string> GetEnvironmentVariable(const std::u16string& name) {
     const char* value = std::getenv(NativePath(name).c_str());
@@ -81,16 +38,13 @@ std::u16string CurrentFolder() {
     return FromNative(buffer);
 }
 
-LocalDateTime CurrentLocalTime() {
-    if (Clock()) return Clock()();
+LocalDateTime SystemLocalTime() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
             local.tm_hour,        local.tm_min,     local.tm_sec};
 }
-
-void SetClockForTesting(std::function<LocalDateTime()> clock) { Clock() = std::move(clock); }
 
 // Linux can open folders to set their times, which is what the NT family allows.
 int GetPlatformId() { return 2; }

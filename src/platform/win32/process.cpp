@@ -1,4 +1,4 @@
-#include "platform/process.h"
+#include "platform/process_system.h"
 
 #include "platform/win32/win32_api.h"
 
@@ -8,16 +8,6 @@ using win32::FromWide;
 using win32::Wide;
 
 namespace {
-
-struct ProgramLocation {
-    std::u16string folder;
-    std::u16string baseName;
-};
-
-ProgramLocation& Override() {
-    static ProgramLocation location;
-    return location;
-}
 
 // The full path of the running program, however long.
 std::wstring ModulePath() {
@@ -33,7 +23,9 @@ std::wstring ModulePath() {
     }
 }
 
-ProgramLocation RealLocation() {
+}  // namespace
+
+std::u16string SystemProgramPath() {
     std::u16string exe = FromWide(ModulePath());
     // The long-path form is how the system started us, not how users name folders.
     if (exe.starts_with(u"\\\\?\\UNC\\")) {
@@ -41,40 +33,10 @@ ProgramLocation RealLocation() {
     } else if (exe.starts_with(u"\\\\?\\")) {
         exe = exe.substr(4);
     }
-    const std::size_t slash = exe.find_last_of(u"\\/");
-    ProgramLocation location;
-    location.folder = slash == std::u16string::npos ? std::u16string(u".\\") : exe.substr(0, slash + 1);
-    location.baseName = slash == std::u16string::npos ? exe : exe.substr(slash + 1);
-    constexpr std::u16string_view exeSuffix = u".exe";
-    if (EndsWithIgnoringCase(location.baseName, exeSuffix)) {
-        location.baseName.resize(location.baseName.size() - exeSuffix.size());
-    }
-    return location;
+    return exe;
 }
 
-const ProgramLocation& Real() {
-    static const ProgramLocation location = RealLocation();
-    return location;
-}
-
-std::function<LocalDateTime()>& Clock() {
-    static std::function<LocalDateTime()> clock;
-    return clock;
-}
-
-}  // namespace
-
-std::u16string ProgramFolder() {
-    return Override().folder.empty() ? Real().folder : Override().folder;
-}
-
-std::u16string ProgramBaseName() {
-    return Override().baseName.empty() ? Real().baseName : Override().baseName;
-}
-
-void OverrideProgramLocationForTesting(std::u16string folder, std::u16string baseName) {
-    Override() = {std::move(folder), std::move(baseName)};
-}
+std::u16string_view ProgramPathSeparators() { return u"\\/"; }
 
 std::optional<std::u16string> GetEnvironmentVariable(const std::u16string& name) {
     const std::wstring wideName = Wide(name);
@@ -109,14 +71,11 @@ std::u16string CurrentFolder() {
     }
 }
 
-LocalDateTime CurrentLocalTime() {
-    if (Clock()) return Clock()();
+LocalDateTime SystemLocalTime() {
     SYSTEMTIME now;
     GetLocalTime(&now);
     return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
 }
-
-void SetClockForTesting(std::function<LocalDateTime()> clock) { Clock() = std::move(clock); }
 
 // RtlGetVersion answers like GetVersionExW without its deprecation and without the
 // compatibility shims. The record is zeroed first, so a failed query reads as platform 0
