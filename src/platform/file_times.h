@@ -74,6 +74,23 @@ class FileTimesHandle {
     bool open_ = false;
 };
 
+// Sets the times of many objects one after another, as a batch does. On POSIX it keeps
+// the folder it last worked in open, so each object costs a lookup of its own name rather
+// than of its whole path. Results are those of FileTimesHandle Open + Set.
+class FileTimesWriter {
+  public:
+    FileTimesWriter() = default;
+    ~FileTimesWriter();
+    FileTimesWriter(const FileTimesWriter&) = delete;
+    FileTimesWriter& operator=(const FileTimesWriter&) = delete;
+
+    FsResult Set(const std::u16string& path, std::uint32_t openFlags, const FileTimeChange& change);
+
+  private:
+    std::string folder_;
+    std::intptr_t folderHandle_ = -1;
+};
+
 // Opens, reads and closes in one step.
 FsResult ReadFileTimes(const std::u16string& path, std::uint32_t openFlags, FileTimes& times);
 

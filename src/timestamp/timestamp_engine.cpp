@@ -35,14 +35,11 @@ bool ConvertPickedTimes(const TimestampRequest& request, NewTimes& times) {
     return true;
 }
 
-platform::FsResult ChangeObject(const std::u16string& path, const NewTimes& times,
-                                std::uint32_t openFlags) {
+platform::FsResult ChangeObject(platform::FileTimesWriter& writer, const std::u16string& path,
+                                const NewTimes& times, std::uint32_t openFlags) {
     // Only a creation time was asked for, and this platform cannot set it.
     if (!times.creation && !times.lastWrite) return platform::FsResult::Failure(-1);
-    platform::FileTimesHandle handle;
-    platform::FsResult result = handle.Open(path, platform::TimesAccess::ReadWrite, openFlags);
-    if (!result) return result;
-    return handle.Set({times.creation, times.lastWrite, times.lastWrite});
+    return writer.Set(path, openFlags, {times.creation, times.lastWrite, times.lastWrite});
 }
 
 void Count(TimestampResult& result, const platform::FsResult& outcome) {
@@ -125,8 +122,9 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host,
         std::min<std::size_t>(lists.TargetList.size(), std::numeric_limits<std::int32_t>::max()));
     TimestampResult result;
     ProgressThrottle throttle(progress, total);
+    platform::FileTimesWriter writer;
     for (std::int32_t i = 0; i < total; ++i) {
-        Count(result, ChangeObject(lists.TargetPath(i), times, request.OpenFlags));
+        Count(result, ChangeObject(writer, lists.TargetPath(i), times, request.OpenFlags));
         throttle.Step(i + 1);
     }
     throttle.Finish();
@@ -138,7 +136,8 @@ TimestampResult ApplyToObject(const TimestampRequest& request, TimestampHost& ho
     if (!ConvertPickedTimes(request, times))
         return NothingDone(host, kInvalidDateTime, MessageIcon::Error);
     TimestampResult result;
-    Count(result, ChangeObject(request.Target, times, request.OpenFlags));
+    platform::FileTimesWriter writer;
+    Count(result, ChangeObject(writer, request.Target, times, request.OpenFlags));
     return result;
 }
 

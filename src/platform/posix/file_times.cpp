@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
@@ -106,6 +107,38 @@ FsResult FileTimesHandle::Set(const FileTimeChange& change) {
     if (utimensat(AT_FDCWD, nativePath_.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
         return FsResult::Failure(errno);
     }
+    return FsResult::Success();
+}
+
+FileTimesWriter::~FileTimesWriter() {
+    if (folderHandle_ >= 0) close(static_cast<int>(folderHandle_));
+}
+
+FsResult FileTimesWriter::Set(const std::u16string& path, std::uint32_t openFlags,
+                              const FileTimeChange& change) {
+    std::string native = posix::NativePath(path);
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    const std::size_t slash = native.rfind('/');
+    if ((openFlags & kOpenFolderFlag) == 0 || slash == std::string::npos || slash == 0 ||
+        (change.creation && !CanSetCreationTime())) {
+        FileTimesHandle handle;
+        if (FsResult opened = handle.Open(path, TimesAccess::ReadWrite, openFlags); !opened) return opened;
+        return handle.Set(change);
+    }
+    if (const int fault = InjectedFault(FsCall::SetTimes, native)) return FsResult::Failure(fault);
+    if (!change.lastAccess && !change.lastWrite) return FsResult::Success();
+
+    const std::string_view folder(native.data(), slash);
+    if (folderHandle_ < 0 || folder != folder_) {
+        if (folderHandle_ >= 0) close(static_cast<int>(folderHandle_));
+        folder_.assign(folder);
+        folderHandle_ = open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    const struct timespec times[2] = {ToTimespec(change.lastAccess), ToTimespec(change.lastWrite)};
+    const int dirFd = folderHandle_ >= 0 ? static_cast<int>(folderHandle_) : AT_FDCWD;
+    const char* name = folderHandle_ >= 0 ? native.c_str() + slash + 1 : native.c_str();
+    // Never through a symbolic link: a link met in a walk may point out of the tree.
+    if (utimensat(dirFd, name, times, AT_SYMLINK_NOFOLLOW) != 0) return FsResult::Failure(errno);
     return FsResult::Success();
 }
 

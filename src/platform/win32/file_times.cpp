@@ -118,6 +118,16 @@ FsResult FileTimesHandle::Set(const FileTimeChange& change) {
     return FsResult::Success();
 }
 
+FileTimesWriter::~FileTimesWriter() = default;
+
+// Windows has no handle-relative way to set times; each object is opened by its path.
+FsResult FileTimesWriter::Set(const std::u16string& path, std::uint32_t openFlags,
+                              const FileTimeChange& change) {
+    FileTimesHandle handle;
+    if (FsResult opened = handle.Open(path, TimesAccess::ReadWrite, openFlags); !opened) return opened;
+    return handle.Set(change);
+}
+
 void FileTimesHandle::Close() {
     nativePath_.clear();
     open_ = false;
