@@ -12,6 +12,8 @@ FaultHook& Hook() {
 void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
 void ClearFaultHook() { Hook() = nullptr; }
 
+bool FaultHookInstalled() { return static_cast<bool>(Hook()); }
+
 int InjectedFault(FsCall call, std::string_view path) {
     const FaultHook& hook = Hook();
     return hook ? hook(call, path) : 0;

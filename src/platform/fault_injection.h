@@ -32,6 +32,9 @@ void ClearFaultHook();
 
 // For platform implementations: the error to fail `call` with, or 0.
 int InjectedFault(FsCall call, std::string_view path);
+// Whether a hook is installed: a caller that would have to build the path only for the
+// hook can skip that when none is.
+bool FaultHookInstalled();
 
 // Installs a hook for the lifetime of a scope.
 class ScopedFaultHook {

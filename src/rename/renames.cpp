@@ -3,6 +3,7 @@
 #include "common/strings.h"
 #include "platform/file_identity.h"
 #include "platform/file_system.h"
+#include "platform/folder_handle.h"
 
 namespace rivenor {
 
@@ -61,13 +62,13 @@ std::u16string JoinLines(const std::vector<std::u16string>& lines) {
     return text;
 }
 
-bool RenameInFolder(const std::u16string& folder, const std::u16string& from,
-                    const std::u16string& to, std::u16string_view heldName) {
+bool RenameInFolder(platform::FolderHandle& folder, std::u16string_view from,
+                    std::u16string_view to, std::u16string_view heldName) {
     // The open log must stay where it is being written (on Windows the open file is locked;
     // POSIX would let it move under another name).
     if (!heldName.empty() && from == heldName) return false;
     if (!IsPlainName(from) || !IsPlainName(to)) return false;
-    return platform::RenameNoReplace(folder + from, folder + to).ok();
+    return folder.RenameNoReplace(from, to).ok();
 }
 
 RenameReport PredictRenames(const RenameOptions& options, std::vector<std::u16string> targets,
@@ -83,15 +84,14 @@ RenameReport PredictRenames(const RenameOptions& options, std::vector<std::u16st
 namespace {
 
 // One step on the file system: recorded in the journal, then renamed.
-bool Carry(const RenameOptions& options, const RenameStep& step, std::u16string_view heldName,
+bool Carry(platform::FolderHandle& folder, const RenameStep& step, std::u16string_view heldName,
            JournalWriter& journal) {
-    const std::u16string& folder = options.Folder;
     if ((!heldName.empty() && step.From == heldName) || !IsPlainName(step.From) ||
         !IsPlainName(step.To)) {
         return false;
     }
     platform::FileIdentity identity;
-    if (!platform::GetFileIdentity(folder + step.From, identity)) return false;
+    if (!folder.Identity(step.From, identity)) return false;
     // A rename that could not be taken back is not made. Putting a parked target back to
     // its own name needs no record: that is where an undo would take it anyway.
     if (!journal.Before(step.From, step.To, identity) && step.kind != RenameStep::Kind::Restore) {
@@ -110,8 +110,11 @@ ExecutedRenames ExecuteRenames(const RenameOptions& options, std::vector<std::u1
     RenameSequence sequence(options, std::move(targets), std::move(model),
                             std::u16string(heldName));
     ExecutedRenames result;
+    // Opened once for the whole run; should it fail, each call goes by full path instead.
+    platform::FolderHandle folder;
+    folder.Open(options.Folder);
     while (const RenameStep* step = sequence.Next()) {
-        const bool renamed = Carry(options, *step, heldName, journal);
+        const bool renamed = Carry(folder, *step, heldName, journal);
         if (step->kind == RenameStep::Kind::Rename && renamed && log != nullptr) {
             // Logged under the name it had before the run, never a temporary one.
             log->AddRename(options.Folder + step->Target, options.Folder + step->To);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/folder_handle.h"
 #include "rename/rename_journal.h"
 #include "rename/rename_log.h"
 #include "rename/rename_plan.h"
@@ -32,8 +33,8 @@ std::vector<std::u16string> SummaryLines(const RenameCounts& counts);
 std::u16string JoinLines(const std::vector<std::u16string>& lines);
 
 // Renames one entry of `folder`, never replacing one; `heldName` (the open log) never moves.
-bool RenameInFolder(const std::u16string& folder, const std::u16string& from,
-                    const std::u16string& to, std::u16string_view heldName);
+bool RenameInFolder(platform::FolderHandle& folder, std::u16string_view from,
+                    std::u16string_view to, std::u16string_view heldName);
 
 // What the renames of a run would do, played out on `model` alone. Touches nothing.
 RenameReport PredictRenames(const RenameOptions& options, std::vector<std::u16string> targets,

@@ -1,16 +1,24 @@
 #include "platform/file_identity.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 
+#include "platform/posix/at_calls.h"
 #include "platform/posix/native_path.h"
 
 namespace rivenor::platform {
 
 FsResult GetFileIdentity(const std::u16string& path, FileIdentity& identity) {
+    return posix::FileIdentityAt({AT_FDCWD, posix::NativePath(path).c_str()}, identity);
+}
+
+FsResult posix::FileIdentityAt(AtName entry, FileIdentity& identity) {
     struct stat status;
-    if (lstat(posix::NativePath(path).c_str(), &status) != 0) return FsResult::Failure(errno);
+    if (fstatat(entry.dir, entry.name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return FsResult::Failure(errno);
+    }
     identity.device = static_cast<std::uint64_t>(status.st_dev);
     identity.file = static_cast<std::uint64_t>(status.st_ino);
     identity.size = static_cast<std::uint64_t>(status.st_size);
@@ -20,6 +28,8 @@ FsResult GetFileIdentity(const std::u16string& path, FileIdentity& identity) {
 }
 
 std::u16string FolderNameKey(std::u16string_view name) { return std::u16string(name); }
+
+void AssignFolderNameKey(std::u16string_view name, std::u16string& key) { key.assign(name); }
 
 bool RenameToOwnNameSucceeds() { return false; }
 

@@ -16,6 +16,7 @@
 
 #include "common/code_page.h"
 #include "platform/fault_injection.h"
+#include "platform/posix/at_calls.h"
 #include "platform/posix/native_path.h"
 
 namespace rivenor::platform {
@@ -47,20 +48,23 @@ DIR* SysOpenDir(const std::string& path, LinkedFolder linked) {
     return dir;
 }
 
-int SysRename2(const std::string& from, const std::string& to) {
-    RIVENOR_INJECT(FsCall::Rename, from);
-    return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+// The seam sees `seam`, the full path of `from`, whatever `from` is relative to.
+int SysRename2(posix::AtName from, posix::AtName to, std::string_view seam) {
+    RIVENOR_INJECT(FsCall::Rename, seam);
+    return renameat2(from.dir, from.name, to.dir, to.name, RENAME_NOREPLACE);
 }
 
-int SysLink(const std::string& from, const std::string& to) {
-    RIVENOR_INJECT(FsCall::Link, from);
-    return linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0);
+int SysLink(posix::AtName from, posix::AtName to, std::string_view seam) {
+    RIVENOR_INJECT(FsCall::Link, seam);
+    return linkat(from.dir, from.name, to.dir, to.name, 0);
 }
 
-int SysUnlink(const std::string& path) {
-    RIVENOR_INJECT(FsCall::Unlink, path);
-    return unlinkat(AT_FDCWD, path.c_str(), 0);
+int SysUnlinkAt(posix::AtName path, std::string_view seam) {
+    RIVENOR_INJECT(FsCall::Unlink, seam);
+    return unlinkat(path.dir, path.name, 0);
 }
+
+int SysUnlink(const std::string& path) { return SysUnlinkAt({AT_FDCWD, path.c_str()}, path); }
 
 // Creates or empties a regular file. A symbolic link is not followed (it could lead out
 // of the folder the user chose) and a FIFO or device is refused instead of blocking.
@@ -233,10 +237,8 @@ FsResult ListNormalFiles(const std::u16string& folder, std::u16string_view patte
     });
 }
 
-FsResult RenameNoReplace(const std::u16string& from, const std::u16string& to) {
-    const std::string nativeFrom = NativePath(from);
-    const std::string nativeTo = NativePath(to);
-    if (SysRename2(nativeFrom, nativeTo) == 0) return FsResult::Success();
+FsResult posix::RenameNoReplaceAt(AtName from, AtName to, std::string_view seamPath) {
+    if (SysRename2(from, to, seamPath) == 0) return FsResult::Success();
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return LastError();
 
     // The file system refuses the no-replace flag (NFS, FUSE, 9p): a hard link cannot
@@ -244,20 +246,27 @@ FsResult RenameNoReplace(const std::u16string& from, const std::u16string& to) {
     // name is the very file we meant, and only then drop the old name.
     const int refused = errno;
     struct stat before;
-    if (lstat(nativeFrom.c_str(), &before) != 0) return LastError();
+    if (fstatat(from.dir, from.name, &before, AT_SYMLINK_NOFOLLOW) != 0) return LastError();
     if (!S_ISREG(before.st_mode)) return FsResult::Failure(refused);
-    if (SysLink(nativeFrom, nativeTo) != 0) return LastError();
+    if (SysLink(from, to, seamPath) != 0) return LastError();
     struct stat linked;
-    if (lstat(nativeTo.c_str(), &linked) != 0 || linked.st_dev != before.st_dev ||
-        linked.st_ino != before.st_ino) {
+    if (fstatat(to.dir, to.name, &linked, AT_SYMLINK_NOFOLLOW) != 0 ||
+        linked.st_dev != before.st_dev || linked.st_ino != before.st_ino) {
         return FsResult::Failure(EAGAIN);  // someone swapped the names: touch neither
     }
-    if (SysUnlink(nativeFrom) != 0) {
+    if (SysUnlinkAt(from, seamPath) != 0) {
         const FsResult failed = LastError();
-        unlinkat(AT_FDCWD, nativeTo.c_str(), 0);  // back to the single old name
+        unlinkat(to.dir, to.name, 0);  // back to the single old name
         return failed;
     }
     return FsResult::Success();
+}
+
+FsResult RenameNoReplace(const std::u16string& from, const std::u16string& to) {
+    const std::string nativeFrom = NativePath(from);
+    const std::string nativeTo = NativePath(to);
+    return posix::RenameNoReplaceAt({AT_FDCWD, nativeFrom.c_str()}, {AT_FDCWD, nativeTo.c_str()},
+                                    nativeFrom);
 }
 
 bool NormalFileExists(const std::u16string& path) {

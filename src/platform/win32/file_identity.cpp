@@ -24,9 +24,14 @@ FsResult GetFileIdentity(const std::u16string& path, FileIdentity& identity) {
 }
 
 std::u16string FolderNameKey(std::u16string_view name) {
-    std::u16string key(name);
-    for (char16_t& c : key) c = FoldCase(c);
+    std::u16string key;
+    AssignFolderNameKey(name, key);
     return key;
+}
+
+void AssignFolderNameKey(std::u16string_view name, std::u16string& key) {
+    key.assign(name);
+    for (char16_t& c : key) c = FoldCase(c);
 }
 
 // MoveFileExW treats a rename onto the very same name as done.

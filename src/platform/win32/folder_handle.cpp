@@ -1,0 +1,34 @@
+// Windows has no call relative to an open folder among the ones we use: each call joins
+// the folder and the name and goes through the full-path functions.
+
+#include "platform/folder_handle.h"
+
+#include "platform/file_system.h"
+#include "platform/win32/win32_api.h"
+
+namespace rivenor::platform {
+
+FolderHandle::~FolderHandle() { Close(); }
+
+FsResult FolderHandle::Open(const std::u16string& folder) {
+    Close();
+    folder_ = folder;
+    // Empty stays empty: names then stand on their own, as folder + name do.
+    if (!folder_.empty() && folder_.back() != u'\\' && folder_.back() != u'/') folder_ += u'\\';
+    if (!IsFolder(folder_)) return FsResult::Failure(ERROR_PATH_NOT_FOUND);
+    handle_ = 0;  // nothing to hold open
+    return FsResult::Success();
+}
+
+void FolderHandle::Close() { handle_ = kClosed; }
+
+FsResult FolderHandle::RenameNoReplace(std::u16string_view name, std::u16string_view newName) {
+    return platform::RenameNoReplace(folder_ + std::u16string(name),
+                                     folder_ + std::u16string(newName));
+}
+
+FsResult FolderHandle::Identity(std::u16string_view name, FileIdentity& identity) {
+    return GetFileIdentity(folder_ + std::u16string(name), identity);
+}
+
+}  // namespace rivenor::platform
