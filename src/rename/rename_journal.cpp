@@ -1,5 +1,6 @@
 #include "rename/rename_journal.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "platform/file_system.h"
@@ -91,24 +92,80 @@ std::u16string JournalFolder() {
     return data.empty() ? data : data + u"undo";
 }
 
-}  // namespace
+bool NeedsEscape(char16_t c) { return c < 0x20 || c == 0x7F || c == u'%'; }
 
-std::string EscapeJournalName(std::u16string_view name) {
-    std::string out;
-    out.reserve(name.size() + 8);
+void AppendEscaped(std::string& out, std::u16string_view name) {
     for (std::size_t i = 0; i < name.size(); ++i) {
+        // Names are mostly plain ASCII: a run of it is copied as it stands.
+        std::size_t end = i;
+        while (end < name.size() && name[end] < 0x80 && !NeedsEscape(name[end])) ++end;
+        if (end > i) {
+            out.append(name.begin() + static_cast<std::ptrdiff_t>(i),
+                       name.begin() + static_cast<std::ptrdiff_t>(end));
+            if ((i = end) == name.size()) break;
+        }
         const char16_t c = name[i];
         if (IsHigh(c) && i + 1 < name.size() && IsLow(name[i + 1])) {
             AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
                                 (static_cast<char32_t>(name[i + 1]) - 0xDC00));
             ++i;
-        } else if (IsHigh(c) || IsLow(c) || c < 0x20 || c == 0x7F || c == u'%') {
+        } else if (IsHigh(c) || IsLow(c) || NeedsEscape(c)) {
             out += '%';
             for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 0xF];
         } else {
             AppendUtf8(out, c);
         }
     }
+}
+
+template <class Number>
+void AppendNumber(std::string& out, Number value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+void AppendRecord(std::string& out, std::u16string_view from, std::u16string_view to,
+                  const platform::FileIdentity& identity) {
+    out += "R\t";
+    AppendEscaped(out, from);
+    out += '\t';
+    AppendEscaped(out, to);
+    out += '\t';
+    AppendNumber(out, identity.device);
+    out += '\t';
+    AppendNumber(out, identity.file);
+    out += '\t';
+    AppendNumber(out, identity.size);
+    out += '\t';
+    AppendNumber(out, identity.modified);
+    out += "\r\n";
+}
+
+// "O", the number of the first record, and a letter per record from there on.
+void ApplyOutcomes(std::string_view line, std::vector<JournalEntry>& entries) {
+    const std::vector<std::string_view> f = SplitTabs(line);
+    std::size_t first = 0;
+    if (f.size() != 3 || f[0] != "O" || !ParseNumber(f[1], first) || first >= entries.size()) {
+        return;
+    }
+    const std::size_t count = std::min(f[2].size(), entries.size() - first);
+    for (std::size_t k = 0; k < count; ++k) {
+        const char letter = f[2][k];
+        JournalEntry& entry = entries[first + k];
+        if (entry.Outcome != JournalEntry::Result::Unknown || (letter != 'D' && letter != 'X')) {
+            continue;
+        }
+        entry.Outcome = letter == 'D' ? JournalEntry::Result::Done : JournalEntry::Result::Failed;
+    }
+}
+
+}  // namespace
+
+std::string EscapeJournalName(std::u16string_view name) {
+    std::string out;
+    out.reserve(name.size() + 8);
+    AppendEscaped(out, name);
     return out;
 }
 
@@ -182,7 +239,9 @@ std::optional<Journal> ReadJournal(const std::u16string& folder) {
             continue;
         }
         journal.Finished = line == "E";
-        if (line == "D" || line == "X") {
+        if (line.starts_with("O\t")) {
+            ApplyOutcomes(line, journal.Entries);
+        } else if (line == "D" || line == "X") {
             if (!journal.Entries.empty() &&
                 journal.Entries.back().Outcome == JournalEntry::Result::Unknown) {
                 journal.Entries.back().Outcome =
@@ -210,7 +269,11 @@ bool JournalWriter::Open() {
     const std::optional<Journal> old = ReadJournal(folder_);
     continues_ = old && (mode_ == Mode::Continue || !old->Finished);
     if (!file_.Open(path_, !continues_)) return false;
-    if (continues_) return true;
+    if (continues_) {
+        // Outcomes count the records of the whole file.
+        nextOutcome_ = firstOutcome_ = old->Entries.size();
+        return true;
+    }
     return Write(std::string(kHeader) + "\r\nF\t" + EscapeJournalName(folder_) + "\r\n");
 }
 
@@ -220,26 +283,47 @@ bool JournalWriter::Write(std::string_view bytes) {
     return !failed_;
 }
 
-bool JournalWriter::Before(std::u16string_view from, std::u16string_view to,
-                           const platform::FileIdentity& identity) {
+void JournalWriter::TakeOutcomes(std::string& out) {
+    if (outcomes_.empty()) return;
+    out += "O\t";
+    AppendNumber(out, firstOutcome_);
+    out += '\t';
+    out += outcomes_;
+    out += "\r\n";
+    outcomes_.clear();
+}
+
+bool JournalWriter::Add(std::u16string_view from, std::u16string_view to,
+                        const platform::FileIdentity& identity) {
     if (failed_) return false;
     if (!file_.IsOpen() && !Open()) {
         failed_ = true;
         return false;
     }
-    std::string record = "R\t" + EscapeJournalName(from) + "\t" + EscapeJournalName(to);
-    for (const std::string& number :
-         {std::to_string(identity.device), std::to_string(identity.file),
-          std::to_string(identity.size), std::to_string(identity.modified)}) {
-        record += '\t';
-        record += number;
-    }
-    record += "\r\n";
-    return Write(record);
+    AppendRecord(pending_, from, to, identity);
+    return true;
 }
 
-void JournalWriter::After(bool renamed) {
-    if (file_.IsOpen()) Write(renamed ? "D\r\n" : "X\r\n");
+bool JournalWriter::Flush() {
+    if (failed_) return false;
+    if (pending_.empty()) return true;
+    // The outcomes belong to records already in the file: they go first.
+    std::string bytes;
+    TakeOutcomes(bytes);
+    const bool written = Write(bytes.empty() ? pending_ : bytes.append(pending_));
+    pending_.clear();
+    return written;
+}
+
+void JournalWriter::Outcome(bool renamed) {
+    if (outcomes_.empty()) firstOutcome_ = nextOutcome_;
+    outcomes_ += renamed ? 'D' : 'X';
+    ++nextOutcome_;
+}
+
+bool JournalWriter::Before(std::u16string_view from, std::u16string_view to,
+                           const platform::FileIdentity& identity) {
+    return Add(from, to, identity) && Flush();
 }
 
 void JournalWriter::Finish(bool keep) {
@@ -248,10 +332,13 @@ void JournalWriter::Finish(bool keep) {
         Discard();
         return;
     }
-    if (keep) {
-        Write("E\r\n");
-        file_.Sync();
-    }
+    // Records never flushed were never tried: they have no place here.
+    pending_.clear();
+    std::string tail;
+    TakeOutcomes(tail);
+    if (keep) tail += "E\r\n";
+    if (!tail.empty()) Write(tail);
+    if (keep) file_.Sync();
     file_.Close();
 }
 

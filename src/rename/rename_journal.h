@@ -2,16 +2,20 @@
 // The record that lets the last rename run in a folder be taken back. It lives in the
 // user's data folder (never in the renamed folder), one file per folder, and lists the
 // renames of the run in order: each record is handed to the system before the rename it
-// describes and is followed by whether the rename was done, so that even a run that was
+// describes, and whether the rename was done follows later, so that even a run that was
 // killed half-way (reverse order: with its targets under temporary names) can be undone,
-// and every original name can still be read there.
+// and every original name can still be read there. Records go out many at a time, ahead
+// of the renames they describe; a record whose rename was never tried is marked failed.
 //
 // Layout, UTF-8 with CR LF: the line "Rivenor rename journal 1"; "F", tab, the folder;
 // per rename "R", from, to and the identity the file had just before (device, file,
-// size, modified), tab-separated, then a line "D" (done) or "X" (failed) once known;
-// "E" when the writer ended cleanly. A name is written as UTF-8, except that each UTF-16
-// code unit that is a control character, "%" or an unpaired surrogate becomes "%" and
-// four hex digits, so every name (bytes that are not UTF-8 included) comes back exactly.
+// size, modified), tab-separated; "O", tab, the number of a record (the first of the
+// file is 0), tab, and one letter per record from there on: "D" done, "X" failed; "E"
+// when the writer ended cleanly. Journals of earlier versions give each outcome as a line
+// "D" or "X" of its own, after its record. A name is written as UTF-8, except that each
+// UTF-16 code unit that is a control character, "%" or an unpaired surrogate becomes "%"
+// and four hex digits, so every name (bytes that are not UTF-8 included) comes back
+// exactly.
 
 #include <cstdint>
 #include <optional>
@@ -48,19 +52,31 @@ std::u16string JournalPath(const std::u16string& folder);
 std::optional<Journal> ReadJournal(const std::u16string& folder);
 
 class JournalWriter {
-public:
+  public:
     enum class Mode : std::uint8_t {
         NewRun,   // replaces the folder's journal, or continues it when it was left unfinished
         Continue  // always continues the folder's journal (the undo records its own renames)
     };
     JournalWriter(std::u16string folder, Mode mode);
 
-    // Writes the record of a rename about to be tried, opening the journal with the first.
-    // False when it could not be written: the rename must then not be tried, as it could
-    // not be taken back. After one failure every later record fails too.
+    // Adds the record of a rename to be tried, opening the journal with the first. It
+    // reaches the file with the next Flush, which must come before the rename is tried.
+    // False when nothing can be recorded any more.
+    bool Add(std::u16string_view from, std::u16string_view to,
+             const platform::FileIdentity& identity);
+    // Hands the records added since the last flush to the system in one write, with the
+    // outcomes known by then. False when they could not be written: none of those renames
+    // may be tried, as they could not be taken back. After one failure every later record
+    // fails too.
+    bool Flush();
+    // What became of the oldest record whose outcome was not given yet; written with the
+    // next flush, or when the journal ends.
+    void Outcome(bool renamed);
+
+    // One record at a time: Add and Flush, then the outcome once known.
     bool Before(std::u16string_view from, std::u16string_view to,
                 const platform::FileIdentity& identity);
-    void After(bool renamed);
+    void After(bool renamed) { Outcome(renamed); }
 
     // Ends the journal. Kept, and marked finished, when `keep`; otherwise removed, unless
     // it continues a journal left unfinished, whose renames still count.
@@ -72,14 +88,20 @@ public:
     bool Failed() const { return failed_; }
     const std::u16string& Path() const { return path_; }
 
-private:
+  private:
     bool Open();
     bool Write(std::string_view bytes);
+    // The outcomes not written yet, as a line of their own (empty when there are none).
+    void TakeOutcomes(std::string& out);
 
     std::u16string folder_;
     std::u16string path_;
     Mode mode_;
     platform::AppendFile file_;
+    std::string pending_;             // records (and the header) not written yet
+    std::string outcomes_;            // "D" and "X", not written yet
+    std::uint64_t firstOutcome_ = 0;  // the record the first of `outcomes_` belongs to
+    std::uint64_t nextOutcome_ = 0;   // the record the next outcome belongs to
     bool continues_ = false;
     bool failed_ = false;
 };

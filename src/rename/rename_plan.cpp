@@ -1,5 +1,7 @@
 #include "rename/rename_plan.h"
 
+#include <algorithm>
+
 #include "common/strings.h"
 #include "platform/file_identity.h"
 #include "rename/new_names.h"
@@ -184,7 +186,10 @@ RenameOutcome RenameSequence::Predict(const std::u16string& from, const std::u16
                                                      : RenameOutcome::TakenByWaiting;
 }
 
-void RenameSequence::Report(bool renamed) {
+void RenameSequence::Report(bool renamed) { Apply(renamed, nullptr); }
+
+// `planned`, when given, learns what the model changed, so that it can be taken back.
+void RenameSequence::Apply(bool renamed, Planned* planned) {
     if (!awaiting_) return;
     awaiting_ = false;
     RenameOutcome outcome = RenameOutcome::Renamed;
@@ -194,9 +199,15 @@ void RenameSequence::Report(bool renamed) {
     } else {
         if (const std::optional<int> holder = model_.HolderOf(step_.From);
             holder && *holder != FolderModel::kOther) {
-            moved_[static_cast<std::size_t>(*holder)] = true;
+            const std::size_t target = static_cast<std::size_t>(*holder);
+            if (planned != nullptr) {
+                planned->holder = *holder;
+                planned->wasMoved = moved_[target];
+            }
+            moved_[target] = true;
         }
         model_.Move(step_.From, step_.To);
+        if (planned != nullptr) planned->moved = true;
     }
     switch (phase_) {
         case Phase::Rules:
@@ -229,6 +240,74 @@ void RenameSequence::Report(bool renamed) {
         case Phase::Done:
             break;
     }
+}
+
+RenameSequence::State RenameSequence::Now() const {
+    return {phase_,
+            index_,
+            parked_,
+            restoreIndex_,
+            report_.Targets.size(),
+            stillParked_.size(),
+            parkingFailure_,
+            report_.Counts};
+}
+
+std::size_t RenameSequence::Ahead(std::size_t count) {
+    while (waiting_ < count) {
+        const RenameStep* step = Next();
+        if (step == nullptr) break;
+        if (waiting_ == ring_.size()) {
+            // Full: unroll into a larger ring, oldest first.
+            std::vector<Planned> larger(std::max<std::size_t>(16, ring_.size() * 2));
+            for (std::size_t i = 0; i < waiting_; ++i) larger[i] = std::move(PlannedAt(i));
+            ring_ = std::move(larger);
+            head_ = 0;
+        }
+        Planned& planned = PlannedAt(waiting_++);
+        planned.step = *step;
+        planned.before = Now();
+        planned.moved = false;
+        planned.holder = -1;
+        Apply(step->Predicted == RenameOutcome::Renamed, &planned);
+    }
+    return waiting_;
+}
+
+const RenameStep& RenameSequence::AheadStep(std::size_t i) const {
+    return ring_[(head_ + i) % ring_.size()].step;
+}
+
+bool RenameSequence::ReportAhead(bool renamed) {
+    if (waiting_ == 0) return true;
+    Planned& first = PlannedAt(0);
+    if (renamed == (first.step.Predicted == RenameOutcome::Renamed)) {
+        head_ = (head_ + 1) % ring_.size();
+        --waiting_;
+        return true;
+    }
+    // Taken back, latest first: the model, the marks, and where the run stood.
+    for (std::size_t i = waiting_; i-- > 0;) {
+        const Planned& planned = PlannedAt(i);
+        if (planned.moved) model_.Move(planned.step.To, planned.step.From);
+        if (planned.holder >= 0)
+            moved_[static_cast<std::size_t>(planned.holder)] = planned.wasMoved;
+    }
+    const State& before = first.before;
+    phase_ = before.phase;
+    index_ = before.index;
+    parked_ = before.parked;
+    restoreIndex_ = before.restoreIndex;
+    parkingFailure_ = before.parkingFailure;
+    report_.Counts = before.counts;
+    report_.Targets.resize(before.settled);
+    stillParked_.resize(before.stillParked);
+    step_ = first.step;
+    awaiting_ = true;
+    waiting_ = 0;
+    head_ = 0;
+    Report(renamed);
+    return false;
 }
 
 void RenameSequence::Settle(std::size_t target, std::u16string newName, RenameOutcome outcome) {

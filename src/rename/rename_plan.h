@@ -58,7 +58,7 @@ struct RenameReport {
 // The names of one folder and who bears each: a target (by its index) or another entry.
 // Names are compared as the platform's folders compare them.
 class FolderModel {
-public:
+  public:
     static constexpr int kOther = -1;
 
     // Every entry of the folder. When the folder could not be listed, only what is added
@@ -70,7 +70,7 @@ public:
     void Remove(std::u16string_view name);
     void Move(std::u16string_view from, std::u16string_view to);
 
-private:
+  private:
     std::unordered_map<std::u16string, int> holders_;
 };
 
@@ -87,7 +87,7 @@ struct RenameStep {
 };
 
 class RenameSequence {
-public:
+  public:
     // `options` with its inputs normalised; `model` as the folder will be when the first
     // rename is tried; `heldName` the open log, which never moves, or empty.
     RenameSequence(const RenameOptions& options, std::vector<std::u16string> targets,
@@ -99,11 +99,40 @@ public:
     // What became of the rename that Next() gave.
     void Report(bool renamed);
 
+    // The same, planned ahead so that the records of many renames can be written at once:
+    // Ahead plans the steps to come, as they will be if every rename turns out as the
+    // model predicts, until `count` wait (fewer at the end), and tells how many wait.
+    // AheadStep(0) is the one to try now. ReportAhead says what became of it: true when
+    // it went as predicted; false when not, and the steps after it, planned on that
+    // prediction, are dropped (Ahead plans the right ones).
+    std::size_t Ahead(std::size_t count);
+    const RenameStep& AheadStep(std::size_t i) const;
+    bool ReportAhead(bool renamed);
+
     const RenameReport& Result() const { return report_; }
     const std::vector<std::u16string>& Targets() const { return targets_; }
 
-private:
+  private:
     enum class Phase : std::uint8_t { Rules, Parking, Final, Restore, Done };
+
+    // Where the run stands when a step has been offered, and what reporting it changed:
+    // enough to take the report back exactly.
+    struct State {
+        Phase phase;
+        std::size_t index, parked, restoreIndex, settled, stillParked;
+        std::optional<RenameOutcome> parkingFailure;
+        RenameCounts counts;
+    };
+    struct Planned {
+        RenameStep step;
+        State before;
+        bool moved = false;     // the model gave the file its new name
+        int holder = -1;        // the target marked as moved, if any
+        bool wasMoved = false;  // ... and whether it was marked before
+    };
+    State Now() const;
+    void Apply(bool renamed, Planned* planned);
+    Planned& PlannedAt(std::size_t i) { return ring_[(head_ + i) % ring_.size()]; }
 
     const RenameStep* Offer(RenameStep::Kind kind, const std::u16string& target,
                             const std::u16string& from, std::u16string to);
@@ -125,6 +154,9 @@ private:
     std::optional<RenameOutcome> parkingFailure_;
     std::vector<std::size_t> stillParked_;
     std::size_t restoreIndex_ = 0;
+    std::vector<Planned> ring_;  // the steps ahead, from head_ on, reused round
+    std::size_t head_ = 0;
+    std::size_t waiting_ = 0;
 };
 
 // The model of `folder`'s entries as the renames will meet them: `names` as listed (or,

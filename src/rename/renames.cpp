@@ -1,5 +1,8 @@
 #include "rename/renames.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "common/strings.h"
 #include "platform/file_identity.h"
 #include "platform/file_system.h"
@@ -83,24 +86,115 @@ RenameReport PredictRenames(const RenameOptions& options, std::vector<std::u16st
 
 namespace {
 
-// One step on the file system: recorded in the journal, then renamed.
-bool Carry(platform::FolderHandle& folder, const RenameStep& step, std::u16string_view heldName,
-           JournalWriter& journal) {
-    if ((!heldName.empty() && step.From == heldName) || !IsPlainName(step.From) ||
-        !IsPlainName(step.To)) {
-        return false;
+// Renames planned at most this far ahead: their records go out in one write, and the
+// files they name are still fresh in the system's caches when their turn comes.
+constexpr std::size_t kMostAhead = 64;
+
+// The renames of a run on the file system, a batch at a time: the identities of the files
+// are read and the records of the batch written, then the renames are tried in order.
+// A rename that turns out otherwise than planned ends its batch; the steps after it
+// were planned on a wrong premise, are marked as never tried, and are planned anew.
+class Executor {
+  public:
+    Executor(const RenameOptions& options, RenameSequence& sequence, std::u16string_view heldName,
+             JournalWriter& journal, RenameLog* log)
+        : options_(options),
+          sequence_(sequence),
+          heldName_(heldName),
+          journal_(journal),
+          log_(log) {
+        // Opened once for the whole run; should it fail, each call goes by full path instead.
+        folder_.Open(options.Folder);
     }
-    platform::FileIdentity identity;
-    if (!folder.Identity(step.From, identity)) return false;
-    // A rename that could not be taken back is not made. Putting a parked target back to
-    // its own name needs no record: that is where an undo would take it anyway.
-    if (!journal.Before(step.From, step.To, identity) && step.kind != RenameStep::Kind::Restore) {
-        return false;
+
+    std::int32_t Run() {
+        std::size_t window = 1;
+        while (const std::size_t waiting = sequence_.Ahead(window)) {
+            const std::size_t ready = Prepare(waiting);
+            const bool recorded = journal_.Flush();
+            const bool asPlanned = Carry(ready, recorded);
+            // Many at a time once the plan holds; one at a time while it keeps failing.
+            window = asPlanned ? std::min(window * 2, kMostAhead) : 1;
+        }
+        return keptParked_;
     }
-    const bool renamed = RenameInFolder(folder, step.From, step.To, heldName);
-    journal.After(renamed);
-    return renamed;
-}
+
+  private:
+    struct Prepared {
+        bool tried;     // a rename to try: plain names, the file is there
+        bool recorded;  // its record was added
+    };
+
+    // Reads the identity of each waiting step and adds its record, up to a step whose old
+    // name an earlier step of the batch gives out (that file is there only once the
+    // rename before is done), and past no step that cannot go as planned.
+    std::size_t Prepare(std::size_t waiting) {
+        prepared_.clear();
+        givenNames_.clear();
+        for (std::size_t i = 0; i < waiting; ++i) {
+            const RenameStep& step = sequence_.AheadStep(i);
+            if (i > 0 && GivenInBatch(step.From)) break;
+            const bool planned = step.Predicted == RenameOutcome::Renamed;
+            platform::FileIdentity identity;
+            const bool tried = (heldName_.empty() || step.From != heldName_) &&
+                               IsPlainName(step.From) && IsPlainName(step.To) &&
+                               folder_.Identity(step.From, identity).ok();
+            prepared_.push_back({tried, tried && journal_.Add(step.From, step.To, identity)});
+            if (planned) givenNames_.push_back(NameHash(step.To));
+            if (planned && !tried) break;  // it fails, so what follows was planned wrongly
+        }
+        return prepared_.size();
+    }
+
+    // Tries the prepared renames in order. False once one went otherwise than planned.
+    bool Carry(std::size_t ready, bool recorded) {
+        for (std::size_t i = 0; i < ready; ++i) {
+            const RenameStep& step = sequence_.AheadStep(0);
+            const Prepared& prepared = prepared_[i];
+            // A rename that could not be taken back is not made. Putting a parked target
+            // back to its own name needs no record: that is where an undo would take it.
+            const bool renamed = prepared.tried &&
+                                 (recorded || step.kind == RenameStep::Kind::Restore) &&
+                                 folder_.RenameNoReplace(step.From, step.To).ok();
+            if (prepared.recorded) journal_.Outcome(renamed);
+            if (step.kind == RenameStep::Kind::Rename && renamed && log_ != nullptr) {
+                // Logged under the name it had before the run, never a temporary one.
+                log_->AddRename(options_.Folder + step.Target, options_.Folder + step.To);
+            }
+            // When even its own name is taken, the file keeps the temporary name.
+            if (step.kind == RenameStep::Kind::Restore && !renamed) ++keptParked_;
+            if (!sequence_.ReportAhead(renamed)) {
+                for (std::size_t k = i + 1; k < ready; ++k) {
+                    if (prepared_[k].recorded) journal_.Outcome(false);  // never tried
+                }
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::uint64_t NameHash(std::u16string_view name) {
+        platform::AssignFolderNameKey(name, key_);
+        return std::hash<std::u16string_view>{}(key_);
+    }
+
+    // A hash alike by chance only ends the batch early.
+    bool GivenInBatch(std::u16string_view name) {
+        const std::uint64_t hash = NameHash(name);
+        return std::find(givenNames_.begin(), givenNames_.end(), hash) != givenNames_.end();
+    }
+
+    const RenameOptions& options_;
+    RenameSequence& sequence_;
+    std::u16string_view heldName_;
+    JournalWriter& journal_;
+    RenameLog* log_;
+    platform::FolderHandle folder_;
+    std::vector<Prepared> prepared_;
+    std::vector<std::uint64_t> givenNames_;  // names that renames of the batch give out
+    std::u16string key_;
+    std::int32_t keptParked_ = 0;
+};
 
 }  // namespace
 
@@ -110,19 +204,7 @@ ExecutedRenames ExecuteRenames(const RenameOptions& options, std::vector<std::u1
     RenameSequence sequence(options, std::move(targets), std::move(model),
                             std::u16string(heldName));
     ExecutedRenames result;
-    // Opened once for the whole run; should it fail, each call goes by full path instead.
-    platform::FolderHandle folder;
-    folder.Open(options.Folder);
-    while (const RenameStep* step = sequence.Next()) {
-        const bool renamed = Carry(folder, *step, heldName, journal);
-        if (step->kind == RenameStep::Kind::Rename && renamed && log != nullptr) {
-            // Logged under the name it had before the run, never a temporary one.
-            log->AddRename(options.Folder + step->Target, options.Folder + step->To);
-        }
-        // When even its own name is taken, the file keeps the temporary name.
-        if (step->kind == RenameStep::Kind::Restore && !renamed) ++result.KeptParked;
-        sequence.Report(renamed);
-    }
+    result.KeptParked = Executor(options, sequence, heldName, journal, log).Run();
     result.Report = sequence.Result();
     return result;
 }

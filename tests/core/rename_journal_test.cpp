@@ -1,0 +1,163 @@
+// The undo journal of runs over many files: records go out a batch at a time, ahead of
+// their renames. Whatever happens in the middle of a batch, each record ends up with the
+// outcome of its rename, and the run can be taken back.
+
+#include "rename/rename_journal.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "rename/rename_plan.h"
+#include "rename/rename_undo.h"
+#include "rename_test_fixture.h"
+
+namespace rivenor::testing {
+namespace {
+
+using Files = std::map<std::string, std::string>;
+using platform::FsCall;
+using Pairs = std::vector<std::pair<std::u16string, std::u16string>>;
+
+constexpr int kFiles = 150;
+
+std::string FileName(int n) {
+    std::string digits = std::to_string(n);
+    return "f" + std::string(3 - digits.size(), '0') + digits + ".txt";
+}
+
+struct Killed : std::runtime_error {
+    Killed() : std::runtime_error("killed") {}
+};
+
+class JournalTest : public RenameTest {
+  protected:
+    void SetUp() override {
+        RenameTest::SetUp();
+        std::vector<std::string> names;
+        for (int n = 1; n <= kFiles; ++n) names.push_back(FileName(n));
+        dir.Create(names);
+    }
+    // True when the seam path names `name` in the renamed folder.
+    bool Names(std::string_view path, const std::string& name) const {
+        return path == EncodeUtf8Escaped(dir.Folder()) + name;
+    }
+};
+
+TEST_F(JournalTest, EachRecordTellsWhatBecameOfItsRename) {
+    const Files before = dir.Snapshot();
+    RenameOptions options = Options(2);
+    options.TargetText = u"n";
+    options.DigitsText = u"3";
+    auto journalWrites = std::make_shared<int>(0);
+    RenameReport report;
+    {
+        // Two files locked in the middle of a batch, one removed just before its turn.
+        platform::ScopedFaultHook faults([&](FsCall call, std::string_view path) {
+            if (call == FsCall::Write && path.ends_with(".journal")) ++*journalWrites;
+            if (call != FsCall::Rename) return 0;
+            if (Names(path, "f050.txt") || Names(path, "f051.txt")) return EACCES;
+            if (Names(path, "f100.txt")) std::filesystem::remove(dir.path() / "f100.txt");
+            return 0;
+        });
+        ASSERT_EQ(RunRename(options, host, &report), 0);
+    }
+    EXPECT_EQ(report.Counts, (RenameCounts{kFiles - 3, 3}));
+    // The numbers the failed ones could not use go to the next.
+    EXPECT_EQ(dir.ReadFile("n050.txt"), "f052.txt");
+    EXPECT_EQ(dir.ReadFile("n147.txt"), "f150.txt");
+    for (const TargetOutcome& target : report.Targets) {
+        const bool refused = target.OldName == u"f050.txt" || target.OldName == u"f051.txt" ||
+                             target.OldName == u"f100.txt";
+        EXPECT_EQ(target.Outcome, refused ? RenameOutcome::Failed : RenameOutcome::Renamed)
+            << EncodeUtf8Strict(target.OldName);
+    }
+    // Far fewer writes than renames.
+    EXPECT_LT(*journalWrites, kFiles / 4);
+
+    const std::optional<Journal> journal = ReadJournal(dir.Folder());
+    ASSERT_TRUE(journal);
+    EXPECT_TRUE(journal->Finished);
+    Pairs done, renamed, failed;
+    for (const JournalEntry& entry : journal->Entries) {
+        ASSERT_NE(entry.Outcome, JournalEntry::Result::Unknown) << EncodeUtf8Strict(entry.From);
+        (entry.Outcome == JournalEntry::Result::Done ? done : failed)
+            .emplace_back(entry.From, entry.To);
+    }
+    for (const TargetOutcome& target : report.Targets) {
+        if (target.Outcome == RenameOutcome::Renamed)
+            renamed.emplace_back(target.OldName, target.NewName);
+    }
+    EXPECT_EQ(done, renamed);
+    // Each rename tried and refused is there as failed, among renames planned and never tried.
+    for (const auto& tried : Pairs{
+             {u"f050.txt", u"n050.txt"}, {u"f051.txt", u"n050.txt"}, {u"f100.txt", u"n098.txt"}}) {
+        EXPECT_NE(std::find(failed.begin(), failed.end(), tried), failed.end())
+            << EncodeUtf8Strict(tried.first);
+    }
+
+    host = {};
+    RenameCounts undone;
+    ASSERT_EQ(UndoLastRun(dir.Folder(), host, &undone), 0);
+    Files expected = before;
+    expected.erase("f100.txt");
+    EXPECT_EQ(dir.Snapshot(), expected);
+    EXPECT_EQ(undone, (RenameCounts{kFiles - 3, 0}));
+}
+
+TEST_F(JournalTest, ARunKilledInTheMiddleOfABatchIsTakenBackCompletely) {
+    const Files before = dir.Snapshot();
+    struct Case {
+        std::int16_t rule;
+        const char* killedAt;  // the first rename from this name does not happen
+    } cases[] = {{1, "f070.txt"}, {3, "f070.txt"}, {3, "~070"}, {3, "~150"}};
+    for (const Case& c : cases) {
+        RenameOptions options = Options(c.rule);
+        options.TargetText = u"x_";
+        {
+            platform::ScopedFaultHook kill([&](FsCall call, std::string_view path) -> int {
+                if (call == FsCall::Rename && Names(path, c.killedAt)) throw Killed();
+                return 0;
+            });
+            EXPECT_THROW(RunRename(options, host), Killed) << c.killedAt;
+        }
+        ASSERT_TRUE(dir.Exists(c.killedAt)) << c.killedAt;
+        host = {};
+        ASSERT_EQ(UndoLastRun(dir.Folder(), host), 0) << c.killedAt;
+        EXPECT_EQ(dir.Snapshot(), before) << c.rule << " " << c.killedAt;
+        EXPECT_FALSE(HasUndo(dir.Folder())) << c.killedAt;
+    }
+}
+
+TEST_F(JournalTest, JournalsWithAnOutcomeLineAfterEachRecordStillRead) {
+    const std::string folder = EscapeJournalName(dir.Folder());
+    const std::string journal =
+        "Rivenor rename journal 1\r\nF\t" + folder +
+        "\r\n"
+        "R\ta\tb\t1\t2\t3\t4\r\nD\r\n"
+        "R\tc\td\t1\t5\t3\t4\r\nX\r\n"
+        "R\te\tf\t1\t6\t3\t4\r\n"  // killed here
+        "R\tg\th\t1\t7\t3\t4\r\n"
+        "R\ti\tj\t1\t8\t3\t4\r\n"
+        "O\t3\tXD\r\n"
+        "O\t9\tD\r\nO\t0\tX\r\nO\t4\t?\r\n"  // no such record, known, no letter
+        "E\r\n";
+    ASSERT_TRUE(platform::CreateFolders(data.Folder() + u"undo"));
+    ASSERT_TRUE(platform::ReplaceFileContents(JournalPath(dir.Folder()), journal));
+    const std::optional<Journal> read = ReadJournal(dir.Folder());
+    ASSERT_TRUE(read);
+    std::vector<JournalEntry::Result> outcomes;
+    for (const JournalEntry& entry : read->Entries) outcomes.push_back(entry.Outcome);
+    using R = JournalEntry::Result;
+    EXPECT_EQ(outcomes, (std::vector{R::Done, R::Failed, R::Unknown, R::Failed, R::Done}));
+    EXPECT_EQ(read->Entries[4].Identity.file, 8u);
+    EXPECT_TRUE(read->Finished);
+}
+
+}  // namespace
+}  // namespace rivenor::testing
