@@ -8,14 +8,31 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_identity.h"
 #include "platform/fs_result.h"
 
 namespace rivenor::platform {
 
+// Names turned once into the form the system takes, for the calls of a batch: a loop of
+// calls then reads one compact buffer and nothing else.
+class NativeNames {
+public:
+    void Clear();
+    // Appends `name`; it is then number Count() - 1.
+    void Add(std::u16string_view name);
+    std::size_t Count() const { return starts_.size(); }
+
+private:
+    friend class FolderHandle;
+    std::string bytes_;     // POSIX: each name's bytes, then a NUL
+    std::u16string units_;  // Windows: each name's units, then a NUL
+    std::vector<std::size_t> starts_;
+};
+
 class FolderHandle {
-  public:
+public:
     FolderHandle() = default;
     ~FolderHandle();
     FolderHandle(const FolderHandle&) = delete;
@@ -32,12 +49,16 @@ class FolderHandle {
     // GetFileIdentity(folder + name): the entry itself, a link is not followed.
     FsResult Identity(std::u16string_view name, FileIdentity& identity);
 
-  private:
+    // The same with names of `names`, by number.
+    FsResult RenameNoReplace(const NativeNames& names, std::size_t name, std::size_t newName);
+    FsResult Identity(const NativeNames& names, std::size_t name, FileIdentity& identity);
+
+private:
     static constexpr std::intptr_t kClosed = -1;
     std::intptr_t handle_ = kClosed;
-    std::u16string folder_;       // with its trailing separator
-    std::string native_;          // the same in the platform's encoding, where it has one
-    std::string name_, newName_;  // reused from call to call
+    std::u16string folder_;  // with its trailing separator
+    std::string native_;     // the same in the platform's encoding, where it has one
+    NativeNames scratch_;    // the names of a call by UTF-16 name
 };
 
 }  // namespace rivenor::platform

@@ -12,93 +12,171 @@ namespace {
 // keeps an absurd digit count from allocating gigabytes.
 constexpr std::int32_t kMaxPadding = 1024;
 
-std::optional<std::u16string> IfDifferent(std::u16string newName, std::u16string_view oldName) {
-    if (newName == oldName) return std::nullopt;
-    return newName;
+// SplitName without copies: the base, then the extension with its dot.
+struct PartViews {
+    std::u16string_view Base, Ext;
+};
+PartViews SplitViews(std::u16string_view name) {
+    const auto dot = name.rfind(u'.');
+    if (dot == std::u16string_view::npos || dot == 0) return {name, {}};
+    return {name.substr(0, dot), name.substr(dot)};
+}
+
+// The rules into a buffer that a run reuses from name to name; false when the target
+// keeps its name.
+
+bool ReplacedInto(std::u16string_view name, std::int16_t scope, std::u16string_view find,
+                  std::u16string_view replacement, std::u16string& out) {
+    const PartViews parts = SplitViews(name);
+    const std::u16string_view part = scope == 1 ? parts.Ext : parts.Base;
+    if (part.empty() || find.empty()) return false;
+    out.assign(scope == 1 ? parts.Base : std::u16string_view());
+    const std::size_t replacedAt = out.size();
+    std::size_t start = 0;
+    for (std::size_t hit; (hit = part.find(find, start)) != std::u16string_view::npos;) {
+        out.append(part.substr(start, hit - start));
+        out.append(replacement);
+        start = hit + find.size();
+    }
+    if (start == 0) return false;  // not found
+    out.append(part.substr(start));
+    if (std::u16string_view(out).substr(replacedAt) == part) return false;
+    if (scope != 1) out.append(parts.Ext);
+    return true;
+}
+
+void AddedInto(std::u16string_view name, std::int16_t position, std::u16string_view text,
+               std::u16string& out) {
+    if (position != 1) {
+        out.assign(text);
+        out.append(name);
+        return;
+    }
+    const PartViews parts = SplitViews(name);
+    out.assign(parts.Base);
+    out.append(text);
+    out.append(parts.Ext);
+}
+
+void NumberedInto(std::u16string_view name, std::u16string_view prefix, std::int32_t digits,
+                  std::int32_t number, std::u16string& out) {
+    const int width = static_cast<int>(std::clamp<std::int32_t>(digits, 0, kMaxPadding));
+    out.assign(prefix);
+    if (number >= 0) {
+        char16_t text[12];
+        std::size_t length = 0;
+        for (std::uint32_t left = static_cast<std::uint32_t>(number); length == 0 || left != 0;
+             left /= 10) {
+            text[length++] = static_cast<char16_t>(u'0' + left % 10);
+        }
+        if (static_cast<std::size_t>(width) > length) out.append(width - length, u'0');
+        while (length > 0) out += text[--length];
+    } else {
+        out.append(FormatZeroPadded(number, width));
+    }
+    out.append(SplitViews(name).Ext);
+}
+
+bool DeletedByDelimiterInto(std::u16string_view name, std::u16string_view delimiter,
+                            std::int16_t side, bool includeDelimiter, std::u16string& out) {
+    if (delimiter.empty()) return false;
+    const PartViews parts = SplitViews(name);
+    const auto at = parts.Base.find(delimiter);
+    if (at == std::u16string_view::npos) return false;
+    const auto after = at + delimiter.size();
+    const std::u16string_view kept = side == 1 ? parts.Base.substr(0, includeDelimiter ? at : after)
+                                               : parts.Base.substr(includeDelimiter ? after : at);
+    out.assign(kept);
+    out.append(parts.Ext);
+    return out != name;
+}
+
+bool DeletedByCountInto(std::u16string_view name, std::int32_t count, std::int16_t side,
+                        std::u16string& out) {
+    const PartViews parts = SplitViews(name);
+    if (count <= 0 || static_cast<std::size_t>(count) >= parts.Base.size()) return false;
+    const std::size_t n = static_cast<std::size_t>(count);
+    out.assign(side == 1 ? parts.Base.substr(0, parts.Base.size() - n) : parts.Base.substr(n));
+    out.append(parts.Ext);
+    return true;
+}
+
+// `out` once the rule has run: the new name, or nothing.
+std::optional<std::u16string> IfMade(bool made, std::u16string& out) {
+    if (!made) return std::nullopt;
+    return std::move(out);
 }
 
 }  // namespace
 
 NameParts SplitName(std::u16string_view name) {
-    const auto dot = name.rfind(u'.');
-    if (dot == std::u16string_view::npos || dot == 0) return {std::u16string(name), {}};
-    return {std::u16string(name.substr(0, dot)), std::u16string(name.substr(dot))};
+    const PartViews parts = SplitViews(name);
+    return {std::u16string(parts.Base), std::u16string(parts.Ext)};
 }
 
 std::optional<std::u16string> ReplacedName(std::u16string_view name, std::int16_t scope,
                                            std::u16string_view find,
                                            std::u16string_view replacement) {
-    NameParts parts = SplitName(name);
-    std::u16string& part = scope == 1 ? parts.Ext : parts.Base;
-    if (part.empty()) return std::nullopt;
-    std::u16string replaced = ReplaceAll(part, find, replacement);
-    if (replaced == part) return std::nullopt;
-    part = std::move(replaced);
-    return parts.Base + parts.Ext;
+    std::u16string out;
+    return IfMade(ReplacedInto(name, scope, find, replacement, out), out);
 }
 
 std::u16string AddedName(std::u16string_view name, std::int16_t position,
                          std::u16string_view text) {
-    if (position != 1) return std::u16string(text) + std::u16string(name);
-    const NameParts parts = SplitName(name);
-    return parts.Base + std::u16string(text) + parts.Ext;
+    std::u16string out;
+    AddedInto(name, position, text, out);
+    return out;
 }
 
 std::u16string NumberedName(std::u16string_view name, std::u16string_view prefix,
                             std::int32_t digits, std::int32_t number) {
-    const NameParts parts = SplitName(name);
-    const int width = static_cast<int>(std::clamp<std::int32_t>(digits, 0, kMaxPadding));
-    return std::u16string(prefix) + FormatZeroPadded(number, width) + parts.Ext;
+    std::u16string out;
+    NumberedInto(name, prefix, digits, number, out);
+    return out;
 }
 
 std::optional<std::u16string> DeletedByDelimiter(std::u16string_view name,
                                                  std::u16string_view delimiter, std::int16_t side,
                                                  bool includeDelimiter) {
-    if (delimiter.empty()) return std::nullopt;
-    const NameParts parts = SplitName(name);
-    const std::u16string_view base = parts.Base;
-    const auto at = base.find(delimiter);
-    if (at == std::u16string_view::npos) return std::nullopt;
-    const auto after = at + delimiter.size();
-    std::u16string_view kept;
-    if (side == 1) {
-        kept = base.substr(0, includeDelimiter ? at : after);
-    } else {
-        kept = base.substr(includeDelimiter ? after : at);
-    }
-    return IfDifferent(std::u16string(kept) + parts.Ext, name);
+    std::u16string out;
+    return IfMade(DeletedByDelimiterInto(name, delimiter, side, includeDelimiter, out), out);
 }
 
 std::optional<std::u16string> DeletedByCount(std::u16string_view name, std::int32_t count,
                                              std::int16_t side) {
-    const NameParts parts = SplitName(name);
-    if (count <= 0 || static_cast<std::size_t>(count) >= parts.Base.size()) return std::nullopt;
-    const std::size_t n = static_cast<std::size_t>(count);
-    const std::u16string kept =
-        side == 1 ? parts.Base.substr(0, parts.Base.size() - n) : parts.Base.substr(n);
-    return kept + parts.Ext;
+    std::u16string out;
+    return IfMade(DeletedByCountInto(name, count, side, out), out);
+}
+
+bool NewNameInto(const RenameOptions& options, std::u16string_view name,
+                 std::int32_t convertedCount, std::u16string& out) {
+    switch (options.Rule) {
+        case 0:
+            return ReplacedInto(name, options.ExtensionScope, options.TargetText,
+                                options.ReplacementText, out);
+        case 1:
+            AddedInto(name, options.AddPosition, options.TargetText, out);
+            return true;
+        case 2:
+            NumberedInto(name, options.TargetText, LeadingNumber(options.DigitsText),
+                         convertedCount + 1, out);
+            return true;
+        case 4:
+            if (options.DeleteBy == 1) {
+                return DeletedByCountInto(name, LeadingNumber(options.DeleteText),
+                                          options.DeleteSide, out);
+            }
+            return DeletedByDelimiterInto(name, options.DeleteText, options.DeleteSide,
+                                          options.IncludeDelimiter == 1, out);
+        default:
+            return false;
+    }
 }
 
 std::optional<std::u16string> NewNameByRule(const RenameOptions& options, std::u16string_view name,
                                             std::int32_t convertedCount) {
-    switch (options.Rule) {
-        case 0:
-            return ReplacedName(name, options.ExtensionScope, options.TargetText,
-                                options.ReplacementText);
-        case 1:
-            return AddedName(name, options.AddPosition, options.TargetText);
-        case 2:
-            return NumberedName(name, options.TargetText, LeadingNumber(options.DigitsText),
-                                convertedCount + 1);
-        case 4:
-            if (options.DeleteBy == 1) {
-                return DeletedByCount(name, LeadingNumber(options.DeleteText), options.DeleteSide);
-            }
-            return DeletedByDelimiter(name, options.DeleteText, options.DeleteSide,
-                                      options.IncludeDelimiter == 1);
-        default:
-            return std::nullopt;
-    }
+    std::u16string out;
+    return IfMade(NewNameInto(options, name, convertedCount, out), out);
 }
 
 }  // namespace rivenor

@@ -52,5 +52,9 @@ std::optional<std::u16string> DeletedByCount(std::u16string_view name, std::int3
 // target table and is handled by the rename loop; here it yields nothing.
 std::optional<std::u16string> NewNameByRule(const RenameOptions& options, std::u16string_view name,
                                             std::int32_t convertedCount);
+// The same into `out`, whose storage is reused from call to call: false when the target
+// keeps its name (and `out` holds nothing of use).
+bool NewNameInto(const RenameOptions& options, std::u16string_view name,
+                 std::int32_t convertedCount, std::u16string& out);
 
 }  // namespace rivenor

@@ -43,34 +43,6 @@ std::u16string_view OutcomeText(RenameOutcome outcome) {
     return u"変換出来ない";
 }
 
-FolderModel::FolderModel(const std::vector<std::u16string>& names) {
-    holders_.reserve(names.size());
-    for (const std::u16string& name : names)
-        holders_.emplace(platform::FolderNameKey(name), kOther);
-}
-
-std::optional<int> FolderModel::HolderOf(std::u16string_view name) const {
-    const auto found = holders_.find(platform::FolderNameKey(name));
-    if (found == holders_.end()) return std::nullopt;
-    return found->second;
-}
-
-void FolderModel::Set(std::u16string_view name, int holder) {
-    holders_[platform::FolderNameKey(name)] = holder;
-}
-
-void FolderModel::Remove(std::u16string_view name) {
-    holders_.erase(platform::FolderNameKey(name));
-}
-
-void FolderModel::Move(std::u16string_view from, std::u16string_view to) {
-    const auto found = holders_.find(platform::FolderNameKey(from));
-    // A name the model did not know (it could not list the folder) is another entry.
-    const int holder = found == holders_.end() ? kOther : found->second;
-    if (found != holders_.end()) holders_.erase(found);
-    holders_[platform::FolderNameKey(to)] = holder;
-}
-
 FolderModel ModelForRun(const std::vector<std::u16string>& names, bool listed,
                         const std::vector<std::u16string>& targets, std::u16string_view goneName,
                         std::u16string_view heldName) {
@@ -85,15 +57,16 @@ FolderModel ModelForRun(const std::vector<std::u16string>& names, bool listed,
 }
 
 RenameSequence::RenameSequence(const RenameOptions& options, std::vector<std::u16string> targets,
-                               FolderModel model, std::u16string heldName)
+                               FolderModel model, std::u16string heldName, bool keepOutcomes)
     : options_(options),
       targets_(std::move(targets)),
       model_(std::move(model)),
       heldName_(std::move(heldName)),
       moved_(targets_.size(), false),
+      keepOutcomes_(keepOutcomes),
       phase_(options.Rule == 3 ? Phase::Parking : Phase::Rules) {
     if (options.Rule == 3) temporary_ = TemporaryNamesFor(targets_);
-    report_.Targets.reserve(targets_.size());
+    if (keepOutcomes_) report_.Targets.reserve(targets_.size());
 }
 
 const RenameStep* RenameSequence::Next() {
@@ -106,13 +79,13 @@ const RenameStep* RenameSequence::Next() {
                     continue;
                 }
                 const std::u16string& name = targets_[index_];
-                const auto newName = NewNameByRule(options_, name, report_.Counts.ConvertedCount);
-                if (!newName) {
+                if (!NewNameInto(options_, name, report_.Counts.ConvertedCount, newName_)) {
                     Settle(index_++, name, RenameOutcome::Unchanged);
                     continue;
                 }
                 // A computed name never begins with spaces: they are easily lost or mistyped.
-                return Offer(RenameStep::Kind::Rename, name, name, TrimLeadingSpaces(*newName));
+                newName_.erase(0, std::min(newName_.find_first_not_of(u' '), newName_.size()));
+                return Offer(RenameStep::Kind::Rename, name, name, newName_);
             }
             case Phase::Parking:
                 if (index_ >= count) {
@@ -158,11 +131,11 @@ const RenameStep* RenameSequence::Next() {
 }
 
 const RenameStep* RenameSequence::Offer(RenameStep::Kind kind, const std::u16string& target,
-                                        const std::u16string& from, std::u16string to) {
+                                        const std::u16string& from, const std::u16string& to) {
     step_.kind = kind;
     step_.Target = target;
     step_.From = from;
-    step_.To = std::move(to);
+    step_.To = to;
     step_.Predicted = Predict(step_.From, step_.To);
     awaiting_ = true;
     return &step_;
@@ -310,8 +283,9 @@ bool RenameSequence::ReportAhead(bool renamed) {
     return false;
 }
 
-void RenameSequence::Settle(std::size_t target, std::u16string newName, RenameOutcome outcome) {
-    report_.Targets.push_back({targets_[target], std::move(newName), outcome});
+void RenameSequence::Settle(std::size_t target, const std::u16string& newName,
+                            RenameOutcome outcome) {
+    if (keepOutcomes_) report_.Targets.push_back({targets_[target], newName, outcome});
 }
 
 }  // namespace rivenor

@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "rename/folder_model.h"
 #include "rename/rename_run.h"
 
 namespace rivenor {
@@ -55,25 +55,6 @@ struct RenameReport {
     bool operator==(const RenameReport&) const = default;
 };
 
-// The names of one folder and who bears each: a target (by its index) or another entry.
-// Names are compared as the platform's folders compare them.
-class FolderModel {
-  public:
-    static constexpr int kOther = -1;
-
-    // Every entry of the folder. When the folder could not be listed, only what is added
-    // later is known, and every other name counts as free.
-    explicit FolderModel(const std::vector<std::u16string>& names);
-
-    std::optional<int> HolderOf(std::u16string_view name) const;
-    void Set(std::u16string_view name, int holder);
-    void Remove(std::u16string_view name);
-    void Move(std::u16string_view from, std::u16string_view to);
-
-  private:
-    std::unordered_map<std::u16string, int> holders_;
-};
-
 struct RenameStep {
     enum class Kind : std::uint8_t {
         Rename,  // a target to its new name: counted, logged
@@ -87,11 +68,12 @@ struct RenameStep {
 };
 
 class RenameSequence {
-  public:
+public:
     // `options` with its inputs normalised; `model` as the folder will be when the first
-    // rename is tried; `heldName` the open log, which never moves, or empty.
+    // rename is tried; `heldName` the open log, which never moves, or empty. Without
+    // `keepOutcomes` the result holds the counts alone.
     RenameSequence(const RenameOptions& options, std::vector<std::u16string> targets,
-                   FolderModel model, std::u16string heldName);
+                   FolderModel model, std::u16string heldName, bool keepOutcomes = true);
 
     // The next rename to try, or null once the run is over. Targets that keep their names,
     // or fail without a rename being tried, are settled on the way.
@@ -112,7 +94,7 @@ class RenameSequence {
     const RenameReport& Result() const { return report_; }
     const std::vector<std::u16string>& Targets() const { return targets_; }
 
-  private:
+private:
     enum class Phase : std::uint8_t { Rules, Parking, Final, Restore, Done };
 
     // Where the run stands when a step has been offered, and what reporting it changed:
@@ -135,9 +117,9 @@ class RenameSequence {
     Planned& PlannedAt(std::size_t i) { return ring_[(head_ + i) % ring_.size()]; }
 
     const RenameStep* Offer(RenameStep::Kind kind, const std::u16string& target,
-                            const std::u16string& from, std::u16string to);
+                            const std::u16string& from, const std::u16string& to);
     RenameOutcome Predict(const std::u16string& from, const std::u16string& to) const;
-    void Settle(std::size_t target, std::u16string newName, RenameOutcome outcome);
+    void Settle(std::size_t target, const std::u16string& newName, RenameOutcome outcome);
 
     const RenameOptions& options_;
     std::vector<std::u16string> targets_;
@@ -145,8 +127,10 @@ class RenameSequence {
     FolderModel model_;
     std::u16string heldName_;
     std::vector<bool> moved_;  // per target: left its name before the run
+    bool keepOutcomes_;
     RenameReport report_;
     RenameStep step_;
+    std::u16string newName_;  // the rule's name for the target at hand
     bool awaiting_ = false;
     Phase phase_;
     std::size_t index_ = 0;

@@ -100,7 +100,7 @@ std::int16_t RunRename(RenameOptions& options, RenameHost& host, RenameReport* r
     FolderModel model = ModelForRun(listing.Names, listing.Listed, targets, u"", heldName);
     JournalWriter journal(options.Folder, JournalWriter::Mode::NewRun);
     ExecutedRenames done = ExecuteRenames(options, std::move(targets), std::move(model), heldName,
-                                          journal, writeLog ? &log : nullptr);
+                                          journal, writeLog ? &log : nullptr, report != nullptr);
     const bool unrecorded = journal.Failed();
     journal.Finish(done.Report.Counts.ConvertedCount > 0 || done.KeptParked > 0);
     const RenameCounts counts = done.Report.Counts;

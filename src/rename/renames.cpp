@@ -90,12 +90,14 @@ namespace {
 // files they name are still fresh in the system's caches when their turn comes.
 constexpr std::size_t kMostAhead = 64;
 
-// The renames of a run on the file system, a batch at a time: the identities of the files
-// are read and the records of the batch written, then the renames are tried in order.
-// A rename that turns out otherwise than planned ends its batch; the steps after it
-// were planned on a wrong premise, are marked as never tried, and are planned anew.
+// The renames of a run on the file system, a batch at a time: the names of the batch are
+// checked and converted, the identities of its files read and its records written, then
+// the renames are tried in order. A rename that turns out otherwise than planned ends
+// its batch; the steps after it were planned on a wrong premise, are marked as never
+// tried, and are planned anew. The loops around the system calls touch nothing but the
+// converted names and a small record per step.
 class Executor {
-  public:
+public:
     Executor(const RenameOptions& options, RenameSequence& sequence, std::u16string_view heldName,
              JournalWriter& journal, RenameLog* log)
         : options_(options),
@@ -110,62 +112,101 @@ class Executor {
     std::int32_t Run() {
         std::size_t window = 1;
         while (const std::size_t waiting = sequence_.Ahead(window)) {
-            const std::size_t ready = Prepare(waiting);
-            const bool recorded = journal_.Flush();
-            const bool asPlanned = Carry(ready, recorded);
+            std::size_t ready = Plan(waiting);
+            ready = ReadIdentities(ready);
+            const bool recorded = Record(ready);
+            const bool asPlanned = Report(Rename(ready, recorded), ready);
             // Many at a time once the plan holds; one at a time while it keeps failing.
             window = asPlanned ? std::min(window * 2, kMostAhead) : 1;
         }
         return keptParked_;
     }
 
-  private:
-    struct Prepared {
-        bool tried;     // a rename to try: plain names, the file is there
+private:
+    struct Step {
+        bool planned;   // the model expects it to be renamed
+        bool restore;   // a parked target back to its own name
+        bool eligible;  // plain names, not the open log: to be tried once its file is found
+        bool found;     // the identity of its file was read
         bool recorded;  // its record was added
+        bool renamed;
+        platform::FileIdentity identity;
     };
 
-    // Reads the identity of each waiting step and adds its record, up to a step whose old
-    // name an earlier step of the batch gives out (that file is there only once the
-    // rename before is done), and past no step that cannot go as planned.
-    std::size_t Prepare(std::size_t waiting) {
-        prepared_.clear();
+    // The waiting steps that can be prepared now: up to a step whose old name an earlier
+    // step of the batch gives out (that file is there only once the rename before is
+    // done), and past no step that cannot go as planned. Their names are converted.
+    std::size_t Plan(std::size_t waiting) {
+        steps_.clear();
+        names_.Clear();
         givenNames_.clear();
         for (std::size_t i = 0; i < waiting; ++i) {
             const RenameStep& step = sequence_.AheadStep(i);
             if (i > 0 && GivenInBatch(step.From)) break;
-            const bool planned = step.Predicted == RenameOutcome::Renamed;
-            platform::FileIdentity identity;
-            const bool tried = (heldName_.empty() || step.From != heldName_) &&
-                               IsPlainName(step.From) && IsPlainName(step.To) &&
-                               folder_.Identity(step.From, identity).ok();
-            prepared_.push_back({tried, tried && journal_.Add(step.From, step.To, identity)});
-            if (planned) givenNames_.push_back(NameHash(step.To));
-            if (planned && !tried) break;  // it fails, so what follows was planned wrongly
+            Step& next = steps_.emplace_back();
+            next.planned = step.Predicted == RenameOutcome::Renamed;
+            next.restore = step.kind == RenameStep::Kind::Restore;
+            next.eligible = (heldName_.empty() || step.From != heldName_) &&
+                            IsPlainName(step.From) && IsPlainName(step.To);
+            names_.Add(step.From);  // number 2i
+            names_.Add(step.To);    // number 2i + 1
+            if (next.planned) givenNames_.push_back(NameHash(step.To));
+            if (next.planned && !next.eligible) break;  // it fails: what follows is planned wrongly
         }
-        return prepared_.size();
+        return steps_.size();
     }
 
-    // Tries the prepared renames in order. False once one went otherwise than planned.
-    bool Carry(std::size_t ready, bool recorded) {
+    // The identity of each file, as it is just before its batch; a file not found ends the
+    // batch where that was not planned.
+    std::size_t ReadIdentities(std::size_t ready) {
         for (std::size_t i = 0; i < ready; ++i) {
-            const RenameStep& step = sequence_.AheadStep(0);
-            const Prepared& prepared = prepared_[i];
+            Step& step = steps_[i];
+            step.found = step.eligible && folder_.Identity(names_, 2 * i, step.identity).ok();
+            if (step.planned && !step.found) return i + 1;
+        }
+        return ready;
+    }
+
+    // The records of the batch, in one write. False when they could not be written.
+    bool Record(std::size_t ready) {
+        for (std::size_t i = 0; i < ready; ++i) {
+            Step& step = steps_[i];
+            const RenameStep& planned = sequence_.AheadStep(i);
+            step.recorded = step.found && journal_.Add(planned.From, planned.To, step.identity);
+        }
+        return journal_.Flush();
+    }
+
+    // Tries the renames in order, up to the first that goes otherwise than planned.
+    // Returns how many were settled.
+    std::size_t Rename(std::size_t ready, bool recorded) {
+        for (std::size_t i = 0; i < ready; ++i) {
+            Step& step = steps_[i];
             // A rename that could not be taken back is not made. Putting a parked target
             // back to its own name needs no record: that is where an undo would take it.
-            const bool renamed = prepared.tried &&
-                                 (recorded || step.kind == RenameStep::Kind::Restore) &&
-                                 folder_.RenameNoReplace(step.From, step.To).ok();
-            if (prepared.recorded) journal_.Outcome(renamed);
-            if (step.kind == RenameStep::Kind::Rename && renamed && log_ != nullptr) {
+            step.renamed = step.found && (recorded || step.restore) &&
+                           folder_.RenameNoReplace(names_, 2 * i, 2 * i + 1).ok();
+            if (step.renamed != step.planned) return i + 1;
+        }
+        return ready;
+    }
+
+    // Tells the journal, the log and the plan what became of each step tried. False once
+    // one went otherwise than planned.
+    bool Report(std::size_t tried, std::size_t ready) {
+        for (std::size_t i = 0; i < tried; ++i) {
+            const Step& step = steps_[i];
+            const RenameStep& planned = sequence_.AheadStep(0);
+            if (step.recorded) journal_.Outcome(step.renamed);
+            if (planned.kind == RenameStep::Kind::Rename && step.renamed && log_ != nullptr) {
                 // Logged under the name it had before the run, never a temporary one.
-                log_->AddRename(options_.Folder + step.Target, options_.Folder + step.To);
+                log_->AddRename(options_.Folder + planned.Target, options_.Folder + planned.To);
             }
             // When even its own name is taken, the file keeps the temporary name.
-            if (step.kind == RenameStep::Kind::Restore && !renamed) ++keptParked_;
-            if (!sequence_.ReportAhead(renamed)) {
+            if (step.restore && !step.renamed) ++keptParked_;
+            if (!sequence_.ReportAhead(step.renamed)) {
                 for (std::size_t k = i + 1; k < ready; ++k) {
-                    if (prepared_[k].recorded) journal_.Outcome(false);  // never tried
+                    if (steps_[k].recorded) journal_.Outcome(false);  // never tried
                 }
                 return false;
             }
@@ -190,7 +231,8 @@ class Executor {
     JournalWriter& journal_;
     RenameLog* log_;
     platform::FolderHandle folder_;
-    std::vector<Prepared> prepared_;
+    std::vector<Step> steps_;
+    platform::NativeNames names_;
     std::vector<std::uint64_t> givenNames_;  // names that renames of the batch give out
     std::u16string key_;
     std::int32_t keptParked_ = 0;
@@ -200,9 +242,9 @@ class Executor {
 
 ExecutedRenames ExecuteRenames(const RenameOptions& options, std::vector<std::u16string> targets,
                                FolderModel model, std::u16string_view heldName,
-                               JournalWriter& journal, RenameLog* log) {
-    RenameSequence sequence(options, std::move(targets), std::move(model),
-                            std::u16string(heldName));
+                               JournalWriter& journal, RenameLog* log, bool keepOutcomes) {
+    RenameSequence sequence(options, std::move(targets), std::move(model), std::u16string(heldName),
+                            keepOutcomes);
     ExecutedRenames result;
     result.KeptParked = Executor(options, sequence, heldName, journal, log).Run();
     result.Report = sequence.Result();

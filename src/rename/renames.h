@@ -43,13 +43,14 @@ RenameReport PredictRenames(const RenameOptions& options, std::vector<std::u16st
 // Carries the renames out in `options.Folder`, each recorded in `journal` first, and logs
 // each renamed target when `log` is given. Under rule 3 the targets are first parked under
 // temporary names; a target still parked at the end is moved back to its own name and
-// counts as failed. `keptParked` tells how many could not even be moved back.
+// counts as failed. `keptParked` tells how many could not even be moved back. The report
+// lists each target's outcome only with `keepOutcomes`; the counts are always there.
 struct ExecutedRenames {
     RenameReport Report;
     std::int32_t KeptParked = 0;
 };
 ExecutedRenames ExecuteRenames(const RenameOptions& options, std::vector<std::u16string> targets,
                                FolderModel model, std::u16string_view heldName,
-                               JournalWriter& journal, RenameLog* log);
+                               JournalWriter& journal, RenameLog* log, bool keepOutcomes = true);
 
 }  // namespace rivenor

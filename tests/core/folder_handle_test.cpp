@@ -25,7 +25,7 @@ using rivenor::testing::TempFolder;
 // The direct rename, and (POSIX only) the link + unlink fallback of file systems that
 // refuse the no-replace flag.
 class FolderHandleTest : public ::testing::TestWithParam<bool> {
-  protected:
+protected:
     void SetUp() override {
         if (!GetParam()) return;
         if (PathSeparator() != u'/') GTEST_SKIP() << "no link fallback here";
@@ -112,6 +112,30 @@ TEST(FolderHandle, AFolderThatDoesNotOpenFailsAsItsPathsWould) {
     ASSERT_TRUE(folder.Open(path).ok());
     ASSERT_TRUE(folder.RenameNoReplace(u"a", u"b").ok());
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"b"});
+}
+
+TEST(FolderHandle, NamesConvertedOnceServeManyCalls) {
+    TempFolder dir;
+    dir.WriteFile("a", "A");
+    dir.WriteFile("b", "B");
+    FolderHandle folder;
+    ASSERT_TRUE(folder.Open(dir.Folder()).ok());
+    NativeNames names;
+    for (const char16_t* name : {u"a", u"b", u"c", u"\u5168\u89D2"}) names.Add(name);
+    ASSERT_EQ(names.Count(), 4u);
+    FileIdentity a, b, again;
+    ASSERT_TRUE(folder.Identity(names, 0, a).ok());
+    ASSERT_TRUE(folder.Identity(names, 1, b).ok());
+    EXPECT_FALSE(a.SameFile(b));
+    EXPECT_FALSE(folder.Identity(names, 2, again).ok());
+    EXPECT_FALSE(folder.RenameNoReplace(names, 0, 1).ok());  // taken
+    ASSERT_TRUE(folder.RenameNoReplace(names, 0, 3).ok());
+    ASSERT_TRUE(folder.Identity(names, 3, again).ok());
+    EXPECT_TRUE(again.SameFile(a));
+    EXPECT_EQ(dir.Snapshot(),
+              (std::map<std::string, std::string>{{"b", "B"}, {"\xE5\x85\xA8\xE8\xA7\x92", "A"}}));
+    names.Clear();
+    EXPECT_EQ(names.Count(), 0u);
 }
 
 TEST(FolderHandle, RenamesNamesThatAreNotUtf8) {

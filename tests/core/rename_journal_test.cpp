@@ -36,7 +36,7 @@ struct Killed : std::runtime_error {
 };
 
 class JournalTest : public RenameTest {
-  protected:
+protected:
     void SetUp() override {
         RenameTest::SetUp();
         std::vector<std::string> names;

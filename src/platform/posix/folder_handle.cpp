@@ -9,11 +9,21 @@
 #include <cerrno>
 
 #include "platform/fault_injection.h"
-#include "platform/file_system.h"
 #include "platform/posix/at_calls.h"
 #include "platform/posix/native_path.h"
 
 namespace rivenor::platform {
+
+void NativeNames::Clear() {
+    bytes_.clear();
+    starts_.clear();
+}
+
+void NativeNames::Add(std::u16string_view name) {
+    starts_.push_back(bytes_.size());
+    bytes_ += posix::NativePath(name);
+    bytes_ += '\0';
+}
 
 FolderHandle::~FolderHandle() { Close(); }
 
@@ -37,23 +47,42 @@ void FolderHandle::Close() {
 }
 
 FsResult FolderHandle::RenameNoReplace(std::u16string_view name, std::u16string_view newName) {
-    // An empty name would mean the folder itself to the full-path call.
-    if (!IsOpen() || name.empty() || newName.empty()) {
-        return platform::RenameNoReplace(folder_ + std::u16string(name),
-                                         folder_ + std::u16string(newName));
-    }
-    name_ = posix::NativePath(name);
-    newName_ = posix::NativePath(newName);
-    const int dir = static_cast<int>(handle_);
-    // The seam is shown the full path, as for the full-path call; only a test pays for it.
-    const std::string seam = FaultHookInstalled() ? native_ + name_ : std::string();
-    return posix::RenameNoReplaceAt({dir, name_.c_str()}, {dir, newName_.c_str()}, seam);
+    scratch_.Clear();
+    scratch_.Add(name);
+    scratch_.Add(newName);
+    return RenameNoReplace(scratch_, 0, 1);
 }
 
 FsResult FolderHandle::Identity(std::u16string_view name, FileIdentity& identity) {
-    if (!IsOpen() || name.empty()) return GetFileIdentity(folder_ + std::u16string(name), identity);
-    name_ = posix::NativePath(name);
-    return posix::FileIdentityAt({static_cast<int>(handle_), name_.c_str()}, identity);
+    scratch_.Clear();
+    scratch_.Add(name);
+    return Identity(scratch_, 0, identity);
+}
+
+FsResult FolderHandle::RenameNoReplace(const NativeNames& names, std::size_t name,
+                                       std::size_t newName) {
+    const char* from = names.bytes_.data() + names.starts_[name];
+    const char* to = names.bytes_.data() + names.starts_[newName];
+    // An empty name stands for the folder itself, as in folder + name.
+    if (!IsOpen() || *from == '\0' || *to == '\0') {
+        const std::string fullFrom = native_ + from;
+        const std::string fullTo = native_ + to;
+        return posix::RenameNoReplaceAt({AT_FDCWD, fullFrom.c_str()}, {AT_FDCWD, fullTo.c_str()},
+                                        fullFrom);
+    }
+    const int dir = static_cast<int>(handle_);
+    // The seam is shown the full path, as for the full-path call; only a test pays for it.
+    const std::string seam = FaultHookInstalled() ? native_ + from : std::string();
+    return posix::RenameNoReplaceAt({dir, from}, {dir, to}, seam);
+}
+
+FsResult FolderHandle::Identity(const NativeNames& names, std::size_t name,
+                                FileIdentity& identity) {
+    const char* entry = names.bytes_.data() + names.starts_[name];
+    if (!IsOpen() || *entry == '\0') {
+        return posix::FileIdentityAt({AT_FDCWD, (native_ + entry).c_str()}, identity);
+    }
+    return posix::FileIdentityAt({static_cast<int>(handle_), entry}, identity);
 }
 
 }  // namespace rivenor::platform

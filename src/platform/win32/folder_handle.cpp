@@ -8,6 +8,17 @@
 
 namespace rivenor::platform {
 
+void NativeNames::Clear() {
+    units_.clear();
+    starts_.clear();
+}
+
+void NativeNames::Add(std::u16string_view name) {
+    starts_.push_back(units_.size());
+    units_ += name;
+    units_ += u'\0';
+}
+
 FolderHandle::~FolderHandle() { Close(); }
 
 FsResult FolderHandle::Open(const std::u16string& folder) {
@@ -29,6 +40,17 @@ FsResult FolderHandle::RenameNoReplace(std::u16string_view name, std::u16string_
 
 FsResult FolderHandle::Identity(std::u16string_view name, FileIdentity& identity) {
     return GetFileIdentity(folder_ + std::u16string(name), identity);
+}
+
+FsResult FolderHandle::RenameNoReplace(const NativeNames& names, std::size_t name,
+                                       std::size_t newName) {
+    return RenameNoReplace(std::u16string_view(names.units_.data() + names.starts_[name]),
+                           std::u16string_view(names.units_.data() + names.starts_[newName]));
+}
+
+FsResult FolderHandle::Identity(const NativeNames& names, std::size_t name,
+                                FileIdentity& identity) {
+    return Identity(std::u16string_view(names.units_.data() + names.starts_[name]), identity);
 }
 
 }  // namespace rivenor::platform
