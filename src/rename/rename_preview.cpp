@@ -24,11 +24,15 @@ std::int16_t PreviewRename(RenameOptions& options, MessageHost& host, RenameRepo
 
     std::vector<std::u16string> targets = std::move(selection->TargetNames);
     const FolderListing listing = ListFolder(options.Folder);
-    if (targets.empty() && TargetsFromListing(options.Folder, listing, options.ExtensionFilter,
-                                              goneName, host, targets) != 0) {
+    const bool fromListing = targets.empty();
+    std::vector<std::uint32_t> entries;  // where each target is in the listing
+    if (fromListing && TargetsFromListing(options.Folder, listing, options.ExtensionFilter,
+                                          goneName, host, targets, &entries) != 0) {
         return -1;
     }
-    FolderModel model = ModelForRun(listing.Names, listing.Listed, targets, goneName, heldName);
+    FolderModel model =
+        fromListing ? ModelForRun(listing.Names, entries, goneName, heldName)
+                    : ModelForRun(listing.Names, listing.Listed, targets, goneName, heldName);
     report = PredictRenames(options, std::move(targets), std::move(model), heldName);
     return 0;
 }

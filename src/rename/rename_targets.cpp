@@ -50,8 +50,10 @@ FolderListing ListFolder(const std::u16string& folder) {
         platform::kAttributeHidden | platform::kAttributeSystem | platform::kAttributeDirectory;
     listing.Listed =
         platform::EnumerateFolder(folder, [&](std::u16string_view name, std::uint32_t attributes) {
+            if ((attributes & kNotNormal) == 0) {
+                listing.NormalFiles.push_back(static_cast<std::uint32_t>(listing.Names.size()));
+            }
             listing.Names.emplace_back(name);
-            if ((attributes & kNotNormal) == 0) listing.NormalFiles.emplace_back(name);
         }).ok();
     return listing;
 }
@@ -63,7 +65,8 @@ std::int16_t ListFolderTargets(const std::u16string& folder, std::u16string_view
 
 std::int16_t TargetsFromListing(const std::u16string& folder, const FolderListing& listing,
                                 std::u16string_view extensionFilter, std::u16string_view goneName,
-                                MessageHost& host, std::vector<std::u16string>& targetNames) {
+                                MessageHost& host, std::vector<std::u16string>& targetNames,
+                                std::vector<std::uint32_t>* entries) {
     targetNames.clear();
     if (!listing.Listed) {
         // The user has confirmed the run by now; a silent stop would look like success.
@@ -71,22 +74,29 @@ std::int16_t TargetsFromListing(const std::u16string& folder, const FolderListin
                                 MessageIcon::Error));
         return -1;
     }
-    for (const std::u16string& name : listing.NormalFiles) {
-        if (MatchesFilter(name, extensionFilter) && name != goneName) targetNames.push_back(name);
+    std::vector<std::uint32_t> chosen;
+    for (const std::uint32_t entry : listing.NormalFiles) {
+        const std::u16string& name = listing.Names[entry];
+        if (MatchesFilter(name, extensionFilter) && name != goneName) chosen.push_back(entry);
     }
     // Counts of targets are 32-bit throughout the run.
-    if (targetNames.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-        targetNames.clear();
+    if (chosen.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
         host.ShowMessage(
             Notice(u"2147483647以上のファイルを一度に変換できません。", MessageIcon::Error));
         return -1;
     }
-    if (targetNames.empty()) {
+    if (chosen.empty()) {
         host.ShowMessage(Notice(u"該当するファイルがありませんでした。", MessageIcon::Warning));
         return -1;
     }
-    // std::u16string compares code unit by code unit, unsigned: the binary order.
-    std::sort(targetNames.begin(), targetNames.end());
+    // std::u16string compares code unit by code unit, unsigned: the binary order. The names
+    // of one folder differ, so the order is the same however they are sorted.
+    std::sort(chosen.begin(), chosen.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return listing.Names[a] < listing.Names[b];
+    });
+    targetNames.reserve(chosen.size());
+    for (const std::uint32_t entry : chosen) targetNames.push_back(listing.Names[entry]);
+    if (entries != nullptr) *entries = std::move(chosen);
     return 0;
 }
 
