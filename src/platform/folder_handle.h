@@ -49,11 +49,9 @@ public:
     // GetFileIdentity(folder + name): the entry itself, a link is not followed.
     FsResult Identity(std::u16string_view name, FileIdentity& identity);
 
-    // The same with names of `names`, by number. These change nothing of the handle: two
-    // threads may make such calls at once.
-    FsResult RenameNoReplace(const NativeNames& names, std::size_t name,
-                             std::size_t newName) const;
-    FsResult Identity(const NativeNames& names, std::size_t name, FileIdentity& identity) const;
+    // The same with names of `names`, by number.
+    FsResult RenameNoReplace(const NativeNames& names, std::size_t name, std::size_t newName);
+    FsResult Identity(const NativeNames& names, std::size_t name, FileIdentity& identity);
 
 private:
     static constexpr std::intptr_t kClosed = -1;

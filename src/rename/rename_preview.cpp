@@ -24,15 +24,11 @@ std::int16_t PreviewRename(RenameOptions& options, MessageHost& host, RenameRepo
 
     std::vector<std::u16string> targets = std::move(selection->TargetNames);
     const FolderListing listing = ListFolder(options.Folder);
-    const bool fromListing = targets.empty();
-    std::vector<std::uint32_t> entries;  // where each target is in the listing
-    if (fromListing && TargetsFromListing(options.Folder, listing, options.ExtensionFilter,
-                                          goneName, host, targets, &entries) != 0) {
+    if (targets.empty() && TargetsFromListing(options.Folder, listing, options.ExtensionFilter,
+                                              goneName, host, targets) != 0) {
         return -1;
     }
-    FolderModel model =
-        fromListing ? ModelForRun(listing.Names, entries, goneName, heldName)
-                    : ModelForRun(listing.Names, listing.Listed, targets, goneName, heldName);
+    FolderModel model = ModelForRun(listing.Names, listing.Listed, targets, goneName, heldName);
     report = PredictRenames(options, std::move(targets), std::move(model), heldName);
     return 0;
 }

@@ -83,10 +83,8 @@ std::int16_t RunRename(RenameOptions& options, RenameHost& host, RenameReport* r
     // the renames will meet. A selection is renamed even when the folder cannot be read.
     std::vector<std::u16string> targets = std::move(selection->TargetNames);
     const FolderListing listing = ListFolder(options.Folder);
-    const bool fromListing = targets.empty();
-    std::vector<std::uint32_t> entries;  // where each target is in the listing
-    if (fromListing && TargetsFromListing(options.Folder, listing, options.ExtensionFilter, u"",
-                                          host, targets, &entries) != 0) {
+    if (targets.empty() && TargetsFromListing(options.Folder, listing, options.ExtensionFilter, u"",
+                                              host, targets) != 0) {
         return kStopped;
     }
 
@@ -99,9 +97,7 @@ std::int16_t RunRename(RenameOptions& options, RenameHost& host, RenameReport* r
 
     // The open log is never moved, even when it is one of the selected targets.
     const std::u16string heldName = writeLog ? logName : u"";
-    FolderModel model = fromListing
-                            ? ModelForRun(listing.Names, entries, u"", heldName)
-                            : ModelForRun(listing.Names, listing.Listed, targets, u"", heldName);
+    FolderModel model = ModelForRun(listing.Names, listing.Listed, targets, u"", heldName);
     JournalWriter journal(options.Folder, JournalWriter::Mode::NewRun);
     ExecutedRenames done = ExecuteRenames(options, std::move(targets), std::move(model), heldName,
                                           journal, writeLog ? &log : nullptr, report != nullptr);

@@ -50,10 +50,8 @@ FolderListing ListFolder(const std::u16string& folder) {
         platform::kAttributeHidden | platform::kAttributeSystem | platform::kAttributeDirectory;
     listing.Listed =
         platform::EnumerateFolder(folder, [&](std::u16string_view name, std::uint32_t attributes) {
-            if ((attributes & kNotNormal) == 0) {
-                listing.NormalFiles.push_back(static_cast<std::uint32_t>(listing.Names.size()));
-            }
             listing.Names.emplace_back(name);
+            if ((attributes & kNotNormal) == 0) listing.NormalFiles.emplace_back(name);
         }).ok();
     return listing;
 }
@@ -65,8 +63,7 @@ std::int16_t ListFolderTargets(const std::u16string& folder, std::u16string_view
 
 std::int16_t TargetsFromListing(const std::u16string& folder, const FolderListing& listing,
                                 std::u16string_view extensionFilter, std::u16string_view goneName,
-                                MessageHost& host, std::vector<std::u16string>& targetNames,
-                                std::vector<std::uint32_t>* entries) {
+                                MessageHost& host, std::vector<std::u16string>& targetNames) {
     targetNames.clear();
     if (!listing.Listed) {
         // The user has confirmed the run by now; a silent stop would look like success.
@@ -74,29 +71,22 @@ std::int16_t TargetsFromListing(const std::u16string& folder, const FolderListin
                                 MessageIcon::Error));
         return -1;
     }
-    std::vector<std::uint32_t> chosen;
-    for (const std::uint32_t entry : listing.NormalFiles) {
-        const std::u16string& name = listing.Names[entry];
-        if (MatchesFilter(name, extensionFilter) && name != goneName) chosen.push_back(entry);
+    for (const std::u16string& name : listing.NormalFiles) {
+        if (MatchesFilter(name, extensionFilter) && name != goneName) targetNames.push_back(name);
     }
     // Counts of targets are 32-bit throughout the run.
-    if (chosen.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    if (targetNames.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        targetNames.clear();
         host.ShowMessage(
             Notice(u"2147483647以上のファイルを一度に変換できません。", MessageIcon::Error));
         return -1;
     }
-    if (chosen.empty()) {
+    if (targetNames.empty()) {
         host.ShowMessage(Notice(u"該当するファイルがありませんでした。", MessageIcon::Warning));
         return -1;
     }
-    // std::u16string compares code unit by code unit, unsigned: the binary order. The names
-    // of one folder differ, so the order is the same however they are sorted.
-    std::sort(chosen.begin(), chosen.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return listing.Names[a] < listing.Names[b];
-    });
-    targetNames.reserve(chosen.size());
-    for (const std::uint32_t entry : chosen) targetNames.push_back(listing.Names[entry]);
-    if (entries != nullptr) *entries = std::move(chosen);
+    // std::u16string compares code unit by code unit, unsigned: the binary order.
+    std::sort(targetNames.begin(), targetNames.end());
     return 0;
 }
 

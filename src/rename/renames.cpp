@@ -1,8 +1,12 @@
 #include "rename/renames.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "common/strings.h"
 #include "platform/file_identity.h"
 #include "platform/file_system.h"
+#include "platform/folder_handle.h"
 
 namespace rivenor {
 
@@ -61,6 +65,15 @@ std::u16string JoinLines(const std::vector<std::u16string>& lines) {
     return text;
 }
 
+bool RenameInFolder(platform::FolderHandle& folder, std::u16string_view from,
+                    std::u16string_view to, std::u16string_view heldName) {
+    // The open log must stay where it is being written (on Windows the open file is locked;
+    // POSIX would let it move under another name).
+    if (!heldName.empty() && from == heldName) return false;
+    if (!IsPlainName(from) || !IsPlainName(to)) return false;
+    return folder.RenameNoReplace(from, to).ok();
+}
+
 RenameReport PredictRenames(const RenameOptions& options, std::vector<std::u16string> targets,
                             FolderModel model, std::u16string_view heldName) {
     RenameSequence sequence(options, std::move(targets), std::move(model),
@@ -69,6 +82,173 @@ RenameReport PredictRenames(const RenameOptions& options, std::vector<std::u16st
         sequence.Report(step->Predicted == RenameOutcome::Renamed);
     }
     return sequence.Result();
+}
+
+namespace {
+
+// Renames planned at most this far ahead: their records go out in one write, and the
+// files they name are still fresh in the system's caches when their turn comes.
+constexpr std::size_t kMostAhead = 64;
+
+// The renames of a run on the file system, a batch at a time: the names of the batch are
+// checked and converted, the identities of its files read and its records written, then
+// the renames are tried in order. A rename that turns out otherwise than planned ends
+// its batch; the steps after it were planned on a wrong premise, are marked as never
+// tried, and are planned anew. The loops around the system calls touch nothing but the
+// converted names and a small record per step.
+class Executor {
+public:
+    Executor(const RenameOptions& options, RenameSequence& sequence, std::u16string_view heldName,
+             JournalWriter& journal, RenameLog* log)
+        : options_(options),
+          sequence_(sequence),
+          heldName_(heldName),
+          journal_(journal),
+          log_(log) {
+        // Opened once for the whole run; should it fail, each call goes by full path instead.
+        folder_.Open(options.Folder);
+    }
+
+    std::int32_t Run() {
+        std::size_t window = 1;
+        while (const std::size_t waiting = sequence_.Ahead(window)) {
+            std::size_t ready = Plan(waiting);
+            ready = ReadIdentities(ready);
+            const bool recorded = Record(ready);
+            const bool asPlanned = Report(Rename(ready, recorded), ready);
+            // Many at a time once the plan holds; one at a time while it keeps failing.
+            window = asPlanned ? std::min(window * 2, kMostAhead) : 1;
+        }
+        return keptParked_;
+    }
+
+private:
+    struct Step {
+        bool planned;   // the model expects it to be renamed
+        bool restore;   // a parked target back to its own name
+        bool eligible;  // plain names, not the open log: to be tried once its file is found
+        bool found;     // the identity of its file was read
+        bool recorded;  // its record was added
+        bool renamed;
+        platform::FileIdentity identity;
+    };
+
+    // The waiting steps that can be prepared now: up to a step whose old name an earlier
+    // step of the batch gives out (that file is there only once the rename before is
+    // done), and past no step that cannot go as planned. Their names are converted.
+    std::size_t Plan(std::size_t waiting) {
+        steps_.clear();
+        names_.Clear();
+        givenNames_.clear();
+        for (std::size_t i = 0; i < waiting; ++i) {
+            const RenameStep& step = sequence_.AheadStep(i);
+            if (i > 0 && GivenInBatch(step.From)) break;
+            Step& next = steps_.emplace_back();
+            next.planned = step.Predicted == RenameOutcome::Renamed;
+            next.restore = step.kind == RenameStep::Kind::Restore;
+            next.eligible = (heldName_.empty() || step.From != heldName_) &&
+                            IsPlainName(step.From) && IsPlainName(step.To);
+            names_.Add(step.From);  // number 2i
+            names_.Add(step.To);    // number 2i + 1
+            if (next.planned) givenNames_.push_back(NameHash(step.To));
+            if (next.planned && !next.eligible) break;  // it fails: what follows is planned wrongly
+        }
+        return steps_.size();
+    }
+
+    // The identity of each file, as it is just before its batch; a file not found ends the
+    // batch where that was not planned.
+    std::size_t ReadIdentities(std::size_t ready) {
+        for (std::size_t i = 0; i < ready; ++i) {
+            Step& step = steps_[i];
+            step.found = step.eligible && folder_.Identity(names_, 2 * i, step.identity).ok();
+            if (step.planned && !step.found) return i + 1;
+        }
+        return ready;
+    }
+
+    // The records of the batch, in one write. False when they could not be written.
+    bool Record(std::size_t ready) {
+        for (std::size_t i = 0; i < ready; ++i) {
+            Step& step = steps_[i];
+            const RenameStep& planned = sequence_.AheadStep(i);
+            step.recorded = step.found && journal_.Add(planned.From, planned.To, step.identity);
+        }
+        return journal_.Flush();
+    }
+
+    // Tries the renames in order, up to the first that goes otherwise than planned.
+    // Returns how many were settled.
+    std::size_t Rename(std::size_t ready, bool recorded) {
+        for (std::size_t i = 0; i < ready; ++i) {
+            Step& step = steps_[i];
+            // A rename that could not be taken back is not made. Putting a parked target
+            // back to its own name needs no record: that is where an undo would take it.
+            step.renamed = step.found && (recorded || step.restore) &&
+                           folder_.RenameNoReplace(names_, 2 * i, 2 * i + 1).ok();
+            if (step.renamed != step.planned) return i + 1;
+        }
+        return ready;
+    }
+
+    // Tells the journal, the log and the plan what became of each step tried. False once
+    // one went otherwise than planned.
+    bool Report(std::size_t tried, std::size_t ready) {
+        for (std::size_t i = 0; i < tried; ++i) {
+            const Step& step = steps_[i];
+            const RenameStep& planned = sequence_.AheadStep(0);
+            if (step.recorded) journal_.Outcome(step.renamed);
+            if (planned.kind == RenameStep::Kind::Rename && step.renamed && log_ != nullptr) {
+                // Logged under the name it had before the run, never a temporary one.
+                log_->AddRename(options_.Folder + planned.Target, options_.Folder + planned.To);
+            }
+            // When even its own name is taken, the file keeps the temporary name.
+            if (step.restore && !step.renamed) ++keptParked_;
+            if (!sequence_.ReportAhead(step.renamed)) {
+                for (std::size_t k = i + 1; k < ready; ++k) {
+                    if (steps_[k].recorded) journal_.Outcome(false);  // never tried
+                }
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::uint64_t NameHash(std::u16string_view name) {
+        platform::AssignFolderNameKey(name, key_);
+        return std::hash<std::u16string_view>{}(key_);
+    }
+
+    // A hash alike by chance only ends the batch early.
+    bool GivenInBatch(std::u16string_view name) {
+        const std::uint64_t hash = NameHash(name);
+        return std::find(givenNames_.begin(), givenNames_.end(), hash) != givenNames_.end();
+    }
+
+    const RenameOptions& options_;
+    RenameSequence& sequence_;
+    std::u16string_view heldName_;
+    JournalWriter& journal_;
+    RenameLog* log_;
+    platform::FolderHandle folder_;
+    std::vector<Step> steps_;
+    platform::NativeNames names_;
+    std::vector<std::uint64_t> givenNames_;  // names that renames of the batch give out
+    std::u16string key_;
+    std::int32_t keptParked_ = 0;
+};
+
+}  // namespace
+
+ExecutedRenames ExecuteRenames(const RenameOptions& options, std::vector<std::u16string> targets,
+                               FolderModel model, std::u16string_view heldName,
+                               JournalWriter& journal, RenameLog* log, bool keepOutcomes) {
+    RenameSequence sequence(options, std::move(targets), std::move(model), std::u16string(heldName),
+                            keepOutcomes);
+    ExecutedRenames result;
+    result.KeptParked = Executor(options, sequence, heldName, journal, log).Run();
+    result.Report = sequence.Result();
+    return result;
 }
 
 }  // namespace rivenor

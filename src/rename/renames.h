@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/folder_handle.h"
 #include "rename/rename_journal.h"
 #include "rename/rename_log.h"
 #include "rename/rename_plan.h"
@@ -30,6 +31,10 @@ std::vector<std::u16string> TemporaryNamesFor(const std::vector<std::u16string>&
 // The summary of a run (or of an undo), one or two lines.
 std::vector<std::u16string> SummaryLines(const RenameCounts& counts);
 std::u16string JoinLines(const std::vector<std::u16string>& lines);
+
+// Renames one entry of `folder`, never replacing one; `heldName` (the open log) never moves.
+bool RenameInFolder(platform::FolderHandle& folder, std::u16string_view from,
+                    std::u16string_view to, std::u16string_view heldName);
 
 // What the renames of a run would do, played out on `model` alone. Touches nothing.
 RenameReport PredictRenames(const RenameOptions& options, std::vector<std::u16string> targets,

@@ -60,7 +60,7 @@ FsResult FolderHandle::Identity(std::u16string_view name, FileIdentity& identity
 }
 
 FsResult FolderHandle::RenameNoReplace(const NativeNames& names, std::size_t name,
-                                       std::size_t newName) const {
+                                       std::size_t newName) {
     const char* from = names.bytes_.data() + names.starts_[name];
     const char* to = names.bytes_.data() + names.starts_[newName];
     // An empty name stands for the folder itself, as in folder + name.
@@ -77,7 +77,7 @@ FsResult FolderHandle::RenameNoReplace(const NativeNames& names, std::size_t nam
 }
 
 FsResult FolderHandle::Identity(const NativeNames& names, std::size_t name,
-                                FileIdentity& identity) const {
+                                FileIdentity& identity) {
     const char* entry = names.bytes_.data() + names.starts_[name];
     if (!IsOpen() || *entry == '\0') {
         return posix::FileIdentityAt({AT_FDCWD, (native_ + entry).c_str()}, identity);

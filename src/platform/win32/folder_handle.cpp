@@ -43,14 +43,14 @@ FsResult FolderHandle::Identity(std::u16string_view name, FileIdentity& identity
 }
 
 FsResult FolderHandle::RenameNoReplace(const NativeNames& names, std::size_t name,
-                                       std::size_t newName) const {
-    return platform::RenameNoReplace(folder_ + (names.units_.data() + names.starts_[name]),
-                                     folder_ + (names.units_.data() + names.starts_[newName]));
+                                       std::size_t newName) {
+    return RenameNoReplace(std::u16string_view(names.units_.data() + names.starts_[name]),
+                           std::u16string_view(names.units_.data() + names.starts_[newName]));
 }
 
 FsResult FolderHandle::Identity(const NativeNames& names, std::size_t name,
-                                FileIdentity& identity) const {
-    return GetFileIdentity(folder_ + (names.units_.data() + names.starts_[name]), identity);
+                                FileIdentity& identity) {
+    return Identity(std::u16string_view(names.units_.data() + names.starts_[name]), identity);
 }
 
 }  // namespace rivenor::platform
