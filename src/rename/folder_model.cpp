@@ -1,19 +1,49 @@
 #include "rename/folder_model.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/file_identity.h"
 
 namespace rivenor {
 
-FolderModel::FolderModel(const std::vector<std::u16string>& names) {
+FolderModel::FolderModel(const std::vector<std::u16string>& names,
+                         const std::vector<int>& holders) {
     std::size_t capacity = 16;
     while (capacity < names.size() * 2 + 2) capacity *= 2;
     slots_.resize(capacity);
     std::size_t units = 0;
     for (const std::u16string& name : names) units += name.size() + 2;
     keys_.reserve(units);
-    for (const std::u16string& name : names) Set(name, kOther);
+    // The keys go into their buffer in the order of the names, and the slots are then
+    // filled in their own order: both are walked straight through instead of at random.
+    std::vector<Slot> entries;
+    entries.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::uint64_t hash = HashOfKey(names[i]);
+        entries.push_back({hash, AppendKey(), holders.empty() ? kOther : holders[i]});
+    }
+    const std::size_t mask = slots_.size() - 1;
+    // By slot, and in the order of the names within one: a name listed twice ends up
+    // with the holder given last, as with Set.
+    std::sort(entries.begin(), entries.end(), [mask](const Slot& a, const Slot& b) {
+        return (a.hash & mask) != (b.hash & mask) ? (a.hash & mask) < (b.hash & mask)
+                                                  : a.key < b.key;
+    });
+    for (const Slot& entry : entries) {
+        for (std::size_t i = entry.hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (slot.key == kEmpty) {
+                slot = entry;
+                ++used_;
+                break;
+            }
+            if (slot.hash == entry.hash && KeyAt(slot.key) == KeyAt(entry.key)) {
+                slot.holder = entry.holder;  // a name listed twice: as Set would
+                break;
+            }
+        }
+    }
 }
 
 std::uint64_t FolderModel::HashOfKey(std::u16string_view name) const {
@@ -73,12 +103,17 @@ void FolderModel::Insert(std::size_t slot, std::uint64_t hash, int holder) {
         Grow();
         slot = Find(hash);
     }
+    slots_[slot] = {hash, AppendKey(), holder};
+    ++used_;
+}
+
+// Stores key_ at the end of keys_; where it starts.
+std::uint32_t FolderModel::AppendKey() {
     const std::uint32_t key = static_cast<std::uint32_t>(keys_.size());
     keys_.push_back(static_cast<char16_t>(key_.size() & 0xFFFF));
     keys_.push_back(static_cast<char16_t>(key_.size() >> 16));
     keys_.insert(keys_.end(), key_.begin(), key_.end());
-    slots_[slot] = {hash, key, holder};
-    ++used_;
+    return key;
 }
 
 // Linear probing without tombstones: the entries after the gap that may fill it move up.

@@ -20,9 +20,11 @@ class FolderModel {
 public:
     static constexpr int kOther = -1;
 
-    // Every entry of the folder. When the folder could not be listed, only what is added
-    // later is known, and every other name counts as free.
-    explicit FolderModel(const std::vector<std::u16string>& names);
+    // Every entry of the folder, borne by `holders` (one per name) or, without, by other
+    // entries. When the folder could not be listed, only what is added later is known,
+    // and every other name counts as free.
+    explicit FolderModel(const std::vector<std::u16string>& names,
+                         const std::vector<int>& holders = {});
 
     std::optional<int> HolderOf(std::u16string_view name) const;
     void Set(std::u16string_view name, int holder);
@@ -42,6 +44,7 @@ private:
     std::uint64_t HashOfKey(std::u16string_view name) const;
     std::u16string_view KeyAt(std::uint32_t key) const;
     void Insert(std::size_t slot, std::uint64_t hash, int holder);
+    std::uint32_t AppendKey();
     void Erase(std::size_t slot);
     void Grow();
 

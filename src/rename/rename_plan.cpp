@@ -56,6 +56,19 @@ FolderModel ModelForRun(const std::vector<std::u16string>& names, bool listed,
     return model;
 }
 
+FolderModel ModelForRun(const std::vector<std::u16string>& names,
+                        const std::vector<std::uint32_t>& entries, std::u16string_view goneName,
+                        std::u16string_view heldName) {
+    // Each target holds its own entry; the first of them, were one listed twice.
+    std::vector<int> holders(names.size(), FolderModel::kOther);
+    for (std::size_t i = entries.size(); i-- > 0;) holders[entries[i]] = static_cast<int>(i);
+    FolderModel model(names, holders);
+    // The old log the run deletes first is never a target.
+    if (!goneName.empty()) model.Remove(goneName);
+    if (!heldName.empty()) model.Set(heldName, FolderModel::kOther);
+    return model;
+}
+
 RenameSequence::RenameSequence(const RenameOptions& options, std::vector<std::u16string> targets,
                                FolderModel model, std::u16string heldName, bool keepOutcomes)
     : options_(options),

@@ -149,5 +149,9 @@ private:
 FolderModel ModelForRun(const std::vector<std::u16string>& names, bool listed,
                         const std::vector<std::u16string>& targets, std::u16string_view goneName,
                         std::u16string_view heldName);
+// The same when the folder was listed and target i is names[entries[i]].
+FolderModel ModelForRun(const std::vector<std::u16string>& names,
+                        const std::vector<std::uint32_t>& entries, std::u16string_view goneName,
+                        std::u16string_view heldName);
 
 }  // namespace rivenor

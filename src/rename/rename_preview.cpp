@@ -23,12 +23,19 @@ std::int16_t PreviewRename(RenameOptions& options, MessageHost& host, RenameRepo
     const std::u16string heldName = writeLog ? logName : u"";
 
     std::vector<std::u16string> targets = std::move(selection->TargetNames);
-    const FolderListing listing = ListFolder(options.Folder);
-    if (targets.empty() && TargetsFromListing(options.Folder, listing, options.ExtensionFilter,
-                                              goneName, host, targets) != 0) {
+    FolderListing listing = ListFolder(options.Folder);
+    const bool fromListing = targets.empty();
+    std::vector<std::uint32_t> entries;  // where each target is in the listing
+    if (fromListing && TargetEntries(options.Folder, listing, options.ExtensionFilter, goneName,
+                                     host, entries) != 0) {
         return -1;
     }
-    FolderModel model = ModelForRun(listing.Names, listing.Listed, targets, goneName, heldName);
+    FolderModel model =
+        fromListing ? ModelForRun(listing.Names, entries, goneName, heldName)
+                    : ModelForRun(listing.Names, listing.Listed, targets, goneName, heldName);
+    // The model has the names now: the targets' own can move out of the listing.
+    targets.reserve(targets.size() + entries.size());
+    for (const std::uint32_t entry : entries) targets.push_back(std::move(listing.Names[entry]));
     report = PredictRenames(options, std::move(targets), std::move(model), heldName);
     return 0;
 }

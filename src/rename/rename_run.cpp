@@ -82,9 +82,11 @@ std::int16_t RunRename(RenameOptions& options, RenameHost& host, RenameReport* r
     // One listing serves both: the targets when nothing is selected, and the names that
     // the renames will meet. A selection is renamed even when the folder cannot be read.
     std::vector<std::u16string> targets = std::move(selection->TargetNames);
-    const FolderListing listing = ListFolder(options.Folder);
-    if (targets.empty() && TargetsFromListing(options.Folder, listing, options.ExtensionFilter, u"",
-                                              host, targets) != 0) {
+    FolderListing listing = ListFolder(options.Folder);
+    const bool fromListing = targets.empty();
+    std::vector<std::uint32_t> entries;  // where each target is in the listing
+    if (fromListing &&
+        TargetEntries(options.Folder, listing, options.ExtensionFilter, u"", host, entries) != 0) {
         return kStopped;
     }
 
@@ -97,7 +99,12 @@ std::int16_t RunRename(RenameOptions& options, RenameHost& host, RenameReport* r
 
     // The open log is never moved, even when it is one of the selected targets.
     const std::u16string heldName = writeLog ? logName : u"";
-    FolderModel model = ModelForRun(listing.Names, listing.Listed, targets, u"", heldName);
+    FolderModel model = fromListing
+                            ? ModelForRun(listing.Names, entries, u"", heldName)
+                            : ModelForRun(listing.Names, listing.Listed, targets, u"", heldName);
+    // The model has the names now: the targets' own can move out of the listing.
+    targets.reserve(targets.size() + entries.size());
+    for (const std::uint32_t entry : entries) targets.push_back(std::move(listing.Names[entry]));
     JournalWriter journal(options.Folder, JournalWriter::Mode::NewRun);
     ExecutedRenames done = ExecuteRenames(options, std::move(targets), std::move(model), heldName,
                                           journal, writeLog ? &log : nullptr, report != nullptr);

@@ -1,6 +1,7 @@
 #include "rename/rename_targets.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "common/strings.h"
@@ -16,6 +17,38 @@ bool MatchesFilter(std::u16string_view name, std::u16string_view filter) {
     if (filter.empty()) return true;
     return name.size() > filter.size() + 1 && name[name.size() - filter.size() - 1] == u'.' &&
            EndsWithIgnoringCase(name, filter);
+}
+
+// The leading code units of a name packed into integers that compare as the units do;
+// most comparisons of a sort then need nothing but these.
+struct SortKey {
+    std::array<std::uint64_t, 3> prefix;  // units 0-11, 4 to a word, missing ones as 0
+    std::uint32_t entry;
+};
+
+SortKey KeyOf(const std::u16string& name, std::uint32_t entry) {
+    SortKey key{{0, 0, 0}, entry};
+    const std::size_t units = std::min<std::size_t>(name.size(), 12);
+    for (std::size_t i = 0; i < units; ++i) {
+        key.prefix[i / 4] |= static_cast<std::uint64_t>(name[i]) << (48 - 16 * (i % 4));
+    }
+    return key;
+}
+
+// Sorts entries of `names` in the binary order of std::u16string (code unit by code unit,
+// unsigned). The names of one folder differ, so the order is the same however they are
+// sorted.
+void SortByName(const std::vector<std::u16string>& names, std::vector<std::uint32_t>& entries) {
+    std::vector<SortKey> keys;
+    keys.reserve(entries.size());
+    for (const std::uint32_t entry : entries) keys.push_back(KeyOf(names[entry], entry));
+    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+        for (std::size_t i = 0; i < a.prefix.size(); ++i) {
+            if (a.prefix[i] != b.prefix[i]) return a.prefix[i] < b.prefix[i];
+        }
+        return names[a.entry] < names[b.entry];  // alike so far (a unit 0 pads as well)
+    });
+    for (std::size_t i = 0; i < keys.size(); ++i) entries[i] = keys[i].entry;
 }
 
 }  // namespace
@@ -50,8 +83,10 @@ FolderListing ListFolder(const std::u16string& folder) {
         platform::kAttributeHidden | platform::kAttributeSystem | platform::kAttributeDirectory;
     listing.Listed =
         platform::EnumerateFolder(folder, [&](std::u16string_view name, std::uint32_t attributes) {
+            if ((attributes & kNotNormal) == 0) {
+                listing.NormalFiles.push_back(static_cast<std::uint32_t>(listing.Names.size()));
+            }
             listing.Names.emplace_back(name);
-            if ((attributes & kNotNormal) == 0) listing.NormalFiles.emplace_back(name);
         }).ok();
     return listing;
 }
@@ -65,28 +100,39 @@ std::int16_t TargetsFromListing(const std::u16string& folder, const FolderListin
                                 std::u16string_view extensionFilter, std::u16string_view goneName,
                                 MessageHost& host, std::vector<std::u16string>& targetNames) {
     targetNames.clear();
+    std::vector<std::uint32_t> entries;
+    if (TargetEntries(folder, listing, extensionFilter, goneName, host, entries) != 0) return -1;
+    targetNames.reserve(entries.size());
+    for (const std::uint32_t entry : entries) targetNames.push_back(listing.Names[entry]);
+    return 0;
+}
+
+std::int16_t TargetEntries(const std::u16string& folder, const FolderListing& listing,
+                           std::u16string_view extensionFilter, std::u16string_view goneName,
+                           MessageHost& host, std::vector<std::uint32_t>& entries) {
+    entries.clear();
     if (!listing.Listed) {
         // The user has confirmed the run by now; a silent stop would look like success.
         host.ShowMessage(Notice(u"'" + folder + u"' フォルダが読み込めないため、処理は行いません。",
                                 MessageIcon::Error));
         return -1;
     }
-    for (const std::u16string& name : listing.NormalFiles) {
-        if (MatchesFilter(name, extensionFilter) && name != goneName) targetNames.push_back(name);
+    for (const std::uint32_t entry : listing.NormalFiles) {
+        const std::u16string& name = listing.Names[entry];
+        if (MatchesFilter(name, extensionFilter) && name != goneName) entries.push_back(entry);
     }
     // Counts of targets are 32-bit throughout the run.
-    if (targetNames.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-        targetNames.clear();
+    if (entries.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        entries.clear();
         host.ShowMessage(
             Notice(u"2147483647以上のファイルを一度に変換できません。", MessageIcon::Error));
         return -1;
     }
-    if (targetNames.empty()) {
+    if (entries.empty()) {
         host.ShowMessage(Notice(u"該当するファイルがありませんでした。", MessageIcon::Warning));
         return -1;
     }
-    // std::u16string compares code unit by code unit, unsigned: the binary order.
-    std::sort(targetNames.begin(), targetNames.end());
+    SortByName(listing.Names, entries);
     return 0;
 }
 

@@ -28,9 +28,9 @@ TargetSelection SelectionTargets(const std::vector<FileEntry>& entries,
 
 // Every entry of a folder, as the renames will meet them.
 struct FolderListing {
-    std::vector<std::u16string> Names;        // every entry: files, folders, hidden, system
-    std::vector<std::u16string> NormalFiles;  // neither folders, hidden nor system
-    bool Listed = false;                      // false when the folder could not be read
+    std::vector<std::u16string> Names;       // every entry: files, folders, hidden, system
+    std::vector<std::uint32_t> NormalFiles;  // those of Names neither folders, hidden nor system
+    bool Listed = false;                     // false when the folder could not be read
 };
 FolderListing ListFolder(const std::u16string& folder);
 
@@ -45,5 +45,9 @@ std::int16_t ListFolderTargets(const std::u16string& folder, std::u16string_view
 std::int16_t TargetsFromListing(const std::u16string& folder, const FolderListing& listing,
                                 std::u16string_view extensionFilter, std::u16string_view goneName,
                                 MessageHost& host, std::vector<std::u16string>& targetNames);
+// The same as the places of the targets in the listing's Names, in target order.
+std::int16_t TargetEntries(const std::u16string& folder, const FolderListing& listing,
+                           std::u16string_view extensionFilter, std::u16string_view goneName,
+                           MessageHost& host, std::vector<std::uint32_t>& entries);
 
 }  // namespace rivenor

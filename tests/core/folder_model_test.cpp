@@ -66,6 +66,23 @@ TEST(FolderModel, AnswersAsAMapOfTheNamesWould) {
     }
 }
 
+TEST(FolderModel, ListedNamesComeWithTheirHolders) {
+    std::vector<std::u16string> names;
+    std::vector<int> holders;
+    for (unsigned n = 0; n < 5000; ++n) {
+        names.push_back(Name(n));
+        holders.push_back(n % 7 == 0 ? static_cast<int>(n) : FolderModel::kOther);
+    }
+    names.push_back(Name(14));  // listed twice: the holder given last counts
+    holders.push_back(99);
+    const FolderModel model(names, holders);
+    for (unsigned n = 0; n < 5000; ++n) {
+        const int expected = n == 14 ? 99 : n % 7 == 0 ? static_cast<int>(n) : FolderModel::kOther;
+        EXPECT_EQ(model.HolderOf(Name(n)), expected) << n;
+    }
+    EXPECT_EQ(model.HolderOf(Name(5000)), std::nullopt);
+}
+
 TEST(FolderModel, AnUnlistedFolderKnowsOnlyWhatWasAdded) {
     FolderModel model({});
     EXPECT_EQ(model.HolderOf(u"a"), std::nullopt);
