@@ -30,8 +30,9 @@ FsResult GetFileIdentity(const std::u16string& path, FileIdentity& identity);
 // Two names of one folder stand for the same entry exactly when their keys are equal: the
 // name itself on POSIX, its case-folded form on Windows.
 std::u16string FolderNameKey(std::u16string_view name);
-// The same into `key`, whose storage is reused: for lookups by the thousand.
-void AssignFolderNameKey(std::u16string_view name, std::u16string& key);
+// The same without a new string, for lookups by the thousand: `name` itself where the
+// platform compares names as they are, or else made in `scratch`, whose storage is reused.
+std::u16string_view FolderNameKey(std::u16string_view name, std::u16string& scratch);
 
 // Whether a rename of an entry to exactly the name it already has counts as done (POSIX
 // refuses it as a taken name).

@@ -47,7 +47,7 @@ FolderModel::FolderModel(const std::vector<std::u16string>& names,
 }
 
 std::uint64_t FolderModel::HashOfKey(std::u16string_view name) const {
-    platform::AssignFolderNameKey(name, key_);
+    key_ = platform::FolderNameKey(name, scratch_);
     return std::hash<std::u16string_view>{}(key_);
 }
 

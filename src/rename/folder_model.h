@@ -51,7 +51,8 @@ private:
     std::vector<Slot> slots_;  // a power of two, at most half full
     std::size_t used_ = 0;
     std::vector<char16_t> keys_;  // every key stored so far; a removed one stays unused
-    mutable std::u16string key_;  // the key of the name at hand
+    mutable std::u16string scratch_;
+    mutable std::u16string_view key_;  // the key of the name at hand, as long as that lasts
 };
 
 }  // namespace rivenor

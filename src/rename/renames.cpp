@@ -98,11 +98,10 @@ constexpr std::size_t kMostAhead = 64;
 // converted names and a small record per step.
 class Executor {
 public:
-    Executor(const RenameOptions& options, RenameSequence& sequence, std::u16string_view heldName,
-             JournalWriter& journal, RenameLog* log)
+    Executor(const RenameOptions& options, RenameSequence& sequence, JournalWriter& journal,
+             RenameLog* log)
         : options_(options),
           sequence_(sequence),
-          heldName_(heldName),
           journal_(journal),
           log_(log) {
         // Opened once for the whole run; should it fail, each call goes by full path instead.
@@ -146,8 +145,10 @@ private:
             Step& next = steps_.emplace_back();
             next.planned = step.Predicted == RenameOutcome::Renamed;
             next.restore = step.kind == RenameStep::Kind::Restore;
-            next.eligible = (heldName_.empty() || step.From != heldName_) &&
-                            IsPlainName(step.From) && IsPlainName(step.To);
+            // The plan has looked at the names already: the open log, or a name that would
+            // leave the folder, is all it foresees before the file itself.
+            next.eligible = step.Predicted != RenameOutcome::LogInUse &&
+                            step.Predicted != RenameOutcome::InvalidName;
             names_.Add(step.From);  // number 2i
             names_.Add(step.To);    // number 2i + 1
             if (next.planned) givenNames_.push_back(NameHash(step.To));
@@ -215,8 +216,7 @@ private:
     }
 
     std::uint64_t NameHash(std::u16string_view name) {
-        platform::AssignFolderNameKey(name, key_);
-        return std::hash<std::u16string_view>{}(key_);
+        return std::hash<std::u16string_view>{}(platform::FolderNameKey(name, scratch_));
     }
 
     // A hash alike by chance only ends the batch early.
@@ -227,14 +227,13 @@ private:
 
     const RenameOptions& options_;
     RenameSequence& sequence_;
-    std::u16string_view heldName_;
     JournalWriter& journal_;
     RenameLog* log_;
     platform::FolderHandle folder_;
     std::vector<Step> steps_;
     platform::NativeNames names_;
     std::vector<std::uint64_t> givenNames_;  // names that renames of the batch give out
-    std::u16string key_;
+    std::u16string scratch_;
     std::int32_t keptParked_ = 0;
 };
 
@@ -246,7 +245,7 @@ ExecutedRenames ExecuteRenames(const RenameOptions& options, std::vector<std::u1
     RenameSequence sequence(options, std::move(targets), std::move(model), std::u16string(heldName),
                             keepOutcomes);
     ExecutedRenames result;
-    result.KeptParked = Executor(options, sequence, heldName, journal, log).Run();
+    result.KeptParked = Executor(options, sequence, journal, log).Run();
     result.Report = sequence.Result();
     return result;
 }

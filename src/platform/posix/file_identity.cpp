@@ -29,7 +29,7 @@ FsResult posix::FileIdentityAt(AtName entry, FileIdentity& identity) {
 
 std::u16string FolderNameKey(std::u16string_view name) { return std::u16string(name); }
 
-void AssignFolderNameKey(std::u16string_view name, std::u16string& key) { key.assign(name); }
+std::u16string_view FolderNameKey(std::u16string_view name, std::u16string&) { return name; }
 
 bool RenameToOwnNameSucceeds() { return false; }
 

@@ -25,13 +25,14 @@ FsResult GetFileIdentity(const std::u16string& path, FileIdentity& identity) {
 
 std::u16string FolderNameKey(std::u16string_view name) {
     std::u16string key;
-    AssignFolderNameKey(name, key);
+    FolderNameKey(name, key);
     return key;
 }
 
-void AssignFolderNameKey(std::u16string_view name, std::u16string& key) {
-    key.assign(name);
-    for (char16_t& c : key) c = FoldCase(c);
+std::u16string_view FolderNameKey(std::u16string_view name, std::u16string& scratch) {
+    scratch.assign(name);
+    for (char16_t& c : scratch) c = FoldCase(c);
+    return scratch;
 }
 
 // MoveFileExW treats a rename onto the very same name as done.
