@@ -7,30 +7,9 @@
 
 namespace rivenor {
 
-namespace {
-
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-}  // namespace
-
 QString DisplayName(std::u16string_view name) {
-    QString out;
-    out.reserve(static_cast<qsizetype>(name.size()));
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const char16_t c = name[i];
-        if (IsHighSurrogate(c) && i + 1 < name.size() && IsLowSurrogate(name[i + 1])) {
-            out.append(QChar(c));
-            out.append(QChar(name[++i]));
-        } else if (c >= 0xDC80 && c <= 0xDCFF) {
-            out.append(QStringLiteral("\\x%1").arg(QString::number(c - 0xDC00, 16).toUpper()));
-        } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
-            out.append(QStringLiteral("\\u%1").arg(QString::number(c, 16).toUpper()));
-        } else {
-            out.append(QChar(c));
-        }
-    }
-    return out;
+    // The same visible forms as the rename log, so both show a name alike.
+    return QString::fromStdU16String(VisibleText(name));
 }
 
 std::optional<std::u16string> LocalPathFromUrl(const QUrl& url) {

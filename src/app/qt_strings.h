@@ -17,8 +17,8 @@ inline QString ToQString(std::u16string_view text) {
 
 inline std::u16string ToU16(const QString& text) { return text.toStdU16String(); }
 
-// A name as the lists show it: bytes that are not valid UTF-8 (held as U+DC80..U+DCFF)
-// appear as \xNN, any other lone surrogate as \uXXXX.
+// A name as the lists show it: control characters, bytes that are not valid UTF-8 and
+// other lone surrogates in the visible forms of VisibleText (\n, \xNN, \uXXXX).
 QString DisplayName(std::u16string_view name);
 
 // The full path of a local file URL, byte for byte as the file system holds it; nothing

@@ -11,7 +11,8 @@ std::u16string CutAtNul(std::u16string_view text) {
 
 std::u16string TrimLeadingSpaces(std::u16string_view text) {
     const auto first = text.find_first_not_of(u' ');
-    return first == std::u16string_view::npos ? std::u16string() : std::u16string(text.substr(first));
+    return first == std::u16string_view::npos ? std::u16string()
+                                              : std::u16string(text.substr(first));
 }
 
 std::u16string TrimTrailingSpaces(std::u16string_view text) {
@@ -27,8 +28,8 @@ std::u16string TrimSpaces(std::u16string_view text) {
 std::u16string FormatDecimal(std::int64_t value) {
     const bool negative = value < 0;
     // Work in unsigned so that INT64_MIN has a magnitude.
-    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value)
-                                       : static_cast<std::uint64_t>(value);
+    std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     char16_t digits[24];
     int n = 0;
     do {
@@ -231,6 +232,47 @@ std::string EncodeUtf8Strict(std::u16string_view text) {
 }
 
 void AppendUtf8Strict(std::string& out, std::u16string_view text) { AppendUtf8<true>(out, text); }
+
+namespace {
+
+void AppendHex(std::u16string& out, std::u16string_view prefix, unsigned value, int digits) {
+    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+    out.append(prefix);
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xF];
+}
+
+}  // namespace
+
+std::u16string VisibleText(std::u16string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        const bool high = c >= 0xD800 && c <= 0xDBFF;
+        const bool low = c >= 0xDC00 && c <= 0xDFFF;
+        if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            out += c;
+            out += text[++i];
+        } else if (c == u'\n') {
+            out += u"\\n";
+        } else if (c == u'\r') {
+            out += u"\\r";
+        } else if (c == u'\t') {
+            out += u"\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            AppendHex(out, u"\\x", c, 2);
+        } else if (c >= 0x80 && c <= 0x9F) {
+            AppendHex(out, u"\\u", c, 4);
+        } else if (c >= 0xDC80 && c <= 0xDCFF) {
+            AppendHex(out, u"\\x", c - 0xDC00u, 2);
+        } else if (high || low) {
+            AppendHex(out, u"\\u", c, 4);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
 
 char16_t FoldCase(char16_t c) {
     if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;

@@ -50,6 +50,12 @@ std::string EncodeUtf8Escaped(std::u16string_view text);
 std::string EncodeUtf8Strict(std::u16string_view text);
 void AppendUtf8Strict(std::string& out, std::u16string_view text);
 
+// `text` with what would break a line or cannot be shown made visible: LF, CR and tab as
+// \n, \r and \t, other control characters as \xNN (\u00NN from U+0080 on), an
+// undecodable byte (U+DC80..U+DCFF) as \xNN and any other unpaired surrogate as \uXXXX,
+// hex digits in upper case. Everything else stays as it is.
+std::u16string VisibleText(std::u16string_view text);
+
 // Unicode simple case folding, enough for case-insensitive name matching
 // (ASCII, Latin-1, Latin Extended-A, Greek, Cyrillic and full-width Latin letters).
 char16_t FoldCase(char16_t c);

@@ -48,6 +48,13 @@ FsResult EnumerateFolder(const std::u16string& folder, const EntryCallback& onEn
 // new name is taken the call fails and both names stay as they were.
 FsResult RenameNoReplace(const std::u16string& from, const std::u16string& to);
 
+// The longest name an entry of `folder` can have, as NameLength counts it. When the
+// volume does not say, the common limit of 255.
+std::size_t MaxNameLength(const std::u16string& folder);
+// The length of `name` as the file system counts it: bytes of its encoding on POSIX,
+// UTF-16 units on Windows.
+std::size_t NameLength(std::u16string_view name);
+
 // True only for an existing file that is neither a folder, hidden nor system.
 bool NormalFileExists(const std::u16string& path);
 bool PathExists(const std::u16string& path);

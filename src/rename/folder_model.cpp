@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/file_identity.h"
+#include "platform/file_system.h"
 
 namespace rivenor {
 
@@ -44,6 +45,10 @@ FolderModel::FolderModel(const std::vector<std::u16string>& names,
             }
         }
     }
+}
+
+bool FolderModel::Fits(std::u16string_view name) const {
+    return nameLimit_ == SIZE_MAX || platform::NameLength(name) <= nameLimit_;
 }
 
 std::uint64_t FolderModel::HashOfKey(std::u16string_view name) const {

@@ -1,6 +1,7 @@
 #pragma once
 // The names of one folder and who bears each, as a rename run plans its renames.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,7 +18,7 @@ namespace rivenor {
 // one buffer, which keeps a lookup to a cache line or two and a run of thousands of files
 // to a handful of allocations.
 class FolderModel {
-public:
+  public:
     static constexpr int kOther = -1;
 
     // Every entry of the folder, borne by `holders` (one per name) or, without, by other
@@ -26,12 +27,17 @@ public:
     explicit FolderModel(const std::vector<std::u16string>& names,
                          const std::vector<int>& holders = {});
 
+    // The longest name the folder's volume takes, in platform::NameLength units; without
+    // it every length fits.
+    void SetNameLimit(std::size_t limit) { nameLimit_ = limit; }
+    bool Fits(std::u16string_view name) const;
+
     std::optional<int> HolderOf(std::u16string_view name) const;
     void Set(std::u16string_view name, int holder);
     void Remove(std::u16string_view name);
     void Move(std::u16string_view from, std::u16string_view to);
 
-private:
+  private:
     static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
     struct Slot {
         std::uint64_t hash = 0;
@@ -48,6 +54,7 @@ private:
     void Erase(std::size_t slot);
     void Grow();
 
+    std::size_t nameLimit_ = SIZE_MAX;
     std::vector<Slot> slots_;  // a power of two, at most half full
     std::size_t used_ = 0;
     std::vector<char16_t> keys_;  // every key stored so far; a removed one stays unused

@@ -91,12 +91,39 @@ bool DeletedByDelimiterInto(std::u16string_view name, std::u16string_view delimi
     return out != name;
 }
 
+bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Where `count` characters from the front of `text` end, counting a surrogate pair as one
+// character and an unpaired surrogate (an undecodable byte) as one; npos when `text` holds
+// no more than `count` characters.
+std::size_t AfterCharacters(std::u16string_view text, std::size_t count) {
+    std::size_t at = 0;
+    for (; count > 0 && at < text.size(); --count) {
+        at += IsHigh(text[at]) && at + 1 < text.size() && IsLow(text[at + 1]) ? 2 : 1;
+    }
+    return at < text.size() ? at : std::u16string_view::npos;
+}
+
+// The same from the back: where the last `count` characters begin, or npos.
+std::size_t BeforeLastCharacters(std::u16string_view text, std::size_t count) {
+    std::size_t at = text.size();
+    for (; count > 0 && at > 0; --count) {
+        at -= at >= 2 && IsLow(text[at - 1]) && IsHigh(text[at - 2]) ? 2 : 1;
+    }
+    return count == 0 && at > 0 ? at : std::u16string_view::npos;
+}
+
 bool DeletedByCountInto(std::u16string_view name, std::int32_t count, std::int16_t side,
                         std::u16string& out) {
     const PartViews parts = SplitViews(name);
-    if (count <= 0 || static_cast<std::size_t>(count) >= parts.Base.size()) return false;
+    if (count <= 0) return false;
+    // Counted in characters, so that no emoji or rare kanji is cut in half.
     const std::size_t n = static_cast<std::size_t>(count);
-    out.assign(side == 1 ? parts.Base.substr(0, parts.Base.size() - n) : parts.Base.substr(n));
+    const std::size_t cut =
+        side == 1 ? BeforeLastCharacters(parts.Base, n) : AfterCharacters(parts.Base, n);
+    if (cut == std::u16string_view::npos) return false;  // the whole base would go
+    out.assign(side == 1 ? parts.Base.substr(0, cut) : parts.Base.substr(cut));
     out.append(parts.Ext);
     return true;
 }

@@ -39,16 +39,23 @@ bool RenameLog::Open(const std::u16string& path, const platform::LocalDateTime& 
     return true;
 }
 
-void RenameLog::AddRename(std::u16string_view oldPath, std::u16string_view newPath) {
-    std::u16string line;
-    line.reserve(oldPath.size() + newPath.size() + 3);
-    line.append(oldPath).append(u" → ").append(newPath);
-    Write(line);
+std::u16string RenameLine(std::u16string_view oldPath, std::u16string_view newPath) {
+    // A line break in a name would split its line, and an undecodable byte would reach
+    // the file as a replacement character: both are written in their visible forms.
+    std::u16string line = VisibleText(oldPath);
+    line.append(u" → ").append(VisibleText(newPath));
+    return line;
 }
 
-void RenameLog::Finish(const std::vector<std::u16string>& summaryLines, bool anyConverted) {
+void RenameLog::AddRename(std::u16string_view oldPath, std::u16string_view newPath) {
+    Write(RenameLine(oldPath, newPath));
+}
+
+void RenameLog::Finish(const std::vector<std::u16string>& summaryLines, bool anyConverted,
+                       const std::vector<std::u16string>& afterSummary) {
     if (anyConverted) Write(u"");
     for (const auto& line : summaryLines) Write(line);
+    for (const auto& line : afterSummary) Write(line);
     if (writer_.IsOpen() && !writer_.Close()) complete_ = false;
 }
 

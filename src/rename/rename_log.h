@@ -23,14 +23,19 @@ std::u16string LogHeaderLine(const platform::LocalDateTime& now);
 // must stop (the user declined, or the file cannot be deleted).
 bool RemoveOldLog(const std::u16string& logPath, bool writeLog, MessageHost& host);
 
+// "old path → new path", each path in its visible form (VisibleText).
+std::u16string RenameLine(std::u16string_view oldPath, std::u16string_view newPath);
+
 class RenameLog {
 public:
     // Creates the file and writes the header and an empty line. False when the file
     // cannot be created.
     bool Open(const std::u16string& path, const platform::LocalDateTime& now);
     void AddRename(std::u16string_view oldPath, std::u16string_view newPath);
-    // Writes the summary (after an empty line when something was renamed) and closes.
-    void Finish(const std::vector<std::u16string>& summaryLines, bool anyConverted);
+    // Writes the summary (after an empty line when something was renamed), then the lines
+    // `afterSummary`, and closes.
+    void Finish(const std::vector<std::u16string>& summaryLines, bool anyConverted,
+                const std::vector<std::u16string>& afterSummary = {});
 
     // False once any write or the close failed: the file on disk is not the whole log.
     bool Complete() const { return complete_; }

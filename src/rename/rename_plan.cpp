@@ -25,10 +25,10 @@ std::u16string_view OutcomeText(RenameOutcome outcome) {
             return u"名前が使用中（変換前の対象）";
         case RenameOutcome::TakenByRenamed:
             return u"名前が使用中（変換後の対象）";
-        case RenameOutcome::SameName:
-            return u"今と同じ名前";
         case RenameOutcome::InvalidName:
             return u"使えない名前";
+        case RenameOutcome::NameTooLong:
+            return u"名前が長すぎる";
         case RenameOutcome::NoFile:
             return u"ファイルがない";
         case RenameOutcome::LogInUse:
@@ -78,7 +78,12 @@ RenameSequence::RenameSequence(const RenameOptions& options, std::vector<std::u1
       moved_(targets_.size(), false),
       keepOutcomes_(keepOutcomes),
       phase_(options.Rule == 3 ? Phase::Parking : Phase::Rules) {
-    if (options.Rule == 3) temporary_ = TemporaryNamesFor(targets_);
+    if (options.Rule == 3) {
+        // Temporary names that no entry of the folder bears, not even one that is no target.
+        temporary_ = TemporaryNamesFor(targets_, [this](std::u16string_view name) {
+            return model_.HolderOf(name).has_value();
+        });
+    }
     if (keepOutcomes_) report_.Targets.reserve(targets_.size());
 }
 
@@ -159,14 +164,14 @@ RenameOutcome RenameSequence::Predict(const std::u16string& from, const std::u16
     if (!heldName_.empty() && from == heldName_) return RenameOutcome::LogInUse;
     if (!IsPlainName(from) || !IsPlainName(to)) return RenameOutcome::InvalidName;
     if (!model_.HolderOf(from)) return RenameOutcome::NoFile;
+    // The name it has already: done without asking the system, on every platform alike,
+    // so that renumbering a folder numbered before keeps its numbers.
+    if (from == to) return RenameOutcome::Renamed;
+    if (!model_.Fits(to)) return RenameOutcome::NameTooLong;
     const std::optional<int> holder = model_.HolderOf(to);
     if (!holder) return RenameOutcome::Renamed;
-    if (platform::FolderNameKey(from) == platform::FolderNameKey(to)) {
-        // The file's own name: a change of case alone is a rename of that file.
-        if (from != to) return RenameOutcome::Renamed;
-        return platform::RenameToOwnNameSucceeds() ? RenameOutcome::Renamed
-                                                   : RenameOutcome::SameName;
-    }
+    // The file's own name: a change of case alone is a rename of that file.
+    if (platform::FolderNameKey(from) == platform::FolderNameKey(to)) return RenameOutcome::Renamed;
     if (*holder == FolderModel::kOther) return RenameOutcome::TakenByOther;
     return moved_[static_cast<std::size_t>(*holder)] ? RenameOutcome::TakenByRenamed
                                                      : RenameOutcome::TakenByWaiting;

@@ -23,13 +23,13 @@ struct RenameCounts {
 };
 
 enum class RenameOutcome : std::uint8_t {
-    Renamed,         // old name -> new name
+    Renamed,         // old name -> new name (or the name it has: done without a rename)
     Unchanged,       // the rule leaves the name
     TakenByOther,    // the new name is held by a file that is not a target
     TakenByWaiting,  // ... by a target not renamed yet at that point
     TakenByRenamed,  // ... by a target that already bears its new name
-    SameName,        // the new name is the name the file has, and the platform refuses that
     InvalidName,     // empty, "." or "..", or with a separator: it would leave the folder
+    NameTooLong,     // longer than the volume allows
     NoFile,          // no file bears the target's name
     LogInUse,        // the target is the log being written
     ParkingFailed,   // reverse order: it could not be moved to its temporary name

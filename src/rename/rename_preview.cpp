@@ -33,6 +33,7 @@ std::int16_t PreviewRename(RenameOptions& options, MessageHost& host, RenameRepo
     FolderModel model =
         fromListing ? ModelForRun(listing.Names, entries, goneName, heldName)
                     : ModelForRun(listing.Names, listing.Listed, targets, goneName, heldName);
+    model.SetNameLimit(platform::MaxNameLength(options.Folder));
     // The model has the names now: the targets' own can move out of the listing.
     targets.reserve(targets.size() + entries.size());
     for (const std::uint32_t entry : entries) targets.push_back(std::move(listing.Names[entry]));

@@ -1,5 +1,6 @@
 #include "rename/rename_run.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -54,6 +55,35 @@ void ReportUnrecorded(const JournalWriter& journal, MessageHost& host) {
     host.ShowMessage(Notice(std::move(text), MessageIcon::Warning));
 }
 
+// A file that reached neither its new name nor its own again bears a temporary name now.
+// The message and the log say which and where; the undo can still take it back.
+constexpr std::size_t kParkedShown = 10;  // in the message; the log lists every one
+
+std::vector<std::u16string> ParkedLines(const RenameOptions& options,
+                                        const std::vector<ParkedFile>& kept) {
+    std::vector<std::u16string> lines;
+    if (kept.empty()) return lines;
+    lines.push_back(u"次のファイルは元の名前に戻せなかったため、一時的な名前で残っています。");
+    for (const ParkedFile& file : kept) {
+        lines.push_back(
+            RenameLine(options.Folder + file.Target, options.Folder + file.TemporaryName));
+    }
+    lines.push_back(u"元の名前が空けば、「元に戻す」で戻せます。");
+    return lines;
+}
+
+std::u16string ParkedNotice(const std::vector<std::u16string>& lines) {
+    if (lines.empty()) return {};
+    const std::size_t files = lines.size() - 2;
+    std::u16string text = u"\r\n\r\n" + lines.front();
+    for (std::size_t i = 1; i <= std::min(files, kParkedShown); ++i) text += u"\r\n" + lines[i];
+    if (files > kParkedShown) {
+        text += u"\r\n他" + FormatDecimal(static_cast<std::int64_t>(files - kParkedShown)) +
+                u"ファイル";
+    }
+    return text + u"\r\n" + lines.back();
+}
+
 }  // namespace
 
 std::int16_t RunRename(RenameOptions& options, RenameHost& host, RenameReport* report) {
@@ -102,6 +132,7 @@ std::int16_t RunRename(RenameOptions& options, RenameHost& host, RenameReport* r
     FolderModel model = fromListing
                             ? ModelForRun(listing.Names, entries, u"", heldName)
                             : ModelForRun(listing.Names, listing.Listed, targets, u"", heldName);
+    model.SetNameLimit(platform::MaxNameLength(options.Folder));
     // The model has the names now: the targets' own can move out of the listing.
     targets.reserve(targets.size() + entries.size());
     for (const std::uint32_t entry : entries) targets.push_back(std::move(listing.Names[entry]));
@@ -109,28 +140,34 @@ std::int16_t RunRename(RenameOptions& options, RenameHost& host, RenameReport* r
     ExecutedRenames done = ExecuteRenames(options, std::move(targets), std::move(model), heldName,
                                           journal, writeLog ? &log : nullptr, report != nullptr);
     const bool unrecorded = journal.Failed();
-    journal.Finish(done.Report.Counts.ConvertedCount > 0 || done.KeptParked > 0);
+    journal.Finish(done.Report.Counts.ConvertedCount > 0 || !done.KeptParked.empty());
     const RenameCounts counts = done.Report.Counts;
     if (report != nullptr) *report = std::move(done.Report);
+    const std::vector<std::u16string> parked = ParkedLines(options, done.KeptParked);
+    const std::u16string parkedNotice = ParkedNotice(parked);
+    const MessageIcon doneIcon = parked.empty() ? MessageIcon::Information : MessageIcon::Warning;
 
     const std::vector<std::u16string> summary = SummaryLines(counts);
     const std::u16string summaryText = JoinLines(summary);
     if (!writeLog) {
-        host.ShowMessage(Notice(summaryText, MessageIcon::Information));
+        host.ShowMessage(Notice(summaryText + parkedNotice, doneIcon));
         if (unrecorded) ReportUnrecorded(journal, host);
         return kFinished;
     }
 
-    log.Finish(summary, counts.ConvertedCount > 0);
+    std::vector<std::u16string> afterSummary;
+    if (!parked.empty()) afterSummary.push_back(u"");
+    afterSummary.insert(afterSummary.end(), parked.begin(), parked.end());
+    log.Finish(summary, counts.ConvertedCount > 0, afterSummary);
     if (log.Complete()) {
-        host.ShowMessage(
-            Notice(summaryText + u"\r\n\r\n変換結果は「" + logPath + u"」に出力されました。",
-                   MessageIcon::Information));
+        host.ShowMessage(Notice(summaryText + u"\r\n\r\n変換結果は「" + logPath +
+                                    u"」に出力されました。" + parkedNotice,
+                                doneIcon));
     } else {
         // The renames stand; the user must know the log does not hold all of them.
-        host.ShowMessage(Notice(
-            summaryText + u"\r\n\r\n変換結果を「" + logPath + u"」に完全には出力出来ませんでした。",
-            MessageIcon::Warning));
+        host.ShowMessage(Notice(summaryText + u"\r\n\r\n変換結果を「" + logPath +
+                                    u"」に完全には出力出来ませんでした。" + parkedNotice,
+                                MessageIcon::Warning));
     }
     if (unrecorded) ReportUnrecorded(journal, host);
     if (host.OpenDocument(logPath, options.Folder) <= 32) {

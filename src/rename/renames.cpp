@@ -30,16 +30,26 @@ std::int32_t TemporaryTildeCount(const std::vector<std::u16string>& targetNames)
     return static_cast<std::int32_t>(tildes);
 }
 
-std::vector<std::u16string> TemporaryNamesFor(const std::vector<std::u16string>& targetNames) {
-    const std::u16string tildes(static_cast<std::size_t>(TemporaryTildeCount(targetNames)), u'~');
+std::vector<std::u16string> TemporaryNamesFor(
+    const std::vector<std::u16string>& targetNames,
+    const std::function<bool(std::u16string_view)>& isTaken) {
+    std::u16string tildes(static_cast<std::size_t>(TemporaryTildeCount(targetNames)), u'~');
     const int width =
         static_cast<int>(FormatDecimal(static_cast<std::int64_t>(targetNames.size())).size());
     std::vector<std::u16string> names;
     names.reserve(targetNames.size());
-    for (std::size_t k = 1; k <= targetNames.size(); ++k) {
-        names.push_back(tildes + FormatZeroPadded(static_cast<std::int64_t>(k), width));
+    // Each round that meets a taken name adds a tilde; a folder holds finitely many names
+    // with that many tildes in front, so this ends.
+    for (;;) {
+        names.clear();
+        bool taken = false;
+        for (std::size_t k = 1; k <= targetNames.size(); ++k) {
+            names.push_back(tildes + FormatZeroPadded(static_cast<std::int64_t>(k), width));
+            taken = taken || (isTaken && isTaken(names.back()));
+        }
+        if (!taken) return names;
+        tildes += u'~';
     }
-    return names;
 }
 
 std::vector<std::u16string> SummaryLines(const RenameCounts& counts) {
@@ -97,18 +107,15 @@ constexpr std::size_t kMostAhead = 64;
 // tried, and are planned anew. The loops around the system calls touch nothing but the
 // converted names and a small record per step.
 class Executor {
-public:
+  public:
     Executor(const RenameOptions& options, RenameSequence& sequence, JournalWriter& journal,
              RenameLog* log)
-        : options_(options),
-          sequence_(sequence),
-          journal_(journal),
-          log_(log) {
+        : options_(options), sequence_(sequence), journal_(journal), log_(log) {
         // Opened once for the whole run; should it fail, each call goes by full path instead.
         folder_.Open(options.Folder);
     }
 
-    std::int32_t Run() {
+    std::vector<ParkedFile> Run() {
         std::size_t window = 1;
         while (const std::size_t waiting = sequence_.Ahead(window)) {
             std::size_t ready = Plan(waiting);
@@ -118,13 +125,14 @@ public:
             // Many at a time once the plan holds; one at a time while it keeps failing.
             window = asPlanned ? std::min(window * 2, kMostAhead) : 1;
         }
-        return keptParked_;
+        return std::move(keptParked_);
     }
 
-private:
+  private:
     struct Step {
         bool planned;   // the model expects it to be renamed
         bool restore;   // a parked target back to its own name
+        bool same;      // to the name it has: done once its file is found, without a rename
         bool eligible;  // plain names, not the open log: to be tried once its file is found
         bool found;     // the identity of its file was read
         bool recorded;  // its record was added
@@ -145,10 +153,12 @@ private:
             Step& next = steps_.emplace_back();
             next.planned = step.Predicted == RenameOutcome::Renamed;
             next.restore = step.kind == RenameStep::Kind::Restore;
+            next.same = step.From == step.To;
             // The plan has looked at the names already: the open log, or a name that would
-            // leave the folder, is all it foresees before the file itself.
+            // leave the folder or not fit the volume, is all it foresees before the file.
             next.eligible = step.Predicted != RenameOutcome::LogInUse &&
-                            step.Predicted != RenameOutcome::InvalidName;
+                            step.Predicted != RenameOutcome::InvalidName &&
+                            step.Predicted != RenameOutcome::NameTooLong;
             names_.Add(step.From);  // number 2i
             names_.Add(step.To);    // number 2i + 1
             if (next.planned) givenNames_.push_back(NameHash(step.To));
@@ -173,7 +183,9 @@ private:
         for (std::size_t i = 0; i < ready; ++i) {
             Step& step = steps_[i];
             const RenameStep& planned = sequence_.AheadStep(i);
-            step.recorded = step.found && journal_.Add(planned.From, planned.To, step.identity);
+            // Keeping a name leaves nothing to take back.
+            step.recorded =
+                step.found && !step.same && journal_.Add(planned.From, planned.To, step.identity);
         }
         return journal_.Flush();
     }
@@ -185,8 +197,9 @@ private:
             Step& step = steps_[i];
             // A rename that could not be taken back is not made. Putting a parked target
             // back to its own name needs no record: that is where an undo would take it.
-            step.renamed = step.found && (recorded || step.restore) &&
-                           folder_.RenameNoReplace(names_, 2 * i, 2 * i + 1).ok();
+            step.renamed = step.found &&
+                           (step.same || ((recorded || step.restore) &&
+                                          folder_.RenameNoReplace(names_, 2 * i, 2 * i + 1).ok()));
             if (step.renamed != step.planned) return i + 1;
         }
         return ready;
@@ -203,8 +216,11 @@ private:
                 // Logged under the name it had before the run, never a temporary one.
                 log_->AddRename(options_.Folder + planned.Target, options_.Folder + planned.To);
             }
-            // When even its own name is taken, the file keeps the temporary name.
-            if (step.restore && !step.renamed) ++keptParked_;
+            // When even its own name is taken, the file keeps the temporary name (unless it
+            // is gone altogether).
+            if (step.restore && !step.renamed && step.found) {
+                keptParked_.push_back({planned.Target, planned.From});
+            }
             if (!sequence_.ReportAhead(step.renamed)) {
                 for (std::size_t k = i + 1; k < ready; ++k) {
                     if (steps_[k].recorded) journal_.Outcome(false);  // never tried
@@ -234,7 +250,7 @@ private:
     platform::NativeNames names_;
     std::vector<std::uint64_t> givenNames_;  // names that renames of the batch give out
     std::u16string scratch_;
-    std::int32_t keptParked_ = 0;
+    std::vector<ParkedFile> keptParked_;
 };
 
 }  // namespace

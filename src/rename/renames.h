@@ -4,6 +4,7 @@
 // (rename_plan.h); here they are carried out, or, for a dry run, only predicted.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +26,11 @@ bool IsPlainName(std::u16string_view name);
 std::int32_t TemporaryTildeCount(const std::vector<std::u16string>& targetNames);
 
 // The temporary names of the targets: the tildes, then the index from 1, zero-padded to
-// the number of digits of the target count. They have no extension.
-std::vector<std::u16string> TemporaryNamesFor(const std::vector<std::u16string>& targetNames);
+// the number of digits of the target count. They have no extension. While `isTaken` says
+// that one of them is borne by an entry of the folder, one more tilde goes in front.
+std::vector<std::u16string> TemporaryNamesFor(
+    const std::vector<std::u16string>& targetNames,
+    const std::function<bool(std::u16string_view)>& isTaken = nullptr);
 
 // The summary of a run (or of an undo), one or two lines.
 std::vector<std::u16string> SummaryLines(const RenameCounts& counts);
@@ -43,11 +47,15 @@ RenameReport PredictRenames(const RenameOptions& options, std::vector<std::u16st
 // Carries the renames out in `options.Folder`, each recorded in `journal` first, and logs
 // each renamed target when `log` is given. Under rule 3 the targets are first parked under
 // temporary names; a target still parked at the end is moved back to its own name and
-// counts as failed. `keptParked` tells how many could not even be moved back. The report
+// counts as failed. `KeptParked` names those that could not even be moved back. The report
 // lists each target's outcome only with `keepOutcomes`; the counts are always there.
+struct ParkedFile {
+    std::u16string Target;         // the name it had before the run
+    std::u16string TemporaryName;  // the name it bears now
+};
 struct ExecutedRenames {
     RenameReport Report;
-    std::int32_t KeptParked = 0;
+    std::vector<ParkedFile> KeptParked;
 };
 ExecutedRenames ExecuteRenames(const RenameOptions& options, std::vector<std::u16string> targets,
                                FolderModel model, std::u16string_view heldName,

@@ -64,8 +64,22 @@ TEST_P(RenameRaceTest, NothingIsLostAndTheCountsAndLogTellTheTruth) {
     EXPECT_EQ(after, c.after);
     EXPECT_EQ(Contents(after), expected);
     EXPECT_TRUE(HiddenEntries(folder).empty());
+    // A file left under a temporary name (one beginning with "~") is named with it.
+    std::u16string parked;
+    for (const auto& [name, content] : after) {
+        if (!name.starts_with("~") || (c.step.intrusion == Intrusion::PlantFile &&
+                                       content == c.step.content)) {
+            continue;  // the other program's file is none of the run's
+        }
+        if (parked.empty()) {
+            parked = u"\r\n\r\n次のファイルは元の名前に戻せなかったため、一時的な名前で残っています。";
+        }
+        parked += u"\r\n" + folder.Folder() + DecodeUtf8Escaped(content) + u" → " +
+                  folder.Folder() + DecodeUtf8Escaped(name);
+    }
+    if (!parked.empty()) parked += u"\r\n元の名前が空けば、「元に戻す」で戻せます。";
     EXPECT_EQ(host.LastMessage().text, c.summary + u"\r\n\r\n変換結果は「" + folder.Folder() +
-                                           u"Rivenor.log」に出力されました。");
+                                           u"Rivenor.log」に出力されました。" + parked);
     ExpectLogMatchesTheFolder(folder, c.what);
 }
 

@@ -109,14 +109,36 @@ TEST_F(RenameLogTest, LogShowsNewNamesWithoutLeadingSpaces) {
                              InCodePage("\r\n1件のファイルを変換しました。\r\n"));
 }
 
-TEST_F(RenameLogTest, NameThatIsNotUtf8IsLoggedWithReplacementCharacters) {
-    if (!NamesAreBytes()) GTEST_SKIP() << "file names are UTF-16 here";
-    dir.WriteFile("\xff.txt", "raw");
-    RenameOptions options = AddNew({u"\xDCFF.txt"});
-    EXPECT_EQ(Run(options), 0);
-    EXPECT_EQ(dir.Snapshot(), (Files{{"new_\xff.txt", "raw"}, {"Rivenor.log", ReadLog()}}));
-    EXPECT_EQ(ReadLog(), Header() + Line("\xef\xbf\xbd.txt", "new_\xef\xbf\xbd.txt") +
-                             "\r\n1件のファイルを変換しました。\r\n");
+TEST_F(RenameLogTest, LineBreaksAndUndecodableBytesAreLoggedVisibly) {
+    if (!NamesAreBytes()) GTEST_SKIP() << "names hold neither control characters nor raw bytes here";
+    struct Case {
+        std::string file;        // on disk
+        std::u16string name;     // as the engine holds it
+        std::string logged;      // in the log line
+    } cases[] = {
+        {"\xff.txt", u"\xDCFF.txt", "\\xFF.txt"},
+        {"caf\xe9", u"caf\xDCE9", "caf\\xE9"},
+        {"a\nb.txt", u"a\nb.txt", "a\\nb.txt"},
+        {"c\rd\te", u"c\rd\te", "c\\rd\\te"},
+        {"bell\x07", u"bell\x07", "bell\\x07"},
+        {"写真😀.jpg", u"写真😀.jpg", "写真😀.jpg"},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        folder.WriteFile(c.file, "raw");
+        RenameOptions options = AddNew({c.name});
+        options.Folder = folder.Folder();
+        host = {};
+        EXPECT_EQ(Run(options), 0) << c.logged;
+        const std::string log = folder.ReadFile("Rivenor.log");
+        EXPECT_EQ(folder.ReadFile("new_" + c.file), "raw") << c.logged;
+        const std::string where = EncodeUtf8Escaped(folder.Folder());
+        EXPECT_EQ(log, Header() +
+                           InCodePage(where + c.logged + " → " + where + "new_" + c.logged +
+                                      "\r\n") +
+                           InCodePage("\r\n1件のファイルを変換しました。\r\n"))
+            << c.logged;
+    }
 }
 
 TEST_F(RenameLogTest, IsUtf8WithoutByteOrderMarkWhereThatIsTheCodePage) {

@@ -125,17 +125,24 @@ TEST_F(ReverseTest, TargetsLeftUnderTemporaryNamesGoBackToTheirOwn) {
     }
 }
 
-TEST_F(ReverseTest, AFileHoldingATemporaryNameStopsTheParkingAndStaysAlone) {
-    dir.Create({"a", "b", "~1"});
-    EXPECT_EQ(Reverse({u"a", u"b"}), 0);
-    EXPECT_EQ(dir.Snapshot(), (Files{{"a", "a"}, {"b", "b"}, {"~1", "~1"}}));
-    EXPECT_EQ(host.LastMessage(),
-              Info(u"2件のファイルが該当しましたが、\r\n変換することが出来ませんでした。"));
+TEST_F(ReverseTest, TemporaryNamesAreChosenFreeOfEveryFileInTheFolder) {
+    // Files that are no targets bear the names the design would pick first (~1, then ~~1):
+    // the parking takes more tildes instead of failing.
+    dir.Create({"a.txt", "b.txt", "~1", "~~1", "~~~2"});
+    RenameOptions options = Options(3);
+    options.ExtensionFilter = u"txt";
+    EXPECT_EQ(Run(options), 0);
+    EXPECT_EQ(dir.Snapshot(), (Files{{"a.txt", "b.txt"},
+                                     {"b.txt", "a.txt"},
+                                     {"~1", "~1"},
+                                     {"~~1", "~~1"},
+                                     {"~~~2", "~~~2"}}));
+    EXPECT_EQ(host.LastMessage(), Info(u"2件のファイルを変換しました。"));
 }
 
-TEST_F(ReverseTest, NoFileIsLostWhenItsOwnNameIsTakenToo) {
+TEST_F(ReverseTest, AFileLeftUnderItsTemporaryNameIsNamedWithWhereItIs) {
     // b's final rename fails; a has meanwhile taken b's old name, so b keeps its temporary
-    // name rather than replace anything.
+    // name rather than replace anything, and the user is told where it is.
     dir.Create({"a", "b"});
     {
         platform::ScopedFaultHook fault(FailCalls(FsCall::Rename, "~1", 1, EACCES));
@@ -143,7 +150,45 @@ TEST_F(ReverseTest, NoFileIsLostWhenItsOwnNameIsTakenToo) {
     }
     EXPECT_EQ(dir.Snapshot(), (Files{{"a", "b"}, {"~1", "a"}}));
     EXPECT_EQ(host.LastMessage(),
-              Info(u"1件のファイルを変換しましたが、\r\n1件のファイルを変換出来ませんでした。"));
+              Warning(u"1件のファイルを変換しましたが、\r\n1件のファイルを変換出来ませんでした。"
+                      u"\r\n\r\n次のファイルは元の名前に戻せなかったため、一時的な名前で残っています。"
+                      u"\r\n" + dir.Folder() + u"a → " + dir.Folder() + u"~1"
+                      u"\r\n元の名前が空けば、「元に戻す」で戻せます。"));
+}
+
+TEST_F(ReverseTest, AFileRecreatedByAnotherProgramMidRunIsNeitherLostNorSilent) {
+    // Another program puts a file under b's name while b bears its temporary name: b's
+    // file cannot get its own name back, stays as ~2, and both the message and the log
+    // say so. Undo can take it back once the name is free.
+    dir.Create({"a", "b", "c"});
+    RenameOptions options = Options(3);
+    options.WriteLog = 1;
+    bool recreated = false;
+    {
+        platform::ScopedFaultHook other([&](FsCall call, std::string_view path) {
+            if (call == FsCall::Rename && !recreated && path.ends_with("/~2")) {
+                recreated = true;
+                dir.WriteFile("b", "other");
+            }
+            return 0;
+        });
+        EXPECT_EQ(Run(options), 0);
+    }
+    ASSERT_TRUE(recreated);
+    Files after = dir.Snapshot();
+    const std::string log = after["Rivenor.log"];
+    after.erase("Rivenor.log");
+    EXPECT_EQ(after, (Files{{"a", "c"}, {"b", "other"}, {"c", "a"}, {"~2", "b"}}));
+    const std::string folder = FolderUtf8();
+    EXPECT_NE(log.find(InCodePage("\r\n2件のファイルを変換しましたが、\r\n"
+                                  "1件のファイルを変換出来ませんでした。\r\n\r\n"
+                                  "次のファイルは元の名前に戻せなかったため、一時的な名前で残っています。\r\n" +
+                                  folder + "b → " + folder + "~2\r\n")),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(host.LastMessage().icon, MessageIcon::Warning);
+    EXPECT_NE(host.LastMessage().text.find(dir.Folder() + u"b → " + dir.Folder() + u"~2"),
+              std::u16string::npos);
 }
 
 TEST_F(ReverseTest, EachTargetCostsOneRenameAndTheFolderIsListedOnce) {

@@ -145,6 +145,13 @@ TEST(DeleteRule, ByCountLeavesAtLeastOneCharacterOfTheBase) {
         {u"ａｂｃ.txt", 1, 0, u"ｂｃ.txt"},  // full width counts one
         {u"readme", 2, 1, u"read"},
         {u"\xDCFF\xDCFEx.txt", 1, 0, u"\xDCFEx.txt"},
+        // Characters beyond the 16-bit range count one each and are never cut in half.
+        {u"😀abc.txt", 1, 0, u"abc.txt"},
+        {u"𠮷野家.txt", 1, 0, u"野家.txt"},
+        {u"写真😀.jpg", 1, 1, u"写真.jpg"},
+        {u"😀😀.txt", 1, 1, u"😀.txt"},
+        {u"😀.txt", 1, 0, kKeeps},  // a single character is the whole base
+        {u"a😀b.txt", 2, 1, u"a.txt"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DeletedByCount(c.name, c.count, c.side), c.expected)

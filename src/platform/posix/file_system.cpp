@@ -269,6 +269,35 @@ FsResult RenameNoReplace(const std::u16string& from, const std::u16string& to) {
                                     nativeFrom);
 }
 
+std::size_t MaxNameLength(const std::u16string& folder) {
+    constexpr std::size_t kCommonLimit = 255;
+    errno = 0;
+    const long limit = ::pathconf(NativePath(folder).c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : kCommonLimit;
+}
+
+std::size_t NameLength(std::u16string_view name) {
+    // UTF-8 bytes; an escaped undecodable byte is one byte again on disk.
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i];
+        if (c < 0x80) {
+            bytes += 1;
+        } else if (c < 0x800) {
+            bytes += 2;
+        } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 &&
+                   name[i + 1] <= 0xDFFF) {
+            bytes += 4;
+            ++i;
+        } else if (c >= 0xDC80 && c <= 0xDCFF) {
+            bytes += 1;
+        } else {
+            bytes += 3;
+        }
+    }
+    return bytes;
+}
+
 bool NormalFileExists(const std::u16string& path) {
     const std::string native = NativePath(path);
     struct stat st;

@@ -158,6 +158,24 @@ FsResult RenameNoReplace(const std::u16string& from, const std::u16string& to) {
     return FsResult::Success();
 }
 
+std::size_t MaxNameLength(const std::u16string& folder) {
+    constexpr std::size_t kCommonLimit = 255;
+    const std::wstring path = ApiPath(folder);
+    std::wstring root(path.size() + 2, L'\0');
+    if (!GetVolumePathNameW(path.c_str(), root.data(), static_cast<DWORD>(root.size()))) {
+        return kCommonLimit;
+    }
+    DWORD longestComponent = 0;
+    if (!GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, &longestComponent, nullptr,
+                               nullptr, 0) ||
+        longestComponent == 0) {
+        return kCommonLimit;
+    }
+    return longestComponent;
+}
+
+std::size_t NameLength(std::u16string_view name) { return name.size(); }
+
 bool NormalFileExists(const std::u16string& path) {
     const DWORD attributes = Attributes(path);
     constexpr DWORD excluded = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
