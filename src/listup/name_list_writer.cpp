@@ -138,7 +138,9 @@ NameListLines ListNames(const std::u16string& folder, std::int16_t listKind,
 
 NameListOutcome WriteNameList(const NameListRequest& request, CaptionSink& caption,
                               NameListHost& host) {
-    if (platform::PathExists(ExpandPathInput(request.OutputFile))) {
+    // Resolved once, so the file asked about is the file written.
+    const std::u16string outputPath = ResolveOutputPathInput(request.OutputFile);
+    if (platform::PathExists(outputPath)) {
         std::u16string question = u"'" + request.OutputFile + std::u16string(kAlreadyExists);
         question += kCrLf;
         question += kCrLf;
@@ -153,8 +155,8 @@ NameListOutcome WriteNameList(const NameListRequest& request, CaptionSink& capti
     caption.SetCaption(kSearchingCaption);
     ListNamesHooks hooks;
     hooks.onFolder = [&host] { return host.ProcessPendingEvents(); };
-    hooks.excludedFile = ExpandPathInput(request.OutputFile);
-    NameListLines lines = ListNames(ExpandPathInput(request.TargetFolder), request.ListKind,
+    hooks.excludedFile = outputPath;
+    NameListLines lines = ListNames(ResolvePathInput(request.TargetFolder), request.ListKind,
                                     request.SubfolderMode, request.AttributeScope, hooks);
     if (lines.stopped) {
         caption.SetCaption(keptCaption);
@@ -170,8 +172,7 @@ NameListOutcome WriteNameList(const NameListRequest& request, CaptionSink& capti
     const ChunkedText::Joined text =
         lines.text.Join(ToSystemCodePage(Header(request, lines.count)));
     caption.SetCaption(kSavingCaption);
-    const platform::FsResult written =
-        platform::ReplaceFileContents(ExpandPathInput(request.OutputFile), text.view());
+    const platform::FsResult written = platform::ReplaceFileContents(outputPath, text.view());
     if (!written) {
         host.ShowMessage(Notice(std::u16string(kWriteFailed) + FormatDecimal(written.error),
                                 MessageIcon::Error));

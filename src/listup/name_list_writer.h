@@ -16,8 +16,8 @@ namespace rivenor {
 
 // The inputs of one run, as the list-up window hands them over (texts as typed).
 struct NameListRequest {
-    std::u16string OutputFile;        // expanded each time it is used as a path
-    std::u16string TargetFolder;      // expanded for the walk, shown as typed
+    std::u16string OutputFile;        // resolved once (ResolveOutputPathInput) for the run
+    std::u16string TargetFolder;      // resolved for the walk (ResolvePathInput), shown as typed
     std::int16_t ListKind = 0;        // 0 folders, 1 files; other values list nothing
     std::int16_t SubfolderMode = 0;   // 1 descends into every subfolder
     std::int16_t AttributeScope = 0;  // 0 normal only, 1 hidden too, 2 all; others nothing

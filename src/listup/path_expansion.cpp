@@ -1,5 +1,6 @@
 #include "listup/path_expansion.h"
 
+#include <optional>
 #include <string_view>
 
 #include "platform/file_system.h"
@@ -49,7 +50,43 @@ bool StartsWithRelativePrefix(std::u16string_view text) {
     return text.starts_with(dot) || text.starts_with(dotDot);
 }
 
+std::u16string WithProgramFolderPrefix(std::u16string text) {
+    if (StartsWithRelativePrefix(text)) text = JoinPath(platform::ProgramFolder(), std::move(text));
+    return text;
+}
+
+// The text as it stands, else without its quotes, when either names an existing object.
+std::optional<std::u16string> ExistingAsTyped(const std::u16string& text) {
+    if (text.empty()) return std::nullopt;
+    std::u16string literal = WithProgramFolderPrefix(text);
+    if (platform::PathExists(literal)) return literal;
+    if (text.find(u'"') == std::u16string::npos) return std::nullopt;
+    std::u16string unquoted = text;
+    std::erase(unquoted, u'"');
+    if (unquoted.empty()) return std::nullopt;
+    unquoted = WithProgramFolderPrefix(std::move(unquoted));
+    if (platform::PathExists(unquoted)) return unquoted;
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::u16string ResolvePathInput(const std::u16string& text) {
+    if (std::optional<std::u16string> existing = ExistingAsTyped(text)) return *existing;
+    return ExpandPathInput(text);
+}
+
+std::u16string ResolveOutputPathInput(const std::u16string& text) {
+    if (std::optional<std::u16string> existing = ExistingAsTyped(text)) return *existing;
+    const std::size_t last = text.rfind(platform::PathSeparator());
+    if (last != std::u16string::npos) {
+        // A folder that exists as typed receives the file; only the new name is expanded.
+        const std::optional<std::u16string> folder = ExistingAsTyped(text.substr(0, last + 1));
+        if (folder && platform::IsFolder(*folder))
+            return *folder + ExpandPathInput(text.substr(last + 1));
+    }
+    return ExpandPathInput(text);
+}
 
 std::u16string ExpandPathInput(std::u16string text) {
     std::erase(text, u'"');
@@ -70,8 +107,7 @@ std::u16string ExpandPathInput(std::u16string text) {
         if (text.find(u'%') == std::u16string::npos) break;
         std::erase(text, u'"');
     }
-    if (StartsWithRelativePrefix(text)) text = JoinPath(platform::ProgramFolder(), std::move(text));
-    return text;
+    return WithProgramFolderPrefix(std::move(text));
 }
 
 std::u16string JoinPath(std::u16string folder, std::u16string name) {

@@ -13,6 +13,7 @@
 #include "common/strings.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
+#include "support/temp_folder.h"
 
 namespace rivenor {
 namespace {
@@ -172,6 +173,81 @@ TEST(ExpandPathInputBounds, LongTextIsStillExpanded) {
     const std::u16string tail(40000, u'n');
     EXPECT_EQ(ExpandPathInput(Native(u"%RIVENOR_HOME%/") + tail), Native(u"/home/user/") + tail);
 }
+
+// Typed paths resolved against a real tree: a folder whose name holds percent signs is
+// taken as it stands, beside the folder its expansion would name.
+struct ResolveCase {
+    const char* label;
+    std::u16string input;   // "<root>" stands for the temporary folder, '/' for the separator
+    std::u16string folder;  // ResolvePathInput
+    std::u16string output;  // ResolveOutputPathInput
+    void PrintTo(const ResolveCase& c, std::ostream* os) { *os << c.label; }
+};
+
+class ResolveInputTest : public ::testing::TestWithParam<ResolveCase> {
+protected:
+    void SetUp() override {
+        temp_.Create({"2024年/", "2024年%済%/", "dir%HOME%x/", "dir/rootx/", "100%/",
+                      "2024年%済%/old%RIVENOR_NAME%.txt"});
+        root_ = temp_.Folder();
+        root_.pop_back();
+        env_.Set("HOME", EncodeUtf8Escaped(Native(u"/root")));
+        env_.Set("済", std::nullopt);
+        env_.Set("RIVENOR_ROOT", EncodeUtf8Escaped(root_));
+        env_.Set("RIVENOR_NAME", "list");
+        platform::OverrideProgramLocationForTesting(temp_.Folder(), u"rivenor");
+    }
+    void TearDown() override { platform::OverrideProgramLocationForTesting(u"", u""); }
+
+    std::u16string Resolved(std::u16string_view text) const {
+        std::u16string out = Native(text);
+        for (std::size_t at; (at = out.find(u"<root>")) != std::u16string::npos;) {
+            out.replace(at, 6, root_);
+        }
+        return out;
+    }
+
+    rivenor::testing::TempFolder temp_;
+    std::u16string root_;
+    Environment env_;
+};
+
+TEST_P(ResolveInputTest, ExistingPathsAsTypedOthersExpanded) {
+    const ResolveCase& c = GetParam();
+    EXPECT_EQ(ResolvePathInput(Resolved(c.input)), Resolved(c.folder));
+    EXPECT_EQ(ResolveOutputPathInput(Resolved(c.input)), Resolved(c.output));
+}
+
+const ResolveCase kResolveCases[] = {
+    {"PercentFolderAsTyped", u"<root>/2024年%済%", u"<root>/2024年%済%", u"<root>/2024年%済%"},
+    {"PercentFolderWithSeparator", u"<root>/2024年%済%/", u"<root>/2024年%済%/",
+     u"<root>/2024年%済%/"},
+    {"VariableNameInsideAFolderName", u"<root>/dir%HOME%x", u"<root>/dir%HOME%x",
+     u"<root>/dir%HOME%x"},
+    {"NewFileInAPercentFolder", u"<root>/2024年%済%/FD261221.txt", u"<root>/2024年/FD261221.txt",
+     u"<root>/2024年%済%/FD261221.txt"},
+    {"NewFileInAVariableNamedFolder", u"<root>/dir%HOME%x/FD261221.txt",
+     u"<root>/dir/rootx/FD261221.txt", u"<root>/dir%HOME%x/FD261221.txt"},
+    {"ReferenceInTheNewNameStillExpands", u"<root>/2024年%済%/%RIVENOR_NAME%.txt",
+     u"<root>/2024年/list.txt", u"<root>/2024年%済%/list.txt"},
+    {"ExistingFileAsTyped", u"<root>/2024年%済%/old%RIVENOR_NAME%.txt",
+     u"<root>/2024年%済%/old%RIVENOR_NAME%.txt", u"<root>/2024年%済%/old%RIVENOR_NAME%.txt"},
+    {"MissingFolderExpands", u"<root>/none%済%", u"<root>/none", u"<root>/none"},
+    {"VariableForTheFolder", u"%RIVENOR_ROOT%/2024年", u"<root>/2024年", u"<root>/2024年"},
+    {"VariableForTheFolderOfTheOutput", u"%RIVENOR_ROOT%/2024年/%RIVENOR_NAME%.txt",
+     u"<root>/2024年/list.txt", u"<root>/2024年/list.txt"},
+    {"QuotedPercentFolder", u"\"<root>/2024年%済%\"", u"<root>/2024年%済%", u"<root>/2024年%済%"},
+    {"QuotedNewFileInAPercentFolder", u"\"<root>/2024年%済%/a.txt\"", u"<root>/2024年/a.txt",
+     u"<root>/2024年%済%/a.txt"},
+    {"SinglePercentFolder", u"<root>/100%/x.txt", u"<root>/100%/x.txt", u"<root>/100%/x.txt"},
+    {"BesideTheProgramAsTyped", u"./2024年%済%", u"<root>/./2024年%済%", u"<root>/./2024年%済%"},
+    {"BesideTheProgramNewFile", u"./2024年%済%/a.txt", u"<root>/./2024年/a.txt",
+     u"<root>/./2024年%済%/a.txt"},
+    {"Empty", u"", u"", u""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ResolveInputTest, ::testing::ValuesIn(kResolveCases),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(JoinPath, OneSeparatorBetween) {
     struct Case {

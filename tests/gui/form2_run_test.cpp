@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QTimer>
 #include <algorithm>
+#include <cstdlib>
 
 #include "gui/form1_fixture.h"
 #include "gui/form2_fixture.h"
@@ -109,6 +110,36 @@ TEST_F(Form2Test, NothingFoundRestoresTheWindowAndWritesNoFile) {
     EXPECT_TRUE(temp.Names("empty").empty());
     EXPECT_EQ(form->windowTitle(), kCaption);
     ExpectAllEnabled();
+}
+
+// A folder whose name holds percent signs is listed itself, beside the folder its
+// expansion would name, and receives the list; the defaults are left as they are.
+TEST_F(Form2Test, FolderNamesWithPercentSignsAreListedAsTheyStand) {
+    const char* const oldHome = std::getenv("HOME");
+    const std::string keptHome = oldHome != nullptr ? oldHome : "";
+    ::setenv("HOME", "/root", 1);
+    ::unsetenv("済");
+    temp.Create({"2024年/other/", "2024年%済%/mine/", "dir%HOME%x/inside/", "dir/rootx/"});
+    const std::string root = temp.path().string() + "/";
+    struct Case {
+        std::string folder, listed;
+    };
+    for (const Case& c : {Case{"2024年%済%", "mine"}, Case{"dir%HOME%x", "inside"}}) {
+        host.messages.clear();
+        Open(temp.Path(c.folder));
+        EXPECT_EQ(TextOf("Text2"), temp.Path(c.folder + "/FD261221.txt"));
+        host.answers = {kAnswerYes};
+        Button("Command1")->click();
+        ASSERT_EQ(host.messages.size(), 2u) << c.folder;
+        EXPECT_EQ(host.messages[1].text, u"正常に出力されました。") << c.folder;
+        const std::vector<std::string> lines = SplitCrLf(temp.ReadFile(c.folder + "/FD261221.txt"));
+        ASSERT_EQ(lines.size(), 5u) << c.folder;
+        EXPECT_EQ(lines[1], "検索フォルダ：「" + root + c.folder + "」");
+        EXPECT_EQ(lines[4], root + c.folder + "/" + c.listed + "/");
+    }
+    EXPECT_EQ(temp.Names("2024年"), std::vector<std::string>{"other"});
+    EXPECT_EQ(temp.Names("dir/rootx"), std::vector<std::string>{});
+    ::setenv("HOME", keptHome.c_str(), 1);
 }
 
 TEST_F(Form2Test, SetControlsEnabledSwitchesEveryControlButTheNamedOnes) {

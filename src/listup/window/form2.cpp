@@ -204,9 +204,10 @@ void Form2::OnCommand1Clicked() {
         Refuse(u"フォルダ名を入力して下さい。", u"Text1");
         return;
     }
-    const std::u16string expanded = ExpandPathInput(folder);
-    const bool exists = platform::PathExists(expanded);
-    const bool isFolder = platform::IsFolder(expanded);
+    // The writer resolves the texts the same way, so the folder checked is the one used.
+    const std::u16string resolved = ResolvePathInput(folder);
+    const bool exists = platform::PathExists(resolved);
+    const bool isFolder = platform::IsFolder(resolved);
     if (!exists || !isFolder) {
         Refuse(u"有効なフォルダ名を入力して下さい。", u"Text1");
         return;
@@ -216,7 +217,7 @@ void Form2::OnCommand1Clicked() {
         Refuse(u"ファイル名を入力して下さい。", u"Text2");
         return;
     }
-    if (!platform::PathExists(ExpandPathInput(FolderPart(output)))) {
+    if (!platform::PathExists(ResolvePathInput(FolderPart(output)))) {
         Refuse(u"有効なフォルダの下に指定して下さい。", u"Text2");
         return;
     }
