@@ -244,20 +244,25 @@ TEST_F(PreviewTest, PredictsWhatTheRunThenDoesOutcomeByOutcome) {
          {u"Rivenor.txt"},
          {O::Renamed}},
     };
-    // Names near the volume's limit: 253 bytes of UTF-8 in 87 UTF-16 units. POSIX volumes
-    // count bytes, Windows counts units.
-    const std::string longName = [] {
-        std::string name;
-        for (int i = 0; i < 83; ++i) name += "あ";
-        return name + ".txt";
-    }();
-    cases.push_back({"names longer than the volume allows",
-                     {longName, std::string(251, 'a') + ".txt"},
+    // A name one unit over the limit, which every volume refuses.
+    cases.push_back({"a name longer than the volume allows",
+                     {std::string(251, 'a') + ".txt", "b.txt"},
                      1,
                      [](auto& o) { o.TargetText = u"い"; },
                      {},
-                     {O::NameTooLong,
-                      NamesAreBytes() ? O::NameTooLong : O::Renamed}});
+                     {O::NameTooLong, O::Renamed}});
+    if (NamesAreBytes()) {
+        // 253 bytes of UTF-8 in 87 UTF-16 units: POSIX volumes count bytes. (Windows counts
+        // units, but Wine stores names as UTF-8 bytes beneath, so this stays off there.)
+        std::string longName;
+        for (int i = 0; i < 83; ++i) longName += "あ";
+        cases.push_back({"a name whose bytes exceed the limit",
+                         {longName + ".txt"},
+                         1,
+                         [](auto& o) { o.TargetText = u"い"; },
+                         {},
+                         {O::NameTooLong}});
+    }
     if (NamesAreBytes()) {
         cases.push_back({"names that are not UTF-8",
                          {"\xff.txt", "caf\xe9", "1.txt"},

@@ -166,7 +166,8 @@ TEST_F(ReverseTest, AFileRecreatedByAnotherProgramMidRunIsNeitherLostNorSilent) 
     bool recreated = false;
     {
         platform::ScopedFaultHook other([&](FsCall call, std::string_view path) {
-            if (call == FsCall::Rename && !recreated && path.ends_with("/~2")) {
+            if (call == FsCall::Rename && !recreated &&
+                path.ends_with(EncodeUtf8Strict(platform::PathSeparatorString()) + "~2")) {
                 recreated = true;
                 dir.WriteFile("b", "other");
             }
