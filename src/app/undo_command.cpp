@@ -2,10 +2,12 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QCoreApplication>
 
 #include "app/browser_panel.h"
 #include "app/file_list.h"
 #include "app/form1.h"
+#include "app/qt_strings.h"
 #include "platform/file_system.h"
 #include "rename/rename_undo.h"
 
@@ -31,12 +33,27 @@ UndoCommand::UndoCommand(Form1& form, QAction* action)
 }
 
 void UndoCommand::Refresh() {
-    action_->setEnabled(HasUndo(RenameFolderOf(*form_.Browser().File1())));
+    action_->setEnabled(!running_ && HasUndo(RenameFolderOf(*form_.Browser().File1())));
 }
 
 void UndoCommand::Run() {
+    if (running_) return;
+    running_ = true;
+    action_->setEnabled(false);
     FileList* file1 = form_.Browser().File1();
-    UndoLastRun(RenameFolderOf(*file1), form_.Host());
+    const QString caption = form_.windowTitle();
+    UndoProgress progress;
+    progress.report = [this](std::int32_t done, std::int32_t total) {
+        form_.setWindowTitle(ToQString(UndoProgressCaption(done, total)));
+    };
+    // The window repaints and answers the system while files go back; input waits until
+    // the undo is over, as a click could start a run in the very folder being undone.
+    progress.processPendingEvents = [] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    UndoLastRun(RenameFolderOf(*file1), form_.Host(), nullptr, progress);
+    form_.setWindowTitle(caption);
+    running_ = false;
     file1->Refresh();
     Refresh();
 }

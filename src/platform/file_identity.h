@@ -26,6 +26,25 @@ struct FileIdentity {
 
 // The identity of the entry at `path` itself: a symbolic link is not followed.
 FsResult GetFileIdentity(const std::u16string& path, FileIdentity& identity);
+// What tells one folder from every other while it exists, however it is reached: its
+// device and file number, and its creation time where the file system keeps one (a
+// folder made after another was removed may be given the same number).
+struct FolderIdentity {
+    std::uint64_t device = 0;  // as FileIdentity
+    std::uint64_t file = 0;
+    std::int64_t created = 0;  // ns since 1970 (POSIX), 100 ns since 1601 (Windows); 0: unknown
+
+    // The same folder, as far as can be told: a creation time counts where both know one.
+    bool SameFolder(const FolderIdentity& other) const {
+        return device == other.device && file == other.file &&
+               (created == 0 || other.created == 0 || created == other.created);
+    }
+    bool operator==(const FolderIdentity&) const = default;
+};
+
+// The identity of the folder that `folder` leads to, links followed, so that what is kept
+// per folder is found by any path to it.
+FsResult GetFolderIdentity(const std::u16string& folder, FolderIdentity& identity);
 
 // Two names of one folder stand for the same entry exactly when their keys are equal: the
 // name itself on POSIX, its case-folded form on Windows.

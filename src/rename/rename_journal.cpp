@@ -41,6 +41,14 @@ int HexValue(char c) {
     return -1;
 }
 
+std::u16string Hex16(std::uint64_t value) {
+    std::u16string text(16, u'0');
+    for (int i = 15; i >= 0; --i, value >>= 4) {
+        text[static_cast<std::size_t>(i)] = static_cast<char16_t>(kHex[value & 0xF]);
+    }
+    return text;
+}
+
 template <class Number>
 bool ParseNumber(std::string_view text, Number& value) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -73,8 +81,9 @@ std::optional<JournalEntry> ParseEntry(std::string_view line) {
     return entry;
 }
 
-// FNV-1a over the folder as the platform compares names: one journal per folder.
-std::u16string FolderHash(const std::u16string& folder) {
+// FNV-1a over the folder as the platform compares names: the name earlier versions gave
+// the journal of a folder.
+std::u16string LegacyJournalName(const std::u16string& folder) {
     std::uint64_t hash = 14695981039346656037ull;
     for (const char16_t c : platform::FolderNameKey(folder)) {
         for (const unsigned byte :
@@ -82,9 +91,14 @@ std::u16string FolderHash(const std::u16string& folder) {
             hash = (hash ^ byte) * 1099511628211ull;
         }
     }
-    std::u16string text(16, u'0');
-    for (int i = 15; i >= 0; --i, hash >>= 4) text[static_cast<std::size_t>(i)] = kHex[hash & 0xF];
-    return text;
+    return Hex16(hash);
+}
+
+// The folder's identity, where it can be read.
+std::optional<platform::FolderIdentity> FolderIdentity(const std::u16string& folder) {
+    platform::FolderIdentity identity;
+    if (!platform::GetFolderIdentity(folder, identity)) return std::nullopt;
+    return identity;
 }
 
 std::u16string JournalFolder() {
@@ -211,14 +225,20 @@ std::optional<std::u16string> UnescapeJournalName(std::string_view text) {
 std::u16string JournalPath(const std::u16string& folder) {
     const std::u16string journals = JournalFolder();
     if (journals.empty()) return journals;
-    return journals + platform::PathSeparator() + FolderHash(folder) + u".journal";
+    // By the folder's identity, so that a path through a link finds the same journal; by
+    // its spelling only where the folder cannot be looked at.
+    const std::optional<platform::FolderIdentity> identity = FolderIdentity(folder);
+    const std::u16string name = identity ? Hex16(identity->device) + u"-" + Hex16(identity->file)
+                                         : LegacyJournalName(folder);
+    return journals + platform::PathSeparator() + name + u".journal";
 }
 
-std::optional<Journal> ReadJournal(const std::u16string& folder) {
-    const std::u16string path = JournalPath(folder);
-    std::string bytes;
-    if (path.empty() || !platform::ReadWholeFile(path, bytes)) return std::nullopt;
+namespace {
+
+std::optional<Journal> ParseJournal(std::string_view bytes, const std::u16string& folder,
+                                    const std::optional<platform::FolderIdentity>& identity) {
     Journal journal;
+    std::optional<platform::FolderIdentity> recorded;  // the folder's, as the journal names it
     std::size_t lineNumber = 0;
     // Only whole lines count: a record cut short was never followed by its rename.
     for (std::size_t start = 0, end; (end = bytes.find('\n', start)) != std::string::npos;
@@ -232,9 +252,7 @@ std::optional<Journal> ReadJournal(const std::u16string& folder) {
         if (lineNumber == 1) {
             std::optional<std::u16string> named =
                 line.starts_with("F\t") ? UnescapeJournalName(line.substr(2)) : std::nullopt;
-            if (!named || platform::FolderNameKey(*named) != platform::FolderNameKey(folder)) {
-                return std::nullopt;
-            }
+            if (!named) return std::nullopt;
             journal.Folder = std::move(*named);
             continue;
         }
@@ -247,12 +265,56 @@ std::optional<Journal> ReadJournal(const std::u16string& folder) {
                 journal.Entries.back().Outcome =
                     line == "D" ? JournalEntry::Result::Done : JournalEntry::Result::Failed;
             }
+        } else if (line.starts_with("K\t")) {
+            const std::vector<std::string_view> f = SplitTabs(line);
+            platform::FolderIdentity id;
+            if (f.size() == 4 && ParseNumber(f[1], id.device) && ParseNumber(f[2], id.file) &&
+                ParseNumber(f[3], id.created)) {
+                recorded = id;
+            }
+        } else if (line.starts_with("G\t")) {
+            std::size_t record = 0;
+            if (ParseNumber(line.substr(2), record) && record < journal.Entries.size()) {
+                journal.Entries[record].Gone = true;
+            }
         } else if (std::optional<JournalEntry> entry = ParseEntry(line)) {
             journal.Entries.push_back(std::move(*entry));
         }
     }
     if (lineNumber < 2) return std::nullopt;
+    // The folder it was written for: by identity where both are known (a folder made
+    // since under the old path, or given the old one's number, is another folder), else
+    // by the path as spelt.
+    const bool belongs = recorded && identity ? recorded->SameFolder(*identity)
+                                              : platform::FolderNameKey(journal.Folder) ==
+                                                    platform::FolderNameKey(folder);
+    if (!belongs) return std::nullopt;
     return journal;
+}
+
+// Earlier versions named a journal after the spelling of its folder's path: one found so
+// is moved to where this version looks, and read there from then on.
+void AdoptLegacyJournal(const std::u16string& folder, const std::u16string& path) {
+    const std::u16string legacy =
+        JournalFolder() + platform::PathSeparator() + LegacyJournalName(folder) + u".journal";
+    if (legacy == path || platform::PathExists(path) || !platform::PathExists(legacy)) return;
+    std::string bytes;
+    if (!platform::ReadWholeFile(legacy, bytes) ||
+        !ParseJournal(bytes, folder, FolderIdentity(folder))) {
+        return;
+    }
+    (void)platform::RenameNoReplace(legacy, path);
+}
+
+}  // namespace
+
+std::optional<Journal> ReadJournal(const std::u16string& folder) {
+    const std::u16string path = JournalPath(folder);
+    if (path.empty()) return std::nullopt;
+    AdoptLegacyJournal(folder, path);
+    std::string bytes;
+    if (!platform::ReadWholeFile(path, bytes)) return std::nullopt;
+    return ParseJournal(bytes, folder, FolderIdentity(folder));
 }
 
 void RemoveJournal(const std::u16string& folder) {
@@ -274,7 +336,17 @@ bool JournalWriter::Open() {
         nextOutcome_ = firstOutcome_ = old->Entries.size();
         return true;
     }
-    return Write(std::string(kHeader) + "\r\nF\t" + EscapeJournalName(folder_) + "\r\n");
+    std::string header = std::string(kHeader) + "\r\nF\t" + EscapeJournalName(folder_) + "\r\n";
+    if (const std::optional<platform::FolderIdentity> identity = FolderIdentity(folder_)) {
+        header += "K\t";
+        AppendNumber(header, identity->device);
+        header += '\t';
+        AppendNumber(header, identity->file);
+        header += '\t';
+        AppendNumber(header, identity->created);
+        header += "\r\n";
+    }
+    return Write(header);
 }
 
 bool JournalWriter::Write(std::string_view bytes) {
@@ -326,8 +398,14 @@ bool JournalWriter::Before(std::u16string_view from, std::u16string_view to,
     return Add(from, to, identity) && Flush();
 }
 
+void JournalWriter::MarkGone(std::uint64_t record) {
+    marks_ += "G\t";
+    AppendNumber(marks_, record);
+    marks_ += "\r\n";
+}
+
 void JournalWriter::Finish(bool keep) {
-    if (!file_.IsOpen()) return;
+    if (!file_.IsOpen() && (!keep || marks_.empty() || failed_ || !Open())) return;
     if (!keep && !continues_) {
         Discard();
         return;
@@ -336,7 +414,7 @@ void JournalWriter::Finish(bool keep) {
     pending_.clear();
     std::string tail;
     TakeOutcomes(tail);
-    if (keep) tail += "E\r\n";
+    if (keep) tail += marks_ + "E\r\n";
     if (!tail.empty()) Write(tail);
     if (keep) file_.Sync();
     file_.Close();

@@ -7,12 +7,18 @@
 // and every original name can still be read there. Records go out many at a time, ahead
 // of the renames they describe; a record whose rename was never tried is marked failed.
 //
+// A folder's journal is found by the folder's identity (device and file number), so any
+// path to it finds it; one written by an earlier version, named after the folder's path,
+// is moved there when that path is read.
+//
 // Layout, UTF-8 with CR LF: the line "Rivenor rename journal 1"; "F", tab, the folder;
-// per rename "R", from, to and the identity the file had just before (device, file,
-// size, modified), tab-separated; "O", tab, the number of a record (the first of the
-// file is 0), tab, and one letter per record from there on: "D" done, "X" failed; "E"
-// when the writer ended cleanly. Journals of earlier versions give each outcome as a line
-// "D" or "X" of its own, after its record. A name is written as UTF-8, except that each
+// "K", the folder's device, file number and creation time (0: unknown); per rename "R", from, to
+// and the identity the file had just before (device, file, size, modified), tab-separated; "O",
+// tab, the number of a record (the first of the file is 0), tab, and one letter per record from
+// there on: "D" done, "X" failed; "G", tab, the number of a record whose file an undo found
+// gone; "E" when the writer ended cleanly. Journals of earlier versions have no "K" line
+// and give each outcome as a line "D" or "X" of its own, after its record. A name is
+// written as UTF-8, except that each
 // UTF-16 code unit that is a control character, "%" or an unpaired surrogate becomes "%"
 // and four hex digits, so every name (bytes that are not UTF-8 included) comes back
 // exactly.
@@ -33,6 +39,7 @@ struct JournalEntry {
     std::u16string From, To;
     platform::FileIdentity Identity;
     Result Outcome = Result::Unknown;  // Unknown: the process ended before it was known
+    bool Gone = false;  // an undo found its file removed or replaced: not looked for again
 };
 
 struct Journal {
@@ -48,11 +55,12 @@ std::optional<std::u16string> UnescapeJournalName(std::string_view text);
 std::u16string JournalPath(const std::u16string& folder);
 
 // The journal of `folder`, or nothing when there is none, it cannot be read, or it
-// belongs to another folder. A last line cut short by a killed process is left out.
+// belongs to another folder (one that had the folder's path before, or its identity). A last line
+// cut short by a killed process is left out.
 std::optional<Journal> ReadJournal(const std::u16string& folder);
 
 class JournalWriter {
-public:
+  public:
     enum class Mode : std::uint8_t {
         NewRun,   // replaces the folder's journal, or continues it when it was left unfinished
         Continue  // always continues the folder's journal (the undo records its own renames)
@@ -78,6 +86,10 @@ public:
                 const platform::FileIdentity& identity);
     void After(bool renamed) { Outcome(renamed); }
 
+    // Marks the file of record `record` (of the whole journal) as gone; written when the
+    // journal ends.
+    void MarkGone(std::uint64_t record);
+
     // Ends the journal. Kept, and marked finished, when `keep`; otherwise removed, unless
     // it continues a journal left unfinished, whose renames still count.
     void Finish(bool keep);
@@ -88,7 +100,7 @@ public:
     bool Failed() const { return failed_; }
     const std::u16string& Path() const { return path_; }
 
-private:
+  private:
     bool Open();
     bool Write(std::string_view bytes);
     // The outcomes not written yet, as a line of their own (empty when there are none).
@@ -100,6 +112,7 @@ private:
     platform::AppendFile file_;
     std::string pending_;             // records (and the header) not written yet
     std::string outcomes_;            // "D" and "X", not written yet
+    std::string marks_;               // "G" lines, not written yet
     std::uint64_t firstOutcome_ = 0;  // the record the first of `outcomes_` belongs to
     std::uint64_t nextOutcome_ = 0;   // the record the next outcome belongs to
     bool continues_ = false;

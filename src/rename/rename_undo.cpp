@@ -1,14 +1,15 @@
 #include "rename/rename_undo.h"
 
 #include <algorithm>
-#include <map>
 #include <optional>
-#include <tuple>
+#include <queue>
+#include <unordered_map>
 #include <vector>
 
 #include "common/strings.h"
 #include "platform/file_identity.h"
-#include "platform/file_system.h"
+#include "platform/folder_handle.h"
+#include "rename/folder_model.h"
 #include "rename/rename_journal.h"
 #include "rename/rename_targets.h"
 #include "rename/renames.h"
@@ -17,6 +18,8 @@ namespace rivenor {
 
 namespace {
 
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
 // One file through the journal: the name it had before, and every name it was given.
 struct Chain {
     std::u16string original;
@@ -24,7 +27,61 @@ struct Chain {
     platform::FileIdentity identity;  // as last recorded
     std::size_t last = 0;             // its last record
     bool moved = false;               // a rename of it was done, or may have been
+    bool gone = false;                // an undo found it removed or replaced
 };
+
+// A name of the folder borne by one file: what links a record to the one before it.
+struct NameKey {
+    std::u16string name;
+    std::uint64_t device = 0, file = 0;
+    bool operator==(const NameKey&) const = default;
+};
+struct NameKeyHash {
+    std::size_t operator()(const NameKey& key) const {
+        return std::hash<std::u16string>()(key.name) ^ (key.file * 0x9E3779B97F4A7C15ull) ^
+               key.device;
+    }
+};
+
+std::vector<Chain> ChainsOf(const Journal& journal) {
+    const auto key = [](const std::u16string& name, const platform::FileIdentity& id) {
+        return NameKey{platform::FolderNameKey(name), id.device, id.file};
+    };
+    std::vector<Chain> chains;
+    std::unordered_map<NameKey, std::size_t, NameKeyHash> byName;
+    byName.reserve(journal.Entries.size() * 2);
+    for (std::size_t k = 0; k < journal.Entries.size(); ++k) {
+        const JournalEntry& entry = journal.Entries[k];
+        const auto [found, added] =
+            byName.try_emplace(key(entry.From, entry.Identity), chains.size());
+        if (added) chains.push_back({entry.From, {entry.From}, {}, 0, false, false});
+        const std::size_t index = found->second;
+        Chain& chain = chains[index];
+        chain.names.push_back(entry.To);
+        chain.identity = entry.Identity;
+        chain.last = k;
+        chain.gone = entry.Gone;
+        if (entry.Outcome != JournalEntry::Result::Failed) chain.moved = true;
+        byName[key(entry.To, entry.Identity)] = index;
+    }
+    return chains;
+}
+
+struct Location {
+    std::u16string name;
+    platform::FileIdentity identity;
+};
+
+// Where the file of `chain` is now; nothing when it is gone or its names belong to others.
+std::optional<Location> Locate(platform::FolderHandle& folder, const Chain& chain) {
+    for (auto name = chain.names.rbegin(); name != chain.names.rend(); ++name) {
+        platform::FileIdentity now;
+        if (folder.Identity(*name, now) && now.SameFile(chain.identity)) {
+            return Location{*name, now};
+        }
+    }
+    return std::nullopt;
+}
 
 struct Move {
     std::size_t last;  // the chain's last record: later ones go back first
@@ -32,106 +89,139 @@ struct Move {
     platform::FileIdentity identity;
 };
 
-std::vector<Chain> ChainsOf(const Journal& journal) {
-    using Key = std::tuple<std::u16string, std::uint64_t, std::uint64_t>;
-    const auto key = [](const std::u16string& name, const platform::FileIdentity& id) {
-        return Key{platform::FolderNameKey(name), id.device, id.file};
-    };
-    std::vector<Chain> chains;
-    std::map<Key, std::size_t> byName;
-    for (std::size_t k = 0; k < journal.Entries.size(); ++k) {
-        const JournalEntry& entry = journal.Entries[k];
-        const auto [found, added] =
-            byName.try_emplace(key(entry.From, entry.Identity), chains.size());
-        if (added) chains.push_back({entry.From, {entry.From}, {}, 0, false});
-        const std::size_t index = found->second;
-        Chain& chain = chains[index];
-        chain.names.push_back(entry.To);
-        chain.identity = entry.Identity;
-        chain.last = k;
-        if (entry.Outcome != JournalEntry::Result::Failed) chain.moved = true;
-        byName[key(entry.To, entry.Identity)] = index;
+// Reports at most once per interval, and at the start and the end.
+class ProgressThrottle {
+  public:
+    ProgressThrottle(const UndoProgress& progress, std::int32_t total)
+        : progress_(progress),
+          total_(total),
+          active_(progress.report || progress.processPendingEvents) {
+        if (active_) Report(0);
     }
-    return chains;
-}
-
-// Where the file of `chain` is now, and what it is like; nothing when it is gone.
-std::optional<std::pair<std::u16string, platform::FileIdentity>> Locate(
-    const std::u16string& folder, const Chain& chain) {
-    for (auto name = chain.names.rbegin(); name != chain.names.rend(); ++name) {
-        platform::FileIdentity now;
-        if (platform::GetFileIdentity(folder + *name, now) && now.SameFile(chain.identity)) {
-            return std::pair{*name, now};
-        }
+    void Tick(std::int32_t done) {
+        if (active_ && Now() - last_ >= progress_.interval) Report(done);
     }
-    return std::nullopt;
-}
+    void Finish() {
+        if (active_ && reported_ != total_) Report(total_);
+    }
 
+  private:
+    void Report(std::int32_t done) {
+        last_ = Now();
+        reported_ = done;
+        if (progress_.report) progress_.report(done, total_);
+        if (progress_.processPendingEvents) progress_.processPendingEvents();
+    }
+    std::chrono::steady_clock::time_point Now() const {
+        return progress_.clock ? progress_.clock() : std::chrono::steady_clock::now();
+    }
+
+    const UndoProgress& progress_;
+    std::int32_t total_;
+    bool active_;
+    std::int32_t reported_ = -1;
+    std::chrono::steady_clock::time_point last_{};
+};
+
+// Moves every file back in dependency order: a file whose old name is borne by another
+// file still to go back waits for that one, and is tried as soon as it has gone; ready
+// files are taken in order (later records first). When every file left waits for another,
+// the rest are cycles: one file of the first is parked. Each file is looked up a bounded
+// number of times, so the whole undo costs O(n log n) lookups and about one rename a file.
 class Undo {
-public:
-    Undo(const std::u16string& folder, std::vector<Move> moves)
+  public:
+    Undo(const std::u16string& folder, std::vector<Move> moves, const UndoProgress& progress)
         : folder_(folder),
           moves_(std::move(moves)),
           journal_(folder, JournalWriter::Mode::Continue),
-          model_(ListFolder(folder_).Names) {
-        for (std::size_t i = 0; i < moves_.size(); ++i) {
+          model_(ListFolder(folder_).Names),
+          done_(moves_.size(), false),
+          firstWaiter_(moves_.size(), kNone),
+          nextWaiter_(moves_.size(), kNone),
+          progress_(progress, static_cast<std::int32_t>(moves_.size())) {
+        handle_.Open(folder_);
+        for (std::size_t i = 0; i < moves_.size(); ++i)
             model_.Set(moves_[i].from, static_cast<int>(i));
-            pending_.push_back(i);
-        }
     }
 
     RenameCounts Run() {
-        while (!pending_.empty()) {
-            if (!Pass()) BreakCycle();
+        for (std::size_t i = 0; i < moves_.size(); ++i) WaitOrReady(i);
+        for (std::size_t first = 0;;) {
+            while (!ready_.empty()) {
+                const std::size_t i = ready_.top();
+                ready_.pop();
+                if (!done_[i]) Try(i);
+            }
+            while (first < moves_.size() && done_[first]) ++first;
+            if (first == moves_.size()) break;
+            BreakCycle(first);
         }
+        progress_.Finish();
         return counts_;
     }
 
     JournalWriter& Journal() { return journal_; }
 
-private:
-    // Moves back every file whose old name is free; false when none could go.
-    bool Pass() {
-        bool progress = false;
-        for (std::size_t k = 0; k < pending_.size();) {
-            const std::size_t i = pending_[k];
-            if (WaitsForAnother(i)) {
-                ++k;
-                continue;
-            }
-            // Free (or the file's own name in another case), or taken by a file that is
-            // not waiting to go: never replaced.
-            const std::optional<int> holder = model_.HolderOf(moves_[i].to);
-            const bool free = !holder || *holder == static_cast<int>(i);
-            const bool renamed = free && Rename(i, moves_[i].to);
-            ++(renamed ? counts_.ConvertedCount : counts_.FailedCount);
-            pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(k));
-            progress = true;
-        }
-        return progress;
-    }
-
-    bool WaitsForAnother(std::size_t i) const {
+  private:
+    // The file still to go back that bears the old name of `i`, if any.
+    std::size_t Blocker(std::size_t i) const {
         const std::optional<int> holder = model_.HolderOf(moves_[i].to);
-        return holder && *holder != FolderModel::kOther && static_cast<std::size_t>(*holder) != i &&
-               std::find(pending_.begin(), pending_.end(), static_cast<std::size_t>(*holder)) !=
-                   pending_.end();
+        if (!holder || *holder == FolderModel::kOther) return kNone;
+        const auto blocker = static_cast<std::size_t>(*holder);
+        return blocker == i || done_[blocker] ? kNone : blocker;
     }
 
-    // Every waiting file waits for another: park the one in the way of the first.
-    void BreakCycle() {
-        const std::size_t blocker =
-            static_cast<std::size_t>(*model_.HolderOf(moves_[pending_.front()].to));
+    void WaitOrReady(std::size_t i) {
+        const std::size_t blocker = Blocker(i);
+        if (blocker == kNone) {
+            ready_.push(i);
+        } else {
+            nextWaiter_[i] = firstWaiter_[blocker];
+            firstWaiter_[blocker] = i;
+        }
+    }
+
+    // `i` has left its name, or will never leave it: those waiting for it try again.
+    void Release(std::size_t i) {
+        for (std::size_t w = firstWaiter_[i]; w != kNone; w = nextWaiter_[w]) ready_.push(w);
+        firstWaiter_[i] = kNone;
+    }
+
+    void Try(std::size_t i) {
+        if (Blocker(i) != kNone) {
+            WaitOrReady(i);  // a parked file took the name in the meantime
+            return;
+        }
+        // Free (or the file's own name in another case), or taken by a file that is not
+        // going back: never replaced.
+        const std::optional<int> holder = model_.HolderOf(moves_[i].to);
+        const bool free = !holder || *holder == static_cast<int>(i);
+        const bool renamed = free && Rename(i, moves_[i].to);
+        ++(renamed ? counts_.ConvertedCount : counts_.FailedCount);
+        done_[i] = true;
+        Release(i);
+        progress_.Tick(counts_.ConvertedCount + counts_.FailedCount);
+    }
+
+    // `first` and every file left wait for another: park the one in the way of `first`.
+    void BreakCycle(std::size_t first) {
+        const std::size_t blocker = Blocker(first);
+        if (blocker == kNone) {
+            ready_.push(first);
+            return;
+        }
         if (!Rename(blocker, FreeName())) {
             ++counts_.FailedCount;
-            std::erase(pending_, blocker);
+            done_[blocker] = true;
         }
+        Release(blocker);
     }
 
     std::u16string FreeName() {
         for (;; ++parkings_) {
             std::u16string name = u"~rivenor-undo-" + FormatDecimal(parkings_);
-            if (!model_.HolderOf(name) && !platform::PathExists(folder_ + name)) return name;
+            platform::FileIdentity existing;
+            if (!model_.HolderOf(name) && !handle_.Identity(name, existing)) return name;
         }
     }
 
@@ -141,7 +231,7 @@ private:
             stopped_ = true;  // what could not be recorded is not done
             return false;
         }
-        const bool renamed = platform::RenameNoReplace(folder_ + move.from, folder_ + to).ok();
+        const bool renamed = handle_.RenameNoReplace(move.from, to).ok();
         journal_.After(renamed);
         if (renamed) {
             model_.Move(move.from, to);
@@ -153,68 +243,95 @@ private:
     const std::u16string& folder_;
     std::vector<Move> moves_;
     JournalWriter journal_;
+    platform::FolderHandle handle_;
     FolderModel model_;
-    std::vector<std::size_t> pending_;
+    std::vector<bool> done_;
+    // Who waits for whom: each file waits for one other at most, so the lists are linked
+    // through the waiting files themselves.
+    std::vector<std::size_t> firstWaiter_, nextWaiter_;
+    std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> ready_;
+    ProgressThrottle progress_;
     RenameCounts counts_;
     std::int64_t parkings_ = 1;
     bool stopped_ = false;
 };
 
+std::u16string GoneLine(std::int64_t gone) {
+    return FormatDecimal(gone) +
+           u"件のファイルは変換後に削除または置き換えられたため、元に戻しませんでした。";
+}
+
 }  // namespace
 
 bool HasUndo(const std::u16string& folder) {
     const std::optional<Journal> journal = ReadJournal(folder);
-    return journal &&
-           std::any_of(journal->Entries.begin(), journal->Entries.end(),
-                       [](const auto& e) { return e.Outcome != JournalEntry::Result::Failed; });
+    if (!journal) return false;
+    platform::FolderHandle handle;
+    handle.Open(folder);
+    const std::vector<Chain> chains = ChainsOf(*journal);
+    // The files renamed last are the likeliest to be there still.
+    return std::any_of(chains.rbegin(), chains.rend(), [&](const Chain& chain) {
+        if (!chain.moved || chain.gone) return false;
+        const std::optional<Location> now = Locate(handle, chain);
+        return now && now->name != chain.original;
+    });
 }
 
-std::int16_t UndoLastRun(const std::u16string& folder, MessageHost& host, RenameCounts* counts) {
+std::int16_t UndoLastRun(const std::u16string& folder, MessageHost& host, RenameCounts* counts,
+                         const UndoProgress& progress) {
     const std::optional<Journal> journal = ReadJournal(folder);
     std::vector<Move> moves;
-    std::int32_t lost = 0;  // removed or changed since the run
+    std::vector<std::size_t> gone;  // last records of the files removed or replaced since
     if (journal) {
+        platform::FolderHandle handle;
+        handle.Open(folder);
         for (const Chain& chain : ChainsOf(*journal)) {
-            if (!chain.moved) continue;
-            const auto now = Locate(folder, chain);
-            if (!now) {
-                ++lost;
-            } else if (now->first != chain.original) {
-                if (now->second.size != chain.identity.size ||
-                    now->second.modified != chain.identity.modified) {
-                    ++lost;
-                } else {
-                    moves.push_back({chain.last, now->first, chain.original, now->second});
-                }
+            if (!chain.moved || chain.gone) continue;
+            if (const std::optional<Location> now = Locate(handle, chain); !now) {
+                gone.push_back(chain.last);
+            } else if (now->name != chain.original) {
+                moves.push_back({chain.last, now->name, chain.original, now->identity});
             }
         }
     }
-    const std::int64_t files = static_cast<std::int64_t>(moves.size()) + lost;
-    if (files == 0) {
+    if (moves.empty()) {
+        // Nothing is left that could be taken back, now or later.
         RemoveJournal(folder);
-        host.ShowMessage(Notice(u"元に戻せる変換はありません。", MessageIcon::Information));
+        std::u16string text = u"元に戻せる変換はありません。";
+        if (!gone.empty()) {
+            text += kCrLf;
+            text += GoneLine(static_cast<std::int64_t>(gone.size()));
+        }
+        host.ShowMessage(Notice(std::move(text), MessageIcon::Information));
         return -1;
     }
     const std::u16string question = u"'" + folder + u"' フォルダで最後に行った" +
-                                    FormatDecimal(files) +
+                                    FormatDecimal(static_cast<std::int64_t>(moves.size())) +
                                     u"件の変換を\r\n\r\n元に戻してよろしいですか?";
     if (host.ShowMessage(Question(question, MessageIcon::Question)) != kAnswerYes) return -1;
 
     std::stable_sort(moves.begin(), moves.end(),
                      [](const Move& a, const Move& b) { return a.last > b.last; });
-    Undo undo(folder, std::move(moves));
-    RenameCounts result = undo.Run();
-    result.FailedCount += lost;
+    Undo undo(folder, std::move(moves), progress);
+    const RenameCounts result = undo.Run();
     if (result.FailedCount == 0) {
         undo.Journal().Discard();
         RemoveJournal(folder);
     } else {
-        // What is left can be tried again once its way is clear.
+        // What is left can be tried again once its way is clear; the files found gone
+        // are not looked for again.
+        for (const std::size_t record : gone) undo.Journal().MarkGone(record);
         undo.Journal().Finish(true);
     }
-    host.ShowMessage(Notice(JoinLines(SummaryLines(result)), MessageIcon::Information));
+    std::vector<std::u16string> lines = SummaryLines(result);
+    if (!gone.empty()) lines.push_back(GoneLine(static_cast<std::int64_t>(gone.size())));
+    host.ShowMessage(Notice(JoinLines(lines), MessageIcon::Information));
     if (counts != nullptr) *counts = result;
     return 0;
+}
+
+std::u16string UndoProgressCaption(std::int32_t done, std::int32_t total) {
+    return u"元に戻し中・・・ " + FormatGrouped(done) + u"／" + FormatGrouped(total);
 }
 
 }  // namespace rivenor

@@ -3,13 +3,17 @@
 //
 // Each file the run renamed is found again by its identity (device and file number) under
 // the names the journal gave it, and renamed back to the name it had before the run, the
-// files renamed last first. Nothing is ever replaced: a file whose old name has been taken
-// since is left where it is. A file that was changed (size or last-write time) or removed
-// since is left alone too. Where the old names form a cycle (reverse order) one file is
-// parked under a temporary name first; the undo records its own renames in the journal,
-// so that an undo that is killed can be run again. Each of these counts as failed.
+// files renamed last first. Only the name changes, so what happened to a file's contents
+// or times since does not matter. Nothing is ever replaced: a file whose old name has
+// been taken since is left where it is and counts as failed; it can be taken back once its
+// way is clear. A file that was removed since, or whose names now belong to another file,
+// is skipped, and the summary says so. Where the old names form a cycle (reverse order)
+// one file is parked under a temporary name first; the undo records its own renames in
+// the journal, so that an undo that is killed can be run again.
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "common/host.h"
@@ -17,13 +21,28 @@
 
 namespace rivenor {
 
-// Whether `folder` has a run that can be taken back.
+// Progress of an undo, reported at most once per `interval` (and once at the start and
+// the end), so a window can show it in its caption and let its pending events run.
+struct UndoProgress {
+    std::function<void(std::int32_t done, std::int32_t total)> report;
+    std::function<void()> processPendingEvents;  // called with each report
+    std::chrono::milliseconds interval{100};
+    std::function<std::chrono::steady_clock::time_point()> clock;  // steady_clock when empty
+};
+
+// Whether `folder` has a run that can still be taken back: a file of it is still there
+// under a name the run gave it. Stops at the first such file, so a fresh run costs a look
+// at one file.
 bool HasUndo(const std::u16string& folder);
 
-// Asks first (naming the folder and the number of files), then takes the run back and
-// shows the counts as a run's summary does. Returns -1 when nothing was done (nothing to
-// take back, or the user said No), 0 after the summary, with `counts` filled when given.
+// Asks first (naming the folder and the number of files to take back), then takes the run
+// back and shows the counts as a run's summary does, and how many files were skipped as
+// removed or replaced. Returns -1 when nothing was done (nothing to take back, or the user
+// said No), 0 after the summary, with `counts` (of the files tried) filled when given.
 std::int16_t UndoLastRun(const std::u16string& folder, MessageHost& host,
-                         RenameCounts* counts = nullptr);
+                         RenameCounts* counts = nullptr, const UndoProgress& progress = {});
+
+// The caption during an undo: "元に戻し中・・・ 1,234／50,000".
+std::u16string UndoProgressCaption(std::int32_t done, std::int32_t total);
 
 }  // namespace rivenor

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -16,6 +18,7 @@
 #include "rename/rename_plan.h"
 #include "rename/rename_undo.h"
 #include "rename_test_fixture.h"
+#include "support/platform_fixtures.h"
 
 namespace rivenor::testing {
 namespace {
@@ -36,7 +39,7 @@ struct Killed : std::runtime_error {
 };
 
 class JournalTest : public RenameTest {
-protected:
+  protected:
     void SetUp() override {
         RenameTest::SetUp();
         std::vector<std::string> names;
@@ -157,6 +160,136 @@ TEST_F(JournalTest, JournalsWithAnOutcomeLineAfterEachRecordStillRead) {
     EXPECT_EQ(outcomes, (std::vector{R::Done, R::Failed, R::Unknown, R::Failed, R::Done}));
     EXPECT_EQ(read->Entries[4].Identity.file, 8u);
     EXPECT_TRUE(read->Finished);
+}
+
+// A folder reached by other paths: through a link, or after it was renamed.
+class FolderIdentityTest : public RenameTest {
+  protected:
+    static std::u16string WithSeparator(const std::filesystem::path& path) {
+        return path.u16string() + std::u16string(platform::PathSeparatorString());
+    }
+};
+
+TEST_F(FolderIdentityTest, ARunIsTakenBackThroughAnyPathToItsFolder) {
+    struct Case {
+        const char* what;
+        const char* runThrough;   // "real" or "link"
+        const char* undoThrough;  // "real", "link" or "moved" (real, renamed after the run)
+    } cases[] = {
+        {"run through a link, undone through the folder", "link", "real"},
+        {"run through the folder, undone through a link", "real", "link"},
+        {"folder renamed after the run", "real", "moved"},
+    };
+    for (const Case& c : cases) {
+        TempFolder root;
+        root.Create({"real/a.txt", "real/b.txt"});
+        const bool linked = MakeFolderLink(root.path() / "real", root.path() / "link");
+        if (!linked &&
+            (c.runThrough == std::string("link") || c.undoThrough == std::string("link"))) {
+            continue;  // no links here (Windows without the privilege)
+        }
+        RenameOptions options = Options(1);
+        options.Folder = WithSeparator(root.path() / c.runThrough);
+        options.TargetText = u"n";
+        host = {};
+        ASSERT_EQ(Run(options), 0) << c.what;
+        ASSERT_EQ(root.Names("real"), (std::vector<std::string>{"na.txt", "nb.txt"})) << c.what;
+        if (c.undoThrough == std::string("moved")) {
+            std::filesystem::rename(root.path() / "real", root.path() / "moved");
+        }
+        const std::u16string folder = WithSeparator(root.path() / c.undoThrough);
+        ASSERT_TRUE(HasUndo(folder)) << c.what;
+        host = {};
+        ASSERT_EQ(UndoLastRun(folder, host), 0) << c.what;
+        EXPECT_EQ(
+            host.messages.front().text,
+            u"'" + folder + u"' フォルダで最後に行った2件の変換を\r\n\r\n元に戻してよろしいですか?")
+            << c.what;
+        EXPECT_EQ(host.LastMessage(), Info(u"2件のファイルを変換しました。")) << c.what;
+        EXPECT_EQ(root.Names(c.undoThrough), (std::vector<std::string>{"a.txt", "b.txt"}))
+            << c.what;
+        EXPECT_FALSE(HasUndo(folder)) << c.what;
+        EXPECT_FALSE(HasUndo(options.Folder)) << c.what;
+    }
+}
+
+TEST_F(FolderIdentityTest, AJournalOfAFolderRemovedBeforeThisOneWasMadeIsNotItsOwn) {
+    dir.Create({"na.txt"});
+    platform::FolderIdentity folder;
+    platform::FileIdentity file;
+    ASSERT_TRUE(platform::GetFolderIdentity(dir.Folder(), folder));
+    ASSERT_TRUE(platform::GetFileIdentity(dir.Path("na.txt"), file));
+    if (folder.created == 0) GTEST_SKIP() << "no creation times of folders here";
+    // The same numbers (a file system may hand them on), another creation time.
+    const auto journal = [&](std::int64_t created) {
+        return "Rivenor rename journal 1\r\nF\t" + EscapeJournalName(dir.Folder()) + "\r\nK\t" +
+               std::to_string(folder.device) + "\t" + std::to_string(folder.file) + "\t" +
+               std::to_string(created) + "\r\nR\ta.txt\tna.txt\t" + std::to_string(file.device) +
+               "\t" + std::to_string(file.file) + "\t0\t0\r\nO\t0\tD\r\nE\r\n";
+    };
+    ASSERT_TRUE(platform::CreateFolders(data.Folder() + u"undo"));
+    ASSERT_TRUE(
+        platform::ReplaceFileContents(JournalPath(dir.Folder()), journal(folder.created - 1)));
+    EXPECT_FALSE(ReadJournal(dir.Folder()));
+    EXPECT_FALSE(HasUndo(dir.Folder()));
+    host = {};
+    EXPECT_EQ(UndoLastRun(dir.Folder(), host), -1);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"na.txt"}));
+
+    ASSERT_TRUE(platform::ReplaceFileContents(JournalPath(dir.Folder()), journal(folder.created)));
+    EXPECT_TRUE(HasUndo(dir.Folder()));
+}
+
+// Earlier versions named the journal after the folder's path: FNV-1a over its UTF-16
+// units as the platform compares names, low byte first, in 16 hex digits.
+std::u16string LegacyJournalPath(const TempFolder& data, const std::u16string& folder) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char16_t c : platform::FolderNameKey(folder)) {
+        hash = (hash ^ (c & 0xFFu)) * 1099511628211ull;
+        hash = (hash ^ (c >> 8)) * 1099511628211ull;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llX", static_cast<unsigned long long>(hash));
+    return data.Folder() + u"undo" + std::u16string(platform::PathSeparatorString()) +
+           DecodeUtf8Escaped(hex) + u".journal";
+}
+
+TEST_F(FolderIdentityTest, JournalsOfEarlierVersionsAreStillFoundAndBrokenOnesHarmNothing) {
+    dir.Create({"na.txt", "nb.txt"});
+    platform::FileIdentity a, b;
+    ASSERT_TRUE(platform::GetFileIdentity(dir.Path("na.txt"), a));
+    ASSERT_TRUE(platform::GetFileIdentity(dir.Path("nb.txt"), b));
+    const auto record = [](const char* from, const char* to, const platform::FileIdentity& id) {
+        return std::string("R\t") + from + "\t" + to + "\t" + std::to_string(id.device) + "\t" +
+               std::to_string(id.file) + "\t" + std::to_string(id.size) + "\t" +
+               std::to_string(id.modified) + "\r\n";
+    };
+    const std::u16string legacy = LegacyJournalPath(data, dir.Folder());
+    ASSERT_TRUE(platform::CreateFolders(data.Folder() + u"undo"));
+
+    // Cut short, not a journal, another folder's: nothing to take back.
+    for (const std::string& broken :
+         {std::string("Rivenor rename jour"), std::string("\xff\xfe\r\n\r\n\t%%%\r\n"),
+          "Rivenor rename journal 1\r\nF\t/elsewhere/\r\n" + record("a.txt", "na.txt", a)}) {
+        ASSERT_TRUE(platform::ReplaceFileContents(legacy, broken));
+        EXPECT_FALSE(HasUndo(dir.Folder()));
+        host = {};
+        EXPECT_EQ(UndoLastRun(dir.Folder(), host), -1);
+        EXPECT_EQ(host.messages, (std::vector{Info(u"元に戻せる変換はありません。")}));
+    }
+
+    ASSERT_TRUE(platform::ReplaceFileContents(
+        legacy, "Rivenor rename journal 1\r\nF\t" + EscapeJournalName(dir.Folder()) + "\r\n" +
+                    record("a.txt", "na.txt", a) + "D\r\n" + record("b.txt", "nb.txt", b) +
+                    "D\r\nE\r\n"));
+    EXPECT_TRUE(HasUndo(dir.Folder()));
+    host = {};
+    RenameCounts undone;
+    ASSERT_EQ(UndoLastRun(dir.Folder(), host, &undone), 0);
+    EXPECT_EQ(undone, (RenameCounts{2, 0}));
+    EXPECT_EQ(dir.Snapshot(), (Files{{"a.txt", "na.txt"}, {"b.txt", "nb.txt"}}));
+    EXPECT_FALSE(platform::PathExists(legacy));
+    EXPECT_FALSE(HasUndo(dir.Folder()));
 }
 
 }  // namespace

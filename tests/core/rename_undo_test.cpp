@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "rename/rename_journal.h"
 #include "rename/rename_plan.h"
@@ -34,7 +38,7 @@ platform::FaultHook KillAt(const std::string& name) {
 }
 
 class UndoTest : public RenameTest {
-protected:
+  protected:
     std::int16_t Undo() { return UndoLastRun(dir.Folder(), host, &counts); }
     std::u16string Question(std::int64_t files) const {
         return u"'" + dir.Folder() + u"' フォルダで最後に行った" + FormatDecimal(files) +
@@ -213,19 +217,63 @@ TEST_F(UndoTest, NeverOverwritesAFileThatTookAnOldNameSince) {
     EXPECT_FALSE(HasUndo(dir.Folder()));
 }
 
-TEST_F(UndoTest, FilesChangedOrRemovedSinceAreLeftAlone) {
-    dir.Create({"a.txt", "b.txt", "c.txt"});
+TEST_F(UndoTest, FilesChangedSinceGoBackAndFilesRemovedOrReplacedAreSkipped) {
+    dir.Create({"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"});
     RenameOptions options = Options(1);
     options.TargetText = u"n";
     ASSERT_EQ(Run(options), 0);
-    dir.WriteFile("nb.txt", "changed since");
+    // Still the same files: new contents, new times.
+    dir.WriteFile("na.txt", "changed since");
+    std::filesystem::last_write_time(
+        dir.path() / "nb.txt",
+        std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400));
+    // Other files: one removed, one put in the place of another under its name.
     ASSERT_TRUE(platform::DeleteFile(dir.Path("nc.txt")));
+    dir.WriteFile("replacement", "replacement");
+    std::filesystem::rename(dir.path() / "replacement", dir.path() / "nd.txt");
 
     host = {};
     ASSERT_EQ(Undo(), 0);
     EXPECT_EQ(host.messages.front(), YesNo(Question(3), MessageIcon::Question));
-    EXPECT_EQ(dir.Snapshot(), (Files{{"a.txt", "a.txt"}, {"nb.txt", "changed since"}}));
-    EXPECT_EQ(counts, (RenameCounts{1, 2}));
+    EXPECT_EQ(dir.Snapshot(), (Files{{"a.txt", "changed since"},
+                                     {"b.txt", "b.txt"},
+                                     {"e.txt", "e.txt"},
+                                     {"nd.txt", "replacement"}}));
+    EXPECT_EQ(counts, (RenameCounts{3, 0}));
+    EXPECT_EQ(host.LastMessage(),
+              Info(u"3件のファイルを変換しました。\r\n2件のファイルは変換後に削除または置き換えら"
+                   u"れたため、元に戻しませんでした。"));
+    EXPECT_FALSE(HasUndo(dir.Folder()));
+    EXPECT_FALSE(platform::PathExists(JournalPath(dir.Folder())));
+}
+
+TEST_F(UndoTest, FilesFoundGoneAreToldOnceAndNeverKeepTheUndoOffered) {
+    dir.Create({"a.txt", "b.txt", "c.txt"});
+    RenameOptions options = Options(1);
+    options.TargetText = u"n";
+    ASSERT_EQ(Run(options), 0);
+    dir.WriteFile("a.txt", "created since");  // in the way of na.txt
+    ASSERT_TRUE(platform::DeleteFile(dir.Path("nb.txt")));
+
+    host = {};
+    ASSERT_EQ(Undo(), 0);
+    EXPECT_EQ(host.messages.front(), YesNo(Question(2), MessageIcon::Question));
+    EXPECT_EQ(host.LastMessage(),
+              Info(u"1件のファイルを変換しましたが、\r\n1件のファイルを変換出来ませんでした。\r\n"
+                   u"1件のファイルは変換後に削除または置き換えられたため、元に戻しませんでした。"));
+    // na.txt can still go back once its way is clear.
+    EXPECT_TRUE(HasUndo(dir.Folder()));
+
+    // Gone as well now: nothing is left to take back, and nb.txt is not told of again.
+    ASSERT_TRUE(platform::DeleteFile(dir.Path("na.txt")));
+    EXPECT_FALSE(HasUndo(dir.Folder()));
+    host = {};
+    EXPECT_EQ(Undo(), -1);
+    EXPECT_EQ(host.messages,
+              (std::vector{Info(u"元に戻せる変換はありません。\r\n1件のファイルは変換後に削除ま"
+                                u"たは置き換えられたため、元に戻しませんでした。")}));
+    EXPECT_FALSE(platform::PathExists(JournalPath(dir.Folder())));
+    EXPECT_EQ(dir.Snapshot(), (Files{{"a.txt", "created since"}, {"c.txt", "c.txt"}}));
 }
 
 TEST_F(UndoTest, ReverseOrderIsTakenBackAroundFilesHoldingTheTemporaryNames) {
@@ -241,6 +289,56 @@ TEST_F(UndoTest, ReverseOrderIsTakenBackAroundFilesHoldingTheTemporaryNames) {
     for (const char* name : {"~1", "~2", "~rivenor-undo-1"}) expected[name] = name;
     EXPECT_EQ(dir.Snapshot(), expected);
     EXPECT_EQ(counts, (RenameCounts{4, 0}));
+}
+
+TEST_F(UndoTest, AReverseOrderRunOfThousandsGoesBackWithAboutOneRenameAFile) {
+    constexpr int kCount = 3000;
+    std::vector<std::string> names;
+    for (int n = 1; n <= kCount; ++n) {
+        const std::string digits = std::to_string(n);
+        names.push_back("f" + std::string(4 - digits.size(), '0') + digits);
+    }
+    dir.Create(names);
+    const Files before = dir.Snapshot();
+    RenameOptions options = Options(3);
+    ASSERT_EQ(Run(options), 0);
+    ASSERT_EQ(dir.ReadFile("f0001"), "f3000");
+
+    // A clock that moves on a second at each look: every file reports.
+    auto now = std::make_shared<std::chrono::steady_clock::time_point>();
+    std::vector<std::pair<std::int32_t, std::int32_t>> reports;
+    int eventRuns = 0;
+    UndoProgress progress;
+    progress.report = [&](std::int32_t done, std::int32_t total) {
+        reports.emplace_back(done, total);
+    };
+    progress.processPendingEvents = [&] { ++eventRuns; };
+    progress.clock = [now] { return *now += std::chrono::seconds(1); };
+    auto renames = std::make_shared<int>(0);
+    host = {};
+    {
+        platform::ScopedFaultHook count([renames](FsCall call, std::string_view) {
+            *renames += call == FsCall::Rename;
+            return 0;
+        });
+        ASSERT_EQ(UndoLastRun(dir.Folder(), host, &counts, progress), 0);
+    }
+    EXPECT_EQ(dir.Snapshot(), before);
+    EXPECT_EQ(counts, (RenameCounts{kCount, 0}));
+    EXPECT_EQ(host.LastMessage(), Info(u"3000件のファイルを変換しました。"));
+    // Pairs of names swapped: one of each pair parked, so three renames a pair.
+    EXPECT_EQ(*renames, kCount / 2 * 3);
+    ASSERT_EQ(reports.size(), static_cast<std::size_t>(kCount) + 1);
+    EXPECT_EQ(reports.front(), std::make_pair(0, kCount));
+    EXPECT_EQ(reports.back(), std::make_pair(kCount, kCount));
+    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+    EXPECT_EQ(eventRuns, static_cast<int>(reports.size()));
+    EXPECT_FALSE(HasUndo(dir.Folder()));
+}
+
+TEST(UndoCaption, CountsAreGroupedAndFullWidthSlashed) {
+    EXPECT_EQ(UndoProgressCaption(1234, 50000), u"元に戻し中・・・ 1,234／50,000");
+    EXPECT_EQ(UndoProgressCaption(0, 7), u"元に戻し中・・・ 0／7");
 }
 
 TEST_F(UndoTest, AnUndoThatIsKilledCanBeRunAgain) {

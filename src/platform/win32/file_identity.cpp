@@ -5,14 +5,17 @@
 
 namespace rivenor::platform {
 
-FsResult GetFileIdentity(const std::u16string& path, FileIdentity& identity) {
-    // Attribute access only, and the entry itself: a link is not followed, a folder opens.
-    win32::ScopedHandle entry(
-        CreateFileW(win32::ApiPath(path).c_str(), FILE_READ_ATTRIBUTES,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+namespace {
+
+// Attribute access only, so that files open to others still answer. `flags` adds
+// FILE_FLAG_OPEN_REPARSE_POINT where a link is to be looked at itself.
+FsResult IdentityOf(const std::u16string& path, DWORD flags, FileIdentity& identity,
+                    BY_HANDLE_FILE_INFORMATION& info) {
+    win32::ScopedHandle entry(CreateFileW(win32::ApiPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr));
     if (!entry.valid()) return win32::LastError();
-    BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(entry.get(), &info)) return win32::LastError();
     identity.device = info.dwVolumeSerialNumber;
     identity.file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
@@ -20,6 +23,30 @@ FsResult GetFileIdentity(const std::u16string& path, FileIdentity& identity) {
     identity.modified = static_cast<std::int64_t>(
         (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
         info.ftLastWriteTime.dwLowDateTime);
+    return FsResult::Success();
+}
+
+}  // namespace
+
+FsResult GetFileIdentity(const std::u16string& path, FileIdentity& identity) {
+    // The entry itself: a link is not followed; a folder opens through backup semantics.
+    BY_HANDLE_FILE_INFORMATION info;
+    return IdentityOf(path, FILE_FLAG_OPEN_REPARSE_POINT, identity, info);
+}
+
+FsResult GetFolderIdentity(const std::u16string& folder, FolderIdentity& identity) {
+    // Without FILE_FLAG_OPEN_REPARSE_POINT a junction or folder link leads to its target.
+    BY_HANDLE_FILE_INFORMATION info;
+    FileIdentity entry;
+    if (const FsResult result = IdentityOf(folder, 0, entry, info); !result.ok()) return result;
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        return FsResult::Failure(ERROR_DIRECTORY);
+    }
+    identity.device = entry.device;
+    identity.file = entry.file;
+    identity.created = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(info.ftCreationTime.dwHighDateTime) << 32) |
+        info.ftCreationTime.dwLowDateTime);
     return FsResult::Success();
 }
 
