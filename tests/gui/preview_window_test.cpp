@@ -98,6 +98,43 @@ TEST_F(PreviewWindowTest, ShowsEveryTargetWithItsPredictedOutcomeAndTouchesNothi
     EXPECT_EQ(temp.Names("work"), (std::vector<std::string>{"a.txt", "b.txt", "new_b.txt"}));
 }
 
+TEST_F(PreviewWindowTest, RenumberingNumberedPhotosIsPredictedAndDoneAlike) {
+    // An everyday folder: photos numbered before, one new, and names with emoji.
+    temp.Create({"photos/img001.jpg", "photos/img002.jpg", "photos/img003.jpg",
+                 "photos/photo.jpg", "photos/😀旅行.jpg"});
+    Open();
+    form->Browser().DropOnDir1({temp.Path("photos")});
+    QApplication::processEvents();
+    Radio("Option2(2)")->click();
+    Text("Text1")->setText(QStringLiteral("img"));
+    Text("Text3")->setText(QStringLiteral("3"));
+    Text("Text5")->setText(QStringLiteral("jpg"));
+    Check("Check5")->setChecked(false);
+    const bool shown = Preview([&](PreviewWindow& window) {
+        ASSERT_EQ(window.Model()->rowCount(), 5);
+        const QStringList newNames = {Q(u"img001.jpg"), Q(u"img002.jpg"), Q(u"img003.jpg"),
+                                      Q(u"img004.jpg"), Q(u"img005.jpg")};
+        for (int row = 0; row < 5; ++row) {
+            EXPECT_EQ(Cell(window, row, 1), newNames[row]) << row;
+            EXPECT_EQ(Cell(window, row, 2), Q(u"変換")) << row;
+        }
+        EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("lblSummary"))->text(),
+                  Q(u"5件のファイルを変換しました。"));
+        if (const QByteArray shot = qgetenv("RIVENOR_PREVIEW_SCREENSHOT"); !shot.isEmpty()) {
+            window.grab().save(QString::fromLocal8Bit(shot + "-renumber.png"), "PNG");
+        }
+        window.findChild<QPushButton*>(QStringLiteral("cmdRun"))->click();
+    });
+    EXPECT_TRUE(shown);
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(host.messages.back().text, u"5件のファイルを変換しました。");
+    EXPECT_EQ(temp.Names("photos"), (std::vector<std::string>{"img001.jpg", "img002.jpg",
+                                                              "img003.jpg", "img004.jpg",
+                                                              "img005.jpg"}));
+    EXPECT_EQ(temp.ReadFile("photos/img004.jpg"), "photos/photo.jpg");
+    EXPECT_EQ(temp.ReadFile("photos/img005.jpg"), "photos/😀旅行.jpg");
+}
+
 TEST_F(PreviewWindowTest, StartRunsTheRenameAsCommand1WithItsQuestions) {
     Open();
     AddNewInFront();
