@@ -2,17 +2,23 @@
 // reports, and shows the old names again.
 
 #include <QAction>
+#include <QDateEdit>
 #include <QPushButton>
+#include <QTimeEdit>
+#include <chrono>
+#include <filesystem>
 
 #include "gui/form1_fixture.h"
+#include "platform/fault_injection.h"
 #include "platform/file_system.h"
 #include "platform/user_data.h"
+#include "support/platform_fixtures.h"
 
 namespace rivenor::testing {
 namespace {
 
 class UndoMenuTest : public Form1Test {
-protected:
+  protected:
     void SetUp() override {
         Form1Test::SetUp();
         temp.Create({"work/a.txt", "work/b.txt", "other/c.txt", "data/"});
@@ -36,7 +42,25 @@ protected:
         QApplication::processEvents();
     }
 
-private:
+    // The last-write time of every file in work/, set on the timestamp page.
+    void SetTimesOnTheTimestampPage() {
+        Radio("Option1(1)")->click();
+        Check("Check2(1)")->setChecked(true);
+        Find<QDateEdit>("DatePickers(1)")->setDate(QDate(2003, 4, 5));
+        Find<QTimeEdit>("TimePickers(1)")->setTime(QTime(6, 7, 8));
+        Find<QPushButton>("Command2")->click();
+        QApplication::processEvents();
+        Radio("Option1(0)")->click();
+    }
+    // Years since the file's last write.
+    long YearsSinceWritten(const std::string& relative) const {
+        const auto age = std::filesystem::file_time_type::clock::now() -
+                         std::filesystem::last_write_time(temp.path() / relative);
+        return static_cast<long>(std::chrono::duration_cast<std::chrono::hours>(age).count() /
+                                 (24 * 365));
+    }
+
+  private:
     std::u16string dataBefore_;
 };
 
@@ -85,6 +109,104 @@ TEST_F(UndoMenuTest, FollowsTheFolderShown) {
     ASSERT_TRUE(File1()->SetPath(Work()));
     QApplication::processEvents();
     EXPECT_TRUE(Undo()->isEnabled());
+}
+
+TEST_F(UndoMenuTest, FilesWhoseTimesWereSetSinceGoBackAndTheItemIsThenDisabled) {
+    temp.Create({"work/c.txt"});
+    Open();
+    RenameWithNewInFront();
+    ASSERT_EQ(FileNames(), (std::vector<std::u16string>{u"new_a.txt", u"new_b.txt", u"new_c.txt"}));
+    host = {};
+    SetTimesOnTheTimestampPage();
+    ASSERT_EQ(host.messages.size(), 2u);
+    ASSERT_EQ(host.messages[1].text, u"3件のファイルを変更しました。");
+    ASSERT_GT(YearsSinceWritten("work/new_a.txt"), 15);
+    EXPECT_TRUE(Undo()->isEnabled());
+
+    host = {};
+    Undo()->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(
+        host.messages[0].text,
+        u"'" + Work() + u"/' フォルダで最後に行った3件の変換を\r\n\r\n元に戻してよろしいですか?");
+    EXPECT_EQ(host.messages[1].text, u"3件のファイルを変換しました。");
+    EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"a.txt", u"b.txt", u"c.txt"}));
+    EXPECT_GT(YearsSinceWritten("work/a.txt"), 15);  // only the names changed
+    EXPECT_FALSE(Undo()->isEnabled());
+}
+
+TEST_F(UndoMenuTest, FilesRemovedSinceAreToldOfAndLeaveTheItemDisabled) {
+    Open();
+    RenameWithNewInFront();
+    ASSERT_TRUE(platform::DeleteFile(temp.Path("work/new_b.txt")));
+    host = {};
+    Undo()->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[1].text,
+              u"1件のファイルを変換しました。\r\n1件のファイルは変換後に削除または置き換えられた"
+              u"ため、元に戻しませんでした。");
+    EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"a.txt"}));
+    EXPECT_FALSE(Undo()->isEnabled());
+
+    // Once every renamed file is gone there is nothing to offer, before any undo.
+    RenameWithNewInFront();
+    ASSERT_TRUE(Undo()->isEnabled());
+    ASSERT_TRUE(platform::DeleteFile(temp.Path("work/new_a.txt")));
+    File1()->Refresh();
+    QApplication::processEvents();
+    EXPECT_FALSE(Undo()->isEnabled());
+}
+
+TEST_F(UndoMenuTest, ShowsProgressInTheCaptionWithTheItemDisabledMeanwhile) {
+    Open();
+    RenameWithNewInFront();
+    const QString caption = form->windowTitle();
+    struct Seen {
+        QString caption;
+        bool enabled;
+    };
+    std::vector<Seen> seen;
+    host = {};
+    {
+        platform::ScopedFaultHook look([&](platform::FsCall call, std::string_view) {
+            if (call == platform::FsCall::Rename)
+                seen.push_back({form->windowTitle(), Undo()->isEnabled()});
+            return 0;
+        });
+        Undo()->trigger();
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    for (const Seen& s : seen) {
+        EXPECT_TRUE(s.caption.startsWith(Q(u"元に戻し中・・・ "))) << s.caption.toStdString();
+        EXPECT_TRUE(s.caption.endsWith(Q(u"／2"))) << s.caption.toStdString();
+        EXPECT_FALSE(s.enabled);
+    }
+    EXPECT_EQ(form->windowTitle(), caption);
+    EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"a.txt", u"b.txt"}));
+}
+
+TEST_F(UndoMenuTest, IsOfferedForTheFolderOpenedThroughALink) {
+    if (!MakeFolderLink(temp.path() / "work", temp.path() / "link")) {
+        GTEST_SKIP() << "no folder links here";
+    }
+    Open();
+    RenameWithNewInFront();
+    ASSERT_TRUE(File1()->SetPath(temp.Path("link")));
+    QApplication::processEvents();
+    ASSERT_EQ(FileNames(), (std::vector<std::u16string>{u"new_a.txt", u"new_b.txt"}));
+    EXPECT_TRUE(Undo()->isEnabled());
+    host = {};
+    Undo()->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[1].text, u"2件のファイルを変換しました。");
+    EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"a.txt", u"b.txt"}));
+    EXPECT_FALSE(Undo()->isEnabled());
+    ASSERT_TRUE(File1()->SetPath(Work()));
+    QApplication::processEvents();
+    EXPECT_FALSE(Undo()->isEnabled());
 }
 
 }  // namespace
