@@ -235,7 +235,11 @@ void TimestampCommands::OnCommand4Click() {
         return;
     }
     TimestampResult sum;
-    for (const int entry : selection) sum += Apply(BuildRequest(1, base + file1->List(entry)));
+    for (const int entry : selection) {
+        sum += Apply(BuildRequest(1, base + file1->List(entry)));
+        // The volume cannot keep the picked time: the other files are left as they are.
+        if (sum.notStored) break;
+    }
     ShowResult(sum, false);
 }
 

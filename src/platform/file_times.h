@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/fs_result.h"
 #include "platform/process.h"
@@ -74,9 +75,39 @@ class FileTimesHandle {
     bool open_ = false;
 };
 
+// Within this distance a time read back counts as the one given: FAT keeps last-write
+// times in steps of 2 s, exFAT in steps of 10 ms, most other volumes exactly.
+inline constexpr std::int64_t kStoredTimeTolerance = 2 * kTicksPerSecond;
+
+// Whether a time read back is the one given, within kStoredTimeTolerance.
+inline constexpr bool TimeStoredAsGiven(FileTime given, FileTime stored) {
+    const std::int64_t difference = stored.ticks - given.ticks;
+    return difference > -kStoredTimeTolerance && difference < kStoredTimeTolerance;
+}
+
+// What a change that was read back found. Only the creation and last-write times are
+// compared: FAT keeps the last-access time as a date only.
+enum class TimesReadBack { NotRead, Stored, NotStored };
+
+struct TimesSetOutcome {
+    FsResult result;
+    TimesReadBack readBack = TimesReadBack::NotRead;
+    // NotStored: the time that the volume made of the one given, and whether the object's
+    // old times could be put back.
+    std::optional<FileTime> storedAs{};
+    bool restored = false;
+
+    bool changed() const { return result.ok() && readBack != TimesReadBack::NotStored; }
+};
+
 // Sets the times of many objects one after another, as a batch does. On POSIX it keeps
 // the folder it last worked in open, so each object costs a lookup of its own name rather
 // than of its whole path. Results are those of FileTimesHandle Open + Set.
+//
+// The first object on each volume that the writer meets is read back after the change,
+// so a time that the volume cannot hold (beyond its range, or wrapped round) is found
+// once per volume instead of once per object; when it is, that object's old times are
+// put back. A folder is taken as possibly a volume of its own (a mount point).
 class FileTimesWriter {
   public:
     FileTimesWriter() = default;
@@ -84,11 +115,14 @@ class FileTimesWriter {
     FileTimesWriter(const FileTimesWriter&) = delete;
     FileTimesWriter& operator=(const FileTimesWriter&) = delete;
 
-    FsResult Set(const std::u16string& path, std::uint32_t openFlags, const FileTimeChange& change);
+    TimesSetOutcome Set(const std::u16string& path, std::uint32_t openFlags,
+                        const FileTimeChange& change);
 
   private:
     std::string folder_;
     std::intptr_t folderHandle_ = -1;
+    std::optional<std::uint64_t> folderVolume_;  // the volume of the folder kept open
+    std::vector<std::uint64_t> checkedVolumes_;
 };
 
 // Opens, reads and closes in one step.

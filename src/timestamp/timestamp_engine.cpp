@@ -6,6 +6,7 @@
 #include "common/strings.h"
 #include "platform/file_system.h"
 #include "platform/file_times.h"
+#include "timestamp/date_time_text.h"
 
 namespace rivenor {
 
@@ -35,19 +36,32 @@ bool ConvertPickedTimes(const TimestampRequest& request, NewTimes& times) {
     return true;
 }
 
-platform::FsResult ChangeObject(platform::FileTimesWriter& writer, const std::u16string& path,
-                                const NewTimes& times, std::uint32_t openFlags) {
+platform::TimesSetOutcome ChangeObject(platform::FileTimesWriter& writer,
+                                       const std::u16string& path, const NewTimes& times,
+                                       std::uint32_t openFlags) {
     // Only a creation time was asked for, and this platform cannot set it.
-    if (!times.creation && !times.lastWrite) return platform::FsResult::Failure(-1);
+    if (!times.creation && !times.lastWrite) return {platform::FsResult::Failure(-1)};
     return writer.Set(path, openFlags, {times.creation, times.lastWrite, times.lastWrite});
 }
 
-void Count(TimestampResult& result, const platform::FsResult& outcome) {
-    if (outcome.ok()) {
+// Counts the object; false when its volume could not keep the time, which ends the run.
+bool Count(TimestampResult& result, const platform::TimesSetOutcome& outcome,
+           const NewTimes& times) {
+    if (outcome.changed()) {
         ++result.changed;
-    } else {
-        ++result.failed;
+        return true;
     }
+    ++result.failed;
+    if (outcome.readBack != platform::TimesReadBack::NotStored) return true;
+    result.notStored = true;
+    result.restored = outcome.restored;
+    result.storedAs = outcome.storedAs;
+    // The kind that was compared: the last-write time where it was given.
+    const bool lastWriteDiffered =
+        times.lastWrite && outcome.storedAs &&
+        !platform::TimeStoredAsGiven(*times.lastWrite, *outcome.storedAs);
+    result.picked = lastWriteDiffered || !times.creation ? times.lastWrite : times.creation;
+    return false;
 }
 
 // Reports the start, then at most once per interval, then the end.
@@ -124,7 +138,11 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host,
     ProgressThrottle throttle(progress, total);
     platform::FileTimesWriter writer;
     for (std::int32_t i = 0; i < total; ++i) {
-        Count(result, ChangeObject(writer, lists.TargetPath(i), times, request.OpenFlags));
+        // A volume that cannot keep the time gets no further object of the batch.
+        if (!Count(result, ChangeObject(writer, lists.TargetPath(i), times, request.OpenFlags),
+                   times)) {
+            return result;
+        }
         throttle.Step(i + 1);
     }
     throttle.Finish();
@@ -137,7 +155,7 @@ TimestampResult ApplyToObject(const TimestampRequest& request, TimestampHost& ho
         return NothingDone(host, kInvalidDateTime, MessageIcon::Error);
     TimestampResult result;
     platform::FileTimesWriter writer;
-    Count(result, ChangeObject(writer, request.Target, times, request.OpenFlags));
+    Count(result, ChangeObject(writer, request.Target, times, request.OpenFlags), times);
     return result;
 }
 
@@ -146,6 +164,12 @@ TimestampResult ApplyToObject(const TimestampRequest& request, TimestampHost& ho
 TimestampResult& TimestampResult::operator+=(const TimestampResult& other) {
     changed += other.changed;
     failed += other.failed;
+    if (other.notStored) {
+        notStored = true;
+        restored = restored && other.restored;
+        picked = other.picked;
+        storedAs = other.storedAs;
+    }
     return *this;
 }
 
@@ -200,8 +224,38 @@ bool SelectTargets(const std::u16string& folder, TargetKind kind, bool includeSu
     return true;
 }
 
+namespace {
+
+// "指定された日時はこのドライブでは記録出来ません。", what the volume would keep
+// instead, and what was changed before the run stopped.
+MessageBoxRequest NotStoredMessage(const TimestampResult& result) {
+    std::u16string text = u"指定された日時はこのドライブでは記録出来ません。";
+    const auto picked = result.picked ? platform::FileTimeToLocal(*result.picked) : std::nullopt;
+    const auto stored =
+        result.storedAs ? platform::FileTimeToLocal(*result.storedAs) : std::nullopt;
+    if (picked && stored) {
+        text += kCrLf;
+        text += u"（" + FormatDateTime(*picked) + u" は " + FormatDateTime(*stored) +
+                u" として記録されます。）";
+    }
+    text += kCrLf;
+    if (result.changed > 0) {
+        text += FormatDecimal(result.changed) + u"件のファイルを変更した所で中止しました。";
+    } else if (result.restored) {
+        text += u"ファイルの日時は変更していません。";
+    }
+    if (!result.restored) {
+        if (result.changed > 0) text += kCrLf;
+        text += u"1件のファイルの日時を元に戻せませんでした。";
+    }
+    return Notice(std::move(text), MessageIcon::Error);
+}
+
+}  // namespace
+
 std::optional<MessageBoxRequest> TimestampResultMessage(const TimestampResult& result,
                                                         bool singleTarget) {
+    if (result.notStored) return NotStoredMessage(result);
     if (result.matched() == 0) return std::nullopt;
     if (singleTarget) {
         if (result.failed == 0) return Notice(u"変更しました。", MessageIcon::Information);

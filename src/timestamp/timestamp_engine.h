@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/host.h"
+#include "platform/file_times.h"
 #include "platform/folder_walk.h"
 #include "platform/process.h"
 
@@ -42,6 +43,12 @@ struct TimestampResult {
     std::int32_t failed = 0;
     // Nothing was attempted and the engine has already said why (nothing matched).
     bool reported = false;
+    // A volume made something else of the picked time: the object read back has its old
+    // times again (unless `restored` is false) and nothing after it was changed.
+    bool notStored = false;
+    bool restored = true;
+    std::optional<platform::FileTime> picked{};    // the time given, in UTC
+    std::optional<platform::FileTime> storedAs{};  // what the volume kept instead
 
     std::int32_t matched() const { return changed + failed; }
     TimestampResult& operator+=(const TimestampResult& other);
@@ -82,7 +89,8 @@ bool SelectTargets(const std::u16string& folder, TargetKind kind, bool includeSu
                    TimestampHost& host, BatchLists& lists);
 
 // The message after a change command: nothing when nothing matched; "変更しました。" (or
-// its failure) for a single target; the count of changed and of failed objects otherwise.
+// its failure) for a single target; the count of changed and of failed objects otherwise;
+// for a time that a volume could not keep, what it kept instead and what was changed.
 std::optional<MessageBoxRequest> TimestampResultMessage(const TimestampResult& result,
                                                         bool singleTarget);
 

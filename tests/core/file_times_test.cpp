@@ -169,6 +169,41 @@ TEST_F(FileTimesOnDisk, SymbolicLinkItselfChangesNeverItsTarget) {
     EXPECT_EQ(Read("target.txt").lastWrite, kOld);
 }
 
+// A batch reads back the first object it meets on a volume, and no other object there;
+// on an ordinary folder the time is kept as given.
+TEST_F(FileTimesOnDisk, WriterReadsBackTheFirstObjectOfAVolumeOnly) {
+    temp.Create({"a.txt", "b.txt", "sub/", "sub/c.txt"});
+    FileTimesWriter writer;
+    const FileTimeChange change{std::nullopt, kNewer, kNewer};
+    const TimesSetOutcome first = writer.Set(temp.Path("a.txt"), kOpenFolderFlag, change);
+    EXPECT_TRUE(first.changed());
+    EXPECT_EQ(first.readBack, TimesReadBack::Stored);
+    for (const char* later : {"b.txt", "sub/", "sub/c.txt"}) {
+        const TimesSetOutcome outcome = writer.Set(temp.Path(later), kOpenFolderFlag, change);
+        EXPECT_TRUE(outcome.changed()) << later;
+        EXPECT_EQ(outcome.readBack, TimesReadBack::NotRead) << later;
+        EXPECT_EQ(Read(later).lastWrite, kNewer) << later;
+    }
+    EXPECT_EQ(writer.Set(temp.Path("missing.txt"), kOpenFolderFlag, change).changed(), false);
+}
+
+// FAT keeps last-write times in steps of 2 s: anything closer counts as kept.
+TEST(StoredTime, ToleratesTheCoarsestGranularityOnly) {
+    const struct {
+        std::int64_t offsetTicks;
+        bool stored;
+    } cases[] = {{0, true},
+                 {kTicksPerSecond * 2 - 1, true},
+                 {-(kTicksPerSecond * 2 - 1), true},
+                 {kTicksPerSecond * 2, false},
+                 {-kTicksPerSecond * 2, false},
+                 {kTicksPerSecond * 86400, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(TimeStoredAsGiven(kNewer, {kNewer.ticks + c.offsetTicks}), c.stored)
+            << c.offsetTicks;
+    }
+}
+
 TEST_F(FileTimesOnDisk, ReadsTheBirthTimeWhereTheFileSystemKeepsIt) {
     const std::time_t before = std::time(nullptr);
     temp.Create({"a.txt"});

@@ -409,6 +409,52 @@ TEST(TimestampTexts, ResultMessages) {
     EXPECT_FALSE(TimestampResultMessage({}, true).has_value());
 }
 
+// A volume that could not keep the picked time: what it would keep, and what changed.
+TEST(TimestampTexts, NotStoredMessages) {
+    rivenor::testing::PinBerlinTimeZone();
+    const std::u16string head = u"指定された日時はこのドライブでは記録出来ません。\r\n";
+    const std::u16string hint =
+        u"（2500/06/15 12:00:00 は 2446/05/11 00:38:55 として記録されます。）\r\n";
+    const struct {
+        std::int32_t changed;
+        bool restored, known;
+        std::u16string text;
+    } cases[] = {
+        {0, true, true, head + hint + u"ファイルの日時は変更していません。"},
+        {5, true, true, head + hint + u"5件のファイルを変更した所で中止しました。"},
+        {0, false, true, head + hint + u"1件のファイルの日時を元に戻せませんでした。"},
+        {2, false, true,
+         head + hint + u"2件のファイルを変更した所で中止しました。\r\n" +
+             u"1件のファイルの日時を元に戻せませんでした。"},
+        {0, true, false, head + u"ファイルの日時は変更していません。"},
+    };
+    for (const auto& c : cases) {
+        TimestampResult result;
+        result.changed = c.changed;
+        result.failed = 1;
+        result.notStored = true;
+        result.restored = c.restored;
+        if (c.known) {
+            result.picked = FileTimeFromUnix(16739517600);    // 2500-06-15 10:00 UTC
+            result.storedAs = FileTimeFromUnix(17179869183 - 2147483648);  // ext4's last second
+        }
+        for (const bool single : {true, false}) {
+            EXPECT_EQ(TimestampResultMessage(result, single),
+                      (MessageBoxRequest{c.text, MessageButtons::Ok, MessageIcon::Error,
+                                         DefaultButton::First}));
+        }
+    }
+    // Several single changes: the one that stopped them decides the message.
+    TimestampResult sum;
+    sum += TimestampResult{2, 0, false};
+    TimestampResult stopped;
+    stopped.failed = 1;
+    stopped.notStored = true;
+    sum += stopped;
+    EXPECT_EQ(TimestampResultMessage(sum, false)->text,
+              head + u"2件のファイルを変更した所で中止しました。");
+}
+
 // The individual change over several files adds the results up.
 TEST(TimestampTexts, ResultsAddUp) {
     TimestampResult sum;

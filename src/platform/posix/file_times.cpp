@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
@@ -48,6 +50,44 @@ bool IsValidCalendarTime(const LocalDateTime& t) {
     return t.year >= 1601 && t.year <= 30827 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
            t.day <= DaysInMonth(t.year, t.month) && t.hour >= 0 && t.hour <= 23 && t.minute >= 0 &&
            t.minute <= 59 && t.second >= 0 && t.second <= 59;
+}
+
+// The object's times and volume, never through a link. `fresh` asks the file system
+// itself rather than what the kernel holds (a FUSE volume may store something else).
+bool TimesAt(int dirFd, const char* name, struct statx& st, bool fresh) {
+    const int sync = fresh ? AT_STATX_FORCE_SYNC : AT_STATX_SYNC_AS_STAT;
+    return statx(dirFd, name, AT_SYMLINK_NOFOLLOW | sync, STATX_ATIME | STATX_MTIME, &st) == 0;
+}
+
+std::uint64_t VolumeOf(const struct statx& st) {
+    return static_cast<std::uint64_t>(makedev(st.stx_dev_major, st.stx_dev_minor));
+}
+
+struct timespec FromStatxTime(const struct statx_timestamp& t) {
+    struct timespec ts {};
+    ts.tv_sec = static_cast<time_t>(t.tv_sec);
+    ts.tv_nsec = static_cast<long>(t.tv_nsec);
+    return ts;
+}
+
+// Compares the last-write time that the volume kept with the one given; a volume that
+// made something else of it gets the object's old times back.
+TimesSetOutcome ReadBack(int dirFd, const char* name, const FileTimeChange& change,
+                         const struct statx& before) {
+    TimesSetOutcome outcome;
+    struct statx after {};
+    if (!TimesAt(dirFd, name, after, true)) return outcome;
+    const FileTime stored = FromStatx(after.stx_mtime);
+    if (!change.lastWrite || TimeStoredAsGiven(*change.lastWrite, stored)) {
+        outcome.readBack = TimesReadBack::Stored;
+        return outcome;
+    }
+    outcome.readBack = TimesReadBack::NotStored;
+    outcome.storedAs = stored;
+    const struct timespec old[2] = {FromStatxTime(before.stx_atime),
+                                    FromStatxTime(before.stx_mtime)};
+    outcome.restored = utimensat(dirFd, name, old, AT_SYMLINK_NOFOLLOW) == 0;
+    return outcome;
 }
 
 }  // namespace
@@ -114,32 +154,63 @@ FileTimesWriter::~FileTimesWriter() {
     if (folderHandle_ >= 0) close(static_cast<int>(folderHandle_));
 }
 
-FsResult FileTimesWriter::Set(const std::u16string& path, std::uint32_t openFlags,
-                              const FileTimeChange& change) {
+TimesSetOutcome FileTimesWriter::Set(const std::u16string& path, std::uint32_t openFlags,
+                                     const FileTimeChange& change) {
     std::string native = posix::NativePath(path);
+    // A batch names folders with a trailing separator: such an object may be a mount point.
+    const bool isFolder = native.size() > 1 && native.back() == '/';
     while (native.size() > 1 && native.back() == '/') native.pop_back();
     const std::size_t slash = native.rfind('/');
+    int dirFd = AT_FDCWD;
+    const char* name = native.c_str();
     if ((openFlags & kOpenFolderFlag) == 0 || slash == std::string::npos || slash == 0 ||
         (change.creation && !CanSetCreationTime())) {
         FileTimesHandle handle;
-        if (FsResult opened = handle.Open(path, TimesAccess::ReadWrite, openFlags); !opened) return opened;
-        return handle.Set(change);
+        if (FsResult opened = handle.Open(path, TimesAccess::ReadWrite, openFlags); !opened) {
+            return {opened};
+        }
+        // What this platform cannot set is refused there; nothing is read back then.
+        if (change.creation && !CanSetCreationTime()) return {handle.Set(change)};
+    } else {
+        const std::string_view folder(native.data(), slash);
+        if (folderHandle_ < 0 || folder != folder_) {
+            if (folderHandle_ >= 0) close(static_cast<int>(folderHandle_));
+            folder_.assign(folder);
+            folderHandle_ = open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            folderVolume_.reset();
+            struct stat st {};
+            if (folderHandle_ >= 0 && fstat(static_cast<int>(folderHandle_), &st) == 0) {
+                folderVolume_ = static_cast<std::uint64_t>(st.st_dev);
+            }
+        }
+        if (folderHandle_ >= 0) {
+            dirFd = static_cast<int>(folderHandle_);
+            name = native.c_str() + slash + 1;
+        }
     }
-    if (const int fault = InjectedFault(FsCall::SetTimes, native)) return FsResult::Failure(fault);
-    if (!change.lastAccess && !change.lastWrite) return FsResult::Success();
+    if (const int fault = InjectedFault(FsCall::SetTimes, native))
+        return {FsResult::Failure(fault)};
+    if (!change.lastAccess && !change.lastWrite) return {FsResult::Success()};
 
-    const std::string_view folder(native.data(), slash);
-    if (folderHandle_ < 0 || folder != folder_) {
-        if (folderHandle_ >= 0) close(static_cast<int>(folderHandle_));
-        folder_.assign(folder);
-        folderHandle_ = open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    // A file lies on the volume of its folder; anything else is asked.
+    std::optional<std::uint64_t> volume;
+    if (!isFolder && dirFd != AT_FDCWD) volume = folderVolume_;
+    struct statx before {};
+    bool haveBefore = false;
+    if (!volume && TimesAt(dirFd, name, before, false)) {
+        volume = VolumeOf(before);
+        haveBefore = true;
     }
+    const bool check = volume && std::find(checkedVolumes_.begin(), checkedVolumes_.end(),
+                                           *volume) == checkedVolumes_.end();
+    if (check && !haveBefore) haveBefore = TimesAt(dirFd, name, before, false);
+
     const struct timespec times[2] = {ToTimespec(change.lastAccess), ToTimespec(change.lastWrite)};
-    const int dirFd = folderHandle_ >= 0 ? static_cast<int>(folderHandle_) : AT_FDCWD;
-    const char* name = folderHandle_ >= 0 ? native.c_str() + slash + 1 : native.c_str();
     // Never through a symbolic link: a link met in a walk may point out of the tree.
-    if (utimensat(dirFd, name, times, AT_SYMLINK_NOFOLLOW) != 0) return FsResult::Failure(errno);
-    return FsResult::Success();
+    if (utimensat(dirFd, name, times, AT_SYMLINK_NOFOLLOW) != 0) return {FsResult::Failure(errno)};
+    if (!check || !haveBefore) return {FsResult::Success()};
+    checkedVolumes_.push_back(*volume);
+    return ReadBack(dirFd, name, change, before);
 }
 
 void FileTimesHandle::Close() {

@@ -6,6 +6,8 @@
 
 #include "platform/file_times.h"
 
+#include <algorithm>
+
 #include "platform/win32/win32_api.h"
 
 namespace rivenor::platform {
@@ -120,12 +122,80 @@ FsResult FileTimesHandle::Set(const FileTimeChange& change) {
 
 FileTimesWriter::~FileTimesWriter() = default;
 
+namespace {
+
+// Compares what GetFileTime reports after SetFileTime with the times given; a volume
+// that made something else of them (FAT keeps 1980 to 2107 only) gets the old ones back.
+TimesSetOutcome ReadBack(HANDLE file, const FileTimeChange& change, const FILETIME old[3]) {
+    TimesSetOutcome outcome;
+    FILETIME creation, lastAccess, lastWrite;
+    if (!GetFileTime(file, &creation, &lastAccess, &lastWrite)) return outcome;
+    outcome.readBack = TimesReadBack::Stored;
+    if (change.lastWrite && !TimeStoredAsGiven(*change.lastWrite, FromFiletime(lastWrite))) {
+        outcome.storedAs = FromFiletime(lastWrite);
+    } else if (change.creation && !TimeStoredAsGiven(*change.creation, FromFiletime(creation))) {
+        outcome.storedAs = FromFiletime(creation);
+    } else {
+        return outcome;
+    }
+    outcome.readBack = TimesReadBack::NotStored;
+    outcome.restored = SetFileTime(file, &old[0], &old[1], &old[2]) != FALSE;
+    return outcome;
+}
+
+}  // namespace
+
 // Windows has no handle-relative way to set times; each object is opened by its path.
-FsResult FileTimesWriter::Set(const std::u16string& path, std::uint32_t openFlags,
-                              const FileTimeChange& change) {
+TimesSetOutcome FileTimesWriter::Set(const std::u16string& path, std::uint32_t openFlags,
+                                     const FileTimeChange& change) {
     FileTimesHandle handle;
-    if (FsResult opened = handle.Open(path, TimesAccess::ReadWrite, openFlags); !opened) return opened;
-    return handle.Set(change);
+    if (FsResult opened = handle.Open(path, TimesAccess::ReadWrite, openFlags); !opened) {
+        return {opened};
+    }
+    const std::string seam = win32::SeamPath(path);
+    if (InjectedAt(FsCall::SetTimes, seam)) return {win32::LastError()};
+    if (!change.creation && !change.lastAccess && !change.lastWrite) return {FsResult::Success()};
+    ScopedHandle file(
+        OpenForTimes(seam, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kOpenFolderFlag));
+    if (!file.valid()) return {win32::LastError()};
+
+    // A batch names folders with a trailing separator: such an object may be a mount
+    // point. A file lies on the volume of its folder, asked once per folder.
+    std::string_view object(seam);
+    const bool isFolder = !object.empty() && (object.back() == '\\' || object.back() == '/');
+    while (object.size() > 1 && (object.back() == '\\' || object.back() == '/')) {
+        object.remove_suffix(1);
+    }
+    const std::string_view folder = object.substr(0, object.find_last_of("\\/") + 1);
+    std::optional<std::uint64_t> volume;
+    if (!isFolder && folderVolume_ && folder == folder_) {
+        volume = folderVolume_;
+    } else {
+        BY_HANDLE_FILE_INFORMATION info;
+        if (GetFileInformationByHandle(file.get(), &info)) volume = info.dwVolumeSerialNumber;
+        if (!isFolder) {
+            folder_.assign(folder);
+            folderVolume_ = volume;
+        }
+    }
+    const bool check = volume && std::find(checkedVolumes_.begin(), checkedVolumes_.end(),
+                                           *volume) == checkedVolumes_.end();
+    FILETIME old[3];
+    const bool haveOld = check && GetFileTime(file.get(), &old[0], &old[1], &old[2]);
+
+    FILETIME creation, lastAccess, lastWrite;
+    if (change.creation) creation = ToFiletime(*change.creation);
+    if (change.lastAccess) lastAccess = ToFiletime(*change.lastAccess);
+    if (change.lastWrite) lastWrite = ToFiletime(*change.lastWrite);
+    // A null pointer leaves that time as it is; all given times are written in one call.
+    if (!SetFileTime(file.get(), change.creation ? &creation : nullptr,
+                     change.lastAccess ? &lastAccess : nullptr,
+                     change.lastWrite ? &lastWrite : nullptr)) {
+        return {win32::LastError()};
+    }
+    if (!haveOld) return {FsResult::Success()};
+    checkedVolumes_.push_back(*volume);
+    return ReadBack(file.get(), change, old);
 }
 
 void FileTimesHandle::Close() {
