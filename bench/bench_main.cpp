@@ -1,7 +1,7 @@
 // rivenor_bench: the engines against the machine's limit and the tools a user would pick
 // instead. `bench/run.sh` is the way in; see README.md, section Benchmarks.
 //
-//   rivenor_bench [--smoke] [--rounds N] [--warmups N] [--only rename,names,times] [--keep]
+//   rivenor_bench [--smoke] [--rounds N] [--warmups N] [--only rename,undo,names,times] [--keep]
 //   rivenor_bench child ...        one measured run (see children.h)
 
 #include <sys/utsname.h>
@@ -26,14 +26,14 @@ struct Options {
     bool smoke = false;
     int rounds = -1;
     int warmups = -1;
-    std::string only = "rename,names,times";
+    std::string only = "rename,undo,names,times";
     bool keep = false;
 };
 
 int Usage() {
     std::fprintf(stderr,
                  "usage: rivenor_bench [--smoke] [--rounds N] [--warmups N] "
-                 "[--only rename,names,times] [--keep]\n");
+                 "[--only rename,undo,names,times] [--keep]\n");
     return 64;
 }
 
@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
     driver.PrintHeader(std::string("Rivenor benchmarks, ") + (options.smoke ? "smoke" : "full") +
                        " size, fixtures in " + setup.scratch + "\n" + MachineLine());
     if (Wanted(options, "rename")) RunRenameJobs(driver, setup);
+    if (Wanted(options, "undo")) RunUndoJobs(driver, setup);
     if (Wanted(options, "names") || Wanted(options, "times")) MakeSharedTree(setup);
     if (Wanted(options, "names")) RunNameListJobs(driver, setup);
     if (Wanted(options, "times")) RunTimestampJobs(driver, setup);

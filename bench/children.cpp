@@ -14,6 +14,7 @@
 #include "listup/name_list_writer.h"
 #include "platform/file_times.h"
 #include "rename/rename_run.h"
+#include "rename/rename_undo.h"
 #include "timestamp/timestamp_engine.h"
 
 namespace rivenor::bench {
@@ -22,7 +23,7 @@ namespace {
 
 // Answers every question Yes and drops every message, so only the engine's work counts.
 class YesRenameHost : public RenameHost {
-public:
+  public:
     int ShowMessage(const MessageBoxRequest& request) override {
         return request.buttons == MessageButtons::YesNo ? kAnswerYes : kAnswerOk;
     }
@@ -31,7 +32,7 @@ public:
 };
 
 class YesTimestampHost : public TimestampHost {
-public:
+  public:
     int ShowMessage(const MessageBoxRequest& request) override {
         return request.buttons == MessageButtons::YesNo ? kAnswerYes : kAnswerOk;
     }
@@ -39,7 +40,7 @@ public:
 };
 
 class YesNameListHost : public NameListHost {
-public:
+  public:
     int ShowMessage(const MessageBoxRequest& request) override {
         return request.buttons == MessageButtons::YesNo ? kAnswerYes : kAnswerOk;
     }
@@ -47,7 +48,7 @@ public:
 };
 
 class IgnoredCaption : public CaptionSink {
-public:
+  public:
     std::u16string Caption() const override { return u"Rivenor"; }
     void SetCaption(std::u16string_view) override {}
 };
@@ -76,6 +77,15 @@ int EngineRename(int argc, char** argv) {
     }
     YesRenameHost host;
     return RunRename(options, host) == 0 ? 0 : 1;
+}
+
+// Takes the folder's last run back; fails unless every file went back.
+int EngineUndo(int argc, char** argv) {
+    if (argc != 1) return Usage("engine-undo");
+    YesRenameHost host;
+    RenameCounts counts;
+    return UndoLastRun(Path16(argv[0]) + u"/", host, &counts) == 0 && counts.FailedCount == 0 ? 0
+                                                                                              : 1;
 }
 
 int LimitRename(int argc, char** argv) {
@@ -143,6 +153,7 @@ int RunChild(int argc, char** argv) {
     if (argc < 1) return Usage("child");
     const std::string command = argv[0];
     if (command == "engine-rename") return EngineRename(argc - 1, argv + 1);
+    if (command == "engine-undo") return EngineUndo(argc - 1, argv + 1);
     if (command == "limit-rename") return LimitRename(argc - 1, argv + 1);
     if (command == "engine-times") return EngineTimes(argc - 1, argv + 1);
     if (command == "limit-times") return LimitTimes(argc - 1, argv + 1);

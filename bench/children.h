@@ -3,6 +3,7 @@
 // child process of its own, so its time and peak memory are its alone.
 //
 //   rivenor_bench child engine-rename FOLDER RULE DIGITS
+//   rivenor_bench child engine-undo FOLDER
 //   rivenor_bench child limit-rename FOLDER PAIRS [PAIRS...]
 //   rivenor_bench child engine-times ROOT YEAR MONTH DAY HOUR MINUTE SECOND
 //   rivenor_bench child limit-times ROOT SECONDS

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "fixtures.h"
+#include "measure.h"
 #include "platform/file_times.h"
 
 namespace rivenor::bench {
@@ -16,7 +17,9 @@ int Digits(std::size_t n) { return static_cast<int>(std::to_string(n).size()); }
 
 std::string Padded(std::size_t n, int width) {
     std::string digits = std::to_string(n);
-    return std::string(static_cast<std::size_t>(std::max(0, width - static_cast<int>(digits.size()))), '0') +
+    return std::string(
+               static_cast<std::size_t>(std::max(0, width - static_cast<int>(digits.size()))),
+               '0') +
            digits;
 }
 
@@ -52,30 +55,48 @@ void RunOneRenameRule(Driver& driver, const Setup& setup, const std::string& fol
     std::vector<NamePair> pairs;
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string& name = names[i];
-        pairs.push_back({name, rule == 2 ? "img" + Padded(i + 1, digits) + ".txt"
-                                         : "doc" + name.substr(4)});
+        pairs.push_back(
+            {name, rule == 2 ? "img" + Padded(i + 1, digits) + ".txt" : "doc" + name.substr(4)});
     }
     std::vector<std::string> expected;
     for (const NamePair& pair : pairs) expected.push_back(pair.to);
     const std::string pairsFile = setup.scratch + "/pairs-rule" + std::to_string(rule);
     WritePairs(pairsFile, pairs);
 
-    const std::string perlCode =
-        rule == 2 ? "s/^.*(\\.[^.]*)$/sprintf(\"img%0" + std::to_string(digits) + "d%s\", ++$::n, $1)/e"
-                  : "s/file/doc/g";
+    const std::string perlCode = rule == 2 ? "s/^.*(\\.[^.]*)$/sprintf(\"img%0" +
+                                                 std::to_string(digits) + "d%s\", ++$::n, $1)/e"
+                                           : "s/file/doc/g";
     std::vector<std::string> perlArgs = {"file-rename", perlCode};
     perlArgs.insert(perlArgs.end(), names.begin(), names.end());
     const std::string mmvTo = rule == 2 ? "img#1.txt" : "doc#1.txt";
 
     Job job;
-    job.title = rule == 2 ? "rename, rule 2 renumber, no selection (" : "rename, rule 0 replace, no selection (";
+    job.title = rule == 2 ? "rename, rule 2 renumber, no selection ("
+                          : "rename, rule 0 replace, no selection (";
     job.title += Grouped(static_cast<std::int64_t>(names.size())) + " empty files)";
     job.entries = static_cast<std::int64_t>(names.size());
     job.tools = {
-        {"engine RunRename", [=] { return Child(setup, {"engine-rename", folder, std::to_string(rule), std::to_string(digits)}); }, "", 0, false},
-        {"limit renameat2 loop (C)", [=] { return Child(setup, {"limit-rename", folder, pairsFile}); }, "", 1.10, false},
-        {"perl rename", [=] { return Command{perlArgs, folder, ""}; }, "file-rename", 1.0, true},
-        {"mmv", [=] { return Command{{"mmv", "file*.txt", mmvTo}, folder, ""}; }, "mmv", 1.0, true},
+        {"engine RunRename",
+         [=] {
+             return Child(setup,
+                          {"engine-rename", folder, std::to_string(rule), std::to_string(digits)});
+         },
+         "", 0, false},
+        {"limit renameat2 loop (C)",
+         [=] {
+             return Child(setup, {"limit-rename", folder, pairsFile});
+         },
+         "", 1.10, false},
+        {"perl rename",
+         [=] {
+             return Command{perlArgs, folder, ""};
+         },
+         "file-rename", 1.0, true},
+        {"mmv",
+         [=] {
+             return Command{{"mmv", "file*.txt", mmvTo}, folder, ""};
+         },
+         "mmv", 1.0, true},
     };
     job.before = [=](std::size_t) { ForgetEarlierRuns(setup); };
     job.after = [=](std::size_t) {
@@ -109,8 +130,16 @@ void RunReverseRule(Driver& driver, const Setup& setup, const std::string& folde
                 Grouped(static_cast<std::int64_t>(n)) + " empty files)";
     job.entries = static_cast<std::int64_t>(n);
     job.tools = {
-        {"engine RunRename", [=] { return Child(setup, {"engine-rename", folder, "3", ""}); }, "", 0, false},
-        {"limit 2 renameat2 loops (C)", [=] { return Child(setup, {"limit-rename", folder, parkFile, finalFile}); }, "", 1.10, false},
+        {"engine RunRename",
+         [=] {
+             return Child(setup, {"engine-rename", folder, "3", ""});
+         },
+         "", 0, false},
+        {"limit 2 renameat2 loops (C)",
+         [=] {
+             return Child(setup, {"limit-rename", folder, parkFile, finalFile});
+         },
+         "", 1.10, false},
     };
     job.before = [=](std::size_t) { ForgetEarlierRuns(setup); };
     // Each run hands every file its mirror's name, so the next run starts from the same
@@ -126,6 +155,88 @@ void RunReverseRule(Driver& driver, const Setup& setup, const std::string& folde
         return wrong;
     };
     driver.Run(job);
+}
+
+// ---- undo ----
+
+// The undo of a reverse-order run against that run itself: the files go back with one
+// rename each plus one parking per pair of swapped names. Each tool starts from the state
+// the other leaves (the run from the original names, the undo from the run's), and a tool
+// that finds the folder otherwise brings it there first, untimed.
+void RunUndoJob(Driver& driver, const Setup& setup) {
+    const std::string folder = setup.scratch + "/undo-flat";
+    const std::vector<std::string> names = MakeFlatFolder(folder, setup.sizes.flatFiles);
+    const std::size_t n = names.size();
+    // The limit takes back what the run did: a swap through a spare name per pair.
+    std::vector<NamePair> swaps;
+    for (std::size_t i = 0; i < n / 2; ++i) {
+        swaps.push_back({names[i], "~undo"});
+        swaps.push_back({names[n - 1 - i], names[i]});
+        swaps.push_back({"~undo", names[n - 1 - i]});
+    }
+    const std::string swapFile = setup.scratch + "/pairs-undo";
+    WritePairs(swapFile, swaps);
+
+    const std::vector<std::uint64_t> original = InodesOf(folder, names);
+    auto reversed = std::make_shared<bool>(false);  // by an engine run, whose journal is there
+    const auto reverse = [=] {
+        ForgetEarlierRuns(setup);
+        *reversed = RunMeasured(Child(setup, {"engine-rename", folder, "3", ""})).exitCode == 0;
+    };
+    const auto putBack = [=] {
+        if (RunMeasured(Child(setup, {"engine-undo", folder})).exitCode != 0)
+            RebuildFlat(folder, n);
+        *reversed = false;
+    };
+    // Where each name's file should be: its own, or its mirror's.
+    const auto check = [=](bool mirrored) {
+        std::string wrong = CompareNames(folder, names);
+        const std::vector<std::uint64_t> now = InodesOf(folder, names);
+        for (std::size_t i = 0; wrong.empty() && i < n; ++i) {
+            if (now[i] != original[mirrored ? n - 1 - i : i]) {
+                wrong = names[i] + (mirrored ? " did not get its mirror's file"
+                                             : " did not get its own file back");
+            }
+        }
+        return wrong;
+    };
+
+    Job job;
+    job.title =
+        "undo of rule 3 reverse order (" + Grouped(static_cast<std::int64_t>(n)) + " empty files)";
+    job.entries = static_cast<std::int64_t>(n);
+    job.tools = {
+        {"engine UndoLastRun",
+         [=] {
+             return Child(setup, {"engine-undo", folder});
+         },
+         "", 0, false},
+        {"engine RunRename (the run)",
+         [=] {
+             return Child(setup, {"engine-rename", folder, "3", ""});
+         },
+         "", 1.50, false},
+        {"limit renameat2 swaps (C)",
+         [=] {
+             return Child(setup, {"limit-rename", folder, swapFile});
+         },
+         "", 0, false},
+    };
+    job.before = [=](std::size_t tool) {
+        const bool wantsReversed = tool != 1;
+        if (wantsReversed && !*reversed) reverse();
+        if (!wantsReversed && *reversed) putBack();
+        if (tool == 1) ForgetEarlierRuns(setup);
+    };
+    job.after = [=](std::size_t tool) {
+        const bool mirrored = tool == 1;
+        std::string wrong = check(mirrored);
+        *reversed = mirrored && wrong.empty();
+        if (!wrong.empty()) RebuildFlat(folder, n);
+        return wrong;
+    };
+    driver.Run(job);
+    RemoveTree(folder);
 }
 
 // ---- name list ----
@@ -150,7 +261,8 @@ std::string CompareWithReference(const std::string& output, const std::string& r
 void RunOneNameList(Driver& driver, const Setup& setup, bool folders) {
     const std::string root = TreeRoot(setup);
     const std::string output = setup.scratch + "/list.txt";
-    const std::string reference = setup.scratch + (folders ? "/reference-folders.txt" : "/reference-files.txt");
+    const std::string reference =
+        setup.scratch + (folders ? "/reference-folders.txt" : "/reference-files.txt");
     const std::int64_t walked =
         static_cast<std::int64_t>(setup.sizes.treeFolders) * (setup.sizes.filesPerFolder + 1);
     const std::int64_t expected =
@@ -166,10 +278,27 @@ void RunOneNameList(Driver& driver, const Setup& setup, bool folders) {
     if (folders) find.insert(find.end(), {"-mindepth", "1"});
     find.insert(find.end(), {"-type", folders ? "d" : "f"});
     job.tools = {
-        {"engine WriteNameList", [=] { return Child(setup, {"engine-names", root, output, kind}); }, "", 0, false},
-        {"limit getdents64 walk (C)", [=] { return Child(setup, {"limit-names", root, output, kind}); }, "", 1.30, false},
-        {"find DIR > file", [=] { return Command{find, "", output}; }, "find", 1.0, true},
-        {"fdfind -j1 > file", [=] { return Command{{"fdfind", "-j1", "-u", "-t", folders ? "d" : "f", ".", root}, "", output}; }, "fdfind", 0, false},
+        {"engine WriteNameList",
+         [=] {
+             return Child(setup, {"engine-names", root, output, kind});
+         },
+         "", 0, false},
+        {"limit getdents64 walk (C)",
+         [=] {
+             return Child(setup, {"limit-names", root, output, kind});
+         },
+         "", 1.30, false},
+        {"find DIR > file",
+         [=] {
+             return Command{find, "", output};
+         },
+         "find", 1.0, true},
+        {"fdfind -j1 > file",
+         [=] {
+             return Command{
+                 {"fdfind", "-j1", "-u", "-t", folders ? "d" : "f", ".", root}, "", output};
+         },
+         "fdfind", 0, false},
     };
     auto engineListSize = std::make_shared<std::int64_t>(0);
     job.before = [=](std::size_t) { unlink(output.c_str()); };
@@ -182,19 +311,21 @@ void RunOneNameList(Driver& driver, const Setup& setup, bool folders) {
             rename(output.c_str(), reference.c_str());
         } else if (tool == 0) {
             *engineListSize = FileSize(output);
-            if (access(reference.c_str(), F_OK) == 0) return CompareWithReference(output, reference);
+            if (access(reference.c_str(), F_OK) == 0)
+                return CompareWithReference(output, reference);
         }
         return "";
     };
     // A list of a few lines is far below the size of a process; the bound is for big lists.
-    if (!folders) job.moreGoals = [=](const JobResult& result) {
-        const double peak = static_cast<double>(result.tools[0].PeakKb()) * 1024;
-        const double bound = 3.0 * static_cast<double>(*engineListSize);
-        char text[160];
-        std::snprintf(text, sizeof text, "engine peak memory %.1f MB <= 3 x list file %.1f MB",
-                      peak / 1048576, static_cast<double>(*engineListSize) / 1048576);
-        return std::vector<GoalLine>{{text, *engineListSize > 0 && peak <= bound}};
-    };
+    if (!folders)
+        job.moreGoals = [=](const JobResult& result) {
+            const double peak = static_cast<double>(result.tools[0].PeakKb()) * 1024;
+            const double bound = 3.0 * static_cast<double>(*engineListSize);
+            char text[160];
+            std::snprintf(text, sizeof text, "engine peak memory %.1f MB <= 3 x list file %.1f MB",
+                          peak / 1048576, static_cast<double>(*engineListSize) / 1048576);
+            return std::vector<GoalLine>{{text, *engineListSize > 0 && peak <= bound}};
+        };
     driver.Run(job);
 }
 
@@ -207,7 +338,8 @@ struct PickedTime {
 
 PickedTime Picked(const platform::LocalDateTime& local) {
     const std::optional<platform::FileTime> time = platform::LocalToFileTime(local);
-    return {local, time ? (time->ticks - platform::kUnixEpochTicks) / platform::kTicksPerSecond : 0};
+    return {local,
+            time ? (time->ticks - platform::kUnixEpochTicks) / platform::kTicksPerSecond : 0};
 }
 
 // Every folder of the tree and the first and last file of each must carry the time.
@@ -238,6 +370,8 @@ void RunRenameJobs(Driver& driver, const Setup& setup) {
     RemoveTree(folder);
 }
 
+void RunUndoJobs(Driver& driver, const Setup& setup) { RunUndoJob(driver, setup); }
+
 void MakeSharedTree(const Setup& setup) {
     MakeTree(TreeRoot(setup), setup.sizes.treeFolders, setup.sizes.filesPerFolder);
 }
@@ -260,17 +394,28 @@ void RunTimestampJobs(Driver& driver, const Setup& setup) {
     job.title = "timestamps, batch with subfolders and folders (" + Grouped(objects) + " objects)";
     job.entries = objects;
     job.tools = {
-        {"engine ApplyTimestamps", [=] {
+        {"engine ApplyTimestamps",
+         [=] {
              const platform::LocalDateTime& t = current().local;
-             return Child(setup, {"engine-times", root, std::to_string(t.year), std::to_string(t.month),
-                                  std::to_string(t.day), std::to_string(t.hour),
-                                  std::to_string(t.minute), std::to_string(t.second)});
-         }, "", 0, false},
-        {"limit utimensat walk (C)", [=] { return Child(setup, {"limit-times", root, std::to_string(current().seconds)}); }, "", 1.20, false},
-        {"find -exec touch -d {} +", [=] {
+             return Child(setup,
+                          {"engine-times", root, std::to_string(t.year), std::to_string(t.month),
+                           std::to_string(t.day), std::to_string(t.hour), std::to_string(t.minute),
+                           std::to_string(t.second)});
+         },
+         "", 0, false},
+        {"limit utimensat walk (C)",
+         [=] {
+             return Child(setup, {"limit-times", root, std::to_string(current().seconds)});
+         },
+         "", 1.20, false},
+        {"find -exec touch -d {} +",
+         [=] {
              return Command{{"find", root, "-mindepth", "1", "-exec", "touch", "-d",
-                             "@" + std::to_string(current().seconds), "{}", "+"}, "", ""};
-         }, "touch", 0, false},
+                             "@" + std::to_string(current().seconds), "{}", "+"},
+                            "",
+                            ""};
+         },
+         "touch", 0, false},
     };
     job.after = [=](std::size_t) {
         const std::string wrong = CheckTimes(setup, current().seconds);

@@ -9,8 +9,8 @@
 namespace rivenor::bench {
 
 struct Sizes {
-    int flatFiles = 30000;        // the rename folder
-    int treeFolders = 1000;       // the tree of the name list and the timestamps
+    int flatFiles = 30000;   // the rename folder
+    int treeFolders = 1000;  // the tree of the name list and the timestamps
     int filesPerFolder = 1000;
 };
 
@@ -21,6 +21,8 @@ struct Setup {
 };
 
 void RunRenameJobs(Driver& driver, const Setup& setup);
+// The undo of a reverse-order run, beside that run.
+void RunUndoJobs(Driver& driver, const Setup& setup);
 // The tree is made once and shared by the name list and the timestamp jobs.
 void MakeSharedTree(const Setup& setup);
 void RunNameListJobs(Driver& driver, const Setup& setup);

@@ -12,6 +12,7 @@ if ! out=$(bench/run.sh --smoke --build "$build" 2>&1); then
 fi
 echo "$out"
 rows=("engine RunRename" "limit renameat2 loop" "limit 2 renameat2 loops" "perl rename" "mmv"
+      "engine UndoLastRun" "limit renameat2 swaps"
       "limit getdents64 walk" "find DIR > file" "fdfind -j1" "engine ApplyTimestamps"
       "limit utimensat walk" "find -exec touch" "Goals")
 [[ -x "$build/bench/rivenor_gui_bench" ]] && rows+=("File1" "Dir1")
