@@ -261,6 +261,24 @@ std::u16string GoneLine(std::int64_t gone) {
            u"件のファイルは変換後に削除または置き換えられたため、元に戻しませんでした。";
 }
 
+// Where each file of the folder's journal is now: those to move back, and the last
+// records of those removed or replaced since. The journal is let go before the renames.
+void FindFiles(const std::u16string& folder, std::vector<Move>& moves,
+               std::vector<std::size_t>& gone) {
+    const std::optional<Journal> journal = ReadJournal(folder);
+    if (!journal) return;
+    platform::FolderHandle handle;
+    handle.Open(folder);
+    for (const Chain& chain : ChainsOf(*journal)) {
+        if (!chain.moved || chain.gone) continue;
+        if (const std::optional<Location> now = Locate(handle, chain); !now) {
+            gone.push_back(chain.last);
+        } else if (now->name != chain.original) {
+            moves.push_back({chain.last, now->name, chain.original, now->identity});
+        }
+    }
+}
+
 }  // namespace
 
 bool HasUndo(const std::u16string& folder) {
@@ -279,21 +297,9 @@ bool HasUndo(const std::u16string& folder) {
 
 std::int16_t UndoLastRun(const std::u16string& folder, MessageHost& host, RenameCounts* counts,
                          const UndoProgress& progress) {
-    const std::optional<Journal> journal = ReadJournal(folder);
     std::vector<Move> moves;
     std::vector<std::size_t> gone;  // last records of the files removed or replaced since
-    if (journal) {
-        platform::FolderHandle handle;
-        handle.Open(folder);
-        for (const Chain& chain : ChainsOf(*journal)) {
-            if (!chain.moved || chain.gone) continue;
-            if (const std::optional<Location> now = Locate(handle, chain); !now) {
-                gone.push_back(chain.last);
-            } else if (now->name != chain.original) {
-                moves.push_back({chain.last, now->name, chain.original, now->identity});
-            }
-        }
-    }
+    FindFiles(folder, moves, gone);
     if (moves.empty()) {
         // Nothing is left that could be taken back, now or later.
         RemoveJournal(folder);
