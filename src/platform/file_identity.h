@@ -28,16 +28,19 @@ struct FileIdentity {
 FsResult GetFileIdentity(const std::u16string& path, FileIdentity& identity);
 // What tells one folder from every other while it exists, however it is reached: its
 // device and file number, and its creation time where the file system keeps one (a
-// folder made after another was removed may be given the same number).
+// POSIX folder made after another was removed may be given the same number).
 struct FolderIdentity {
     std::uint64_t device = 0;  // as FileIdentity
     std::uint64_t file = 0;
-    std::int64_t created = 0;  // ns since 1970 (POSIX), 100 ns since 1601 (Windows); 0: unknown
+    std::int64_t created = 0;  // ns since 1970 (POSIX); 0: unknown, and always on Windows
 
-    // The same folder, as far as can be told: a creation time counts where both know one.
-    bool SameFolder(const FolderIdentity& other) const {
-        return device == other.device && file == other.file &&
-               (created == 0 || other.created == 0 || created == other.created);
+    bool SameNumber(const FolderIdentity& other) const {
+        return device == other.device && file == other.file;
+    }
+    // Whether both creation times are known, so that SameNumber and equal times tell one
+    // folder for certain.
+    bool BothCreated(const FolderIdentity& other) const {
+        return created != 0 && other.created != 0;
     }
     bool operator==(const FolderIdentity&) const = default;
 };

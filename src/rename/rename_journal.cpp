@@ -235,6 +235,24 @@ std::u16string JournalPath(const std::u16string& folder) {
 
 namespace {
 
+// Whether a journal that names `recorded` as its folder is that of `folder`. A removed
+// folder's number may be given to a folder made later: the creation time tells them
+// apart where the volume keeps one; elsewhere the path the journal was written through
+// must still lead to this folder (so a link to it or from it does, an old path left
+// empty or taken by another folder does not). Journals of earlier versions go by the
+// path as spelt.
+bool Belongs(const Journal& journal, const std::optional<platform::FolderIdentity>& recorded,
+             const std::u16string& folder,
+             const std::optional<platform::FolderIdentity>& identity) {
+    if (!recorded || !identity) {
+        return platform::FolderNameKey(journal.Folder) == platform::FolderNameKey(folder);
+    }
+    if (!recorded->SameNumber(*identity)) return false;
+    if (recorded->BothCreated(*identity)) return recorded->created == identity->created;
+    const std::optional<platform::FolderIdentity> writtenThrough = FolderIdentity(journal.Folder);
+    return writtenThrough && writtenThrough->SameNumber(*identity);
+}
+
 std::optional<Journal> ParseJournal(std::string_view bytes, const std::u16string& folder,
                                     const std::optional<platform::FolderIdentity>& identity) {
     Journal journal;
@@ -282,13 +300,7 @@ std::optional<Journal> ParseJournal(std::string_view bytes, const std::u16string
         }
     }
     if (lineNumber < 2) return std::nullopt;
-    // The folder it was written for: by identity where both are known (a folder made
-    // since under the old path, or given the old one's number, is another folder), else
-    // by the path as spelt.
-    const bool belongs = recorded && identity ? recorded->SameFolder(*identity)
-                                              : platform::FolderNameKey(journal.Folder) ==
-                                                    platform::FolderNameKey(folder);
-    if (!belongs) return std::nullopt;
+    if (!Belongs(journal, recorded, folder, identity)) return std::nullopt;
     return journal;
 }
 

@@ -180,6 +180,9 @@ TEST_F(FolderIdentityTest, ARunIsTakenBackThroughAnyPathToItsFolder) {
         {"run through the folder, undone through a link", "real", "link"},
         {"folder renamed after the run", "real", "moved"},
     };
+    // A folder renamed is only known again by its creation time.
+    platform::FolderIdentity probe;
+    ASSERT_TRUE(platform::GetFolderIdentity(data.Folder(), probe));
     for (const Case& c : cases) {
         TempFolder root;
         root.Create({"real/a.txt", "real/b.txt"});
@@ -188,6 +191,7 @@ TEST_F(FolderIdentityTest, ARunIsTakenBackThroughAnyPathToItsFolder) {
             (c.runThrough == std::string("link") || c.undoThrough == std::string("link"))) {
             continue;  // no links here (Windows without the privilege)
         }
+        if (c.undoThrough == std::string("moved") && probe.created == 0) continue;
         RenameOptions options = Options(1);
         options.Folder = WithSeparator(root.path() / c.runThrough);
         options.TargetText = u"n";
@@ -213,31 +217,48 @@ TEST_F(FolderIdentityTest, ARunIsTakenBackThroughAnyPathToItsFolder) {
     }
 }
 
-TEST_F(FolderIdentityTest, AJournalOfAFolderRemovedBeforeThisOneWasMadeIsNotItsOwn) {
+TEST_F(FolderIdentityTest, AJournalWithTheFoldersNumberIsItsOwnOnlyWhenItCanBeToldFromALaterOne) {
     dir.Create({"na.txt"});
+    TempFolder other;
+    std::u16string removed;
+    {
+        TempFolder gone;
+        removed = gone.Folder();
+    }
     platform::FolderIdentity folder;
     platform::FileIdentity file;
     ASSERT_TRUE(platform::GetFolderIdentity(dir.Folder(), folder));
     ASSERT_TRUE(platform::GetFileIdentity(dir.Path("na.txt"), file));
-    if (folder.created == 0) GTEST_SKIP() << "no creation times of folders here";
-    // The same numbers (a file system may hand them on), another creation time.
-    const auto journal = [&](std::int64_t created) {
-        return "Rivenor rename journal 1\r\nF\t" + EscapeJournalName(dir.Folder()) + "\r\nK\t" +
-               std::to_string(folder.device) + "\t" + std::to_string(folder.file) + "\t" +
-               std::to_string(created) + "\r\nR\ta.txt\tna.txt\t" + std::to_string(file.device) +
-               "\t" + std::to_string(file.file) + "\t0\t0\r\nO\t0\tD\r\nE\r\n";
+    // The folder's numbers (a volume may hand them on to a folder made later) with:
+    struct Case {
+        const char* what;
+        std::int64_t created;  // 0: unknown
+        std::u16string writtenThrough;
+        bool belongs;
+    } cases[] = {
+        {"its creation time", folder.created, dir.Folder(), true},
+        {"another creation time", folder.created - 1, dir.Folder(), false},
+        {"no creation time, written through its path", 0, dir.Folder(), true},
+        {"no creation time, written through a path now gone", 0, removed, false},
+        {"no creation time, written through another folder's path", 0, other.Folder(), false},
     };
     ASSERT_TRUE(platform::CreateFolders(data.Folder() + u"undo"));
-    ASSERT_TRUE(
-        platform::ReplaceFileContents(JournalPath(dir.Folder()), journal(folder.created - 1)));
-    EXPECT_FALSE(ReadJournal(dir.Folder()));
-    EXPECT_FALSE(HasUndo(dir.Folder()));
-    host = {};
-    EXPECT_EQ(UndoLastRun(dir.Folder(), host), -1);
-    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"na.txt"}));
-
-    ASSERT_TRUE(platform::ReplaceFileContents(JournalPath(dir.Folder()), journal(folder.created)));
-    EXPECT_TRUE(HasUndo(dir.Folder()));
+    for (const Case& c : cases) {
+        if (c.created != 0 && folder.created == 0) continue;  // no creation times of folders
+        const std::string journal =
+            "Rivenor rename journal 1\r\nF\t" + EscapeJournalName(c.writtenThrough) + "\r\nK\t" +
+            std::to_string(folder.device) + "\t" + std::to_string(folder.file) + "\t" +
+            std::to_string(c.created) + "\r\nR\ta.txt\tna.txt\t" + std::to_string(file.device) +
+            "\t" + std::to_string(file.file) + "\t0\t0\r\nO\t0\tD\r\nE\r\n";
+        ASSERT_TRUE(platform::ReplaceFileContents(JournalPath(dir.Folder()), journal)) << c.what;
+        EXPECT_EQ(ReadJournal(dir.Folder()).has_value(), c.belongs) << c.what;
+        EXPECT_EQ(HasUndo(dir.Folder()), c.belongs) << c.what;
+        if (!c.belongs) {
+            host = {};
+            EXPECT_EQ(UndoLastRun(dir.Folder(), host), -1) << c.what;
+            EXPECT_EQ(dir.Names(), (std::vector<std::string>{"na.txt"})) << c.what;
+        }
+    }
 }
 
 // Earlier versions named the journal after the folder's path: FNV-1a over its UTF-16

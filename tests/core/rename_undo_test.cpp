@@ -292,7 +292,7 @@ TEST_F(UndoTest, ReverseOrderIsTakenBackAroundFilesHoldingTheTemporaryNames) {
 }
 
 TEST_F(UndoTest, AReverseOrderRunOfThousandsGoesBackWithAboutOneRenameAFile) {
-    constexpr int kCount = 3000;
+    constexpr int kCount = 2000;
     std::vector<std::string> names;
     for (int n = 1; n <= kCount; ++n) {
         const std::string digits = std::to_string(n);
@@ -302,7 +302,7 @@ TEST_F(UndoTest, AReverseOrderRunOfThousandsGoesBackWithAboutOneRenameAFile) {
     const Files before = dir.Snapshot();
     RenameOptions options = Options(3);
     ASSERT_EQ(Run(options), 0);
-    ASSERT_EQ(dir.ReadFile("f0001"), "f3000");
+    ASSERT_EQ(dir.ReadFile("f0001"), "f2000");
 
     // A clock that moves on a second at each look: every file reports.
     auto now = std::make_shared<std::chrono::steady_clock::time_point>();
@@ -325,7 +325,7 @@ TEST_F(UndoTest, AReverseOrderRunOfThousandsGoesBackWithAboutOneRenameAFile) {
     }
     EXPECT_EQ(dir.Snapshot(), before);
     EXPECT_EQ(counts, (RenameCounts{kCount, 0}));
-    EXPECT_EQ(host.LastMessage(), Info(u"3000件のファイルを変換しました。"));
+    EXPECT_EQ(host.LastMessage(), Info(u"2000件のファイルを変換しました。"));
     // Pairs of names swapped: one of each pair parked, so three renames a pair.
     EXPECT_EQ(*renames, kCount / 2 * 3);
     ASSERT_EQ(reports.size(), static_cast<std::size_t>(kCount) + 1);

@@ -42,11 +42,12 @@ FsResult GetFolderIdentity(const std::u16string& folder, FolderIdentity& identit
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         return FsResult::Failure(ERROR_DIRECTORY);
     }
+    // NTFS hands a file number on with a new sequence number in its top bits, so the
+    // number alone tells a later folder apart. The creation time is left out: Wine, which
+    // keeps none, reports one that moves with every change in the folder.
     identity.device = entry.device;
     identity.file = entry.file;
-    identity.created = static_cast<std::int64_t>(
-        (static_cast<std::uint64_t>(info.ftCreationTime.dwHighDateTime) << 32) |
-        info.ftCreationTime.dwLowDateTime);
+    identity.created = 0;
     return FsResult::Success();
 }
 
