@@ -126,8 +126,8 @@ class ProgressThrottle {
 // Moves every file back in dependency order: a file whose old name is borne by another
 // file still to go back waits for that one, and is tried as soon as it has gone; ready
 // files are taken in order (later records first). When every file left waits for another,
-// the rest are cycles: one file of the first is parked. Each file is looked up a bounded
-// number of times, so the whole undo costs O(n log n) lookups and about one rename a file.
+// the rest are cycles: one file of the first is parked. Each file is tried a bounded
+// number of times, so the whole undo costs O(n log n) and about one rename a file.
 class Undo {
   public:
     Undo(const std::u16string& folder, std::vector<Move> moves, const UndoProgress& progress)
