@@ -56,8 +56,4 @@ std::u16string FolderNameKey(std::u16string_view name);
 // platform compares names as they are, or else made in `scratch`, whose storage is reused.
 std::u16string_view FolderNameKey(std::u16string_view name, std::u16string& scratch);
 
-// Whether a rename of an entry to exactly the name it already has counts as done (POSIX
-// refuses it as a taken name).
-bool RenameToOwnNameSucceeds();
-
 }  // namespace rivenor::platform

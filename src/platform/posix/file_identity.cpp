@@ -49,6 +49,4 @@ std::u16string FolderNameKey(std::u16string_view name) { return std::u16string(n
 
 std::u16string_view FolderNameKey(std::u16string_view name, std::u16string&) { return name; }
 
-bool RenameToOwnNameSucceeds() { return false; }
-
 }  // namespace rivenor::platform

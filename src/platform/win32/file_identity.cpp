@@ -63,7 +63,4 @@ std::u16string_view FolderNameKey(std::u16string_view name, std::u16string& scra
     return scratch;
 }
 
-// MoveFileExW treats a rename onto the very same name as done.
-bool RenameToOwnNameSucceeds() { return true; }
-
 }  // namespace rivenor::platform
