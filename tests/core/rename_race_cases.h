@@ -42,14 +42,16 @@ inline RenameOptions OptionsFor(const RaceCase& c, const TempFolder& folder) {
     return options;
 }
 
-class RenameRaceTest : public RenameTest, public ::testing::WithParamInterface<RaceCase> {
+class RaceChecks : public RenameTest {
   protected:
     // Runs `c` with the other process acting as `step` says, and `also` failing calls of
     // its own.
     void Check(const RaceCase& c, const RaceStep& step, platform::FaultHook also = nullptr);
 };
 
-inline void RenameRaceTest::Check(const RaceCase& c, const RaceStep& step,
+class RenameRaceTest : public RaceChecks, public ::testing::WithParamInterface<RaceCase> {};
+
+inline void RaceChecks::Check(const RaceCase& c, const RaceStep& step,
                                   platform::FaultHook also) {
     TempFolder folder;
     folder.Create(c.files);
