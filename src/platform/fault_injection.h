@@ -20,6 +20,8 @@ enum class FsCall {
     Replace,      // move a finished temporary file over its destination
     SetTimes,     // set file times
     GetTimes,     // read file times
+    Reserve,      // create a new name exclusively, for a rename to go over it
+    RenameOver,   // a rename onto the run's own reservation of the new name
 };
 
 // Returns 0 to let the call go through, or an error number that the call then fails with.

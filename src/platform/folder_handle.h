@@ -53,12 +53,23 @@ public:
     FsResult RenameNoReplace(const NativeNames& names, std::size_t name, std::size_t newName);
     FsResult Identity(const NativeNames& names, std::size_t name, FileIdentity& identity);
 
+    // Names differing only in case are one entry in this folder (see name_case.h): a
+    // rename that changes only the case then finds its own file under the new name.
+    void SetFoldsCase(bool foldsCase) { foldsCase_ = foldsCase; }
+    // Names that a rename's fallback made and could not remove again (the volume refused
+    // the removal): empty files, or second names of a file.
+    std::vector<std::u16string> LeftBehind() const;
+
 private:
     static constexpr std::intptr_t kClosed = -1;
     std::intptr_t handle_ = kClosed;
     std::u16string folder_;  // with its trailing separator
     std::string native_;     // the same in the platform's encoding, where it has one
     NativeNames scratch_;    // the names of a call by UTF-16 name
+    bool foldsCase_ = false;
+    // POSIX: how the folder's volume takes renames that never replace, as learned so far.
+    std::uint8_t renameWay_ = 0;
+    std::vector<std::string> leftBehind_;
 };
 
 }  // namespace rivenor::platform

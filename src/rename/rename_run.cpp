@@ -72,6 +72,16 @@ std::vector<std::u16string> ParkedLines(const RenameOptions& options,
     return lines;
 }
 
+std::vector<std::u16string> LeftBehindLines(const RenameOptions& options,
+                                            const std::vector<std::u16string>& left) {
+    std::vector<std::u16string> lines;
+    if (left.empty()) return lines;
+    lines.push_back(u"次の名前は変換の途中で作られ、消すことが出来ずに残っています。");
+    for (const std::u16string& name : left) lines.push_back(options.Folder + name);
+    lines.push_back(u"元のファイルはそのままなので、これらは消してかまいません。");
+    return lines;
+}
+
 std::u16string ParkedNotice(const std::vector<std::u16string>& lines) {
     if (lines.empty()) return {};
     const std::size_t files = lines.size() - 2;
@@ -143,8 +153,11 @@ std::int16_t RunRename(RenameOptions& options, RenameHost& host, RenameReport* r
     journal.Finish(done.Report.Counts.ConvertedCount > 0 || !done.KeptParked.empty());
     const RenameCounts counts = done.Report.Counts;
     if (report != nullptr) *report = std::move(done.Report);
-    const std::vector<std::u16string> parked = ParkedLines(options, done.KeptParked);
-    const std::u16string parkedNotice = ParkedNotice(parked);
+    std::vector<std::u16string> parked = ParkedLines(options, done.KeptParked);
+    const std::vector<std::u16string> left = LeftBehindLines(options, done.LeftBehind);
+    const std::u16string parkedNotice = ParkedNotice(parked) + ParkedNotice(left);
+    if (!parked.empty() && !left.empty()) parked.push_back(u"");
+    parked.insert(parked.end(), left.begin(), left.end());
     const MessageIcon doneIcon = parked.empty() ? MessageIcon::Information : MessageIcon::Warning;
 
     const std::vector<std::u16string> summary = SummaryLines(counts);

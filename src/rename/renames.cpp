@@ -115,6 +115,8 @@ class Executor {
         folder_.Open(options.Folder);
     }
 
+    std::vector<std::u16string> LeftBehind() const { return folder_.LeftBehind(); }
+
     std::vector<ParkedFile> Run() {
         std::size_t window = 1;
         while (const std::size_t waiting = sequence_.Ahead(window)) {
@@ -261,7 +263,9 @@ ExecutedRenames ExecuteRenames(const RenameOptions& options, std::vector<std::u1
     RenameSequence sequence(options, std::move(targets), std::move(model), std::u16string(heldName),
                             keepOutcomes);
     ExecutedRenames result;
-    result.KeptParked = Executor(options, sequence, journal, log).Run();
+    Executor executor(options, sequence, journal, log);
+    result.KeptParked = executor.Run();
+    result.LeftBehind = executor.LeftBehind();
     result.Report = sequence.Result();
     return result;
 }

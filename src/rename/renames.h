@@ -56,6 +56,8 @@ struct ParkedFile {
 struct ExecutedRenames {
     RenameReport Report;
     std::vector<ParkedFile> KeptParked;
+    // Names a fallback of the volume made and could not remove (folder_handle.h).
+    std::vector<std::u16string> LeftBehind;
 };
 ExecutedRenames ExecuteRenames(const RenameOptions& options, std::vector<std::u16string> targets,
                                FolderModel model, std::u16string_view heldName,

@@ -52,13 +52,17 @@ TEST(FileSystem, EnumerateReportsAttributeBits) {
     EXPECT_FALSE(EnumerateFolder(dir.Path("missing/"), [](auto, auto) {}).ok());
 }
 
-// The never-replace promise holds with the direct call and with the link fallback that
-// file systems refusing RENAME_NOREPLACE get.
-class RenameNoReplaceTest : public ::testing::TestWithParam<bool> {
+// The never-replace promise holds with the direct call, with the link fallback that file
+// systems refusing RENAME_NOREPLACE get, and over a reservation where links are refused too.
+class RenameNoReplaceTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        if (GetParam()) {
-            hook_.emplace([](FsCall call, std::string_view) { return call == FsCall::Rename ? EINVAL : 0; });
+        const int refused = GetParam();
+        if (refused > 0) {
+            hook_.emplace([refused](FsCall call, std::string_view) {
+                if (call == FsCall::Rename) return EINVAL;
+                return refused > 1 && call == FsCall::Link ? EPERM : 0;
+            });
         }
     }
     std::optional<ScopedFaultHook> hook_;
@@ -96,7 +100,7 @@ TEST_P(RenameNoReplaceTest, RenamesNamesThatAreNotUtf8) {
     EXPECT_EQ(dir.ReadFile("x\xFE"), "2");
 }
 
-INSTANTIATE_TEST_SUITE_P(DirectAndFallback, RenameNoReplaceTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(DirectAndFallbacks, RenameNoReplaceTest, ::testing::Values(0, 1, 2));
 
 TEST(FileSystem, FallbackFailureLeavesTheOldName) {
     TempFolder dir;

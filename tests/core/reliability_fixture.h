@@ -78,6 +78,9 @@ struct RaceStep {
     std::string other;
     std::string content;
     int error = 13;  // EACCES, or ERROR_INVALID_DATA on Windows: a failure either way
+    // A step on Rename also meets the first call of a fallback that stands for the rename
+    // (Link, Reserve), for volumes whose renames go those ways.
+    bool anyWay = false;
 };
 
 // True when the seam path names `name` directly inside some folder (a folder's path may
@@ -95,7 +98,9 @@ inline platform::FaultHook Race(const TempFolder& dir, RaceStep step,
     auto fired = std::make_shared<bool>(false);
     const std::filesystem::path folder = dir.path();
     return [=](platform::FsCall call, std::string_view path) {
-        if (!*fired && call == step.call && SeamPathNames(path, step.onName)) {
+        const bool renaming = step.anyWay && step.call == platform::FsCall::Rename &&
+                              (call == platform::FsCall::Link || call == platform::FsCall::Reserve);
+        if (!*fired && (call == step.call || renaming) && SeamPathNames(path, step.onName)) {
             *fired = true;
             std::error_code ec;
             switch (step.intrusion) {

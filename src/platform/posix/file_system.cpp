@@ -1,6 +1,5 @@
 // POSIX file system operations: hidden = the name begins with ".", system = neither a
-// regular file nor a directory, renames never replace (renameat2 RENAME_NOREPLACE, with
-// a link + unlink fallback where the file system refuses the flag).
+// regular file nor a directory, renames never replace (rename_no_replace.cpp).
 
 #include "platform/file_system.h"
 
@@ -48,23 +47,10 @@ DIR* SysOpenDir(const std::string& path, LinkedFolder linked) {
     return dir;
 }
 
-// The seam sees `seam`, the full path of `from`, whatever `from` is relative to.
-int SysRename2(posix::AtName from, posix::AtName to, std::string_view seam) {
-    RIVENOR_INJECT(FsCall::Rename, seam);
-    return renameat2(from.dir, from.name, to.dir, to.name, RENAME_NOREPLACE);
+int SysUnlink(const std::string& path) {
+    RIVENOR_INJECT(FsCall::Unlink, path);
+    return unlink(path.c_str());
 }
-
-int SysLink(posix::AtName from, posix::AtName to, std::string_view seam) {
-    RIVENOR_INJECT(FsCall::Link, seam);
-    return linkat(from.dir, from.name, to.dir, to.name, 0);
-}
-
-int SysUnlinkAt(posix::AtName path, std::string_view seam) {
-    RIVENOR_INJECT(FsCall::Unlink, seam);
-    return unlinkat(path.dir, path.name, 0);
-}
-
-int SysUnlink(const std::string& path) { return SysUnlinkAt({AT_FDCWD, path.c_str()}, path); }
 
 // Creates or empties a regular file. A symbolic link is not followed (it could lead out
 // of the folder the user chose) and a FIFO or device is refused instead of blocking.
@@ -237,36 +223,12 @@ FsResult ListNormalFiles(const std::u16string& folder, std::u16string_view patte
     });
 }
 
-FsResult posix::RenameNoReplaceAt(AtName from, AtName to, std::string_view seamPath) {
-    if (SysRename2(from, to, seamPath) == 0) return FsResult::Success();
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return LastError();
-
-    // The file system refuses the no-replace flag (NFS, FUSE, 9p): a hard link cannot
-    // replace an existing name either, so link under the new name, make sure the new
-    // name is the very file we meant, and only then drop the old name.
-    const int refused = errno;
-    struct stat before;
-    if (fstatat(from.dir, from.name, &before, AT_SYMLINK_NOFOLLOW) != 0) return LastError();
-    if (!S_ISREG(before.st_mode)) return FsResult::Failure(refused);
-    if (SysLink(from, to, seamPath) != 0) return LastError();
-    struct stat linked;
-    if (fstatat(to.dir, to.name, &linked, AT_SYMLINK_NOFOLLOW) != 0 ||
-        linked.st_dev != before.st_dev || linked.st_ino != before.st_ino) {
-        return FsResult::Failure(EAGAIN);  // someone swapped the names: touch neither
-    }
-    if (SysUnlinkAt(from, seamPath) != 0) {
-        const FsResult failed = LastError();
-        unlinkat(to.dir, to.name, 0);  // back to the single old name
-        return failed;
-    }
-    return FsResult::Success();
-}
-
 FsResult RenameNoReplace(const std::u16string& from, const std::u16string& to) {
     const std::string nativeFrom = NativePath(from);
     const std::string nativeTo = NativePath(to);
+    posix::RenameWay way;  // one call learns nothing for the next
     return posix::RenameNoReplaceAt({AT_FDCWD, nativeFrom.c_str()}, {AT_FDCWD, nativeTo.c_str()},
-                                    nativeFrom);
+                                    nativeFrom, nativeTo, way);
 }
 
 std::size_t MaxNameLength(const std::u16string& folder) {

@@ -64,16 +64,38 @@ FsResult FolderHandle::RenameNoReplace(const NativeNames& names, std::size_t nam
     const char* from = names.bytes_.data() + names.starts_[name];
     const char* to = names.bytes_.data() + names.starts_[newName];
     // An empty name stands for the folder itself, as in folder + name.
+    // What the volume refused once, the rest of the run does not ask again.
+    posix::RenameWay way;
+    way.kind = static_cast<posix::RenameWay::Kind>(renameWay_);
+    way.foldsCase = foldsCase_;
+    way.leftBehind = std::move(leftBehind_);
+    FsResult result;
     if (!IsOpen() || *from == '\0' || *to == '\0') {
         const std::string fullFrom = native_ + from;
         const std::string fullTo = native_ + to;
-        return posix::RenameNoReplaceAt({AT_FDCWD, fullFrom.c_str()}, {AT_FDCWD, fullTo.c_str()},
-                                        fullFrom);
+        result = posix::RenameNoReplaceAt({AT_FDCWD, fullFrom.c_str()}, {AT_FDCWD, fullTo.c_str()},
+                                          fullFrom, fullTo, way);
+    } else {
+        const int dir = static_cast<int>(handle_);
+        // The seam is shown full paths, as for the full-path call; only a test pays for them.
+        const bool seam = FaultHookInstalled();
+        result = posix::RenameNoReplaceAt({dir, from}, {dir, to},
+                                          seam ? native_ + from : std::string(),
+                                          seam ? native_ + to : std::string(), way);
     }
-    const int dir = static_cast<int>(handle_);
-    // The seam is shown the full path, as for the full-path call; only a test pays for it.
-    const std::string seam = FaultHookInstalled() ? native_ + from : std::string();
-    return posix::RenameNoReplaceAt({dir, from}, {dir, to}, seam);
+    renameWay_ = static_cast<std::uint8_t>(way.kind);
+    leftBehind_ = std::move(way.leftBehind);
+    return result;
+}
+
+std::vector<std::u16string> FolderHandle::LeftBehind() const {
+    std::vector<std::u16string> names;
+    for (const std::string& name : leftBehind_) {
+        // A name given with the folder's path (the full-path form) is shown by name alone.
+        const std::size_t slash = name.rfind('/');
+        names.push_back(posix::FromNative(slash == std::string::npos ? name : name.substr(slash + 1)));
+    }
+    return names;
 }
 
 FsResult FolderHandle::Identity(const NativeNames& names, std::size_t name,

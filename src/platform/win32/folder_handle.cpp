@@ -38,6 +38,9 @@ FsResult FolderHandle::RenameNoReplace(std::u16string_view name, std::u16string_
                                      folder_ + std::u16string(newName));
 }
 
+// MoveFileExW never replaces without being asked to and makes nothing on the way.
+std::vector<std::u16string> FolderHandle::LeftBehind() const { return {}; }
+
 FsResult FolderHandle::Identity(std::u16string_view name, FileIdentity& identity) {
     return GetFileIdentity(folder_ + std::u16string(name), identity);
 }
