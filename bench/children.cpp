@@ -66,17 +66,17 @@ int EngineRename(int argc, char** argv) {
     if (argc != 3) return Usage("engine-rename");
     RenameOptions options;
     options.Folder = Path16(argv[0]) + u"/";
-    options.Rule = static_cast<std::int16_t>(std::atoi(argv[1]));
+    options.Rule = static_cast<RenameRule>(std::atoi(argv[1]));
     options.WriteLog = 0;
-    if (options.Rule == 0) {
+    if (options.Rule == RenameRule::Replace) {
         options.TargetText = u"file";
         options.ReplacementText = u"doc";
-    } else if (options.Rule == 2) {
+    } else if (options.Rule == RenameRule::Renumber) {
         options.TargetText = u"img";
         options.DigitsText = Path16(argv[2]);
     }
     YesRenameHost host;
-    return RunRename(options, host) == 0 ? 0 : 1;
+    return RunRename(options, host) == RunStatus::Done ? 0 : 1;
 }
 
 // Takes the folder's last run back; fails unless every file went back.
@@ -84,8 +84,8 @@ int EngineUndo(int argc, char** argv) {
     if (argc != 1) return Usage("engine-undo");
     YesRenameHost host;
     RenameCounts counts;
-    return UndoLastRun(Path16(argv[0]) + u"/", host, &counts) == 0 && counts.FailedCount == 0 ? 0
-                                                                                              : 1;
+    const RunStatus status = UndoLastRun(Path16(argv[0]) + u"/", host, &counts);
+    return status == RunStatus::Done && counts.FailedCount == 0 ? 0 : 1;
 }
 
 int LimitRename(int argc, char** argv) {
@@ -135,7 +135,7 @@ int EngineNames(int argc, char** argv) {
     request.AttributeScope = 0;
     IgnoredCaption caption;
     YesNameListHost host;
-    return WriteNameList(request, caption, host) == NameListOutcome::Written ? 0 : 1;
+    return WriteNameList(request, caption, host) == RunStatus::Done ? 0 : 1;
 }
 
 int LimitNames(int argc, char** argv) {

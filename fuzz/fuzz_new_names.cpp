@@ -20,7 +20,7 @@ bool HasSeparator(std::u16string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Input input(data, size);
     RenameOptions options;
-    options.Rule = static_cast<std::int16_t>(input.Byte() % 5);
+    options.Rule = static_cast<RenameRule>(input.Byte() % 5);
     options.ExtensionScope = input.Byte() % 2;
     options.AddPosition = input.Byte() % 2;
     options.DeleteBy = input.Byte() % 2;

@@ -202,10 +202,10 @@ void Form1::OnCommand1Click() {
     }
     options.FileEntries = browser_->FileEntries();
     rename_->FillOptions(options);
-    const std::int16_t status = RunRename(options, Host());
+    const RunStatus status = RunRename(options, Host());
     rename_->WriteBack(options);
     command1->setEnabled(true);
-    if (status == -1) return;
+    if (status != RunStatus::Done) return;
 
     browser_->File1()->Refresh();
     if (CheckValue(rename_->ChkLock()) != 1) return;

@@ -153,9 +153,9 @@ void PreviewCommand::Open() {
     options.FileEntries = form_.Browser().FileEntries();
     form_.Rename().FillOptions(options);
     RenameReport report;
-    const std::int16_t status = PreviewRename(options, form_.Host(), report);
+    const RunStatus status = PreviewRename(options, form_.Host(), report);
     form_.Rename().WriteBack(options);
-    if (status != 0) return;
+    if (status != RunStatus::Done) return;
 
     PreviewWindow window(options.Folder, std::move(report), &form_);
     // Modal: the inputs shown stay those of the window until the run takes them.

@@ -241,8 +241,9 @@ int RenamePanel::CheckedIndex(const QRadioButton* const* buttons, int count) con
 }
 
 void RenamePanel::FillOptions(RenameOptions& options) const {
-    options.Rule = static_cast<std::int16_t>(CheckedIndex(option2_.data(), 5));
-    options.RuleButtonsEnabled = option2_[static_cast<std::size_t>(options.Rule)]->isEnabled();
+    const int rule = CheckedIndex(option2_.data(), kRuleCount);
+    options.Rule = static_cast<RenameRule>(rule);
+    options.RuleButtonsEnabled = option2_[static_cast<std::size_t>(rule)]->isEnabled();
     options.ExtensionScope = static_cast<std::int16_t>(CheckedIndex(option3_.data(), 2));
     options.AddPosition = static_cast<std::int16_t>(CheckedIndex(option4_.data(), 2));
     options.TargetText = ToU16(Text(1)->text());

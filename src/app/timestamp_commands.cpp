@@ -172,7 +172,7 @@ TimestampResult TimestampCommands::Apply(const TimestampRequest& request) {
 }
 
 void TimestampCommands::ShowResult(const TimestampResult& result, bool singleTarget) const {
-    if (result.reported) return;
+    if (result.status != RunStatus::Done) return;
     if (const auto message = TimestampResultMessage(result, singleTarget))
         Host().ShowMessage(*message);
 }

@@ -136,7 +136,7 @@ NameListLines ListNames(const std::u16string& folder, std::int16_t listKind,
     return lines;
 }
 
-NameListOutcome WriteNameList(const NameListRequest& request, CaptionSink& caption,
+RunStatus WriteNameList(const NameListRequest& request, CaptionSink& caption,
                               NameListHost& host) {
     // Resolved once, so the file asked about is the file written.
     const std::u16string outputPath = ResolveOutputPathInput(request.OutputFile);
@@ -146,7 +146,7 @@ NameListOutcome WriteNameList(const NameListRequest& request, CaptionSink& capti
         question += kCrLf;
         question += kOverwriteQuestion;
         if (host.ShowMessage(Question(question, MessageIcon::Warning)) != kAnswerYes) {
-            return NameListOutcome::Declined;
+            return RunStatus::Declined;
         }
         // The old file stays until the new text is complete, then is replaced in one step.
     }
@@ -160,12 +160,12 @@ NameListOutcome WriteNameList(const NameListRequest& request, CaptionSink& capti
                                     request.SubfolderMode, request.AttributeScope, hooks);
     if (lines.stopped) {
         caption.SetCaption(keptCaption);
-        return NameListOutcome::Stopped;
+        return RunStatus::Stopped;
     }
     if (lines.count == 0) {
         caption.SetCaption(keptCaption);
         host.ShowMessage(Notice(std::u16string(kNothingFound), MessageIcon::Information));
-        return NameListOutcome::NothingFound;
+        return RunStatus::NothingFound;
     }
 
     // The date and time are those of the end of the walk.
@@ -177,11 +177,11 @@ NameListOutcome WriteNameList(const NameListRequest& request, CaptionSink& capti
         host.ShowMessage(Notice(std::u16string(kWriteFailed) + FormatDecimal(written.error),
                                 MessageIcon::Error));
         caption.SetCaption(keptCaption);
-        return NameListOutcome::Failed;
+        return RunStatus::Failed;
     }
     caption.SetCaption(keptCaption);
     host.ShowMessage(Notice(std::u16string(kWritten), MessageIcon::Information));
-    return NameListOutcome::Written;
+    return RunStatus::Done;
 }
 
 }  // namespace rivenor

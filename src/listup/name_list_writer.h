@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/host.h"
+#include "common/run_status.h"
 #include "listup/chunked_text.h"
 
 namespace rivenor {
@@ -38,10 +39,10 @@ public:
     virtual bool ProcessPendingEvents() { return true; }
 };
 
-enum class NameListOutcome { Written, NothingFound, Declined, Failed, Stopped };
-
-// One run; every outcome has been reported to the user when it returns.
-NameListOutcome WriteNameList(const NameListRequest& request, CaptionSink& caption,
+// One run; every outcome has been reported to the user when it returns: Done once the list
+// is written, NothingFound, Declined (the overwrite question), Failed (with Err=), or
+// Stopped when the window closed meanwhile (nothing written or shown).
+RunStatus WriteNameList(const NameListRequest& request, CaptionSink& caption,
                               NameListHost& host);
 
 // The list lines of a run, already in the system code page, each ending with CR LF.

@@ -178,17 +178,17 @@ std::optional<std::u16string> DeletedByCount(std::u16string_view name, std::int3
 bool NewNameInto(const RenameOptions& options, std::u16string_view name,
                  std::int32_t convertedCount, std::u16string& out) {
     switch (options.Rule) {
-        case 0:
+        case RenameRule::Replace:
             return ReplacedInto(name, options.ExtensionScope, options.TargetText,
                                 options.ReplacementText, out);
-        case 1:
+        case RenameRule::Add:
             AddedInto(name, options.AddPosition, options.TargetText, out);
             return true;
-        case 2:
+        case RenameRule::Renumber:
             NumberedInto(name, options.TargetText, LeadingNumber(options.DigitsText),
                          convertedCount + 1, out);
             return true;
-        case 4:
+        case RenameRule::DeletePart:
             if (options.DeleteBy == 1) {
                 return DeletedByCountInto(name, LeadingNumber(options.DeleteText),
                                           options.DeleteSide, out);

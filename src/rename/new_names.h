@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "rename/rename_run.h"
+#include "rename/rename_options.h"
 
 namespace rivenor {
 

@@ -8,47 +8,48 @@ namespace {
 
 constexpr std::u16string_view kForbiddenChars = u"\\/:,;*?\"<>|";
 
-bool Refuse(MessageHost& host, std::u16string text, std::u16string_view focus) {
+RunStatus Refuse(MessageHost& host, std::u16string text, std::u16string_view focus) {
     host.ShowMessage(Notice(std::move(text), MessageIcon::Error));
     host.SetFocus(focus);
-    return false;
+    return RunStatus::Stopped;
 }
 
-bool CheckDeleteInputs(RenameOptions& options, MessageHost& host) {
+RunStatus CheckDeleteInputs(RenameOptions& options, MessageHost& host) {
     const bool byCount = options.DeleteBy == 1;
     const std::u16string label = byCount ? u"文字数" : u"区切文字列";
     if (byCount) options.DeleteText = NormalizedNumberText(options.DeleteText);
     if (options.DeleteText.empty()) {
         return Refuse(host, label + u"を入力してください。", u"Text4");
     }
-    return true;
+    return RunStatus::Done;
 }
 
-bool CheckTextInputs(RenameOptions& options, MessageHost& host) {
+RunStatus CheckTextInputs(RenameOptions& options, MessageHost& host) {
     options.DigitsText = NormalizedNumberText(options.DigitsText);
-    if (options.TargetText.empty() && options.Rule != 2) {
-        const std::u16string label = options.Rule == 0 ? u"対象文字列" : u"追加文字列";
+    if (options.TargetText.empty() && options.Rule != RenameRule::Renumber) {
+        const std::u16string label = options.Rule == RenameRule::Replace ? u"対象文字列" : u"追加文字列";
         return Refuse(host, label + u"を入力してください。", u"Text1");
     }
-    const bool textGoesFirst = (options.Rule == 1 && options.AddPosition == 0) || options.Rule == 2;
+    const bool textGoesFirst = (options.Rule == RenameRule::Add && options.AddPosition == 0) ||
+                               options.Rule == RenameRule::Renumber;
     if (textGoesFirst && !options.TargetText.empty() &&
         ToHalfWidth(options.TargetText.front()) == u' ') {
         return Refuse(host, u"先頭にスペースを入れることは出来ません。", u"Text1");
     }
-    if (CheckFileNameChars(options.TargetText, host)) {
+    if (CheckFileNameChars(options.TargetText, host) == RunStatus::Stopped) {
         host.SetFocus(u"Text1");
-        return false;
+        return RunStatus::Stopped;
     }
-    if (CheckFileNameChars(options.ReplacementText, host)) {
+    if (CheckFileNameChars(options.ReplacementText, host) == RunStatus::Stopped) {
         host.SetFocus(u"Text2");
-        return false;
+        return RunStatus::Stopped;
     }
-    return true;
+    return RunStatus::Done;
 }
 
 }  // namespace
 
-bool CheckFileNameChars(std::u16string_view text, MessageHost& host) {
+RunStatus CheckFileNameChars(std::u16string_view text, MessageHost& host) {
     for (auto it = text.rbegin(); it != text.rend(); ++it) {
         if (kForbiddenChars.find(*it) == std::u16string_view::npos) continue;
         std::u16string message = u"ファイル名には次の文字は使えません。\r\n　　　　　　　";
@@ -57,9 +58,9 @@ bool CheckFileNameChars(std::u16string_view text, MessageHost& host) {
             message += c;
         }
         host.ShowMessage(Notice(std::move(message), MessageIcon::Error));
-        return true;
+        return RunStatus::Stopped;
     }
-    return false;
+    return RunStatus::Done;
 }
 
 std::u16string NormalizedNumberText(std::u16string_view text) {
@@ -67,16 +68,16 @@ std::u16string NormalizedNumberText(std::u16string_view text) {
     return number == 0 ? std::u16string() : FormatDecimal(number);
 }
 
-bool CheckRenameInputs(RenameOptions& options, MessageHost& host) {
+RunStatus CheckRenameInputs(RenameOptions& options, MessageHost& host) {
     options.ExtensionFilter = TrimSpaces(options.ExtensionFilter);
-    if (CheckFileNameChars(options.ExtensionFilter, host)) {
+    if (CheckFileNameChars(options.ExtensionFilter, host) == RunStatus::Stopped) {
         host.SetFocus(u"Text5");
-        return false;
+        return RunStatus::Stopped;
     }
     switch (options.Rule) {
-        case 3:
-            return true;
-        case 4:
+        case RenameRule::Reverse:
+            return RunStatus::Done;
+        case RenameRule::DeletePart:
             return CheckDeleteInputs(options, host);
         default:
             return CheckTextInputs(options, host);
@@ -84,7 +85,7 @@ bool CheckRenameInputs(RenameOptions& options, MessageHost& host) {
 }
 
 std::optional<TargetSelection> CheckedSelection(RenameOptions& options, MessageHost& host) {
-    if (!CheckRenameInputs(options, host)) return std::nullopt;
+    if (CheckRenameInputs(options, host) != RunStatus::Done) return std::nullopt;
     TargetSelection selection = SelectionTargets(options.FileEntries, options.ExtensionFilter);
     if (selection.AnySelected && selection.TargetNames.empty()) {
         host.ShowMessage(Notice(u"該当するファイルがありませんでした。", MessageIcon::Warning));

@@ -12,23 +12,23 @@ std::u16string LogHeaderLine(const platform::LocalDateTime& now) {
            FormatZeroPadded(now.minute, 2);
 }
 
-bool RemoveOldLog(const std::u16string& logPath, bool writeLog, MessageHost& host) {
-    if (!platform::NormalFileExists(logPath)) return true;
+RunStatus RemoveOldLog(const std::u16string& logPath, bool writeLog, MessageHost& host) {
+    if (!platform::NormalFileExists(logPath)) return RunStatus::Done;
     if (writeLog) {
         const int answer = host.ShowMessage(Question(
             u"'" + logPath + u"' は既に存在します。" + u"\r\n\r\n上書きしてよろしいですか?",
             MessageIcon::Warning));
         if (answer != kAnswerYes) {
             host.ShowMessage(Notice(u"処理は中断されました。", MessageIcon::Information));
-            return false;
+            return RunStatus::Declined;
         }
     }
     if (!platform::DeleteFile(logPath)) {
         host.ShowMessage(
             Notice(logPath + u" が削除出来ないため、処理は行いません。", MessageIcon::Error));
-        return false;
+        return RunStatus::Failed;
     }
-    return true;
+    return RunStatus::Done;
 }
 
 bool RenameLog::Open(const std::u16string& path, const platform::LocalDateTime& now) {

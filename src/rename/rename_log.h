@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/host.h"
+#include "common/run_status.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
 
@@ -19,9 +20,9 @@ std::u16string LogFileName();
 std::u16string LogHeaderLine(const platform::LocalDateTime& now);
 
 // Deals with the log an earlier run left in the folder: asks before overwriting it when a
-// new log will be written, then deletes it. Returns false after its message when the run
-// must stop (the user declined, or the file cannot be deleted).
-bool RemoveOldLog(const std::u16string& logPath, bool writeLog, MessageHost& host);
+// new log will be written, then deletes it. After its message when the run must stop:
+// Declined when the user said No, Failed when the file cannot be deleted.
+RunStatus RemoveOldLog(const std::u16string& logPath, bool writeLog, MessageHost& host);
 
 // "old path → new path", each path in its visible form (VisibleText).
 std::u16string RenameLine(std::u16string_view oldPath, std::u16string_view newPath);

@@ -77,8 +77,8 @@ RenameSequence::RenameSequence(const RenameOptions& options, std::vector<std::u1
       heldName_(std::move(heldName)),
       moved_(targets_.size(), false),
       keepOutcomes_(keepOutcomes),
-      phase_(options.Rule == 3 ? Phase::Parking : Phase::Rules) {
-    if (options.Rule == 3) {
+      phase_(options.Rule == RenameRule::Reverse ? Phase::Parking : Phase::Rules) {
+    if (options.Rule == RenameRule::Reverse) {
         // Temporary names that no entry of the folder bears, not even one that is no target.
         temporary_ = TemporaryNamesFor(targets_, [this](std::u16string_view name) {
             return model_.HolderOf(name).has_value();

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "rename/folder_model.h"
-#include "rename/rename_run.h"
+#include "rename/rename_options.h"
 
 namespace rivenor {
 
@@ -67,6 +67,17 @@ struct RenameStep {
     RenameOutcome Predicted = RenameOutcome::Renamed;  // Renamed: the model sees no obstacle
 };
 
+// The look-ahead: Ahead(n) offers steps and applies each at once as if it turns out as
+// predicted, keeping in a ring what is needed to take it back. So at any time
+//   - model_, moved_, the counts and the settled outcomes are those of the run after every
+//     waiting step has gone as predicted;
+//   - ring entry i (from head_) holds the step, the State just before it was offered, and
+//     what its prediction changed in the model and the marks;
+//   - the steps wait in the order in which they must be tried.
+// ReportAhead(true-to-prediction) only drops the first entry, its effect being applied
+// already. Otherwise every waiting entry is taken back, latest first, the State before the
+// first is restored and its real outcome applied; the ring is then empty, and the next
+// Ahead plans the rest anew from the truth.
 class RenameSequence {
 public:
     // `options` with its inputs normalised; `model` as the folder will be when the first

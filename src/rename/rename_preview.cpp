@@ -10,9 +10,9 @@
 
 namespace rivenor {
 
-std::int16_t PreviewRename(RenameOptions& options, MessageHost& host, RenameReport& report) {
+RunStatus PreviewRename(RenameOptions& options, MessageHost& host, RenameReport& report) {
     std::optional<TargetSelection> selection = CheckedSelection(options, host);
-    if (!selection) return -1;
+    if (!selection) return RunStatus::Stopped;
 
     // The run deletes an old log before it lists the folder, and keeps its new log open
     // while it renames.
@@ -27,8 +27,8 @@ std::int16_t PreviewRename(RenameOptions& options, MessageHost& host, RenameRepo
     const bool fromListing = targets.empty();
     std::vector<std::uint32_t> entries;  // where each target is in the listing
     if (fromListing && TargetEntries(options.Folder, listing, options.ExtensionFilter, goneName,
-                                     host, entries) != 0) {
-        return -1;
+                                     host, entries) != RunStatus::Done) {
+        return RunStatus::Stopped;
     }
     FolderModel model =
         fromListing ? ModelForRun(listing.Names, entries, goneName, heldName)
@@ -38,7 +38,7 @@ std::int16_t PreviewRename(RenameOptions& options, MessageHost& host, RenameRepo
     targets.reserve(targets.size() + entries.size());
     for (const std::uint32_t entry : entries) targets.push_back(std::move(listing.Names[entry]));
     report = PredictRenames(options, std::move(targets), std::move(model), heldName);
-    return 0;
+    return RunStatus::Done;
 }
 
 }  // namespace rivenor

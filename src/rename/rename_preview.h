@@ -7,13 +7,14 @@
 #include <cstdint>
 
 #include "common/host.h"
+#include "common/run_status.h"
 #include "rename/rename_plan.h"
-#include "rename/rename_run.h"
+#include "rename/rename_options.h"
 
 namespace rivenor {
 
-// Returns -1 after the refusal's message (and focus move), as the run would; 0 with
+// Stopped after the refusal's message (and focus move), as the run would; Done with
 // `report` filled. Writes back the normalised texts as the run does.
-std::int16_t PreviewRename(RenameOptions& options, MessageHost& host, RenameReport& report);
+RunStatus PreviewRename(RenameOptions& options, MessageHost& host, RenameReport& report);
 
 }  // namespace rivenor

@@ -17,17 +17,22 @@ namespace rivenor {
 
 namespace {
 
-constexpr std::int16_t kStopped = -1;
-constexpr std::int16_t kFinished = 0;
-
 bool Confirmed(MessageHost& host, std::u16string text, MessageIcon icon) {
     return host.ShowMessage(Question(std::move(text), icon)) == kAnswerYes;
 }
 
 // Rules that give every target a new name whatever it is called.
 bool ChangesEveryName(const RenameOptions& options) {
-    return options.Rule == 1 || options.Rule == 2 || options.Rule == 3 ||
-           (options.Rule == 4 && options.DeleteBy == 1);
+    switch (options.Rule) {
+        case RenameRule::Add:
+        case RenameRule::Renumber:
+        case RenameRule::Reverse:
+            return true;
+        case RenameRule::DeletePart:
+            return options.DeleteBy == 1;
+        default:
+            return false;
+    }
 }
 
 std::u16string TargetDescription(const RenameOptions& options,
@@ -42,8 +47,9 @@ std::u16string TargetDescription(const RenameOptions& options,
 }
 
 void FocusRuleButton(const RenameOptions& options, MessageHost& host) {
-    if (options.Rule < 0 || options.Rule > 4 || !options.RuleButtonsEnabled) return;
-    host.SetFocus(u"Option2(" + FormatDecimal(options.Rule) + u")");
+    const auto rule = static_cast<std::int16_t>(options.Rule);
+    if (rule < 0 || rule >= kRuleCount || !options.RuleButtonsEnabled) return;
+    host.SetFocus(u"Option2(" + FormatDecimal(rule) + u")");
 }
 
 // Renames that could not be recorded for an undo were not made; the summary counted them
@@ -96,28 +102,28 @@ std::u16string ParkedNotice(const std::vector<std::u16string>& lines) {
 
 }  // namespace
 
-std::int16_t RunRename(RenameOptions& options, RenameHost& host, RenameReport* report) {
+RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* report) {
     const std::u16string logName = LogFileName();
     const std::u16string logPath = options.Folder + logName;
     const bool writeLog = options.WriteLog == 1;
 
     std::optional<TargetSelection> selection = CheckedSelection(options, host);
-    if (!selection) return kStopped;
+    if (!selection) return RunStatus::Stopped;
     if ((selection->TargetNames.empty() || selection->MixedExtensions) &&
         ChangesEveryName(options) && options.ExtensionFilter.empty() &&
         !Confirmed(host, u"拡張子が指定されていませんが、よろしいですか?", MessageIcon::Warning)) {
-        return kStopped;
+        return RunStatus::Stopped;
     }
     if (!Confirmed(host,
                    TargetDescription(options, selection->TargetNames) +
                        u"を\r\n\r\n対象とした変換を開始してよろしいですか?",
                    MessageIcon::Question)) {
-        return kStopped;
+        return RunStatus::Stopped;
     }
     FocusRuleButton(options, host);
 
     // From here on a failing file operation is handled where it happens.
-    if (!RemoveOldLog(logPath, writeLog, host)) return kStopped;
+    if (RemoveOldLog(logPath, writeLog, host) != RunStatus::Done) return RunStatus::Stopped;
 
     // One listing serves both: the targets when nothing is selected, and the names that
     // the renames will meet. A selection is renamed even when the folder cannot be read.
@@ -126,15 +132,16 @@ std::int16_t RunRename(RenameOptions& options, RenameHost& host, RenameReport* r
     const bool fromListing = targets.empty();
     std::vector<std::uint32_t> entries;  // where each target is in the listing
     if (fromListing &&
-        TargetEntries(options.Folder, listing, options.ExtensionFilter, u"", host, entries) != 0) {
-        return kStopped;
+        TargetEntries(options.Folder, listing, options.ExtensionFilter, u"", host, entries) !=
+            RunStatus::Done) {
+        return RunStatus::Stopped;
     }
 
     RenameLog log;
     if (writeLog && !log.Open(logPath, platform::CurrentLocalTime())) {
         host.ShowMessage(
             Notice(logPath + u" が開けないため、処理は行いません。", MessageIcon::Error));
-        return kStopped;
+        return RunStatus::Stopped;
     }
 
     // The open log is never moved, even when it is one of the selected targets.
@@ -165,7 +172,7 @@ std::int16_t RunRename(RenameOptions& options, RenameHost& host, RenameReport* r
     if (!writeLog) {
         host.ShowMessage(Notice(summaryText + parkedNotice, doneIcon));
         if (unrecorded) ReportUnrecorded(journal, host);
-        return kFinished;
+        return RunStatus::Done;
     }
 
     std::vector<std::u16string> afterSummary;
@@ -186,7 +193,7 @@ std::int16_t RunRename(RenameOptions& options, RenameHost& host, RenameReport* r
     if (host.OpenDocument(logPath, options.Folder) <= 32) {
         host.ShowMessage(Notice(u"ログを開けませんでした。", MessageIcon::Error));
     }
-    return kFinished;
+    return RunStatus::Done;
 }
 
 }  // namespace rivenor

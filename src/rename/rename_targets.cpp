@@ -91,23 +91,24 @@ FolderListing ListFolder(const std::u16string& folder) {
     return listing;
 }
 
-std::int16_t ListFolderTargets(const std::u16string& folder, std::u16string_view extensionFilter,
+RunStatus ListFolderTargets(const std::u16string& folder, std::u16string_view extensionFilter,
                                MessageHost& host, std::vector<std::u16string>& targetNames) {
     return TargetsFromListing(folder, ListFolder(folder), extensionFilter, u"", host, targetNames);
 }
 
-std::int16_t TargetsFromListing(const std::u16string& folder, const FolderListing& listing,
+RunStatus TargetsFromListing(const std::u16string& folder, const FolderListing& listing,
                                 std::u16string_view extensionFilter, std::u16string_view goneName,
                                 MessageHost& host, std::vector<std::u16string>& targetNames) {
     targetNames.clear();
     std::vector<std::uint32_t> entries;
-    if (TargetEntries(folder, listing, extensionFilter, goneName, host, entries) != 0) return -1;
+    const RunStatus status = TargetEntries(folder, listing, extensionFilter, goneName, host, entries);
+    if (status != RunStatus::Done) return status;
     targetNames.reserve(entries.size());
     for (const std::uint32_t entry : entries) targetNames.push_back(listing.Names[entry]);
-    return 0;
+    return RunStatus::Done;
 }
 
-std::int16_t TargetEntries(const std::u16string& folder, const FolderListing& listing,
+RunStatus TargetEntries(const std::u16string& folder, const FolderListing& listing,
                            std::u16string_view extensionFilter, std::u16string_view goneName,
                            MessageHost& host, std::vector<std::uint32_t>& entries) {
     entries.clear();
@@ -115,7 +116,7 @@ std::int16_t TargetEntries(const std::u16string& folder, const FolderListing& li
         // The user has confirmed the run by now; a silent stop would look like success.
         host.ShowMessage(Notice(u"'" + folder + u"' フォルダが読み込めないため、処理は行いません。",
                                 MessageIcon::Error));
-        return -1;
+        return RunStatus::Failed;
     }
     for (const std::uint32_t entry : listing.NormalFiles) {
         const std::u16string& name = listing.Names[entry];
@@ -126,14 +127,14 @@ std::int16_t TargetEntries(const std::u16string& folder, const FolderListing& li
         entries.clear();
         host.ShowMessage(
             Notice(u"2147483647以上のファイルを一度に変換できません。", MessageIcon::Error));
-        return -1;
+        return RunStatus::Stopped;
     }
     if (entries.empty()) {
         host.ShowMessage(Notice(u"該当するファイルがありませんでした。", MessageIcon::Warning));
-        return -1;
+        return RunStatus::NothingFound;
     }
     SortByName(listing.Names, entries);
-    return 0;
+    return RunStatus::Done;
 }
 
 }  // namespace rivenor

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "common/host.h"
-#include "rename/rename_run.h"
+#include "common/run_status.h"
+#include "rename/rename_options.h"
 
 namespace rivenor {
 
@@ -35,18 +36,19 @@ struct FolderListing {
 FolderListing ListFolder(const std::u16string& folder);
 
 // Every normal file of `folder` matching the filter (case ignored), sorted by UTF-16 code
-// units. Returns 0 with `targetNames` filled, or -1 after a message: no matching file,
-// more files than one run can count, or a folder that cannot be read.
-std::int16_t ListFolderTargets(const std::u16string& folder, std::u16string_view extensionFilter,
+// units. Done with `targetNames` filled; otherwise after a message: NothingFound when no
+// file matches, Stopped for more files than one run can count, Failed for a folder that
+// cannot be read.
+RunStatus ListFolderTargets(const std::u16string& folder, std::u16string_view extensionFilter,
                                MessageHost& host, std::vector<std::u16string>& targetNames);
 
 // The same from a listing already made, leaving out `goneName` (a file the run deletes
 // before it lists the folder), or empty.
-std::int16_t TargetsFromListing(const std::u16string& folder, const FolderListing& listing,
+RunStatus TargetsFromListing(const std::u16string& folder, const FolderListing& listing,
                                 std::u16string_view extensionFilter, std::u16string_view goneName,
                                 MessageHost& host, std::vector<std::u16string>& targetNames);
 // The same as the places of the targets in the listing's Names, in target order.
-std::int16_t TargetEntries(const std::u16string& folder, const FolderListing& listing,
+RunStatus TargetEntries(const std::u16string& folder, const FolderListing& listing,
                            std::u16string_view extensionFilter, std::u16string_view goneName,
                            MessageHost& host, std::vector<std::uint32_t>& entries);
 

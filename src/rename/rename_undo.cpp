@@ -295,8 +295,8 @@ bool HasUndo(const std::u16string& folder) {
     });
 }
 
-std::int16_t UndoLastRun(const std::u16string& folder, MessageHost& host, RenameCounts* counts,
-                         const UndoProgress& progress) {
+RunStatus UndoLastRun(const std::u16string& folder, MessageHost& host, RenameCounts* counts,
+                      const UndoProgress& progress) {
     std::vector<Move> moves;
     std::vector<std::size_t> gone;  // last records of the files removed or replaced since
     FindFiles(folder, moves, gone);
@@ -309,12 +309,14 @@ std::int16_t UndoLastRun(const std::u16string& folder, MessageHost& host, Rename
             text += GoneLine(static_cast<std::int64_t>(gone.size()));
         }
         host.ShowMessage(Notice(std::move(text), MessageIcon::Information));
-        return -1;
+        return RunStatus::NothingFound;
     }
     const std::u16string question = u"'" + folder + u"' フォルダで最後に行った" +
                                     FormatDecimal(static_cast<std::int64_t>(moves.size())) +
                                     u"件の変換を\r\n\r\n元に戻してよろしいですか?";
-    if (host.ShowMessage(Question(question, MessageIcon::Question)) != kAnswerYes) return -1;
+    if (host.ShowMessage(Question(question, MessageIcon::Question)) != kAnswerYes) {
+        return RunStatus::Declined;
+    }
 
     std::stable_sort(moves.begin(), moves.end(),
                      [](const Move& a, const Move& b) { return a.last > b.last; });
@@ -333,7 +335,7 @@ std::int16_t UndoLastRun(const std::u16string& folder, MessageHost& host, Rename
     if (!gone.empty()) lines.push_back(GoneLine(static_cast<std::int64_t>(gone.size())));
     host.ShowMessage(Notice(JoinLines(lines), MessageIcon::Information));
     if (counts != nullptr) *counts = result;
-    return 0;
+    return RunStatus::Done;
 }
 
 std::u16string UndoProgressCaption(std::int32_t done, std::int32_t total) {

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "common/host.h"
+#include "common/run_status.h"
 #include "rename/rename_plan.h"
 
 namespace rivenor {
@@ -37,9 +38,9 @@ bool HasUndo(const std::u16string& folder);
 
 // Asks first (naming the folder and the number of files to take back), then takes the run
 // back and shows the counts as a run's summary does, and how many files were skipped as
-// removed or replaced. Returns -1 when nothing was done (nothing to take back, or the user
-// said No), 0 after the summary, with `counts` (of the files tried) filled when given.
-std::int16_t UndoLastRun(const std::u16string& folder, MessageHost& host,
+// removed or replaced. NothingFound when nothing is left to take back, Declined when the
+// user said No; Done after the summary, with `counts` (of the files tried) filled.
+RunStatus UndoLastRun(const std::u16string& folder, MessageHost& host,
                          RenameCounts* counts = nullptr, const UndoProgress& progress = {});
 
 // The caption during an undo: "元に戻し中・・・ 1,234／50,000".

@@ -13,7 +13,7 @@
 #include "rename/rename_journal.h"
 #include "rename/rename_log.h"
 #include "rename/rename_plan.h"
-#include "rename/rename_run.h"
+#include "rename/rename_options.h"
 
 namespace rivenor {
 

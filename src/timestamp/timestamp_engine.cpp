@@ -111,7 +111,7 @@ std::u16string WithTrailingSeparator(const std::u16string& folder) {
 TimestampResult NothingDone(TimestampHost& host, const char16_t* message, MessageIcon icon) {
     host.ShowMessage(Notice(message, icon));
     TimestampResult result;
-    result.reported = true;
+    result.status = RunStatus::NothingFound;
     return result;
 }
 
@@ -121,9 +121,10 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host,
     const TargetKind kind =
         request.IncludeFolders ? TargetKind::FilesAndFolders : TargetKind::FilesOnly;
     BatchLists lists;
-    if (SelectTargets(request.Target, kind, request.IncludeSubfolders, host, lists)) {
+    if (SelectTargets(request.Target, kind, request.IncludeSubfolders, host, lists) !=
+        RunStatus::Done) {
         TimestampResult result;
-        result.reported = true;
+        result.status = RunStatus::NothingFound;
         return result;
     }
 
@@ -208,7 +209,7 @@ void GatherEntries(const std::u16string& folder, bool includeSubfolders, Timesta
     (void)platform::WalkFolder(WithTrailingSeparator(folder), options, entries);
 }
 
-bool SelectTargets(const std::u16string& folder, TargetKind kind, bool includeSubfolders,
+RunStatus SelectTargets(const std::u16string& folder, TargetKind kind, bool includeSubfolders,
                    TimestampHost& host, BatchLists& lists) {
     lists.EntryList.clear();
     lists.TargetList.clear();
@@ -219,9 +220,9 @@ bool SelectTargets(const std::u16string& folder, TargetKind kind, bool includeSu
             (lists.EntryList.AttributesAt(i) & platform::kAttributeDirectory) != 0;
         if (kind == TargetKind::FilesAndFolders || !isFolder) lists.TargetList.push_back(i);
     }
-    if (!lists.TargetList.empty()) return false;
+    if (!lists.TargetList.empty()) return RunStatus::Done;
     host.ShowMessage(Notice(kNothingMatched, MessageIcon::Warning));
-    return true;
+    return RunStatus::NothingFound;
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/host.h"
+#include "common/run_status.h"
 #include "platform/file_times.h"
 #include "platform/folder_walk.h"
 #include "platform/process.h"
@@ -41,8 +42,8 @@ class TimestampHost : public MessageHost {
 struct TimestampResult {
     std::int32_t changed = 0;
     std::int32_t failed = 0;
-    // Nothing was attempted and the engine has already said why (nothing matched).
-    bool reported = false;
+    // NothingFound: nothing was attempted, and the engine has already said why.
+    RunStatus status = RunStatus::Done;
     // A volume made something else of the picked time: the object read back has its old
     // times again (unless `restored` is false) and nothing after it was changed.
     bool notStored = false;
@@ -83,9 +84,9 @@ struct BatchLists {
 void GatherEntries(const std::u16string& folder, bool includeSubfolders, TimestampHost& host,
                    platform::EntryTable& entries);
 
-// Builds both lists for `folder`. Returns true, after showing the message, when nothing
-// matched; false otherwise. Hidden and system entries are selected like any other.
-bool SelectTargets(const std::u16string& folder, TargetKind kind, bool includeSubfolders,
+// Builds both lists for `folder`. NothingFound, after showing the message, when nothing
+// matched; Done otherwise. Hidden and system entries are selected like any other.
+RunStatus SelectTargets(const std::u16string& folder, TargetKind kind, bool includeSubfolders,
                    TimestampHost& host, BatchLists& lists);
 
 // The message after a change command: nothing when nothing matched; "変更しました。" (or

@@ -108,7 +108,7 @@ protected:
     NameListRequest Request(std::int16_t kind, std::int16_t subfolders, std::int16_t scope) const {
         return {out.Path("list.txt"), dir.Folder(), kind, subfolders, scope};
     }
-    NameListOutcome Run(const NameListRequest& request) {
+    RunStatus Run(const NameListRequest& request) {
         return WriteNameList(request, caption, host);
     }
     // The list lines (after the four header lines) of the written file, sorted.

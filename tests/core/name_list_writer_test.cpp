@@ -46,7 +46,7 @@ TEST_P(NameListHeaderTest, FileIsByteForByte) {
 
     NameListRequest request = Request(0, c.subfolders, 2);
     request.TargetFolder = fill(c.typed);
-    ASSERT_EQ(Run(request), NameListOutcome::Written);
+    ASSERT_EQ(Run(request), RunStatus::Done);
 
     const std::u16string prefix = fill(c.linePrefix);
     std::u16string expected =
@@ -86,7 +86,7 @@ TEST_F(NameListWriterTest, CountIsGroupedByThousands) {
     std::vector<std::string> files;
     for (int i = 0; i < 1234; ++i) files.push_back("f" + std::to_string(i));
     dir.Create(files);
-    ASSERT_EQ(Run(Request(1, 0, 0)), NameListOutcome::Written);
+    ASSERT_EQ(Run(Request(1, 0, 0)), RunStatus::Done);
     const std::vector<std::string> lines = SplitLines(out.ReadFile("list.txt"));
     ASSERT_EQ(lines.size(), 4u + 1234u);
     EXPECT_EQ(lines[2], Encoded(u"該当件数　　：「 1,234 件」（サブ フォルダは含まない）"));
@@ -96,20 +96,20 @@ TEST_F(NameListWriterTest, CountIsGroupedByThousands) {
 
 TEST_F(NameListWriterTest, CaptionShowsProgressAndComesBackAndYieldsOncePerFolder) {
     dir.Create({"A/Sub/x", "B/y"});
-    ASSERT_EQ(Run(Request(1, 1, 0)), NameListOutcome::Written);
+    ASSERT_EQ(Run(Request(1, 1, 0)), RunStatus::Done);
     EXPECT_EQ(caption.history,
               (std::vector<std::u16string>{u"検索中・・・", u"保存中・・・", kWindowCaption}));
     // The folder, A, A/Sub and B.
     EXPECT_EQ(host.captionAtYield, std::vector<std::u16string>(4, u"検索中・・・"));
 
     host.captionAtYield.clear();
-    ASSERT_EQ(Run(Request(0, 0, 0)), NameListOutcome::Written);
+    ASSERT_EQ(Run(Request(0, 0, 0)), RunStatus::Done);
     EXPECT_EQ(host.captionAtYield.size(), 1u);
 }
 
 TEST_F(NameListWriterTest, NothingFoundWritesNothingAndKeepsTheOldFile) {
     dir.Create({"only.txt"});
-    EXPECT_EQ(Run(Request(0, 1, 2)), NameListOutcome::NothingFound);
+    EXPECT_EQ(Run(Request(0, 1, 2)), RunStatus::NothingFound);
     EXPECT_FALSE(out.Exists("list.txt"));
     EXPECT_EQ(caption.history, (std::vector<std::u16string>{u"検索中・・・", kWindowCaption}));
     const MessageBoxRequest nothing{u"１件もありませんでした。", MessageButtons::Ok,
@@ -118,7 +118,7 @@ TEST_F(NameListWriterTest, NothingFoundWritesNothingAndKeepsTheOldFile) {
 
     out.WriteFile("list.txt", "old list\r\n");
     host.script.messages.clear();
-    EXPECT_EQ(Run(Request(0, 1, 2)), NameListOutcome::NothingFound);
+    EXPECT_EQ(Run(Request(0, 1, 2)), RunStatus::NothingFound);
     ASSERT_EQ(host.script.messages.size(), 2u);  // the overwrite question, then this
     EXPECT_EQ(host.script.messages[1], nothing);
     EXPECT_EQ(out.ReadFile("list.txt"), "old list\r\n");
@@ -133,7 +133,7 @@ TEST_F(NameListWriterTest, OverwriteQuestionShowsTheNameAsTypedAndNoChangesNothi
     request.OutputFile = u"%RIVENOR_OUT%list.txt";
     host.script.answers = {kAnswerNo};
 
-    EXPECT_EQ(Run(request), NameListOutcome::Declined);
+    EXPECT_EQ(Run(request), RunStatus::Declined);
     EXPECT_EQ(host.script.messages,
               (std::vector<MessageBoxRequest>{
                   {u"'%RIVENOR_OUT%list.txt'は既に存在します。\r\n\r\n上書きしてよろしいですか?",
@@ -153,7 +153,7 @@ TEST_F(NameListWriterTest, YesReplacesTheOldFileWhichIsNeverListedItself) {
         host.script.messages.clear();
         NameListRequest request = Request(1, 1, 2);
         request.OutputFile = output;
-        ASSERT_EQ(Run(request), NameListOutcome::Written);
+        ASSERT_EQ(Run(request), RunStatus::Done);
         EXPECT_EQ(host.script.messages.size(), 2u);  // the question, then success
         const std::vector<std::string> lines = SplitLines(dir.ReadFile("FD261221.txt"));
         ASSERT_EQ(lines.size(), 5u);
@@ -167,7 +167,7 @@ TEST_F(NameListWriterTest, NewOutputFileInTheListedFolderIsNotListed) {
     dir.Create({"a.txt"});
     NameListRequest request = Request(1, 1, 2);
     request.OutputFile = dir.Path("FL261221.txt");
-    ASSERT_EQ(Run(request), NameListOutcome::Written);
+    ASSERT_EQ(Run(request), RunStatus::Done);
     EXPECT_EQ(host.script.messages.size(), 1u);  // no question: the file was new
     EXPECT_EQ(SplitLines(dir.ReadFile("FL261221.txt")).size(), 5u);
 }
@@ -189,7 +189,7 @@ TEST_P(NameListFailureTest, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) 
     platform::ScopedFaultHook hook(
         [&](platform::FsCall call, std::string_view) { return call == c.call ? ENOSPC : 0; });
 
-    EXPECT_EQ(Run(Request(1, 1, 2)), NameListOutcome::Failed);
+    EXPECT_EQ(Run(Request(1, 1, 2)), RunStatus::Failed);
     if (c.oldFile) {
         EXPECT_EQ(out.Names(), std::vector<std::string>{"list.txt"});
         EXPECT_EQ(out.ReadFile("list.txt"), "old list\r\n");
@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(Table, NameListFailureTest, ::testing::ValuesIn(kFailur
 TEST_F(NameListWriterTest, OutputNamingAFolderIsAskedAboutThenFails) {
     dir.Create({"a.txt"});
     out.Create({"list.txt/inside.txt"});
-    EXPECT_EQ(Run(Request(1, 0, 2)), NameListOutcome::Failed);
+    EXPECT_EQ(Run(Request(1, 0, 2)), RunStatus::Failed);
     ASSERT_EQ(host.script.messages.size(), 2u);
     EXPECT_EQ(host.script.messages[0].buttons, MessageButtons::YesNo);
     const std::u16string& failure = host.script.messages[1].text;
@@ -232,7 +232,7 @@ TEST_F(NameListWriterTest, OutputNamingAFolderIsAskedAboutThenFails) {
 TEST_F(NameListWriterTest, ClosingWindowStopsTheRunWithoutWritingOrMessages) {
     dir.Create({"A/x", "B/y"});
     host.stopAtYield = 2;
-    EXPECT_EQ(Run(Request(1, 1, 2)), NameListOutcome::Stopped);
+    EXPECT_EQ(Run(Request(1, 1, 2)), RunStatus::Stopped);
     EXPECT_FALSE(out.Exists("list.txt"));
     EXPECT_TRUE(host.script.messages.empty());
     EXPECT_EQ(caption.current, kWindowCaption);

@@ -38,11 +38,11 @@ TEST_P(NameListFilterTest, KeepsTheChosenKindAndAttributes) {
 
     const FilterCase& c = GetParam();
     if (c.expected.empty()) {
-        EXPECT_EQ(Run(Request(c.kind, c.subfolders, c.scope)), NameListOutcome::NothingFound);
+        EXPECT_EQ(Run(Request(c.kind, c.subfolders, c.scope)), RunStatus::NothingFound);
         EXPECT_FALSE(out.Exists("list.txt"));
         return;
     }
-    ASSERT_EQ(Run(Request(c.kind, c.subfolders, c.scope)), NameListOutcome::Written);
+    ASSERT_EQ(Run(Request(c.kind, c.subfolders, c.scope)), RunStatus::Done);
     EXPECT_EQ(ListedLines(), Lines(c.expected));
 }
 
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Table, NameListFilterTest, ::testing::ValuesIn(kFilterC
 // here are UTF-8 bytes.
 TEST_F(NameListWriterTest, FileIsUtf8WithCrLf) {
     dir.Create({"日本語.txt", "\xff.txt"});
-    ASSERT_EQ(Run(Request(1, 0, 2)), NameListOutcome::Written);
+    ASSERT_EQ(Run(Request(1, 0, 2)), RunStatus::Done);
     const std::string root = EncodeUtf8Escaped(dir.Folder());
     const std::string file = out.ReadFile("list.txt");
     const std::string header =
@@ -86,7 +86,7 @@ TEST_F(NameListWriterTest, FileIsUtf8WithCrLf) {
 TEST_F(NameListWriterTest, RootFolderGetsOneSeparator) {
     NameListRequest request = Request(0, 0, 2);
     request.TargetFolder = u"/";
-    ASSERT_EQ(Run(request), NameListOutcome::Written);
+    ASSERT_EQ(Run(request), RunStatus::Done);
     const std::vector<std::string> lines = SplitLines(out.ReadFile("list.txt"));
     EXPECT_EQ(lines[1], "検索フォルダ：「/」");
     EXPECT_NE(
@@ -101,10 +101,10 @@ TEST_F(NameListWriterTest, LinksToFoldersAreListedButNotEnteredAndLoopsNotFollow
     dir.Create({"real/inner.txt"});
     std::filesystem::create_directory_symlink("real", dir.path() / "link");
     std::filesystem::create_directory_symlink("..", dir.path() / "real/loop");
-    ASSERT_EQ(Run(Request(0, 1, 2)), NameListOutcome::Written);
+    ASSERT_EQ(Run(Request(0, 1, 2)), RunStatus::Done);
     EXPECT_EQ(ListedLines(), Lines({"real/", "link/", "real/loop/"}));
     EXPECT_EQ(host.captionAtYield.size(), 2u);  // the folder and real
-    ASSERT_EQ(Run(Request(1, 1, 2)), NameListOutcome::Written);
+    ASSERT_EQ(Run(Request(1, 1, 2)), RunStatus::Done);
     EXPECT_EQ(ListedLines(), Lines({"real/inner.txt"}));
 }
 

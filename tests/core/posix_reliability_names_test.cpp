@@ -74,7 +74,7 @@ TEST_F(RenameTest, NamesDifferingOnlyInAnUndecodableByteStayTwoFilesUnderEveryRu
         options.ExtensionFilter = u"txt";
         options.WriteLog = 1;
         host = {};
-        EXPECT_EQ(Run(options), 0) << c.what;
+        EXPECT_EQ(Run(options), RunStatus::Done) << c.what;
         Files after = folder.Snapshot();
         ASSERT_EQ(after.erase("Rivenor.log"), 1u) << c.what;
         EXPECT_EQ(after, c.after) << c.what;
@@ -141,7 +141,7 @@ TEST(UndecodableNames, TimestampsReachExactlyTheNamedFile) {
 // with the replacement character, and counted as two.
 TEST_F(NameListWriterTest, UndecodableNamesAreEachListed) {
     dir.Create({kNameFF, kNameFE, "d\xFF/"});
-    ASSERT_EQ(Run(Request(1, 1, 2)), NameListOutcome::Written);
+    ASSERT_EQ(Run(Request(1, 1, 2)), RunStatus::Done);
     const std::vector<std::string> lines = SplitLines(out.ReadFile("list.txt"));
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[2], Encoded(u"該当件数　　：「 2 件」（サブ フォルダを含む）"));
@@ -201,7 +201,7 @@ TEST_F(RenameTest, RulesThatMakeNamesTooLongFailCleanly) {
         options.DeleteBy = 1;
         options.WriteLog = 1;
         host = {};
-        EXPECT_EQ(Run(options), 0) << c.what;
+        EXPECT_EQ(Run(options), RunStatus::Done) << c.what;
         Files after = folder.Snapshot();
         ASSERT_EQ(after.erase("Rivenor.log"), 1u) << c.what;
         EXPECT_EQ(after, c.after) << c.what;
@@ -222,7 +222,7 @@ TEST_F(NameListWriterTest, ListFileWithALongestNameIsWritten) {
             NameListRequest request = Request(1, 0, 2);
             request.OutputFile = out.Path(name);
             host.script = {};
-            ASSERT_EQ(Run(request), NameListOutcome::Written) << name.size() << oldList;
+            ASSERT_EQ(Run(request), RunStatus::Done) << name.size() << oldList;
             EXPECT_EQ(out.Names(), std::vector<std::string>{name});
             EXPECT_EQ(SplitLines(out.ReadFile(name)).size(), 5u);
             EXPECT_EQ(host.script.LastMessage().text, u"正常に出力されました。");

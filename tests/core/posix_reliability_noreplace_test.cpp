@@ -54,7 +54,7 @@ class NoReplaceRefusedTest : public RenameTest, public ::testing::WithParamInter
         folder.Create(c.files);
         RenameOptions options;
         options.Folder = folder.Folder();
-        options.Rule = c.rule;
+        options.Rule = static_cast<RenameRule>(c.rule);
         options.TargetText = c.text;
         options.ReplacementText = u"b";
         options.DeleteText = c.rule == 4 ? c.text : u"";
@@ -72,7 +72,7 @@ class NoReplaceRefusedTest : public RenameTest, public ::testing::WithParamInter
                 if (volume != Volume::Direct && call == FsCall::Rename) return EINVAL;
                 return volume == Volume::NoFlagNoLinks && call == FsCall::Link ? EPERM : 0;
             });
-            EXPECT_EQ(Run(options), 0) << c.what;
+            EXPECT_EQ(Run(options), RunStatus::Done) << c.what;
         }
         outcome.files = folder.Snapshot();
         outcome.hidden = HiddenEntries(folder);
@@ -185,7 +185,7 @@ TEST_F(RenameTest, LinkFallbackLeavesTwoNamesOfOneFileAlone) {
     {
         platform::ScopedFaultHook refuse(
             [](FsCall call, std::string_view) { return call == FsCall::Rename ? EINVAL : 0; });
-        EXPECT_EQ(Run(options), 0);
+        EXPECT_EQ(Run(options), RunStatus::Done);
     }
     EXPECT_EQ(dir.Snapshot(), (Files{{"a.txt", "one file"}, {"b.txt", "one file"}}));
     EXPECT_EQ(host.LastMessage(),
@@ -271,7 +271,7 @@ TEST_F(RenameTest, FallbacksHoldWhileAnotherProcessActs) {
         };
         {
             platform::ScopedFaultHook race(Race(folder, c.step, refusals));
-            EXPECT_EQ(Run(options), 0) << c.what;
+            EXPECT_EQ(Run(options), RunStatus::Done) << c.what;
         }
         EXPECT_EQ(folder.Snapshot(), c.after) << c.what;
         EXPECT_TRUE(HiddenEntries(folder).empty()) << c.what;

@@ -128,7 +128,7 @@ TEST_F(RenameTest, AnotherProcessTakingNewNamesMidRunCostsNoFile) {
 
         CompetingProcess other(folder, original.front(), taken);
         ASSERT_TRUE(other.started()) << c.what;
-        EXPECT_EQ(Run(options), 0) << c.what;
+        EXPECT_EQ(Run(options), RunStatus::Done) << c.what;
         const std::vector<std::string> created = other.Finish();
 
         std::vector<std::string> expected = original;

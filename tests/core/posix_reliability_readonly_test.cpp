@@ -49,24 +49,24 @@ TEST_F(RenameTest, RunsInAFolderThatRefusesChangesRenameNothing) {
         std::int16_t rule;
         std::int16_t writeLog;
         bool oldLog;
-        std::int16_t status;
+        RunStatus status;
         std::u16string lastMessage;  // with the folder's path in front when it starts with " "
     } cases[] = {
-        {"replace", 0, 0, false, 0,
+        {"replace", 0, 0, false, RunStatus::Done,
          u"2件のファイルが該当しましたが、\r\n変換することが出来ませんでした。"},
-        {"add", 1, 0, false, 0,
+        {"add", 1, 0, false, RunStatus::Done,
          u"2件のファイルが該当しましたが、\r\n変換することが出来ませんでした。"},
-        {"renumber", 2, 0, false, 0,
+        {"renumber", 2, 0, false, RunStatus::Done,
          u"2件のファイルが該当しましたが、\r\n変換することが出来ませんでした。"},
-        {"reverse", 3, 0, false, 0,
+        {"reverse", 3, 0, false, RunStatus::Done,
          u"2件のファイルが該当しましたが、\r\n変換することが出来ませんでした。"},
-        {"delete part", 4, 0, false, 0,
+        {"delete part", 4, 0, false, RunStatus::Done,
          u"2件のファイルが該当しましたが、\r\n変換することが出来ませんでした。"},
-        {"log cannot be created", 1, 1, false, -1,
+        {"log cannot be created", 1, 1, false, RunStatus::Stopped,
          u"Rivenor.log が開けないため、処理は行いません。"},
-        {"old log cannot be deleted", 1, 1, true, -1,
+        {"old log cannot be deleted", 1, 1, true, RunStatus::Stopped,
          u"Rivenor.log が削除出来ないため、処理は行いません。"},
-        {"old log cannot be deleted, no new log", 1, 0, true, -1,
+        {"old log cannot be deleted, no new log", 1, 0, true, RunStatus::Stopped,
          u"Rivenor.log が削除出来ないため、処理は行いません。"},
     };
     for (const auto& c : cases) {
@@ -87,7 +87,7 @@ TEST_F(RenameTest, RunsInAFolderThatRefusesChangesRenameNothing) {
 
         EXPECT_EQ(Run(options), c.status) << c.what;
         EXPECT_EQ(folder.Snapshot(), before) << c.what;
-        const bool error = c.status != 0;
+        const bool error = c.status != RunStatus::Done;
         EXPECT_EQ(host.LastMessage(),
                   error ? Error(folder.Folder() + c.lastMessage) : Info(c.lastMessage))
             << c.what;
@@ -103,7 +103,7 @@ TEST_F(NameListWriterTest, ListIntoAFolderThatRefusesChangesKeepsTheOldList) {
         const Immutable locked(out.path());
         SKIP_UNLESS_MADE(locked);
 
-        EXPECT_EQ(Run(Request(1, 1, 2)), NameListOutcome::Failed) << oldList;
+        EXPECT_EQ(Run(Request(1, 1, 2)), RunStatus::Failed) << oldList;
         EXPECT_EQ(out.Snapshot(), before) << oldList;
         EXPECT_TRUE(HiddenEntries(out).empty()) << oldList;
         EXPECT_EQ(host.script.LastMessage(),

@@ -126,7 +126,7 @@ TEST(DeepTree, TimestampBatchEndsCleanlyAtThePathLimit) {
 TEST_F(NameListWriterTest, ListOfATreeDeeperThanThePathLimitIsWritten) {
     const DeepChain chain(dir.path(), kDepth);
     const std::size_t walked = WalkedEntries(dir);
-    ASSERT_EQ(Run(Request(0, 1, 2)), NameListOutcome::Written);
+    ASSERT_EQ(Run(Request(0, 1, 2)), RunStatus::Done);
     const std::vector<std::string> lines = SplitLines(out.ReadFile("list.txt"));
     ASSERT_EQ(lines.size(), walked + 4);
     EXPECT_EQ(lines[4], Encoded(dir.Folder() + u"d/"));
@@ -140,11 +140,11 @@ TEST_F(RenameTest, RenameInAFolderBeyondThePathLimitFailsCleanly) {
         const char* what;
         bool select;
         std::int16_t writeLog;
-        std::int16_t status;
+        RunStatus status;
     } cases[] = {
-        {"the whole folder: it cannot be listed", false, 0, -1},
-        {"a selected file, no log", true, 0, 0},
-        {"a selected file, log on", true, 1, -1},
+        {"the whole folder: it cannot be listed", false, 0, RunStatus::Stopped},
+        {"a selected file, no log", true, 0, RunStatus::Done},
+        {"a selected file, log on", true, 1, RunStatus::Stopped},
     };
     for (const auto& c : cases) {
         RenameOptions options = Options(1);
@@ -239,7 +239,7 @@ TEST_F(LinkLoops, NameListListsTheLinksButNeverWhatTheyLeadTo) {
     };
     for (const auto& c : cases) {
         const NameListRequest request{out.Path("list.txt"), Chosen(), c.kind, 1, 2};
-        ASSERT_EQ(WriteNameList(request, caption, host), NameListOutcome::Written) << c.kind;
+        ASSERT_EQ(WriteNameList(request, caption, host), RunStatus::Done) << c.kind;
         std::vector<std::string> lines = SplitLines(out.ReadFile("list.txt"));
         lines.erase(lines.begin(), lines.begin() + 4);
         std::sort(lines.begin(), lines.end());
@@ -268,11 +268,11 @@ TEST_F(LinkLoops, RenameRunMovesOnlyWhatIsInTheFolder) {
     for (const auto& c : cases) {
         RenameOptions options;
         options.Folder = Chosen();
-        options.Rule = 1;
+        options.Rule = RenameRule::Add;
         options.TargetText = u"x_";
         options.WriteLog = 0;
         options.FileEntries = c.entries;
-        EXPECT_EQ(RunRename(options, host), 0) << c.what;
+        EXPECT_EQ(RunRename(options, host), RunStatus::Done) << c.what;
         EXPECT_EQ(dir.Names("chosen"), c.names) << c.what;
     }
     EXPECT_EQ(fs::read_symlink(dir.path() / "chosen/x_loop1"), "loop2");

@@ -65,7 +65,7 @@ TEST_F(BatchTest, FilesRefusingTheirRenameMidBatchAreToldRecordedAndLeftAsTheyAr
     options.TargetText = u"n";
     options.DigitsText = u"3";
     RenameReport report;
-    ASSERT_EQ(RunRename(options, host, &report), 0);
+    ASSERT_EQ(RunRename(options, host, &report), RunStatus::Done);
     EXPECT_EQ(report.Counts, (RenameCounts{kFiles - 3, 3}));
     ASSERT_EQ(report.Targets.size(), static_cast<std::size_t>(kFiles));
     // Each locked file keeps its name; its number goes to the next file.
@@ -93,7 +93,7 @@ TEST_F(BatchTest, FilesRefusingTheirRenameMidBatchAreToldRecordedAndLeftAsTheyAr
 
     host = {};
     RenameCounts undone;
-    ASSERT_EQ(UndoLastRun(dir.Folder(), host, &undone), 0);
+    ASSERT_EQ(UndoLastRun(dir.Folder(), host, &undone), RunStatus::Done);
     EXPECT_EQ(undone, (RenameCounts{kFiles - 3, 0}));
     EXPECT_EQ(dir.Snapshot(), before);
 }
@@ -105,13 +105,13 @@ TEST_F(BatchTest, ReverseOrderOverManyFilesGoesRoundAndBack) {
     const Files before = dir.Snapshot();
     RenameOptions options = Options(3);
     RenameReport report;
-    ASSERT_EQ(RunRename(options, host, &report), 0);
+    ASSERT_EQ(RunRename(options, host, &report), RunStatus::Done);
     EXPECT_EQ(report.Counts, (RenameCounts{kFiles, 0}));
     for (int n = 1; n <= kFiles; ++n) {
         EXPECT_EQ(dir.ReadFile(Numbered("r", n, "")), Numbered("r", kFiles + 1 - n, "")) << n;
     }
     host = {};
-    ASSERT_EQ(UndoLastRun(dir.Folder(), host), 0);
+    ASSERT_EQ(UndoLastRun(dir.Folder(), host), RunStatus::Done);
     EXPECT_EQ(dir.Snapshot(), before);
 }
 

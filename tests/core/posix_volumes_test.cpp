@@ -170,7 +170,7 @@ class VolumeTest : public RaceChecks, public ::testing::WithParamInterface<Volum
         folder.Create(c.files);
         RenameOptions options;
         options.Folder = folder.Folder();
-        options.Rule = c.rule;
+        options.Rule = static_cast<RenameRule>(c.rule);
         options.TargetText = c.text;
         options.ReplacementText = c.replacement;
         options.DeleteText = c.rule == 4 ? c.text : u"";
@@ -179,8 +179,8 @@ class VolumeTest : public RaceChecks, public ::testing::WithParamInterface<Volum
         host = {};
         RunOutcome outcome;
         RenameOptions previewOptions = options;
-        EXPECT_EQ(PreviewRename(previewOptions, host, outcome.preview), 0);
-        EXPECT_EQ(RunRename(options, host, &outcome.run), 0);
+        EXPECT_EQ(PreviewRename(previewOptions, host, outcome.preview), RunStatus::Done);
+        EXPECT_EQ(RunRename(options, host, &outcome.run), RunStatus::Done);
         outcome.files = folder.Snapshot();
         outcome.files.erase("Rivenor.log");
         outcome.summary = host.LastMessage().text;
@@ -234,14 +234,14 @@ TEST_P(VolumeTest, BehavesAsTheOrdinaryFolder) {
         const Files before = folder.Snapshot();
         RenameOptions options;
         options.Folder = folder.Folder();
-        options.Rule = 0;
+        options.Rule = RenameRule::Replace;
         options.TargetText = u"a";
         options.ReplacementText = u"b";
         options.WriteLog = 0;
-        ASSERT_EQ(RunRename(options, host), 0);
+        ASSERT_EQ(RunRename(options, host), RunStatus::Done);
         EXPECT_EQ(folder.Snapshot(), (Files{{"b1.txt", "b1.txt"}, {"b2.txt", "a2.txt"}, {"a1.txt", "a1.txt"}}));
         RenameCounts counts;
-        EXPECT_EQ(UndoLastRun(folder.Folder(), host, &counts), 0);
+        EXPECT_EQ(UndoLastRun(folder.Folder(), host, &counts), RunStatus::Done);
         EXPECT_EQ(counts, (RenameCounts{1, 0}));
         EXPECT_EQ(folder.Snapshot(), before);
     }

@@ -54,7 +54,7 @@ TEST_F(RenameTest, LogOnAFullDiskKeepsWhatReachedItAndSaysSo) {
         host = {};
         {
             platform::ScopedFaultHook full(FullFromWrite("Rivenor.log", first));
-            EXPECT_EQ(Run(options), 0) << first;
+            EXPECT_EQ(Run(options), RunStatus::Done) << first;
         }
         std::string kept;
         for (int line = 0; line + 1 < first && line < 6; ++line) {
@@ -80,13 +80,13 @@ TEST_F(NameListWriterTest, ListOnAFullDiskKeepsTheOldOneAndIsWrittenOnceThereIsR
     out.WriteFile("list.txt", "old list\r\n");
     {
         platform::ScopedFaultHook full(FullFromWrite({}, 1));
-        EXPECT_EQ(Run(Request(1, 1, 2)), NameListOutcome::Failed);
+        EXPECT_EQ(Run(Request(1, 1, 2)), RunStatus::Failed);
     }
     EXPECT_EQ(out.Snapshot(), (Files{{"list.txt", "old list\r\n"}}));
     EXPECT_TRUE(HiddenEntries(out).empty());
     EXPECT_EQ(host.script.LastMessage().text, u"ファイルの書き込みを失敗しました Err=28");
 
-    EXPECT_EQ(Run(Request(1, 1, 2)), NameListOutcome::Written);
+    EXPECT_EQ(Run(Request(1, 1, 2)), RunStatus::Done);
     EXPECT_EQ(ListedLines(), Lines({"a.txt", "B/c.txt"}));
     EXPECT_EQ(out.Names(), std::vector<std::string>{"list.txt"});
 }

@@ -28,7 +28,7 @@ TEST_F(RenameTest, LogNameTakenMeanwhileIsNotOverwritten) {
     {
         platform::ScopedFaultHook race(Race(dir, {FsCall::CreateFile, "Rivenor.log",
                                                   Intrusion::PlantFile, "Rivenor.log", "theirs"}));
-        EXPECT_EQ(Run(options), -1);
+        EXPECT_EQ(Run(options), RunStatus::Stopped);
     }
     EXPECT_EQ(dir.Snapshot(), (Files{{"Rivenor.log", "theirs"}, {"a.txt", "a.txt"}}));
     EXPECT_EQ(host.LastMessage(), Error(LogPath() + u" が開けないため、処理は行いません。"));

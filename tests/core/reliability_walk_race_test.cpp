@@ -82,7 +82,7 @@ TEST(TimestampRace, EntriesLostOrLockedMidBatchCountAsFailed) {
 TEST_F(NameListWriterTest, FolderLostMidWalkListsWhatWasFound) {
     dir.Create({"a.txt", "sub/c.txt", "other/d.txt"});
     platform::ScopedFaultHook race(Race(dir, {FsCall::OpenDir, "sub", Intrusion::Refuse, "", ""}));
-    ASSERT_EQ(Run(Request(1, 1, 2)), NameListOutcome::Written);
+    ASSERT_EQ(Run(Request(1, 1, 2)), RunStatus::Done);
     EXPECT_EQ(ListedLines(), Lines({"a.txt", "other/d.txt"}));
     EXPECT_EQ(host.script.LastMessage().text, u"正常に出力されました。");
 }

@@ -68,7 +68,7 @@ TEST_F(JournalTest, EachRecordTellsWhatBecameOfItsRename) {
             if (Names(path, "f100.txt")) std::filesystem::remove(dir.path() / "f100.txt");
             return 0;
         });
-        ASSERT_EQ(RunRename(options, host, &report), 0);
+        ASSERT_EQ(RunRename(options, host, &report), RunStatus::Done);
     }
     EXPECT_EQ(report.Counts, (RenameCounts{kFiles - 3, 3}));
     // The numbers the failed ones could not use go to the next.
@@ -106,7 +106,7 @@ TEST_F(JournalTest, EachRecordTellsWhatBecameOfItsRename) {
 
     host = {};
     RenameCounts undone;
-    ASSERT_EQ(UndoLastRun(dir.Folder(), host, &undone), 0);
+    ASSERT_EQ(UndoLastRun(dir.Folder(), host, &undone), RunStatus::Done);
     Files expected = before;
     expected.erase("f100.txt");
     EXPECT_EQ(dir.Snapshot(), expected);
@@ -131,7 +131,7 @@ TEST_F(JournalTest, ARunKilledInTheMiddleOfABatchIsTakenBackCompletely) {
         }
         ASSERT_TRUE(dir.Exists(c.killedAt)) << c.killedAt;
         host = {};
-        ASSERT_EQ(UndoLastRun(dir.Folder(), host), 0) << c.killedAt;
+        ASSERT_EQ(UndoLastRun(dir.Folder(), host), RunStatus::Done) << c.killedAt;
         EXPECT_EQ(dir.Snapshot(), before) << c.rule << " " << c.killedAt;
         EXPECT_FALSE(HasUndo(dir.Folder())) << c.killedAt;
     }
@@ -196,7 +196,7 @@ TEST_F(FolderIdentityTest, ARunIsTakenBackThroughAnyPathToItsFolder) {
         options.Folder = WithSeparator(root.path() / c.runThrough);
         options.TargetText = u"n";
         host = {};
-        ASSERT_EQ(Run(options), 0) << c.what;
+        ASSERT_EQ(Run(options), RunStatus::Done) << c.what;
         ASSERT_EQ(root.Names("real"), (std::vector<std::string>{"na.txt", "nb.txt"})) << c.what;
         if (c.undoThrough == std::string("moved")) {
             std::filesystem::rename(root.path() / "real", root.path() / "moved");
@@ -204,7 +204,7 @@ TEST_F(FolderIdentityTest, ARunIsTakenBackThroughAnyPathToItsFolder) {
         const std::u16string folder = WithSeparator(root.path() / c.undoThrough);
         ASSERT_TRUE(HasUndo(folder)) << c.what;
         host = {};
-        ASSERT_EQ(UndoLastRun(folder, host), 0) << c.what;
+        ASSERT_EQ(UndoLastRun(folder, host), RunStatus::Done) << c.what;
         EXPECT_EQ(
             host.messages.front().text,
             u"'" + folder + u"' フォルダで最後に行った2件の変換を\r\n\r\n元に戻してよろしいですか?")
@@ -255,7 +255,7 @@ TEST_F(FolderIdentityTest, AJournalWithTheFoldersNumberIsItsOwnOnlyWhenItCanBeTo
         EXPECT_EQ(HasUndo(dir.Folder()), c.belongs) << c.what;
         if (!c.belongs) {
             host = {};
-            EXPECT_EQ(UndoLastRun(dir.Folder(), host), -1) << c.what;
+            EXPECT_EQ(UndoLastRun(dir.Folder(), host), RunStatus::NothingFound) << c.what;
             EXPECT_EQ(dir.Names(), (std::vector<std::string>{"na.txt"})) << c.what;
         }
     }
@@ -295,7 +295,7 @@ TEST_F(FolderIdentityTest, JournalsOfEarlierVersionsAreStillFoundAndBrokenOnesHa
         ASSERT_TRUE(platform::ReplaceFileContents(legacy, broken));
         EXPECT_FALSE(HasUndo(dir.Folder()));
         host = {};
-        EXPECT_EQ(UndoLastRun(dir.Folder(), host), -1);
+        EXPECT_EQ(UndoLastRun(dir.Folder(), host), RunStatus::NothingFound);
         EXPECT_EQ(host.messages, (std::vector{Info(u"元に戻せる変換はありません。")}));
     }
 
@@ -306,7 +306,7 @@ TEST_F(FolderIdentityTest, JournalsOfEarlierVersionsAreStillFoundAndBrokenOnesHa
     EXPECT_TRUE(HasUndo(dir.Folder()));
     host = {};
     RenameCounts undone;
-    ASSERT_EQ(UndoLastRun(dir.Folder(), host, &undone), 0);
+    ASSERT_EQ(UndoLastRun(dir.Folder(), host, &undone), RunStatus::Done);
     EXPECT_EQ(undone, (RenameCounts{2, 0}));
     EXPECT_EQ(dir.Snapshot(), (Files{{"a.txt", "na.txt"}, {"b.txt", "nb.txt"}}));
     EXPECT_FALSE(platform::PathExists(legacy));

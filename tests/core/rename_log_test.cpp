@@ -42,7 +42,7 @@ TEST(LogHeaderLine, PadsEveryField) {
 TEST_F(RenameLogTest, ListsEveryRenameInUtf8WithCrLf) {
     dir.Create({"a.txt", "b.txt"});
     RenameOptions options = AddNew({u"a.txt", u"b.txt"});
-    EXPECT_EQ(Run(options), 0);
+    EXPECT_EQ(Run(options), RunStatus::Done);
     EXPECT_EQ(ReadLog(), Header() + Line("a.txt", "new_a.txt") + Line("b.txt", "new_b.txt") +
                              InCodePage("\r\n2件のファイルを変換しました。\r\n"));
     EXPECT_EQ(MessagesAfter(1), (std::vector{Info(Written(u"2件のファイルを変換しました。"))}));
@@ -84,7 +84,7 @@ TEST_F(RenameLogTest, SummaryClosesTheLogInThreeForms) {
         options.WriteLog = 1;
         for (const auto& name : c.selected) options.FileEntries.push_back({name, true});
         host = {};
-        EXPECT_EQ(Run(options), 0) << c.what;
+        EXPECT_EQ(Run(options), RunStatus::Done) << c.what;
 
         const std::string prefix = EncodeUtf8Escaped(folder.Folder());
         std::string expected = Header();
@@ -104,7 +104,7 @@ TEST_F(RenameLogTest, LogShowsNewNamesWithoutLeadingSpaces) {
     options.ReplacementText = u" ";
     options.FileEntries = Selected({u"xa.txt"});
     options.WriteLog = 1;
-    EXPECT_EQ(Run(options), 0);
+    EXPECT_EQ(Run(options), RunStatus::Done);
     EXPECT_EQ(ReadLog(), Header() + Line("xa.txt", "a.txt") +
                              InCodePage("\r\n1件のファイルを変換しました。\r\n"));
 }
@@ -129,7 +129,7 @@ TEST_F(RenameLogTest, LineBreaksAndUndecodableBytesAreLoggedVisibly) {
         RenameOptions options = AddNew({c.name});
         options.Folder = folder.Folder();
         host = {};
-        EXPECT_EQ(Run(options), 0) << c.logged;
+        EXPECT_EQ(Run(options), RunStatus::Done) << c.logged;
         const std::string log = folder.ReadFile("Rivenor.log");
         EXPECT_EQ(folder.ReadFile("new_" + c.file), "raw") << c.logged;
         const std::string where = EncodeUtf8Escaped(folder.Folder());
@@ -145,7 +145,7 @@ TEST_F(RenameLogTest, IsUtf8WithoutByteOrderMarkWhereThatIsTheCodePage) {
     if (ToSystemCodePage(u"→") != "\xE2\x86\x92") GTEST_SKIP() << "another code page";
     dir.Create({"a"});
     RenameOptions options = AddNew({u"a"});
-    EXPECT_EQ(Run(options), 0);
+    EXPECT_EQ(Run(options), RunStatus::Done);
     const std::string folder = FolderUtf8();
     EXPECT_EQ(ReadLog(),
               "\xE5\xAE\x9F\xE8\xA1\x8C\xE6\x97\xA5\xE6\x99\x82\xEF\xBC\x9A"  // 実行日時：
@@ -161,7 +161,7 @@ TEST_F(RenameLogTest, ReverseOrderLogsTheNamesBeforeTheRun) {
     RenameOptions options = Options(3);
     options.WriteLog = 1;
     options.FileEntries = Selected({u"a.txt", u"b.txt", u"c.txt"});
-    EXPECT_EQ(Run(options), 0);
+    EXPECT_EQ(Run(options), RunStatus::Done);
     EXPECT_EQ(ReadLog(), Header() + Line("a.txt", "c.txt") + Line("b.txt", "b.txt") +
                              Line("c.txt", "a.txt") +
                              InCodePage("\r\n3件のファイルを変換しました。\r\n"));
@@ -172,13 +172,13 @@ TEST_F(RenameLogTest, OldLogIsAskedAboutOnlyWhenANewOneIsWritten) {
         const char* what;
         std::int16_t writeLog;
         std::deque<int> answers;  // start question, overwrite question
-        std::int16_t status;
+        RunStatus status;
         bool oldLogStays, renamed, asked;
     } cases[] = {
-        {"no log: deleted without a question", 0, {}, 0, false, true, false},
-        {"overwrite: yes", 1, {kAnswerYes, kAnswerYes}, 0, false, true, true},
-        {"overwrite: no", 1, {kAnswerYes, kAnswerNo}, -1, true, false, true},
-        {"start question: no", 1, {kAnswerNo}, -1, true, false, false},
+        {"no log: deleted without a question", 0, {}, RunStatus::Done, false, true, false},
+        {"overwrite: yes", 1, {kAnswerYes, kAnswerYes}, RunStatus::Done, false, true, true},
+        {"overwrite: no", 1, {kAnswerYes, kAnswerNo}, RunStatus::Stopped, true, false, true},
+        {"start question: no", 1, {kAnswerNo}, RunStatus::Stopped, true, false, false},
     };
     for (const auto& c : cases) {
         TempFolder folder;
@@ -218,7 +218,7 @@ TEST_F(RenameLogTest, OldLogThatCannotBeDeletedStopsTheRun) {
     platform::ScopedFaultHook fault(FailCalls(FsCall::Unlink, "Rivenor.log", 1, EBUSY));
     RenameOptions options = AddNew({u"a.txt"});
     options.WriteLog = 0;
-    EXPECT_EQ(Run(options), -1);
+    EXPECT_EQ(Run(options), RunStatus::Stopped);
     EXPECT_EQ(MessagesAfter(1),
               (std::vector{Error(LogPath() + u" が削除出来ないため、処理は行いません。")}));
     EXPECT_EQ(dir.Snapshot(), (Files{{"a.txt", "a.txt"}, {"Rivenor.log", "old log"}}));
@@ -229,7 +229,7 @@ TEST_F(RenameLogTest, LogThatCannotBeCreatedStopsBeforeAnyRename) {
     dir.WriteFile("Rivenor.log", "old log");
     platform::ScopedFaultHook fault(FailCalls(FsCall::CreateFile, "Rivenor.log", 1, ENOSPC));
     RenameOptions options = AddNew({u"a.txt"});
-    EXPECT_EQ(Run(options), -1);
+    EXPECT_EQ(Run(options), RunStatus::Stopped);
     EXPECT_EQ(MessagesAfter(2),
               (std::vector{Error(LogPath() + u" が開けないため、処理は行いません。")}));
     EXPECT_EQ(dir.Snapshot(), (Files{{"a.txt", "a.txt"}}));  // the old log is already gone
@@ -250,7 +250,7 @@ TEST_F(RenameLogTest, FailedWritesAreReportedAndTheRenamesStand) {
         {
             platform::ScopedFaultHook fault(
                 FailCalls(FsCall::Write, "Rivenor.log", c.failedWrites, ENOSPC));
-            EXPECT_EQ(Run(options), 0) << c.what;
+            EXPECT_EQ(Run(options), RunStatus::Done) << c.what;
         }
         EXPECT_EQ(folder.Names(),
                   (std::vector<std::string>{"Rivenor.log", "new_a.txt", "new_b.txt"}))
@@ -267,7 +267,7 @@ TEST_F(RenameLogTest, AssociatedProgramThatDoesNotStartIsReported) {
     dir.Create({"a.txt"});
     host.openDocumentResult = 32;
     RenameOptions options = AddNew({u"a.txt"});
-    EXPECT_EQ(Run(options), 0);
+    EXPECT_EQ(Run(options), RunStatus::Done);
     EXPECT_EQ(MessagesAfter(1), (std::vector{Info(Written(u"1件のファイルを変換しました。")),
                                              Error(u"ログを開けませんでした。")}));
     EXPECT_TRUE(dir.Exists("new_a.txt"));
@@ -305,10 +305,10 @@ TEST_F(RenameLogTest, SelectedLogIsDeletedAndItsRenameFails) {
         folder.WriteFile("Rivenor.log", "old log");
         RenameOptions options = AddNew({u"Rivenor.log", u"a.txt"});
         options.Folder = folder.Folder();
-        options.Rule = c.rule;
+        options.Rule = static_cast<RenameRule>(c.rule);
         options.WriteLog = c.writeLog;
         host = {};
-        EXPECT_EQ(Run(options), 0) << c.what;
+        EXPECT_EQ(Run(options), RunStatus::Done) << c.what;
         Files files = folder.Snapshot();
         if (c.writeLog == 1) {
             const std::string log = files["Rivenor.log"];

@@ -281,7 +281,7 @@ TEST_F(PreviewTest, PredictsWhatTheRunThenDoesOutcomeByOutcome) {
         RenameOptions previewOptions = OptionsFor(c, folder);
         RenameReport predicted;
         host = {};
-        ASSERT_EQ(PreviewRename(previewOptions, host, predicted), 0) << c.what;
+        ASSERT_EQ(PreviewRename(previewOptions, host, predicted), RunStatus::Done) << c.what;
         EXPECT_TRUE(host.messages.empty()) << c.what;  // no question, no summary
         EXPECT_TRUE(host.focusMoves.empty()) << c.what;
         EXPECT_EQ(folder.Snapshot(), before) << c.what;
@@ -293,7 +293,7 @@ TEST_F(PreviewTest, PredictsWhatTheRunThenDoesOutcomeByOutcome) {
 
         RenameOptions runOptions = OptionsFor(c, folder);
         RenameReport real;
-        ASSERT_EQ(RunRename(runOptions, host, &real), 0) << c.what;
+        ASSERT_EQ(RunRename(runOptions, host, &real), RunStatus::Done) << c.what;
         EXPECT_EQ(real, predicted) << c.what;
 
         // An old log never survives a run; a new one is no target's file.
@@ -312,10 +312,10 @@ TEST_F(PreviewTest, ARealFailureTheModelCouldNotForeseeStillCounts) {
     RenameOptions options = Options(2);
     options.TargetText = u"n";
     RenameReport predicted, real;
-    ASSERT_EQ(PreviewRename(options, host, predicted), 0);
+    ASSERT_EQ(PreviewRename(options, host, predicted), RunStatus::Done);
     {
         platform::ScopedFaultHook fault(FailCalls(platform::FsCall::Rename, "b.jpg", 1, EACCES));
-        ASSERT_EQ(RunRename(options, host, &real), 0);
+        ASSERT_EQ(RunRename(options, host, &real), RunStatus::Done);
     }
     EXPECT_EQ(predicted, (RenameReport{{{u"a.jpg", u"n1.jpg", O::Renamed},
                                         {u"b.jpg", u"n2.jpg", O::Renamed},
@@ -338,7 +338,7 @@ TEST_F(PreviewTest, RefusesWithTheRunsMessagesAndAsksNothing) {
         std::vector<std::u16string> focus;
     } cases[] = {
         {"empty text",
-         [](auto& o) { o.Rule = 0, o.TargetText = u""; },
+         [](auto& o) { o.Rule = RenameRule::Replace, o.TargetText = u""; },
          {Error(u"対象文字列を入力してください。")},
          {u"Text1"}},
         {"forbidden character in the filter",
@@ -362,7 +362,7 @@ TEST_F(PreviewTest, RefusesWithTheRunsMessagesAndAsksNothing) {
         c.set(options);
         RenameReport report;
         host = {};
-        EXPECT_EQ(PreviewRename(options, host, report), -1) << c.what;
+        EXPECT_EQ(PreviewRename(options, host, report), RunStatus::Stopped) << c.what;
         EXPECT_EQ(host.messages, c.messages) << c.what;
         EXPECT_EQ(host.focusMoves, c.focus) << c.what;
     }
@@ -373,7 +373,7 @@ TEST_F(PreviewTest, RefusesWithTheRunsMessagesAndAsksNothing) {
     options.ExtensionFilter = u" txt ";
     RenameReport report;
     host = {};
-    EXPECT_EQ(PreviewRename(options, host, report), 0);
+    EXPECT_EQ(PreviewRename(options, host, report), RunStatus::Done);
     EXPECT_EQ(options.DeleteText, u"2");
     EXPECT_EQ(options.ExtensionFilter, u"txt");
     EXPECT_TRUE(host.messages.empty());  // the run would ask about the extension; this does not
@@ -392,7 +392,7 @@ TEST_F(PreviewTest, AWholeFolderIsPlannedFromOneListing) {
             listings += call == platform::FsCall::OpenDir;
             return call == platform::FsCall::Rename ? EPERM : 0;  // nothing may be renamed
         });
-        ASSERT_EQ(PreviewRename(options, host, report), 0);
+        ASSERT_EQ(PreviewRename(options, host, report), RunStatus::Done);
     }
     EXPECT_EQ(listings, 1);
     ASSERT_EQ(report.Targets.size(), static_cast<std::size_t>(kFiles));

@@ -34,7 +34,7 @@ inline void PrintTo(const RaceCase& c, std::ostream* os) { *os << c.what; }
 inline RenameOptions OptionsFor(const RaceCase& c, const TempFolder& folder) {
     RenameOptions options;
     options.Folder = folder.Folder();
-    options.Rule = c.rule;
+    options.Rule = static_cast<RenameRule>(c.rule);
     options.TargetText = c.text;
     options.ReplacementText = u"b";
     options.ExtensionFilter = u"txt";
@@ -64,7 +64,7 @@ inline void RaceChecks::Check(const RaceCase& c, const RaceStep& step,
     RenameOptions options = OptionsFor(c, folder);
     {
         platform::ScopedFaultHook race(Race(folder, step, std::move(also)));
-        EXPECT_EQ(Run(options), 0);
+        EXPECT_EQ(Run(options), RunStatus::Done);
     }
 
     Files after = folder.Snapshot();

@@ -18,7 +18,7 @@ using platform::FsCall;
 class ReverseTest : public RenameTest {
 protected:
     // Reverses the selection (or the whole folder when `names` is empty).
-    std::int16_t Reverse(std::initializer_list<std::u16string> names = {}) {
+    RunStatus Reverse(std::initializer_list<std::u16string> names = {}) {
         RenameOptions options = Options(3);
         options.FileEntries = Selected(names);
         return Run(options);
@@ -72,7 +72,7 @@ TEST_F(ReverseTest, HandsTheNamesBackInReverseOrder) {
         options.Folder = folder.Folder();
         options.FileEntries = Selected(c.selected);
         host = {};
-        EXPECT_EQ(Run(options), 0) << c.what;
+        EXPECT_EQ(Run(options), RunStatus::Done) << c.what;
         EXPECT_EQ(folder.Snapshot(), c.after) << c.what;
         EXPECT_EQ(host.LastMessage(), Info(c.summary)) << c.what;
     }
@@ -81,7 +81,7 @@ TEST_F(ReverseTest, HandsTheNamesBackInReverseOrder) {
 TEST_F(ReverseTest, NamesThatAreNotUtf8AreHandedOverWhole) {
     if (!NamesAreBytes()) GTEST_SKIP() << "file names are UTF-16 here";
     dir.Create({"\xff.txt", "a.txt", "caf\xe9"});
-    EXPECT_EQ(Reverse(), 0);
+    EXPECT_EQ(Reverse(), RunStatus::Done);
     EXPECT_EQ(dir.Snapshot(),
               (Files{{"\xff.txt", "a.txt"}, {"a.txt", "\xff.txt"}, {"caf\xe9", "caf\xe9"}}));
 }
@@ -118,7 +118,7 @@ TEST_F(ReverseTest, TargetsLeftUnderTemporaryNamesGoBackToTheirOwn) {
         host = {};
         {
             platform::ScopedFaultHook fault(FailCalls(FsCall::Rename, c.failingFrom, 1, EACCES));
-            EXPECT_EQ(Run(options), 0) << c.what;
+            EXPECT_EQ(Run(options), RunStatus::Done) << c.what;
         }
         EXPECT_EQ(folder.Snapshot(), c.after) << c.what;
         EXPECT_EQ(host.LastMessage(), Info(c.summary)) << c.what;
@@ -131,7 +131,7 @@ TEST_F(ReverseTest, TemporaryNamesAreChosenFreeOfEveryFileInTheFolder) {
     dir.Create({"a.txt", "b.txt", "~1", "~~1", "~~~2"});
     RenameOptions options = Options(3);
     options.ExtensionFilter = u"txt";
-    EXPECT_EQ(Run(options), 0);
+    EXPECT_EQ(Run(options), RunStatus::Done);
     EXPECT_EQ(dir.Snapshot(), (Files{{"a.txt", "b.txt"},
                                      {"b.txt", "a.txt"},
                                      {"~1", "~1"},
@@ -146,7 +146,7 @@ TEST_F(ReverseTest, AFileLeftUnderItsTemporaryNameIsNamedWithWhereItIs) {
     dir.Create({"a", "b"});
     {
         platform::ScopedFaultHook fault(FailCalls(FsCall::Rename, "~1", 1, EACCES));
-        EXPECT_EQ(Reverse(), 0);
+        EXPECT_EQ(Reverse(), RunStatus::Done);
     }
     EXPECT_EQ(dir.Snapshot(), (Files{{"a", "b"}, {"~1", "a"}}));
     EXPECT_EQ(host.LastMessage(),
@@ -173,7 +173,7 @@ TEST_F(ReverseTest, AFileRecreatedByAnotherProgramMidRunIsNeitherLostNorSilent) 
             }
             return 0;
         });
-        EXPECT_EQ(Run(options), 0);
+        EXPECT_EQ(Run(options), RunStatus::Done);
     }
     ASSERT_TRUE(recreated);
     Files after = dir.Snapshot();
@@ -215,7 +215,7 @@ TEST_F(ReverseTest, EachTargetCostsOneRenameAndTheFolderIsListedOnce) {
                 listings += call == FsCall::OpenDir;
                 return 0;
             });
-            EXPECT_EQ(Run(options), 0);
+            EXPECT_EQ(Run(options), RunStatus::Done);
         }
         EXPECT_EQ(renames, c.renamesPerFile * kFiles) << c.rule;
         EXPECT_EQ(listings, 1) << c.rule;

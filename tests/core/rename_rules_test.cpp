@@ -161,7 +161,7 @@ TEST(DeleteRule, ByCountLeavesAtLeastOneCharacterOfTheBase) {
 
 TEST(NewNameByRule, ReadsTheOptionsAsTheWindowGivesThem) {
     RenameOptions options;
-    options.Rule = 4;
+    options.Rule = RenameRule::DeletePart;
     options.DeleteText = u"_";
     options.DeleteSide = 1;
     options.IncludeDelimiter = 2;  // greyed: acted on only when exactly 1
@@ -173,11 +173,11 @@ TEST(NewNameByRule, ReadsTheOptionsAsTheWindowGivesThem) {
     EXPECT_EQ(NewNameByRule(options, u"ab_c.txt", 0), Name(u"ab_.txt"));
 
     options = {};
-    options.Rule = 2;
+    options.Rule = RenameRule::Renumber;
     options.TargetText = u"img";
     options.DigitsText = u"3";
     EXPECT_EQ(NewNameByRule(options, u"x.jpg", 41), Name(u"img042.jpg"));  // from the count
-    options.Rule = 3;
+    options.Rule = RenameRule::Reverse;
     EXPECT_EQ(NewNameByRule(options, u"x.jpg", 0), kKeeps);
 }
 

@@ -22,13 +22,13 @@ TEST(CheckFileNameChars, RefusesElevenCharactersWithOneMessage) {
     for (const char16_t c : std::u16string_view(u"\\/:,;*?\"<>|")) {
         ScriptedHost host;
         const std::u16string text = u"ab" + std::u16string(1, c) + u"c" + std::u16string(1, c);
-        EXPECT_TRUE(CheckFileNameChars(text, host)) << static_cast<char>(c);
+        EXPECT_EQ(CheckFileNameChars(text, host), RunStatus::Stopped) << static_cast<char>(c);
         ASSERT_EQ(host.messages.size(), 1u);
         EXPECT_EQ(host.messages[0], Error(kForbiddenMessage));
     }
     for (const std::u16string_view text : {u"", u"abc.txt", u"全角：？", u"a b"}) {
         ScriptedHost host;
-        EXPECT_FALSE(CheckFileNameChars(text, host));
+        EXPECT_EQ(CheckFileNameChars(text, host), RunStatus::Done);
         EXPECT_TRUE(host.messages.empty());
     }
 }
@@ -38,13 +38,13 @@ TEST_F(RenameTest, ExtensionFilterIsTrimmedAndWrittenBackEvenWhenRefused) {
     RenameOptions options = Options(0);
     options.ExtensionFilter = u" txt ";
     options.TargetText = u"";  // refused later
-    EXPECT_EQ(Run(options), -1);
+    EXPECT_EQ(Run(options), RunStatus::Stopped);
     EXPECT_EQ(options.ExtensionFilter, u"txt");
 
     host = {};
     options.ExtensionFilter = u" t?t";
     options.TargetText = u"a";
-    EXPECT_EQ(Run(options), -1);
+    EXPECT_EQ(Run(options), RunStatus::Stopped);
     EXPECT_EQ(options.ExtensionFilter, u"t?t");
     EXPECT_EQ(host.messages, (std::vector{Error(kForbiddenMessage)}));
     EXPECT_EQ(host.focusMoves, (std::vector<std::u16string>{u"Text5"}));
@@ -60,32 +60,32 @@ struct RefusalCase {
 
 TEST_F(RenameTest, RefusedInputsShowTheirMessageAndMoveTheFocus) {
     const RefusalCase cases[] = {
-        {"count 0", [](auto& o) { o.Rule = 4, o.DeleteBy = 1, o.DeleteText = u"0"; },
+        {"count 0", [](auto& o) { o.Rule = RenameRule::DeletePart, o.DeleteBy = 1, o.DeleteText = u"0"; },
          u"文字数を入力してください。", u"Text4"},
-        {"count empty", [](auto& o) { o.Rule = 4, o.DeleteBy = 1, o.DeleteText = u""; },
+        {"count empty", [](auto& o) { o.Rule = RenameRule::DeletePart, o.DeleteBy = 1, o.DeleteText = u""; },
          u"文字数を入力してください。", u"Text4"},
-        {"count not a number", [](auto& o) { o.Rule = 4, o.DeleteBy = 1, o.DeleteText = u"x"; },
+        {"count not a number", [](auto& o) { o.Rule = RenameRule::DeletePart, o.DeleteBy = 1, o.DeleteText = u"x"; },
          u"文字数を入力してください。", u"Text4"},
-        {"delimiter empty", [](auto& o) { o.Rule = 4, o.DeleteBy = 0, o.DeleteText = u""; },
+        {"delimiter empty", [](auto& o) { o.Rule = RenameRule::DeletePart, o.DeleteBy = 0, o.DeleteText = u""; },
          u"区切文字列を入力してください。", u"Text4"},
-        {"find empty", [](auto& o) { o.Rule = 0, o.TargetText = u""; },
+        {"find empty", [](auto& o) { o.Rule = RenameRule::Replace, o.TargetText = u""; },
          u"対象文字列を入力してください。", u"Text1"},
-        {"add empty", [](auto& o) { o.Rule = 1, o.TargetText = u""; },
+        {"add empty", [](auto& o) { o.Rule = RenameRule::Add, o.TargetText = u""; },
          u"追加文字列を入力してください。", u"Text1"},
-        {"add in front, space", [](auto& o) { o.Rule = 1, o.TargetText = u" x"; },
+        {"add in front, space", [](auto& o) { o.Rule = RenameRule::Add, o.TargetText = u" x"; },
          u"先頭にスペースを入れることは出来ません。", u"Text1"},
-        {"add in front, ideographic space", [](auto& o) { o.Rule = 1, o.TargetText = u"\u3000x"; },
+        {"add in front, ideographic space", [](auto& o) { o.Rule = RenameRule::Add, o.TargetText = u"\u3000x"; },
          u"先頭にスペースを入れることは出来ません。", u"Text1"},
-        {"renumber, space", [](auto& o) { o.Rule = 2, o.TargetText = u" img"; },
+        {"renumber, space", [](auto& o) { o.Rule = RenameRule::Renumber, o.TargetText = u" img"; },
          u"先頭にスペースを入れることは出来ません。", u"Text1"},
-        {"find, forbidden", [](auto& o) { o.Rule = 0, o.TargetText = u"a:b"; }, kForbiddenMessage,
+        {"find, forbidden", [](auto& o) { o.Rule = RenameRule::Replace, o.TargetText = u"a:b"; }, kForbiddenMessage,
          u"Text1"},
         {"replacement, forbidden",
-         [](auto& o) { o.Rule = 0, o.TargetText = u"a", o.ReplacementText = u"x|y"; },
+         [](auto& o) { o.Rule = RenameRule::Replace, o.TargetText = u"a", o.ReplacementText = u"x|y"; },
          kForbiddenMessage, u"Text2"},
-        {"add, separator", [](auto& o) { o.Rule = 1, o.AddPosition = 1, o.TargetText = u"a/b"; },
+        {"add, separator", [](auto& o) { o.Rule = RenameRule::Add, o.AddPosition = 1, o.TargetText = u"a/b"; },
          kForbiddenMessage, u"Text1"},
-        {"renumber, forbidden", [](auto& o) { o.Rule = 2, o.TargetText = u"*"; }, kForbiddenMessage,
+        {"renumber, forbidden", [](auto& o) { o.Rule = RenameRule::Renumber, o.TargetText = u"*"; }, kForbiddenMessage,
          u"Text1"},
     };
     dir.Create({"a.txt", "b.txt"});
@@ -93,7 +93,7 @@ TEST_F(RenameTest, RefusedInputsShowTheirMessageAndMoveTheFocus) {
         host = {};
         RenameOptions options = Options(0);
         c.set(options);
-        EXPECT_EQ(Run(options), -1) << c.what;
+        EXPECT_EQ(Run(options), RunStatus::Stopped) << c.what;
         EXPECT_EQ(host.messages, (std::vector{Error(c.message)})) << c.what;
         EXPECT_EQ(host.focusMoves, (std::vector<std::u16string>{c.focus})) << c.what;
         EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.txt", "b.txt"})) << c.what;
@@ -112,7 +112,7 @@ TEST_F(RenameTest, NumberTextsAreWrittenBackNormalised) {
     options.DeleteText = u"02";
     options.FileEntries = Selected({u"abcd.txt"});
     dir.Create({"abcd.txt"});
-    EXPECT_EQ(Run(options), 0);
+    EXPECT_EQ(Run(options), RunStatus::Done);
     EXPECT_EQ(options.DeleteText, u"2");
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"cd.txt"}));
 
@@ -122,7 +122,7 @@ TEST_F(RenameTest, NumberTextsAreWrittenBackNormalised) {
     options.TargetText = u"img";
     options.DigitsText = u"0";
     options.FileEntries = Selected({u"x.jpg"});
-    EXPECT_EQ(Run(options), 0);
+    EXPECT_EQ(Run(options), RunStatus::Done);
     EXPECT_EQ(options.DigitsText, u"");
     EXPECT_TRUE(dir.Exists("img1.jpg"));
 }
@@ -133,13 +133,13 @@ TEST_F(RenameTest, AcceptsSpacesWhereTheyDoNotLead) {
     options.AddPosition = 1;
     options.TargetText = u" x";
     options.FileEntries = Selected({u"a.txt"});
-    EXPECT_EQ(Run(options), 0);
+    EXPECT_EQ(Run(options), RunStatus::Done);
     EXPECT_TRUE(dir.Exists("a x.txt"));
 
     // Renumbering with no fixed text gives bare numbers.
     options = Options(2);
     options.FileEntries = Selected({u"a x.txt"});
-    EXPECT_EQ(Run(options), 0);
+    EXPECT_EQ(Run(options), RunStatus::Done);
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"1.txt"}));
 }
 
@@ -149,7 +149,7 @@ TEST_F(RenameTest, SelectionWithoutMatchingFileIsAWarning) {
     options.TargetText = u"x";
     options.ExtensionFilter = u"txt";
     options.FileEntries = Selected({u"a.jpg"});
-    EXPECT_EQ(Run(options), -1);
+    EXPECT_EQ(Run(options), RunStatus::Stopped);
     EXPECT_EQ(host.messages, (std::vector{Warning(u"該当するファイルがありませんでした。")}));
     EXPECT_TRUE(host.focusMoves.empty());
 }
@@ -188,7 +188,7 @@ TEST_F(RenameTest, AsksAboutAMissingFilterOnlyWhereEveryNameChanges) {
 
         host = {};
         host.answers = {kAnswerNo};
-        EXPECT_EQ(Run(options), -1) << c.what;
+        EXPECT_EQ(Run(options), RunStatus::Stopped) << c.what;
         ASSERT_EQ(host.messages.size(), 1u) << c.what;
         EXPECT_EQ(host.messages[0] == question, c.asked) << c.what;
         if (!c.asked) {
@@ -218,7 +218,7 @@ TEST_F(RenameTest, StartQuestionDescribesTheTargets) {
         options.FileEntries = c.entries;
         host = {};
         host.answers = {kAnswerNo};
-        EXPECT_EQ(Run(options), -1);
+        EXPECT_EQ(Run(options), RunStatus::Stopped);
         EXPECT_EQ(host.messages, (std::vector{YesNo(c.description + tail, MessageIcon::Question)}));
         EXPECT_TRUE(host.focusMoves.empty());
     }
@@ -234,7 +234,7 @@ TEST_F(RenameTest, YesMovesTheFocusToTheRuleButtonUnlessLocked) {
         options.TargetText = u"a";
         options.DeleteText = u"_";
         host = {};
-        EXPECT_EQ(Run(options), 0);
+        EXPECT_EQ(Run(options), RunStatus::Done);
         EXPECT_EQ(host.focusMoves, (std::vector{u"Option2(" + FormatDecimal(rule) + u")"}));
 
         options.RuleButtonsEnabled = false;
@@ -270,7 +270,7 @@ TEST_F(RenameTest, SummaryTakesOneOfFourForms) {
         options.TargetText = c.find;
         options.ReplacementText = u"b";  // a.txt -> b.txt collides with b.txt
         host = {};
-        EXPECT_EQ(Run(options), 0) << c.what;
+        EXPECT_EQ(Run(options), RunStatus::Done) << c.what;
         ASSERT_EQ(host.messages.size(), 2u) << c.what;
         EXPECT_EQ(host.messages[1], Info(c.summary)) << c.what;
     }
@@ -282,7 +282,7 @@ TEST_F(RenameTest, CollisionsFailWithoutTouchingEitherFile) {
     RenameOptions options = Options(1);
     options.TargetText = u"old_";
     options.FileEntries = Selected({u"a.txt", u"old_a.txt"});
-    EXPECT_EQ(Run(options), 0);
+    EXPECT_EQ(Run(options), RunStatus::Done);
     EXPECT_EQ(dir.Snapshot(), (Files{{"a.txt", "a.txt"}, {"old_old_a.txt", "old_a.txt"}}));
     EXPECT_EQ(host.LastMessage(),
               Info(u"1件のファイルを変換しましたが、\r\n1件のファイルを変換出来ませんでした。"));
@@ -294,7 +294,7 @@ TEST_F(RenameTest, RenumberingGivesAFailedTargetsNumberToTheNext) {
     options.TargetText = u"img";
     options.DigitsText = u"3";
     options.FileEntries = Selected({u"a.jpg", u"b.png", u"c.jpg"});
-    EXPECT_EQ(Run(options), 0);
+    EXPECT_EQ(Run(options), RunStatus::Done);
     EXPECT_EQ(dir.Snapshot(), (Files{{"img001.jpg", "a.jpg"},
                                      {"b.png", "b.png"},
                                      {"img002.jpg", "c.jpg"},
@@ -307,7 +307,7 @@ TEST_F(RenameTest, WholeFolderRunsUseTheSortedListing) {
     RenameOptions options = Options(2);
     options.TargetText = u"n";
     options.ExtensionFilter = u"txt";
-    EXPECT_EQ(Run(options), 0);
+    EXPECT_EQ(Run(options), RunStatus::Done);
     EXPECT_EQ(dir.Snapshot(), (Files{{".hidden.txt", ".hidden.txt"},
                                      {"d.jpg", "d.jpg"},
                                      {"n1.txt", "C.txt"},
@@ -321,7 +321,7 @@ TEST_F(RenameTest, EmptyFolderIsReportedAfterTheQuestions) {
     dir.Create({"sub/"});
     RenameOptions options = Options(0);
     options.TargetText = u"a";
-    EXPECT_EQ(Run(options), -1);
+    EXPECT_EQ(Run(options), RunStatus::Stopped);
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.messages[1], Warning(u"該当するファイルがありませんでした。"));
 }
@@ -331,7 +331,7 @@ TEST_F(RenameTest, LeadingSpacesOfANewNameAreDropped) {
     RenameOptions options = Options(0);
     options.TargetText = u"x";
     options.ReplacementText = u" ";
-    EXPECT_EQ(Run(options), 0);
+    EXPECT_EQ(Run(options), RunStatus::Done);
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.txt", "b.txt"}));
 }
 
@@ -340,23 +340,23 @@ TEST_F(RenameTest, NamesThatWouldLeaveTheFolderFail) {
     // is counted as failed and never reaches outside the folder.
     const RefusalCase cases[] = {
         {"empty new name",
-         [](auto& o) { o.Rule = 4, o.DeleteText = u"abc", o.DeleteSide = 1; },
+         [](auto& o) { o.Rule = RenameRule::DeletePart, o.DeleteText = u"abc", o.DeleteSide = 1; },
          u"abc",
          {}},
         {"new name ..",
-         [](auto& o) { o.Rule = 0, o.TargetText = u"abc", o.ReplacementText = u".."; },
+         [](auto& o) { o.Rule = RenameRule::Replace, o.TargetText = u"abc", o.ReplacementText = u".."; },
          u"abc",
          {}},
         {"new name .",
-         [](auto& o) { o.Rule = 0, o.TargetText = u"abc", o.ReplacementText = u"."; },
+         [](auto& o) { o.Rule = RenameRule::Replace, o.TargetText = u"abc", o.ReplacementText = u"."; },
          u"abc",
          {}},
         {"entry with a separator",
-         [](auto& o) { o.Rule = 1, o.TargetText = u"n"; },
+         [](auto& o) { o.Rule = RenameRule::Add, o.TargetText = u"n"; },
          u"sub/inner.txt",
          {}},
         {"entry ..",
-         [](auto& o) { o.Rule = 1, o.AddPosition = 1, o.TargetText = u"n"; },
+         [](auto& o) { o.Rule = RenameRule::Add, o.AddPosition = 1, o.TargetText = u"n"; },
          u"..",
          {}},
     };
@@ -367,7 +367,7 @@ TEST_F(RenameTest, NamesThatWouldLeaveTheFolderFail) {
         c.set(options);
         options.FileEntries = Selected({c.message});  // the selected name
         host = {};
-        EXPECT_EQ(Run(options), 0) << c.what;
+        EXPECT_EQ(Run(options), RunStatus::Done) << c.what;
         EXPECT_EQ(host.LastMessage(),
                   Info(u"1件のファイルが該当しましたが、\r\n変換することが出来ませんでした。"))
             << c.what;
@@ -399,7 +399,7 @@ TEST_F(RenameTest, NamesThatAreNotUtf8AreRenamedByteForByte) {
         options.DeleteSide = 1;
         options.DeleteText = c.text;
         host = {};
-        EXPECT_EQ(Run(options), 0);
+        EXPECT_EQ(Run(options), RunStatus::Done);
         EXPECT_EQ(folder.Snapshot(), (Files{{c.expected, "content"}})) << c.rule;
     }
 }

@@ -80,7 +80,7 @@ TEST(SelectionTargets, KeepsSelectedEntriesWithTheFilteredExtension) {
 
 class ListFolderTargetsTest : public ::testing::Test {
 protected:
-    std::int16_t List(std::u16string_view filter) {
+    RunStatus List(std::u16string_view filter) {
         return ListFolderTargets(dir.Folder(), filter, host, names);
     }
     TempFolder dir;
@@ -95,7 +95,7 @@ TEST_F(ListFolderTargetsTest, SortsByUtf16CodeUnits) {
          {u"b.txt", u"C.txt", u"a.txt", u"1.txt", u"ｚ.txt", u"\uE000.txt", u"😀.txt", u"a"}) {
         testing::CreateNamed(dir, name);
     }
-    ASSERT_EQ(List(u""), 0);
+    ASSERT_EQ(List(u""), RunStatus::Done);
     EXPECT_EQ(names, (Names{u"1.txt", u"C.txt", u"a", u"a.txt", u"b.txt", u"😀.txt", u"\uE000.txt",
                             u"ｚ.txt"}));
     EXPECT_TRUE(host.messages.empty());
@@ -104,13 +104,13 @@ TEST_F(ListFolderTargetsTest, SortsByUtf16CodeUnits) {
 TEST_F(ListFolderTargetsTest, FilterMatchesNormalFilesIgnoringCase) {
     dir.Create({"a.txt", "B.TXT", ".x.txt", "y.txt/", "c.text", "d.txt.bak", "e"});
     ASSERT_TRUE(testing::MakeHidden(dir.path() / ".x.txt"));
-    ASSERT_EQ(List(u"txt"), 0);
+    ASSERT_EQ(List(u"txt"), RunStatus::Done);
     EXPECT_EQ(names, (Names{u"B.TXT", u"a.txt"}));
 }
 
 TEST_F(ListFolderTargetsTest, NoMatchingFileIsAWarning) {
     dir.Create({"a.jpg", "sub.txt/"});
-    EXPECT_EQ(List(u"txt"), -1);
+    EXPECT_EQ(List(u"txt"), RunStatus::NothingFound);
     EXPECT_TRUE(names.empty());
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0], testing::Warning(u"該当するファイルがありませんでした。"));
@@ -121,7 +121,7 @@ TEST_F(ListFolderTargetsTest, AnUnreadableFolderIsReported) {
     platform::ScopedFaultHook fault([](platform::FsCall call, std::string_view) {
         return call == platform::FsCall::OpenDir ? EACCES : 0;
     });
-    EXPECT_EQ(List(u""), -1);
+    EXPECT_EQ(List(u""), RunStatus::Failed);
     EXPECT_TRUE(names.empty());
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(

@@ -53,7 +53,7 @@ protected:
     RenameOptions Options(std::int16_t rule) const {
         RenameOptions options;
         options.Folder = dir.Folder();
-        options.Rule = rule;
+        options.Rule = static_cast<RenameRule>(rule);
         options.WriteLog = 0;
         return options;
     }
@@ -65,7 +65,7 @@ protected:
         return entries;
     }
 
-    std::int16_t Run(RenameOptions& options) { return RunRename(options, host); }
+    RunStatus Run(RenameOptions& options) { return RunRename(options, host); }
 
     std::u16string LogPath() const { return dir.Folder() + u"Rivenor.log"; }
     // The folder as UTF-8 text, to spell expected log lines.

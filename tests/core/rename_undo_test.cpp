@@ -39,7 +39,7 @@ platform::FaultHook KillAt(const std::string& name) {
 
 class UndoTest : public RenameTest {
   protected:
-    std::int16_t Undo() { return UndoLastRun(dir.Folder(), host, &counts); }
+    RunStatus Undo() { return UndoLastRun(dir.Folder(), host, &counts); }
     std::u16string Question(std::int64_t files) const {
         return u"'" + dir.Folder() + u"' フォルダで最後に行った" + FormatDecimal(files) +
                u"件の変換を\r\n\r\n元に戻してよろしいですか?";
@@ -77,7 +77,7 @@ TEST_F(UndoTest, EveryRuleIsTakenBackNameForNameAndByteForByte) {
         if (c.set) c.set(options);
         host = {};
         RenameReport report;
-        ASSERT_EQ(RunRename(options, host, &report), 0) << c.what;
+        ASSERT_EQ(RunRename(options, host, &report), RunStatus::Done) << c.what;
         ASSERT_NE(folder.Snapshot(), before) << c.what;
         ASSERT_TRUE(HasUndo(folder.Folder())) << c.what;
         // Every file that now bears another name goes back.
@@ -87,7 +87,7 @@ TEST_F(UndoTest, EveryRuleIsTakenBackNameForNameAndByteForByte) {
         }
 
         host = {};
-        ASSERT_EQ(UndoLastRun(folder.Folder(), host, &counts), 0) << c.what;
+        ASSERT_EQ(UndoLastRun(folder.Folder(), host, &counts), RunStatus::Done) << c.what;
         EXPECT_EQ(folder.Snapshot(), before) << c.what;
         EXPECT_EQ(folder.Names(), (std::vector<std::string>{"1.txt", "2.txt", "a.txt", "ab.txt",
                                                             "b.txt", "sub", "x_y.txt"}))
@@ -109,10 +109,10 @@ TEST_F(UndoTest, AsksFirstAndNoChangesNothing) {
     dir.Create({"a.txt"});
     RenameOptions options = Options(1);
     options.TargetText = u"n";
-    ASSERT_EQ(Run(options), 0);
+    ASSERT_EQ(Run(options), RunStatus::Done);
     host = {};
     host.answers = {kAnswerNo};
-    EXPECT_EQ(Undo(), -1);
+    EXPECT_EQ(Undo(), RunStatus::Declined);
     EXPECT_EQ(host.messages, (std::vector{YesNo(Question(1), MessageIcon::Question)}));
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"na.txt"}));
     EXPECT_TRUE(HasUndo(dir.Folder()));
@@ -123,15 +123,15 @@ TEST_F(UndoTest, OnlyRunsThatRenamedSomethingLeaveAJournalAndNeverInTheFolder) {
     EXPECT_FALSE(HasUndo(dir.Folder()));
     RenameOptions options = Options(0);
     options.TargetText = u"q";  // found nowhere
-    ASSERT_EQ(Run(options), 0);
+    ASSERT_EQ(Run(options), RunStatus::Done);
     EXPECT_FALSE(HasUndo(dir.Folder()));
     host = {};
-    EXPECT_EQ(Undo(), -1);
+    EXPECT_EQ(Undo(), RunStatus::NothingFound);
     EXPECT_EQ(host.messages, (std::vector{Info(u"元に戻せる変換はありません。")}));
 
     options.TargetText = u"a";
     options.ReplacementText = u"c";
-    ASSERT_EQ(Run(options), 0);
+    ASSERT_EQ(Run(options), RunStatus::Done);
     EXPECT_TRUE(HasUndo(dir.Folder()));
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"b.txt", "c.txt"}));
     const std::u16string journal = JournalPath(dir.Folder());
@@ -165,7 +165,7 @@ TEST_F(UndoTest, ARunKilledAfterParkingIsTakenBackCompletely) {
         }
 
         host = {};
-        ASSERT_EQ(UndoLastRun(folder.Folder(), host, &counts), 0) << killedAt;
+        ASSERT_EQ(UndoLastRun(folder.Folder(), host, &counts), RunStatus::Done) << killedAt;
         Files after = folder.Snapshot();
         after.erase("Rivenor.log");
         EXPECT_EQ(after, before) << killedAt;
@@ -185,11 +185,11 @@ TEST_F(UndoTest, ASecondRunAfterAKilledOneKeepsTheOriginalNames) {
     // Not knowing what happened, the user renames the parked files once more.
     RenameOptions add = Options(1);
     add.TargetText = u"x";
-    ASSERT_EQ(Run(add), 0);
+    ASSERT_EQ(Run(add), RunStatus::Done);
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"x~1", "x~2", "x~3"}));
 
     host = {};
-    ASSERT_EQ(Undo(), 0);
+    ASSERT_EQ(Undo(), RunStatus::Done);
     EXPECT_EQ(dir.Snapshot(), before);
     EXPECT_EQ(counts, (RenameCounts{3, 0}));
 }
@@ -198,11 +198,11 @@ TEST_F(UndoTest, NeverOverwritesAFileThatTookAnOldNameSince) {
     dir.Create({"a.txt", "b.txt"});
     RenameOptions options = Options(1);
     options.TargetText = u"new_";
-    ASSERT_EQ(Run(options), 0);
+    ASSERT_EQ(Run(options), RunStatus::Done);
     dir.WriteFile("a.txt", "created since");
 
     host = {};
-    ASSERT_EQ(Undo(), 0);
+    ASSERT_EQ(Undo(), RunStatus::Done);
     EXPECT_EQ(dir.Snapshot(),
               (Files{{"a.txt", "created since"}, {"b.txt", "b.txt"}, {"new_a.txt", "a.txt"}}));
     EXPECT_EQ(host.LastMessage(),
@@ -211,7 +211,7 @@ TEST_F(UndoTest, NeverOverwritesAFileThatTookAnOldNameSince) {
     ASSERT_TRUE(HasUndo(dir.Folder()));
     ASSERT_TRUE(platform::DeleteFile(dir.Path("a.txt")));
     host = {};
-    ASSERT_EQ(Undo(), 0);
+    ASSERT_EQ(Undo(), RunStatus::Done);
     EXPECT_EQ(host.messages.front(), YesNo(Question(1), MessageIcon::Question));
     EXPECT_EQ(dir.Snapshot(), (Files{{"a.txt", "a.txt"}, {"b.txt", "b.txt"}}));
     EXPECT_FALSE(HasUndo(dir.Folder()));
@@ -221,7 +221,7 @@ TEST_F(UndoTest, FilesChangedSinceGoBackAndFilesRemovedOrReplacedAreSkipped) {
     dir.Create({"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"});
     RenameOptions options = Options(1);
     options.TargetText = u"n";
-    ASSERT_EQ(Run(options), 0);
+    ASSERT_EQ(Run(options), RunStatus::Done);
     // Still the same files: new contents, new times.
     dir.WriteFile("na.txt", "changed since");
     std::filesystem::last_write_time(
@@ -233,7 +233,7 @@ TEST_F(UndoTest, FilesChangedSinceGoBackAndFilesRemovedOrReplacedAreSkipped) {
     std::filesystem::rename(dir.path() / "replacement", dir.path() / "nd.txt");
 
     host = {};
-    ASSERT_EQ(Undo(), 0);
+    ASSERT_EQ(Undo(), RunStatus::Done);
     EXPECT_EQ(host.messages.front(), YesNo(Question(3), MessageIcon::Question));
     EXPECT_EQ(dir.Snapshot(), (Files{{"a.txt", "changed since"},
                                      {"b.txt", "b.txt"},
@@ -251,12 +251,12 @@ TEST_F(UndoTest, FilesFoundGoneAreToldOnceAndNeverKeepTheUndoOffered) {
     dir.Create({"a.txt", "b.txt", "c.txt"});
     RenameOptions options = Options(1);
     options.TargetText = u"n";
-    ASSERT_EQ(Run(options), 0);
+    ASSERT_EQ(Run(options), RunStatus::Done);
     dir.WriteFile("a.txt", "created since");  // in the way of na.txt
     ASSERT_TRUE(platform::DeleteFile(dir.Path("nb.txt")));
 
     host = {};
-    ASSERT_EQ(Undo(), 0);
+    ASSERT_EQ(Undo(), RunStatus::Done);
     EXPECT_EQ(host.messages.front(), YesNo(Question(2), MessageIcon::Question));
     EXPECT_EQ(host.LastMessage(),
               Info(u"1件のファイルを変換しましたが、\r\n1件のファイルを変換出来ませんでした。\r\n"
@@ -268,7 +268,7 @@ TEST_F(UndoTest, FilesFoundGoneAreToldOnceAndNeverKeepTheUndoOffered) {
     ASSERT_TRUE(platform::DeleteFile(dir.Path("na.txt")));
     EXPECT_FALSE(HasUndo(dir.Folder()));
     host = {};
-    EXPECT_EQ(Undo(), -1);
+    EXPECT_EQ(Undo(), RunStatus::NothingFound);
     EXPECT_EQ(host.messages,
               (std::vector{Info(u"元に戻せる変換はありません。\r\n1件のファイルは変換後に削除ま"
                                 u"たは置き換えられたため、元に戻しませんでした。")}));
@@ -280,11 +280,11 @@ TEST_F(UndoTest, ReverseOrderIsTakenBackAroundFilesHoldingTheTemporaryNames) {
     dir.Create({"a", "b", "c", "d"});
     const Files before = dir.Snapshot();
     RenameOptions options = Options(3);
-    ASSERT_EQ(Run(options), 0);
+    ASSERT_EQ(Run(options), RunStatus::Done);
     // Files made since under the run's own temporary names are no obstacle and stay.
     dir.Create({"~1", "~2", "~rivenor-undo-1"});
     host = {};
-    ASSERT_EQ(Undo(), 0);
+    ASSERT_EQ(Undo(), RunStatus::Done);
     Files expected = before;
     for (const char* name : {"~1", "~2", "~rivenor-undo-1"}) expected[name] = name;
     EXPECT_EQ(dir.Snapshot(), expected);
@@ -301,7 +301,7 @@ TEST_F(UndoTest, AReverseOrderRunOfThousandsGoesBackWithAboutOneRenameAFile) {
     dir.Create(names);
     const Files before = dir.Snapshot();
     RenameOptions options = Options(3);
-    ASSERT_EQ(Run(options), 0);
+    ASSERT_EQ(Run(options), RunStatus::Done);
     ASSERT_EQ(dir.ReadFile("f0001"), "f2000");
 
     // A clock that moves on a second at each look: every file reports.
@@ -321,7 +321,7 @@ TEST_F(UndoTest, AReverseOrderRunOfThousandsGoesBackWithAboutOneRenameAFile) {
             *renames += call == FsCall::Rename;
             return 0;
         });
-        ASSERT_EQ(UndoLastRun(dir.Folder(), host, &counts, progress), 0);
+        ASSERT_EQ(UndoLastRun(dir.Folder(), host, &counts, progress), RunStatus::Done);
     }
     EXPECT_EQ(dir.Snapshot(), before);
     EXPECT_EQ(counts, (RenameCounts{kCount, 0}));
@@ -345,7 +345,7 @@ TEST_F(UndoTest, AnUndoThatIsKilledCanBeRunAgain) {
     dir.Create({"a", "b", "c"});
     const Files before = dir.Snapshot();
     RenameOptions options = Options(3);
-    ASSERT_EQ(Run(options), 0);
+    ASSERT_EQ(Run(options), RunStatus::Done);
     // The cycle a <-> c is broken by parking one file; the undo dies right after that.
     {
         platform::ScopedFaultHook kill(KillAt("~rivenor-undo-1"));
@@ -353,7 +353,7 @@ TEST_F(UndoTest, AnUndoThatIsKilledCanBeRunAgain) {
     }
     ASSERT_TRUE(dir.Exists("~rivenor-undo-1"));
     host = {};
-    ASSERT_EQ(Undo(), 0);
+    ASSERT_EQ(Undo(), RunStatus::Done);
     EXPECT_EQ(dir.Snapshot(), before);
 }
 
@@ -367,7 +367,7 @@ TEST_F(UndoTest, RenamesThatCannotBeRecordedAreNotMade) {
         platform::ScopedFaultHook journal([](FsCall call, std::string_view path) {
             return call == FsCall::CreateFile && path.ends_with(".journal") ? ENOSPC : 0;
         });
-        ASSERT_EQ(Run(options), 0);
+        ASSERT_EQ(Run(options), RunStatus::Done);
     }
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.txt", "b.txt"}));
     ASSERT_EQ(host.messages.size(), 3u);
@@ -405,9 +405,9 @@ TEST_F(UndoTest, NamesThatAreNotUtf8AreTakenBack) {
     dir.Create({"\xff\xfe.txt", "caf\xe9", "ok.txt"});
     const Files before = dir.Snapshot();
     RenameOptions options = Options(3);
-    ASSERT_EQ(Run(options), 0);
+    ASSERT_EQ(Run(options), RunStatus::Done);
     ASSERT_NE(dir.Snapshot(), before);
-    ASSERT_EQ(Undo(), 0);
+    ASSERT_EQ(Undo(), RunStatus::Done);
     EXPECT_EQ(dir.Snapshot(), before);
 }
 

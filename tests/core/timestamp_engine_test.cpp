@@ -250,7 +250,7 @@ TEST_F(TimestampEngine, NothingMatchedIsReportedOnce) {
     temp.Create({"only/folders/"});
     SetBaseline();
     const TimestampResult result = ApplyTimestamps(Batch(false, true), host);
-    EXPECT_TRUE(result.reported);
+    EXPECT_EQ(result.status, RunStatus::NothingFound);
     EXPECT_EQ(result.matched(), 0);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0],
@@ -343,7 +343,7 @@ TEST_F(TimestampEngine, InvalidPickedValueChangesNothing) {
     temp.Create({"a.txt"});
     SetBaseline();
     const TimestampResult result = ApplyTimestamps(Single("a.txt", {2024, 2, 30, 0, 0, 0}), host);
-    EXPECT_TRUE(result.reported);
+    EXPECT_EQ(result.status, RunStatus::NothingFound);
     EXPECT_EQ(result.matched(), 0);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0],
@@ -446,7 +446,7 @@ TEST(TimestampTexts, NotStoredMessages) {
     }
     // Several single changes: the one that stopped them decides the message.
     TimestampResult sum;
-    sum += TimestampResult{2, 0, false};
+    sum += TimestampResult{2, 0};
     TimestampResult stopped;
     stopped.failed = 1;
     stopped.notStored = true;
@@ -458,9 +458,9 @@ TEST(TimestampTexts, NotStoredMessages) {
 // The individual change over several files adds the results up.
 TEST(TimestampTexts, ResultsAddUp) {
     TimestampResult sum;
-    sum += TimestampResult{1, 0, false};
-    sum += TimestampResult{0, 1, false};
-    sum += TimestampResult{1, 0, false};
+    sum += TimestampResult{1, 0};
+    sum += TimestampResult{0, 1};
+    sum += TimestampResult{1, 0};
     EXPECT_EQ(TimestampResultMessage(sum, false)->text,
               u"2件のファイルを変更しましたが、\r\n1件のファイルを変更出来ませんでした。");
 }

@@ -58,7 +58,7 @@ TEST_F(Win32RenameLog, IsWrittenInTheAnsiCodePage) {
     options.TargetText = u"新_";
     options.WriteLog = 1;
     options.FileEntries = Selected({u"a.txt", u"Ā.txt"});
-    ASSERT_EQ(Run(options), 0);
+    ASSERT_EQ(Run(options), RunStatus::Done);
 
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"Rivenor.log", "新_a.txt", "新_Ā.txt"}));
     const std::string folder = FolderUtf8();  // ASCII: the temporary folder of the prefix

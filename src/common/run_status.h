@@ -1,0 +1,17 @@
+#pragma once
+// How a call of an engine ended. Whatever the user had to know has been shown by then,
+// so a caller only decides what to do next (refresh a list, close a window).
+
+#include <cstdint>
+
+namespace rivenor {
+
+enum class RunStatus : std::uint8_t {
+    Done,          // ran to its end and showed its summary
+    Stopped,       // ended before its summary: refused, declined or unable to start
+    NothingFound,  // nothing matched, and the user was told
+    Declined,      // the user answered No
+    Failed,        // the work could not be completed, and the user was told
+};
+
+}  // namespace rivenor
