@@ -16,6 +16,13 @@ namespace rivenor::platform {
 char16_t PathSeparator();
 std::u16string_view PathSeparatorString();
 
+// `path` ending with the separator, as folders are joined with names. An empty path
+// becomes the separator alone.
+inline std::u16string WithTrailingSeparator(std::u16string path) {
+    if (path.empty() || path.back() != PathSeparator()) path += PathSeparator();
+    return path;
+}
+
 // Attribute bits of a listed entry, with the values of the Windows attribute word.
 inline constexpr std::uint32_t kAttributeReadOnly = 0x01;
 inline constexpr std::uint32_t kAttributeHidden = 0x02;

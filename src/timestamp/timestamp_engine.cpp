@@ -102,12 +102,6 @@ class ProgressThrottle {
     std::chrono::steady_clock::time_point last_{};
 };
 
-std::u16string WithTrailingSeparator(const std::u16string& folder) {
-    std::u16string out = folder;
-    if (out.back() != platform::PathSeparator()) out += platform::PathSeparator();
-    return out;
-}
-
 TimestampResult NothingDone(TimestampHost& host, const char16_t* message, MessageIcon icon) {
     host.ShowMessage(Notice(message, icon));
     TimestampResult result;
@@ -206,7 +200,7 @@ void GatherEntries(const std::u16string& folder, bool includeSubfolders, Timesta
         return true;
     };
     // A folder that cannot be read adds nothing; the caller reports an empty result.
-    (void)platform::WalkFolder(WithTrailingSeparator(folder), options, entries);
+    (void)platform::WalkFolder(platform::WithTrailingSeparator(folder), options, entries);
 }
 
 RunStatus SelectTargets(const std::u16string& folder, TargetKind kind, bool includeSubfolders,

@@ -8,6 +8,7 @@
 
 #include "platform/fault_injection.h"
 #include "platform/posix/native_path.h"
+#include "platform/posix/regular_file.h"
 
 namespace rivenor::platform {
 
@@ -15,17 +16,8 @@ namespace {
 
 int SysOpenAppend(const std::string& path, bool truncate) {
     RIVENOR_INJECT(FsCall::CreateFile, path);
-    const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK |
-                      (truncate ? O_TRUNC : 0);
-    const int fd = open(path.c_str(), flags, 0600);
-    if (fd < 0) return -1;
-    struct stat status;
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || fcntl(fd, F_SETFL, O_APPEND) != 0) {
-        close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    return fd;
+    return posix::OpenRegularFile(path, O_WRONLY | O_CREAT | O_APPEND | (truncate ? O_TRUNC : 0),
+                                  0600);
 }
 
 ssize_t SysWrite(int fd, const char* data, std::size_t size, const std::string& path) {

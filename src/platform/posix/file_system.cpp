@@ -17,6 +17,7 @@
 #include "platform/fault_injection.h"
 #include "platform/posix/at_calls.h"
 #include "platform/posix/native_path.h"
+#include "platform/posix/regular_file.h"
 
 namespace rivenor::platform {
 
@@ -56,17 +57,10 @@ int SysUnlink(const std::string& path) {
 // of the folder the user chose) and a FIFO or device is refused instead of blocking.
 int SysCreate(const std::string& path, bool exclusive) {
     RIVENOR_INJECT(FsCall::CreateFile, path);
-    const int fd = open(path.c_str(),
-                        O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (exclusive ? O_EXCL : 0),
-                        0666);
+    const int fd = posix::OpenRegularFile(path, O_WRONLY | O_CREAT | (exclusive ? O_EXCL : 0), 0666);
     if (fd < 0) return -1;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    if (ftruncate(fd, 0) != 0 || fcntl(fd, F_SETFL, 0) != 0) {
+    // Emptied only once known to be a file.
+    if (ftruncate(fd, 0) != 0) {
         const int error = errno;
         close(fd);
         errno = error;

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "platform/fault_injection.h"
+#include "platform/file_system.h"
 #include "platform/posix/at_calls.h"
 #include "platform/posix/native_path.h"
 
@@ -31,7 +32,7 @@ FsResult FolderHandle::Open(const std::u16string& folder) {
     Close();
     folder_ = folder;
     // Empty stays empty: names then stand on their own, as folder + name do.
-    if (!folder_.empty() && folder_.back() != u'/') folder_ += u'/';
+    if (!folder_.empty()) folder_ = WithTrailingSeparator(std::move(folder_));
     native_ = posix::NativePath(folder_);
     if (native_.empty()) return FsResult::Success();  // nothing to open: plain names
     const int fd = open(native_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);

@@ -10,6 +10,7 @@
 #include "platform/file_system.h"
 #include "platform/posix/native_path.h"
 #include "platform/process.h"
+#include "platform/user_data.h"
 
 namespace rivenor::platform {
 
@@ -46,22 +47,10 @@ std::u16string NativeSettingsFilePath() {
 }
 
 FsResult PrepareSettingsFolder(const std::u16string& settingsPath) {
-    std::string folder = posix::NativePath(settingsPath);
-    folder.resize(folder.rfind('/') == std::string::npos ? 0 : folder.rfind('/'));
-    if (folder.empty()) return FsResult::Success();
-    // Create each missing folder from the top down; private to the user, as
-    // configuration folders are.
-    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        const std::string part = folder.substr(0, slash);
-        struct stat status;
-        if (stat(part.c_str(), &status) == 0) {
-            if (!S_ISDIR(status.st_mode)) return FsResult::Failure(ENOTDIR);
-        } else if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            return FsResult::Failure(errno);
-        }
-        if (slash == std::string::npos) break;
-    }
-    return FsResult::Success();
+    const std::size_t slash = settingsPath.rfind(u'/');
+    if (slash == std::u16string::npos || slash == 0) return FsResult::Success();
+    // Private to the user, as configuration folders are.
+    return CreateFolders(settingsPath.substr(0, slash));
 }
 
 }  // namespace rivenor::platform

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "platform/file_system.h"
 #include "platform/posix/native_path.h"
 #include "platform/process.h"
 
@@ -21,23 +22,18 @@ std::optional<std::u16string> AbsoluteVariable(const std::u16string& name) {
     return value;
 }
 
-std::u16string WithSeparator(std::u16string folder) {
-    if (folder.empty() || folder.back() != u'/') folder += u'/';
-    return folder;
-}
-
 }  // namespace
 
 std::u16string NativeUserDataFolder() {
     if (std::optional<std::u16string> xdg = AbsoluteVariable(u"XDG_DATA_HOME")) {
-        return WithSeparator(*xdg) + u"rivenor/";
+        return WithTrailingSeparator(*xdg) + u"rivenor/";
     }
     if (std::optional<std::u16string> home = AbsoluteVariable(u"HOME")) {
-        return WithSeparator(*home) + u".local/share/rivenor/";
+        return WithTrailingSeparator(*home) + u".local/share/rivenor/";
     }
     if (const passwd* user = getpwuid(getuid());
         user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/') {
-        return WithSeparator(posix::FromNative(user->pw_dir)) + u".local/share/rivenor/";
+        return WithTrailingSeparator(posix::FromNative(user->pw_dir)) + u".local/share/rivenor/";
     }
     return {};
 }

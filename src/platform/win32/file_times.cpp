@@ -198,17 +198,6 @@ TimesSetOutcome FileTimesWriter::Set(const std::u16string& path, std::uint32_t o
     return ReadBack(file.get(), change, old);
 }
 
-void FileTimesHandle::Close() {
-    nativePath_.clear();
-    open_ = false;
-}
-
-FsResult ReadFileTimes(const std::u16string& path, std::uint32_t openFlags, FileTimes& times) {
-    FileTimesHandle handle;
-    if (FsResult opened = handle.Open(path, TimesAccess::Read, openFlags); !opened) return opened;
-    return handle.Get(times);
-}
-
 std::optional<FileTime> LocalToFileTime(const LocalDateTime& local) {
     if (!IsValidCalendarTime(local)) return std::nullopt;
     SYSTEMTIME localTime{};
