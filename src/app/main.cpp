@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "app/form1.h"
-#include "listup/window/list_up_window.h"
+#include "gui/list_up/list_up_window.h"
+#include "gui/main_window/form1.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "app/browser_panel.h"
-#include "app/form1.h"
-#include "app/qt_strings.h"
 #include "common/strings.h"
+#include "gui/main_window/browser_panel.h"
+#include "gui/main_window/form1.h"
+#include "gui/widgets/qt_strings.h"
 #include "platform/process.h"
 #include "support/scripted_host.h"
 #include "support/temp_folder.h"

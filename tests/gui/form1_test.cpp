@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <set>
 
-#include "app/design_fonts.h"
 #include "gui/form1_fixture.h"
+#include "gui/widgets/design_fonts.h"
 
 namespace rivenor::testing {
 namespace {

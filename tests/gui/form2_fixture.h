@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "app/qt_host.h"
-#include "app/qt_strings.h"
 #include "common/strings.h"
-#include "listup/window/form2.h"
+#include "gui/list_up/form2.h"
+#include "gui/widgets/qt_host.h"
+#include "gui/widgets/qt_strings.h"
 #include "platform/process.h"
 #include "support/scripted_host.h"
 #include "support/temp_folder.h"

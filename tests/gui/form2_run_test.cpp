@@ -10,8 +10,8 @@
 
 #include "gui/form1_fixture.h"
 #include "gui/form2_fixture.h"
-#include "listup/window/list_up_window.h"
-#include "listup/window/set_controls_enabled.h"
+#include "gui/list_up/list_up_window.h"
+#include "gui/widgets/set_controls_enabled.h"
 
 namespace rivenor::testing {
 namespace {

@@ -12,7 +12,7 @@
 #include <cstdlib>
 
 #include "gui/form2_fixture.h"
-#include "listup/window/folder_picker.h"
+#include "gui/widgets/folder_picker.h"
 
 namespace rivenor::testing {
 namespace {
