@@ -53,8 +53,9 @@ protected:
     }
 
     // Builds and starts the window (shown, offscreen).
-    Form1& Open() {
-        form = std::make_unique<Form1>(Options());
+    Form1& Open() { return Open(Options()); }
+    Form1& Open(Form1Options options) {
+        form = std::make_unique<Form1>(std::move(options));
         form->Start();
         QApplication::processEvents();
         return *form;

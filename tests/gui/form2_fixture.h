@@ -21,7 +21,7 @@
 
 #include "common/strings.h"
 #include "gui/list_up/form2.h"
-#include "gui/widgets/qt_host.h"
+#include "gui/widgets/qt_message_host.h"
 #include "gui/widgets/qt_strings.h"
 #include "platform/process.h"
 #include "support/scripted_host.h"
@@ -56,7 +56,7 @@ public:
     // Focus moves go to the real controls as well.
     void SetFocus(std::u16string_view controlName) override {
         ScriptedHost::SetFocus(controlName);
-        QtHost(window).SetFocus(controlName);
+        QtMessageHost(window).SetFocus(controlName);
     }
 };
 
@@ -82,14 +82,15 @@ protected:
     std::u16string Data() const { return temp.Path("data"); }
 
     Form2& Open(const std::u16string& folder) {
-        form = std::make_unique<Form2>(folder);
-        host.window = form.get();
-        form->SetMessageHost(&host);
-        form->SetFolderPicker([this](QWidget* owner, const std::u16string& instruction,
-                                     const std::u16string& initial) {
+        Form2Options options;
+        options.messageHost = &host;
+        options.folderPicker = [this](QWidget* owner, const std::u16string& instruction,
+                                      const std::u16string& initial) {
             pickerCalls.push_back({owner, instruction, initial});
             return pickerAnswer;
-        });
+        };
+        form = std::make_unique<Form2>(folder, nullptr, std::move(options));
+        host.window = form.get();
         form->show();
         QApplication::processEvents();
         return *form;

@@ -163,8 +163,9 @@ TEST_F(Form2Test, SetControlsEnabledSwitchesEveryControlButTheNamedOnes) {
 class ListUpOpenerTest : public Form1Test {};
 
 TEST_F(ListUpOpenerTest, MenuOpensTheListUpWindowModallyOnTheFileListFolder) {
-    Form1& main = Open();
-    main.SetListUpOpener(ShowListUpWindow);
+    Form1Options options = Options();
+    options.openListUp = ShowListUpWindow;
+    Form1& main = Open(std::move(options));
     struct Seen {
         bool shown = false, modal = false;
         QWidget* parent = nullptr;

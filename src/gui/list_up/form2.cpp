@@ -13,7 +13,7 @@
 #include "gui/widgets/control_values.h"
 #include "gui/widgets/design_fonts.h"
 #include "gui/widgets/drop_line_edit.h"
-#include "gui/widgets/qt_host.h"
+#include "gui/widgets/qt_message_host.h"
 #include "gui/widgets/qt_strings.h"
 #include "gui/widgets/set_controls_enabled.h"
 #include "listup/name_list_writer.h"
@@ -71,15 +71,16 @@ private:
 
 }  // namespace
 
-Form2::Form2(std::u16string defaultFolder, QWidget* owner)
+Form2::Form2(std::u16string defaultFolder, QWidget* owner, Form2Options options)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                          Qt::MSWindowsFixedSizeDialogHint),
-      folderPicker_(BrowseForFolder) {
+      folderPicker_(options.folderPicker ? std::move(options.folderPicker)
+                                         : FolderPicker(BrowseForFolder)) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("フォルダ／ファイル名 リストアップ"));
-    ownHost_ = std::make_unique<QtHost>(this);
-    host_ = ownHost_.get();
+    ownHost_ = std::make_unique<QtMessageHost>(this);
+    host_ = options.messageHost != nullptr ? options.messageHost : ownHost_.get();
     BuildControls();
     PlaceControls();
 
@@ -100,12 +101,6 @@ Form2::Form2(std::u16string defaultFolder, QWidget* owner)
 }
 
 Form2::~Form2() = default;
-
-void Form2::SetMessageHost(MessageHost* host) { host_ = host != nullptr ? host : ownHost_.get(); }
-
-void Form2::SetFolderPicker(FolderPicker picker) {
-    folderPicker_ = picker ? std::move(picker) : FolderPicker(BrowseForFolder);
-}
 
 MessageHost& Form2::Host() { return *host_; }
 

@@ -23,16 +23,20 @@ namespace rivenor {
 
 class DropLineEdit;
 
+// What the window takes from outside; tests answer the messages and the folder chooser
+// in the user's place.
+struct Form2Options {
+    MessageHost* messageHost = nullptr;  // null: this window's message boxes
+    FolderPicker folderPicker;           // empty: the system's folder chooser
+};
+
 class Form2 : public QDialog {
     Q_OBJECT
 public:
     // `defaultFolder` is the folder the main window's file list shows.
-    explicit Form2(std::u16string defaultFolder, QWidget* owner = nullptr);
+    explicit Form2(std::u16string defaultFolder, QWidget* owner = nullptr,
+                   Form2Options options = {});
     ~Form2() override;
-
-    // Tests answer the messages and the folder chooser in the user's place.
-    void SetMessageHost(MessageHost* host);
-    void SetFolderPicker(FolderPicker picker);
 
     void done(int result) override;
 

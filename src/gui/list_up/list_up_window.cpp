@@ -3,19 +3,16 @@
 #include <QCoreApplication>
 
 #include "gui/list_up/form2.h"
-#include "gui/main_window/browser_panel.h"
-#include "gui/main_window/file_list.h"
-#include "gui/main_window/form1.h"
 
 namespace rivenor {
 
-void ShowListUpWindow(Form1& owner) {
-    Form2 form(owner.Browser().File1()->Path(), &owner);
+void ShowListUpWindow(const std::u16string& folder, QWidget* owner) {
+    Form2 form(folder, owner);
     form.exec();
 }
 
-bool SaveListUpScreenshot(Form1& owner, const QString& file) {
-    Form2 form(owner.Browser().File1()->Path(), &owner);
+bool SaveListUpScreenshot(const std::u16string& folder, QWidget* owner, const QString& file) {
+    Form2 form(folder, owner);
     form.show();
     QCoreApplication::processEvents();
     const bool saved = form.grab().save(file, "PNG");

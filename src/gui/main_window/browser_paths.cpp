@@ -51,6 +51,11 @@ std::u16string PathLeaf(std::u16string_view path) {
     return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
 }
 
+std::u16string WithTrailingSeparator(std::u16string folder) {
+    if (folder.empty() || !IsSeparator(folder.back())) folder += platform::PathSeparator();
+    return folder;
+}
+
 std::u16string ChildPath(std::u16string_view folder, std::u16string_view name) {
     std::u16string path(folder);
     if (!path.empty() && !IsSeparator(path.back())) path += platform::PathSeparator();

@@ -22,6 +22,10 @@ std::u16string RemoveFileSpec(std::u16string_view path);
 // The text after the last separator.
 std::u16string PathLeaf(std::u16string_view path);
 
+// `folder` with one separator at its end, as a run takes a folder; an empty folder gives
+// the separator alone.
+std::u16string WithTrailingSeparator(std::u16string folder);
+
 // `folder` joined with `name` by one separator.
 std::u16string ChildPath(std::u16string_view folder, std::u16string_view name);
 

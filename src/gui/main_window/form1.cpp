@@ -13,9 +13,11 @@
 #include <QScreen>
 
 #include "gui/main_window/browser_panel.h"
+#include "gui/main_window/browser_paths.h"
 #include "gui/main_window/rename_panel.h"
 #include "gui/main_window/timestamp_page.h"
 #include "gui/preview/preview_window.h"
+#include "gui/preview/rename_source.h"
 #include "gui/preview/undo_command.h"
 #include "gui/widgets/control_values.h"
 #include "gui/widgets/design_fonts.h"
@@ -44,8 +46,8 @@ Form1::Form1(Form1Options options) : options_(std::move(options)) {
     BuildMenu();
     BuildWindow();
     // The rename preview and undo need the browser and the file-name page.
-    new PreviewCommand(*this, mnuPreview_);
-    new UndoCommand(*this, mnuUndo_);
+    new PreviewCommand(PreviewSource(), mnuPreview_);
+    new UndoCommand(PreviewSource(), mnuUndo_);
     SetTabOrder();
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { SaveOnce(); });
 }
@@ -96,7 +98,7 @@ void Form1::BuildWindow() {
         frame1_[i]->setAutoFillBackground(true);  // the page in front hides the other
     }
     rename_ = new RenamePanel(frame1_[0], twips);
-    timestamp_ = new TimestampPage(*this, frame1_[1], twips);
+    timestamp_ = new TimestampPage(*this, *browser_, Host(), frame1_[1], twips);
     connect(rename_->Command1(), &QPushButton::clicked, this, [this] { OnCommand1Click(); });
     WidenToFitCaptions(client_);
 }
@@ -129,6 +131,7 @@ void Form1::Load() {
 
     const int platformId = options_.platformId ? *options_.platformId : platform::GetPlatformId();
     folderOpenFlag_ = platformId < 2 ? 0 : kBackupSemantics;
+    timestamp_->SetFolderOpenFlag(folderOpenFlag_);
     timestamp_->Check4()->setVisible(platformId >= 2);
 
     settingsAtLoad_ = LoadSettings(options_.settingsPath.empty() ? DefaultSettingsPath()
@@ -185,23 +188,38 @@ void Form1::SwitchMode(int index) {
 }
 
 void Form1::OnListUpClick() {
-    if (options_.openListUp) options_.openListUp(*this);
+    if (options_.openListUp) options_.openListUp(browser_->File1()->Path(), this);
 }
 
 RenameHost& Form1::Host() const {
     return options_.renameHost != nullptr ? *options_.renameHost : *ownHost_;
 }
 
+RenameOptions Form1::RenameInputs() const {
+    RenameOptions options;
+    options.Folder = WithTrailingSeparator(browser_->File1()->Path());
+    options.FileEntries = browser_->FileEntries();
+    rename_->FillOptions(options);
+    return options;
+}
+
+RenameSource Form1::PreviewSource() {
+    RenameSource source;
+    source.window = this;
+    source.host = &Host();
+    source.folder = [this] { return WithTrailingSeparator(browser_->File1()->Path()); };
+    source.readInputs = [this] { return RenameInputs(); };
+    source.writeBack = [this](const RenameOptions& options) { rename_->WriteBack(options); };
+    source.startRun = [this] { rename_->Command1()->click(); };
+    source.files = browser_->File1()->model();
+    source.refreshFiles = [this] { browser_->File1()->Refresh(); };
+    return source;
+}
+
 void Form1::OnCommand1Click() {
     QPushButton* command1 = rename_->Command1();
     command1->setEnabled(false);
-    RenameOptions options;
-    options.Folder = browser_->File1()->Path();
-    if (options.Folder.empty() || options.Folder.back() != platform::PathSeparator()) {
-        options.Folder += platform::PathSeparator();
-    }
-    options.FileEntries = browser_->FileEntries();
-    rename_->FillOptions(options);
+    RenameOptions options = RenameInputs();
     const std::int16_t status = RunRename(options, Host());
     rename_->WriteBack(options);
     command1->setEnabled(true);

@@ -22,6 +22,7 @@ namespace rivenor {
 
 class BrowserPanel;
 class QtHost;
+struct RenameSource;
 class RenamePanel;
 class TimestampPage;
 class Form1;
@@ -33,8 +34,8 @@ struct Form1Options {
     std::optional<std::vector<Volume>> volumes;  // none: the mounted volumes
     std::optional<int> platformId;            // none: what the platform reports
     RenameHost* renameHost = nullptr;         // null: this window's message boxes
-    // Shows the list-up window modally over the main window.
-    std::function<void(Form1&)> openListUp;
+    // Shows the list-up window modally over the main window, on File1's folder.
+    std::function<void(const std::u16string& folder, QWidget* owner)> openListUp;
 };
 
 class Form1 : public QMainWindow {
@@ -58,7 +59,6 @@ public:
     TimestampPage& Timestamp() const { return *timestamp_; }
     // The host the engines talk to: the window's own or the one given in the options.
     RenameHost& Host() const;
-    void SetListUpOpener(std::function<void(Form1&)> open) { options_.openListUp = std::move(open); }
 
     // Grabs each page as shown, into `prefix` + "-page0.png" and "-page1.png", leaving
     // the chosen mode as it was. Returns the files written.
@@ -73,6 +73,10 @@ private:
     void SetTabOrder();
     void CentreOnScreen();
     void SwitchMode(int index);
+    // The inputs of a run as Command1 takes them: File1's folder and entries, the page's values.
+    RenameOptions RenameInputs() const;
+    // What the preview and the undo use of this window.
+    RenameSource PreviewSource();
     void OnCommand1Click();
     void OnListUpClick();
     void ApplySettings(const Settings& settings);

@@ -9,7 +9,7 @@
 
 #include "common/strings.h"
 #include "gui/main_window/browser_panel.h"
-#include "gui/main_window/form1.h"
+#include "gui/main_window/browser_paths.h"
 #include "gui/main_window/qt_timestamp_host.h"
 #include "gui/main_window/timestamp_page.h"
 #include "gui/widgets/control_values.h"
@@ -27,12 +27,6 @@ constexpr char16_t kNoKindChecked[] =
 constexpr char16_t kInvalidDateTime[] = u"指定された日時が正しくありません。";
 constexpr char16_t kNoFileSelected[] = u"ファイル名を入力して下さい。";
 constexpr char16_t kCreationNotSupported[] = u"このシステムでは作成日時を変更出来ません。";
-
-std::u16string WithSeparator(std::u16string folder) {
-    if (folder.empty() || folder.back() != platform::PathSeparator())
-        folder += platform::PathSeparator();
-    return folder;
-}
 
 // "フォルダ直下のファイルを" for the files directly under the folder, "フォルダ及びサブ
 // フォルダを" for the whole tree; a greyed box gives no phrase.
@@ -80,7 +74,7 @@ void TimestampCommands::CreatePickers() {
 
 void TimestampCommands::DestroyPickers() { pickers_.Destroy(); }
 
-MessageHost& TimestampCommands::Host() const { return page_.Form().Host(); }
+MessageHost& TimestampCommands::Host() const { return page_.Host(); }
 
 bool TimestampCommands::KindChecked(int kind) const { return CheckValue(page_.Check2(kind)) == 1; }
 
@@ -152,22 +146,22 @@ TimestampRequest TimestampCommands::BuildRequest(std::int16_t mode,
     ReadPickedTimes(request);
     request.IncludeSubfolders = CheckValue(page_.Check3()) == 1;
     request.IncludeFolders = CheckValue(page_.Check4()) == 1 && !page_.Check4()->isHidden();
-    request.OpenFlags = page_.Form().FolderOpenFlag();
+    request.OpenFlags = page_.FolderOpenFlag();
     return request;
 }
 
 TimestampResult TimestampCommands::Apply(const TimestampRequest& request) {
-    Form1& form = page_.Form();
-    const QString caption = form.windowTitle();
+    QWidget& window = page_.Window();
+    const QString caption = window.windowTitle();
     QtTimestampHost host(Host(), [this](TimestampRequest& r) { ReadPickedTimes(r); });
     TimestampProgress progress;
-    progress.report = [&form](std::int32_t done, std::int32_t total) {
-        form.setWindowTitle(ToQString(TimestampProgressCaption(done, total)));
+    progress.report = [&window](std::int32_t done, std::int32_t total) {
+        window.setWindowTitle(ToQString(TimestampProgressCaption(done, total)));
         // Lets the caption reach the screen; input waits for the next folder.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     const TimestampResult result = ApplyTimestamps(request, host, progress);
-    form.setWindowTitle(caption);
+    window.setWindowTitle(caption);
     return result;
 }
 
@@ -178,13 +172,13 @@ void TimestampCommands::ShowResult(const TimestampResult& result, bool singleTar
 }
 
 void TimestampCommands::OnCommand2Click() {
-    FileList* file1 = page_.Form().Browser().File1();
+    FileList* file1 = page_.Browser().File1();
     file1->Refresh();
     if (!CheckKinds() || !CheckPickedValues()) return;
 
     const std::u16string folder = file1->Path();
     std::u16string question =
-        u"'" + WithSeparator(folder) + u"' " + ScopePhrase(CheckValue(page_.Check3()));
+        u"'" + WithTrailingSeparator(folder) + u"' " + ScopePhrase(CheckValue(page_.Check3()));
     question += kCrLf;
     question += kCrLf;
     question += u"対象とした変更を開始してよろしいですか?";
@@ -198,13 +192,12 @@ void TimestampCommands::OnCommand2Click() {
 
 void TimestampCommands::OnCommand4Click() {
     if (!CheckKinds()) return;
-    const Form1& form = page_.Form();
-    const FileList* file1 = form.Browser().File1();
+    const FileList* file1 = page_.Browser().File1();
     std::vector<int> selection;
     for (int i = 0; i < file1->ListCount(); ++i) {
         if (file1->Selected(i)) selection.push_back(i);
     }
-    if (form.FolderOpenFlag() == 0 && selection.empty()) {
+    if (page_.FolderOpenFlag() == 0 && selection.empty()) {
         Host().ShowMessage(Notice(kNoFileSelected, MessageIcon::Error));
         return;
     }
@@ -212,9 +205,9 @@ void TimestampCommands::OnCommand4Click() {
 
     // Selected files lie in File1's folder, whatever Dir1 highlights; with no selection the
     // folder highlighted in Dir1 (the open one unless another is) is the target itself.
-    const FolderList* dir1 = form.Browser().Dir1();
+    const FolderList* dir1 = page_.Browser().Dir1();
     const std::u16string base =
-        WithSeparator(selection.empty() ? dir1->List(dir1->ListIndex()) : file1->Path());
+        WithTrailingSeparator(selection.empty() ? dir1->List(dir1->ListIndex()) : file1->Path());
     const std::u16string first = selection.empty() ? base : base + file1->List(selection.front());
     const auto count = static_cast<std::int32_t>(selection.size());
 
@@ -222,7 +215,7 @@ void TimestampCommands::OnCommand4Click() {
     if (count > 1) question += u" 他" + FormatDecimal(count - 1) + u"ファイル";
     question += kCrLf;
     question += kCrLf;
-    question += CurrentTimesText(first, form.FolderOpenFlag());
+    question += CurrentTimesText(first, page_.FolderOpenFlag());
     question += count == 0 ? u"このフォルダ" : count == 1 ? u"このファイル" : u"これらのファイル";
     question += u"の日時を変更してよろしいですか?";
     if (Host().ShowMessage(Question(std::move(question), MessageIcon::Question)) != kAnswerYes)

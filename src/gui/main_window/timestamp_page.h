@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <array>
+#include <cstdint>
 
 #include "gui/widgets/twips.h"
 #include "settings/settings.h"
@@ -15,13 +16,17 @@ class QPushButton;
 
 namespace rivenor {
 
-class Form1;
+class BrowserPanel;
+class MessageHost;
 class TimestampCommands;
 
 class TimestampPage : public QObject {
     Q_OBJECT
 public:
-    TimestampPage(Form1& form, QWidget* page, const Twips& twips);
+    // `window` shows a change's progress in its caption; `browser` gives the targets;
+    // `host` shows the messages.
+    TimestampPage(QWidget& window, const BrowserPanel& browser, MessageHost& host, QWidget* page,
+                  const Twips& twips);
 
     // Start-up, after the rename page is set up: the pickers fill their holders.
     void CreatePickers();
@@ -44,7 +49,13 @@ public:
     QPushButton* Command4() const { return command4_; }
     QCheckBox* Check3() const { return check3_; }
     QCheckBox* Check4() const { return check4_; }
-    Form1& Form() const { return form_; }
+    QWidget& Window() const { return window_; }
+    const BrowserPanel& Browser() const { return browser_; }
+    MessageHost& Host() const { return host_; }
+    // 0x02000000 where folders can be opened for their times (known once the window is
+    // loaded), else 0.
+    std::uint32_t FolderOpenFlag() const { return folderOpenFlag_; }
+    void SetFolderOpenFlag(std::uint32_t flag) { folderOpenFlag_ = flag; }
     // The pickers and the commands; null until the pickers are created.
     TimestampCommands* Commands() const { return commands_; }
 
@@ -56,7 +67,10 @@ private:
     void OnCommand4Click();
     void OnCombo1Click(int index);
 
-    Form1& form_;
+    QWidget& window_;
+    const BrowserPanel& browser_;
+    MessageHost& host_;
+    std::uint32_t folderOpenFlag_ = 0;
     std::array<QCheckBox*, 2> check2_{};
     std::array<QWidget*, 2> picture1_{}, picture2_{};
     std::array<QPushButton*, 2> command3_{};

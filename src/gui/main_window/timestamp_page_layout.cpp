@@ -26,8 +26,9 @@ QWidget* MakeHolder(QWidget* parent, const QString& name, const QRect& place) {
 
 }  // namespace
 
-TimestampPage::TimestampPage(Form1& form, QWidget* page, const Twips& twips)
-    : QObject(page), form_(form) {
+TimestampPage::TimestampPage(QWidget& window, const BrowserPanel& browser, MessageHost& host,
+                             QWidget* page, const Twips& twips)
+    : QObject(page), window_(window), browser_(browser), host_(host) {
     Build(page, twips);
     Connect();
 }

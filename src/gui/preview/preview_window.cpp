@@ -10,11 +10,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "gui/main_window/browser_panel.h"
-#include "gui/main_window/file_list.h"
-#include "gui/main_window/form1.h"
-#include "gui/main_window/rename_panel.h"
-#include "gui/preview/undo_command.h"
 #include "gui/widgets/design_fonts.h"
 #include "gui/widgets/qt_strings.h"
 #include "rename/rename_preview.h"
@@ -137,29 +132,27 @@ PreviewWindow::PreviewWindow(const std::u16string& folder, RenameReport report, 
     resize(760, 480);
 }
 
-PreviewCommand::PreviewCommand(Form1& form, QAction* action)
-    : QObject(&form), form_(form), action_(action) {
+PreviewCommand::PreviewCommand(RenameSource source, QAction* action)
+    : QObject(source.window), source_(std::move(source)), action_(action) {
     connect(action_, &QAction::triggered, this, [this] { Open(); });
     // The rename inputs are on the file-name page: the preview goes with it.
-    if (auto* fileNamePage = form_.findChild<QRadioButton*>(QStringLiteral("Option1(0)"))) {
+    if (auto* fileNamePage =
+            source_.window->findChild<QRadioButton*>(QStringLiteral("Option1(0)"))) {
         action_->setEnabled(fileNamePage->isChecked());
         connect(fileNamePage, &QRadioButton::toggled, action_, &QAction::setEnabled);
     }
 }
 
 void PreviewCommand::Open() {
-    RenameOptions options;
-    options.Folder = RenameFolderOf(*form_.Browser().File1());
-    options.FileEntries = form_.Browser().FileEntries();
-    form_.Rename().FillOptions(options);
+    RenameOptions options = source_.readInputs();
     RenameReport report;
-    const std::int16_t status = PreviewRename(options, form_.Host(), report);
-    form_.Rename().WriteBack(options);
+    const std::int16_t status = PreviewRename(options, *source_.host, report);
+    source_.writeBack(options);
     if (status != 0) return;
 
-    PreviewWindow window(options.Folder, std::move(report), &form_);
+    PreviewWindow window(options.Folder, std::move(report), source_.window);
     // Modal: the inputs shown stay those of the window until the run takes them.
-    if (window.exec() == QDialog::Accepted) form_.Rename().Command1()->click();
+    if (window.exec() == QDialog::Accepted) source_.startRun();
 }
 
 }  // namespace rivenor

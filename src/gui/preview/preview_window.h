@@ -8,6 +8,7 @@
 #include <QObject>
 #include <string>
 
+#include "gui/preview/rename_source.h"
 #include "rename/rename_plan.h"
 
 class QAction;
@@ -16,8 +17,6 @@ class QPushButton;
 class QTableView;
 
 namespace rivenor {
-
-class Form1;
 
 // The rows of a dry run. Texts are made only for the rows on screen, so that tens of
 // thousands of targets cost no more than a screenful.
@@ -59,12 +58,12 @@ private:
 class PreviewCommand : public QObject {
     Q_OBJECT
 public:
-    PreviewCommand(Form1& form, QAction* action);
+    PreviewCommand(RenameSource source, QAction* action);
 
     void Open();
 
 private:
-    Form1& form_;
+    RenameSource source_;
     QAction* action_;
 };
 

@@ -4,29 +4,24 @@
 // while an undo runs.
 
 #include <QObject>
-#include <string>
+
+#include "gui/preview/rename_source.h"
 
 class QAction;
 
 namespace rivenor {
 
-class FileList;
-class Form1;
-
-// The folder of File1 as a rename run takes it: with a trailing separator.
-std::u16string RenameFolderOf(const FileList& file1);
-
 class UndoCommand : public QObject {
     Q_OBJECT
   public:
-    UndoCommand(Form1& form, QAction* action);
+    UndoCommand(RenameSource source, QAction* action);
 
     // Enables the item when File1's folder has a run to take back.
     void Refresh();
     void Run();
 
   private:
-    Form1& form_;
+    RenameSource source_;
     QAction* action_;
     bool running_ = false;
 };
