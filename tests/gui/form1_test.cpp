@@ -9,7 +9,7 @@
 #include <set>
 
 #include "gui/form1_fixture.h"
-#include "gui/widgets/design_fonts.h"
+#include "gui/widgets/window_layout.h"
 
 namespace rivenor::testing {
 namespace {

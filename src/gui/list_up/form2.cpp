@@ -11,11 +11,11 @@
 
 #include "common/strings.h"
 #include "gui/widgets/control_values.h"
-#include "gui/widgets/design_fonts.h"
 #include "gui/widgets/drop_line_edit.h"
 #include "gui/widgets/qt_message_host.h"
 #include "gui/widgets/qt_strings.h"
 #include "gui/widgets/set_controls_enabled.h"
+#include "gui/widgets/window_layout.h"
 #include "listup/name_list_writer.h"
 #include "listup/path_expansion.h"
 #include "platform/file_system.h"
@@ -95,7 +95,7 @@ Form2::Form2(std::u16string defaultFolder, QWidget* owner, Form2Options options)
     connect(mnuReturn_, &QAction::triggered, this, &QWidget::close);
 
     WatchKeys();
-    CentreOnScreen();
+    CentreOnScreen(this);
     setWindowIcon(owner != nullptr ? owner->window()->windowIcon() : ProgramIcon());
     LoadDefaults(defaultFolder);
 }

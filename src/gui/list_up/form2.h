@@ -48,7 +48,6 @@ private:
     void BuildControls();
     void PlaceControls();
     void WatchKeys();
-    void CentreOnScreen();
     void LoadDefaults(const std::u16string& defaultFolder);
 
     void UpdateDefaultOutputName();

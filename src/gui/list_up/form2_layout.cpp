@@ -2,20 +2,16 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "gui/list_up/form2.h"
-#include "gui/widgets/design_fonts.h"
 #include "gui/widgets/drop_line_edit.h"
-#include "gui/widgets/twips.h"
+#include "gui/widgets/window_layout.h"
 
 namespace rivenor {
 
@@ -27,49 +23,10 @@ constexpr int kClientHeight = 4995;
 // The narrowest margin of the design, kept when a control has to grow.
 constexpr int kRightMargin = 15;
 
-QString WithoutAccessMark(QString caption) { return caption.remove(QLatin1Char('&')); }
-
-// The width a control needs so that its caption shows whole.
-int NeededWidth(const QWidget* control) {
-    if (const auto* button = qobject_cast<const QPushButton*>(control)) {
-        const QStyle* style = button->style();
-        const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
-        const int margin = style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
-        return button->fontMetrics().horizontalAdvance(WithoutAccessMark(button->text())) +
-               2 * (frame + margin);
-    }
-    return control->sizeHint().width();
-}
-
-// Places a control; a caption wider than the designed width widens it just enough.
-void Place(QWidget* control, const Twips& twips, int x, int y, int width, int height) {
-    QRect place = twips.Rect(x, y, width, height);
-    place.setWidth(std::max(place.width(), NeededWidth(control)));
-    place.setHeight(std::max(place.height(), control->fontMetrics().height()));
-    control->setGeometry(place);
-}
-
 // Labels are sized to their text.
 void PlaceLabel(QLabel* label, const Twips& twips, int x, int y) {
     label->adjustSize();
     label->move(twips(x), twips(y));
-}
-
-// A control widened for its caption pushes the controls right of it on its row along,
-// so that it covers none of them.
-void MakeRoomOnRows(QWidget* container) {
-    QList<QWidget*> controls = container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    std::sort(controls.begin(), controls.end(),
-              [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
-    for (qsizetype i = 0; i < controls.size(); ++i) {
-        for (qsizetype j = i + 1; j < controls.size(); ++j) {
-            const QRect left = controls[i]->geometry();
-            QWidget* right = controls[j];
-            const bool sameRow = left.top() <= right->geometry().bottom() &&
-                                 right->geometry().top() <= left.bottom();
-            if (sameRow && right->x() <= left.right()) right->move(left.right() + 1, right->y());
-        }
-    }
 }
 
 template <class T>
@@ -131,24 +88,26 @@ void Form2::BuildControls() {
 }
 
 void Form2::PlaceControls() {
-    const Twips twips(logicalDpiX());
+    const Twips twips = WindowTwips(this);
     // Where the design lets neighbours overlap by a twip line (15 twips), the earlier
     // control ends where the next begins, so that no two controls share a pixel.
     PlaceLabel(label1_0_, twips, 240, 240);
-    Place(text1_, twips, 240, 480, 3495, 270);
-    Place(command2_, twips, 2880, 240, 855, 255 - 15);
-    Place(check1_, twips, 240, 840, 2055, 255);
-    Place(option1_[0], twips, 240, 1440, 1575 - 15, 255);
-    Place(option1_[1], twips, 1800, 1440, 1575, 255);
-    for (int i = 0; i < 3; ++i) Place(option2_[i], twips, 0, 240 * i, 3735, i < 2 ? 240 : 255);
+    PlaceFitted(text1_, twips.Rect(240, 480, 3495, 270));
+    PlaceFitted(command2_, twips.Rect(2880, 240, 855, 255 - 15));
+    PlaceFitted(check1_, twips.Rect(240, 840, 2055, 255));
+    PlaceFitted(option1_[0], twips.Rect(240, 1440, 1575 - 15, 255));
+    PlaceFitted(option1_[1], twips.Rect(1800, 1440, 1575, 255));
+    for (int i = 0; i < 3; ++i) {
+        PlaceFitted(option2_[i], twips.Rect(0, 240 * i, 3735, i < 2 ? 240 : 255));
+    }
     QRect picture = twips.Rect(240, 2040, 3735, 735);
     for (const QRadioButton* option : option2_) {
         picture.setWidth(std::max(picture.width(), option->geometry().right() + 1));
     }
     picture1_->setGeometry(picture);
     PlaceLabel(label1_1_, twips, 240, 3120);
-    Place(text2_, twips, 240, 3360, 3495, 270);
-    Place(command1_, twips, 960, 3960, 2055, 615);
+    PlaceFitted(text2_, twips.Rect(240, 3360, 3495, 270));
+    PlaceFitted(command1_, twips.Rect(960, 3960, 2055, 615));
     MakeRoomOnRows(client_);
 
     int width = twips(kClientWidth);
@@ -156,16 +115,6 @@ void Form2::PlaceControls() {
         width = std::max(width, control->geometry().right() + 1 + twips(kRightMargin));
     }
     client_->setFixedSize(width, twips(kClientHeight));
-}
-
-void Form2::CentreOnScreen() {
-    adjustSize();
-    const QScreen* screen = this->screen();
-    if (screen == nullptr) return;
-    const QRect area = screen->geometry();
-    const QRect outer = frameGeometry();
-    move(area.x() + (area.width() - outer.width()) / 2,
-         area.y() + (area.height() - outer.height()) / 2);
 }
 
 }  // namespace rivenor

@@ -10,7 +10,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 #include "gui/main_window/browser_panel.h"
 #include "gui/main_window/browser_paths.h"
@@ -20,9 +19,9 @@
 #include "gui/preview/rename_source.h"
 #include "gui/preview/undo_command.h"
 #include "gui/widgets/control_values.h"
-#include "gui/widgets/design_fonts.h"
 #include "gui/widgets/option_group.h"
 #include "gui/widgets/qt_host.h"
+#include "gui/widgets/window_layout.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
 
@@ -68,7 +67,7 @@ void Form1::BuildMenu() {
 }
 
 void Form1::BuildWindow() {
-    const Twips twips(logicalDpiY());
+    const Twips twips = WindowTwips(this);
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("client"));
     client_->setFont(DesignFont(DesignFontRole::Control));
@@ -127,7 +126,7 @@ void Form1::Start() {
 }
 
 void Form1::Load() {
-    CentreOnScreen();
+    CentreOnScreen(this);
 
     const int platformId = options_.platformId ? *options_.platformId : platform::GetPlatformId();
     folderOpenFlag_ = platformId < 2 ? 0 : kBackupSemantics;
@@ -145,15 +144,6 @@ void Form1::Load() {
     timestamp_->CheckBothKinds();
     timestamp_->FillHistoryBoxes();
     loaded_ = true;
-}
-
-void Form1::CentreOnScreen() {
-    adjustSize();
-    const QScreen* where = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
-    if (where == nullptr) return;
-    const QRect area = where->geometry();
-    const QSize outer = frameGeometry().size();
-    move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
 }
 
 void Form1::ApplySettings(const Settings& settings) {

@@ -71,7 +71,6 @@ private:
     void BuildWindow();
     void BuildMenu();
     void SetTabOrder();
-    void CentreOnScreen();
     void SwitchMode(int index);
     // The inputs of a run as Command1 takes them: File1's folder and entries, the page's values.
     RenameOptions RenameInputs() const;

@@ -12,6 +12,7 @@
 #include "gui/widgets/control_values.h"
 #include "gui/widgets/option_group.h"
 #include "gui/widgets/qt_strings.h"
+#include "gui/widgets/window_layout.h"
 
 namespace rivenor {
 
@@ -37,13 +38,6 @@ QWidget* MakePanel(QWidget* parent, const char* name, const QRect& place) {
     auto* panel = PlaceControl<QWidget>(parent, QLatin1String(name), place);
     panel->setAutoFillBackground(true);
     return panel;
-}
-
-template <class T>
-T* MakeCaptioned(QWidget* parent, const QString& name, const QRect& place, const QString& caption) {
-    auto* control = PlaceControl<T>(parent, name, place);
-    control->setText(caption);
-    return control;
 }
 
 }  // namespace

@@ -4,17 +4,11 @@
 
 #include "gui/main_window/timestamp_commands.h"
 #include "gui/main_window/timestamp_page.h"
+#include "gui/widgets/window_layout.h"
 
 namespace rivenor {
 
 namespace {
-
-template <class T>
-T* MakeCaptioned(QWidget* parent, const QString& name, const QRect& place, const QString& caption) {
-    auto* control = PlaceControl<T>(parent, name, place);
-    control->setText(caption);
-    return control;
-}
 
 QWidget* MakeHolder(QWidget* parent, const QString& name, const QRect& place) {
     auto* holder = PlaceControl<QWidget>(parent, name, place);
