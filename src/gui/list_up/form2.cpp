@@ -16,6 +16,7 @@
 #include "gui/widgets/qt_strings.h"
 #include "gui/widgets/set_controls_enabled.h"
 #include "gui/widgets/window_layout.h"
+#include "listup/list_up_checks.h"
 #include "listup/name_list_writer.h"
 #include "listup/path_expansion.h"
 #include "platform/file_system.h"
@@ -30,12 +31,6 @@ std::u16string TodayYyMmDd() {
     const platform::LocalDateTime now = platform::CurrentLocalTime();
     return FormatZeroPadded(now.year % 100, 2) + FormatZeroPadded(now.month, 2) +
            FormatZeroPadded(now.day, 2);
-}
-
-// The part of `path` up to and including its last separator; empty when it has none.
-std::u16string FolderPart(const std::u16string& path) {
-    const std::size_t last = path.rfind(platform::PathSeparator());
-    return last == std::u16string::npos ? std::u16string() : path.substr(0, last + 1);
 }
 
 // The writer's progress shows in the window's caption.
@@ -178,11 +173,6 @@ void Form2::OnCommand2Clicked() {
     if (!chosen.empty()) text1_->setText(ToQString(chosen));
 }
 
-void Form2::Refuse(std::u16string_view message, std::u16string_view focusTarget) {
-    Host().ShowMessage(Notice(std::u16string(message), MessageIcon::Error));
-    Host().SetFocus(focusTarget);
-}
-
 void Form2::OnCommand1Clicked() {
     const std::int16_t listKind = option1_[0]->isChecked() ? 0 : option1_[1]->isChecked() ? 1 : 0;
     std::int16_t attributeScope = 0;
@@ -194,28 +184,7 @@ void Form2::OnCommand1Clicked() {
         attributeScope = 2;
     }
 
-    const std::u16string folder = ToU16(text1_->text());
-    if (folder.empty()) {
-        Refuse(u"フォルダ名を入力して下さい。", u"Text1");
-        return;
-    }
-    // The writer resolves the texts the same way, so the folder checked is the one used.
-    const std::u16string resolved = ResolvePathInput(folder);
-    const bool exists = platform::PathExists(resolved);
-    const bool isFolder = platform::IsFolder(resolved);
-    if (!exists || !isFolder) {
-        Refuse(u"有効なフォルダ名を入力して下さい。", u"Text1");
-        return;
-    }
-    const std::u16string output = ToU16(text2_->text());
-    if (output.empty()) {
-        Refuse(u"ファイル名を入力して下さい。", u"Text2");
-        return;
-    }
-    if (!platform::PathExists(ResolvePathInput(FolderPart(output)))) {
-        Refuse(u"有効なフォルダの下に指定して下さい。", u"Text2");
-        return;
-    }
+    if (!CheckNameListInputs(ToU16(text1_->text()), ToU16(text2_->text()), Host())) return;
     const int answer =
         Host().ShowMessage(Question(u"出力処理を開始しますか?", MessageIcon::Question));
     if (answer != kAnswerYes) return;

@@ -57,7 +57,6 @@ private:
     void OnCommand2Clicked();
     void OnCommand1Clicked();
     void RunWriter(std::int16_t listKind, std::int16_t attributeScope);
-    void Refuse(std::u16string_view message, std::u16string_view focusTarget);
 
     MessageHost& Host();
 
