@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "app/browser_panel.h"
-#include "app/file_list.h"
-#include "app/folder_list.h"
-#include "app/form1.h"
 #include "common/strings.h"
 #include "fixtures.h"
+#include "gui/main_window/browser_panel.h"
+#include "gui/main_window/file_list.h"
+#include "gui/main_window/folder_list.h"
+#include "gui/main_window/form1.h"
 #include "measure.h"
 
 namespace {

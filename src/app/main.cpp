@@ -8,8 +8,10 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "app/form1.h"
-#include "listup/window/list_up_window.h"
+#include "gui/list_up/list_up_window.h"
+#include "gui/main_window/browser_panel.h"
+#include "gui/main_window/file_list.h"
+#include "gui/main_window/form1.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -26,7 +28,8 @@ int main(int argc, char* argv[]) {
         QTimer::singleShot(300, &form, [&form, &screenshots] {
             QStringList written = form.SaveScreenshots(screenshots);
             const QString listUp = screenshots + QStringLiteral("-listup.png");
-            if (rivenor::SaveListUpScreenshot(form, listUp)) written << listUp;
+            const std::u16string folder = form.Browser().File1()->Path();
+            if (rivenor::SaveListUpScreenshot(folder, &form, listUp)) written << listUp;
             for (const QString& file : written) std::printf("%s\n", qPrintable(file));
             std::fflush(stdout);
             form.close();

@@ -3,8 +3,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "app/browser_paths.h"
 #include "gui/form1_fixture.h"
+#include "gui/main_window/browser_paths.h"
 
 namespace rivenor::testing {
 namespace {

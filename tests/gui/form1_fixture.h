@@ -9,26 +9,25 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QRadioButton>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/browser_panel.h"
-#include "app/form1.h"
-#include "app/qt_strings.h"
 #include "common/strings.h"
+#include "gui/main_window/browser_panel.h"
+#include "gui/main_window/form1.h"
+#include "gui/widgets/qt_strings.h"
+#include "gui/window_fixture.h"
 #include "platform/process.h"
 #include "support/scripted_host.h"
 #include "support/temp_folder.h"
 
 namespace rivenor::testing {
 
-class Form1Test : public ::testing::Test {
+class Form1Test : public WindowTest<Form1> {
 protected:
     void SetUp() override {
         temp.Create({"work/", "settings/"});
@@ -53,19 +52,14 @@ protected:
     }
 
     // Builds and starts the window (shown, offscreen).
-    Form1& Open() {
-        form = std::make_unique<Form1>(Options());
+    Form1& Open() { return Open(Options()); }
+    Form1& Open(Form1Options options) {
+        form = std::make_unique<Form1>(std::move(options));
         form->Start();
         QApplication::processEvents();
         return *form;
     }
 
-    template <class T = QWidget>
-    T* Find(const char* name) const {
-        T* control = form->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(control, nullptr) << name;
-        return control;
-    }
     QRadioButton* Radio(const char* name) const { return Find<QRadioButton>(name); }
     QCheckBox* Check(const char* name) const { return Find<QCheckBox>(name); }
     QLineEdit* Text(const char* name) const { return Find<QLineEdit>(name); }
@@ -90,25 +84,10 @@ protected:
         return names;
     }
 
-    // Sends a drop of `paths` (as a file manager gives them: file URLs) to `target`.
-    static void Drop(QWidget* target, const std::vector<std::u16string>& paths) {
-        auto* data = new QMimeData;
-        QList<QUrl> urls;
-        for (const auto& path : paths) urls << UrlFromLocalPath(path);
-        data->setUrls(urls);
-        const QPointF at(target->width() / 2.0, target->height() / 2.0);
-        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &enter);
-        QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &drop);
-        delete data;
-    }
-
     TempFolder temp;
     ScriptedHost host;
     std::vector<Volume> volumes{{u"/", {}}};
     std::optional<int> platformId = 2;
-    std::unique_ptr<Form1> form;
 };
 
 inline QString Q(const char16_t* text) { return QString::fromUtf16(text); }

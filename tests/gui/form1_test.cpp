@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <set>
 
-#include "app/design_fonts.h"
 #include "gui/form1_fixture.h"
+#include "gui/widgets/window_layout.h"
 
 namespace rivenor::testing {
 namespace {
@@ -153,11 +153,13 @@ TEST_F(Form1Test, EveryWayOfClosingSavesTheSettings) {
 
 TEST_F(Form1Test, MenuItemsCarryTheirCaptionsAndListUpOpensTheListUpWindow) {
     int opened = 0;
-    form = std::make_unique<Form1>(Options());
-    form->SetListUpOpener([&](Form1& owner) {
+    Form1Options options = Options();
+    options.openListUp = [&](const std::u16string& folder, QWidget* owner) {
         ++opened;
-        EXPECT_EQ(&owner, form.get());
-    });
+        EXPECT_EQ(owner, form.get());
+        EXPECT_EQ(folder, File1()->Path());
+    };
+    form = std::make_unique<Form1>(std::move(options));
     form->Start();
     auto* exitItem = form->findChild<QAction*>(QStringLiteral("IDM_Exit"));
     auto* listUp = form->findChild<QAction*>(QStringLiteral("MNU_ListUp"));

@@ -8,10 +8,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <memory>
@@ -19,10 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "app/qt_host.h"
-#include "app/qt_strings.h"
 #include "common/strings.h"
-#include "listup/window/form2.h"
+#include "gui/list_up/form2.h"
+#include "gui/widgets/qt_message_host.h"
+#include "gui/widgets/qt_strings.h"
+#include "gui/window_fixture.h"
 #include "platform/process.h"
 #include "support/scripted_host.h"
 #include "support/temp_folder.h"
@@ -56,7 +55,7 @@ public:
     // Focus moves go to the real controls as well.
     void SetFocus(std::u16string_view controlName) override {
         ScriptedHost::SetFocus(controlName);
-        QtHost(window).SetFocus(controlName);
+        QtMessageHost(window).SetFocus(controlName);
     }
 };
 
@@ -66,7 +65,7 @@ struct PickerCall {
     std::u16string initialFolder;
 };
 
-class Form2Test : public ::testing::Test {
+class Form2Test : public WindowTest<Form2> {
 protected:
     void SetUp() override {
         platform::SetClockForTesting([] { return platform::LocalDateTime{2026, 12, 21, 14, 3, 27}; });
@@ -82,25 +81,20 @@ protected:
     std::u16string Data() const { return temp.Path("data"); }
 
     Form2& Open(const std::u16string& folder) {
-        form = std::make_unique<Form2>(folder);
-        host.window = form.get();
-        form->SetMessageHost(&host);
-        form->SetFolderPicker([this](QWidget* owner, const std::u16string& instruction,
-                                     const std::u16string& initial) {
+        Form2Options options;
+        options.messageHost = &host;
+        options.folderPicker = [this](QWidget* owner, const std::u16string& instruction,
+                                      const std::u16string& initial) {
             pickerCalls.push_back({owner, instruction, initial});
             return pickerAnswer;
-        });
+        };
+        form = std::make_unique<Form2>(folder, nullptr, std::move(options));
+        host.window = form.get();
         form->show();
         QApplication::processEvents();
         return *form;
     }
 
-    template <class T = QWidget>
-    T* Find(const char* name) const {
-        T* control = form->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(control, nullptr) << name;
-        return control;
-    }
     QLineEdit* Text(const char* name) const { return Find<QLineEdit>(name); }
     QRadioButton* Radio(const char* name) const { return Find<QRadioButton>(name); }
     QPushButton* Button(const char* name) const { return Find<QPushButton>(name); }
@@ -131,28 +125,10 @@ protected:
         QApplication::sendEvent(target, &release);
     }
 
-    // A drop as a file manager sends it: file URLs.
-    static void Drop(QWidget* target, QMimeData* data) {
-        const QPoint at(target->width() / 2, target->height() / 2);
-        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &enter);
-        QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &drop);
-        delete data;
-    }
-    static void DropPaths(QWidget* target, const std::vector<std::u16string>& paths) {
-        auto* data = new QMimeData;
-        QList<QUrl> urls;
-        for (const auto& path : paths) urls << UrlFromLocalPath(path);
-        data->setUrls(urls);
-        Drop(target, data);
-    }
-
     TempFolder temp;
     ObservingHost host;
     std::vector<PickerCall> pickerCalls;
     std::u16string pickerAnswer;
-    std::unique_ptr<Form2> form;
 };
 
 inline const MessageBoxRequest kStartQuestion{u"出力処理を開始しますか?", MessageButtons::YesNo,

@@ -10,8 +10,8 @@
 
 #include "gui/form1_fixture.h"
 #include "gui/form2_fixture.h"
-#include "listup/window/list_up_window.h"
-#include "listup/window/set_controls_enabled.h"
+#include "gui/list_up/list_up_window.h"
+#include "gui/widgets/set_controls_enabled.h"
 
 namespace rivenor::testing {
 namespace {
@@ -163,8 +163,9 @@ TEST_F(Form2Test, SetControlsEnabledSwitchesEveryControlButTheNamedOnes) {
 class ListUpOpenerTest : public Form1Test {};
 
 TEST_F(ListUpOpenerTest, MenuOpensTheListUpWindowModallyOnTheFileListFolder) {
-    Form1& main = Open();
-    main.SetListUpOpener(ShowListUpWindow);
+    Form1Options options = Options();
+    options.openListUp = ShowListUpWindow;
+    Form1& main = Open(std::move(options));
     struct Seen {
         bool shown = false, modal = false;
         QWidget* parent = nullptr;

@@ -12,7 +12,7 @@
 #include <cstdlib>
 
 #include "gui/form2_fixture.h"
-#include "listup/window/folder_picker.h"
+#include "gui/widgets/folder_picker.h"
 
 namespace rivenor::testing {
 namespace {
@@ -218,16 +218,16 @@ TEST_F(Form2Test, ExpandedPathsPassTheChecksAndNoEndsBeforeTheRun) {
 
 TEST_F(Form2Test, DropsTakeTheFirstLocalPath) {
     Open(Data());
-    DropPaths(Text("Text1"), {temp.Path("data/B"), temp.Path("data/A")});
+    Drop(Text("Text1"), {temp.Path("data/B"), temp.Path("data/A")});
     EXPECT_EQ(TextOf("Text1"), temp.Path("data/B"));
     EXPECT_EQ(TextOf("Text2"), temp.Path("data/B/FD261221.txt"));
 
-    DropPaths(Text("Text2"), {temp.Path("note.txt"), temp.Path("data/top.txt")});
+    Drop(Text("Text2"), {temp.Path("note.txt"), temp.Path("data/top.txt")});
     EXPECT_EQ(TextOf("Text2"), temp.Path("note.txt"));
     EXPECT_EQ(TextOf("Text1"), temp.Path("data/B"));
 
     // A file is taken too, and refused by the check.
-    DropPaths(Text("Text1"), {temp.Path("note.txt")});
+    Drop(Text("Text1"), {temp.Path("note.txt")});
     EXPECT_EQ(TextOf("Text1"), temp.Path("note.txt"));
     Button("Command1")->click();
     ASSERT_EQ(host.messages.size(), 1u);
@@ -236,10 +236,10 @@ TEST_F(Form2Test, DropsTakeTheFirstLocalPath) {
     // Anything but local paths changes nothing.
     auto* text = new QMimeData;
     text->setText(QStringLiteral("/elsewhere"));
-    Drop(Text("Text1"), text);
+    DropData(Text("Text1"), text);
     auto* remote = new QMimeData;
     remote->setUrls({QUrl(QStringLiteral("https://example.org/folder"))});
-    Drop(Text("Text2"), remote);
+    DropData(Text("Text2"), remote);
     EXPECT_EQ(TextOf("Text1"), temp.Path("note.txt"));
     EXPECT_EQ(TextOf("Text2"), temp.Path("note.txt/FD261221.txt"));
 }
@@ -248,7 +248,7 @@ TEST_F(Form2Test, DroppedNameThatIsNotUtf8ArrivesUnchanged) {
     temp.Create({"raw\xff\xfe/"});
     const std::u16string raw = temp.Path("raw\xff\xfe");
     Open(Data());
-    DropPaths(Text("Text1"), {raw});
+    Drop(Text("Text1"), {raw});
     EXPECT_EQ(TextOf("Text1"), raw);
     host.answers = {kAnswerNo};
     Button("Command1")->click();

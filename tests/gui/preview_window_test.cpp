@@ -1,7 +1,7 @@
 // MNU_Preview: the dry run shown as a table, failures highlighted, the counts of the
 // summary, and the start button that runs the rename as Command1 does.
 
-#include "app/preview_window.h"
+#include "gui/preview/preview_window.h"
 
 #include <QAction>
 #include <QHeaderView>

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/qt_host.h"
 #include "gui/form1_fixture.h"
+#include "gui/widgets/qt_host.h"
 
 namespace rivenor::testing {
 namespace {

@@ -5,8 +5,8 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
-#include "app/twips.h"
 #include "gui/form1_fixture.h"
+#include "gui/widgets/twips.h"
 
 namespace rivenor::testing {
 namespace {

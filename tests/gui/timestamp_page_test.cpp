@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "app/control_values.h"
 #include "gui/form1_fixture.h"
+#include "gui/widgets/control_values.h"
 #include "platform/file_times.h"
 #include "support/time_zone.h"
 

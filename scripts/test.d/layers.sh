@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The layers of src/ hold: every #include "..." stays in its own layer or goes to one the
+# table allows, nothing below the windows includes Qt, and every .cpp is listed in the
+# CMakeLists.txt of its folder (the targets have explicit source lists).
+set -euo pipefail
+cd "$(dirname "$0")/../../src"
+
+engines="settings rename timestamp listup platform common"
+declare -A allowed=(
+  [app]="gui/main_window gui/list_up gui/preview gui/widgets $engines"
+  [gui/main_window]="gui/preview gui/widgets $engines"
+  [gui/list_up]="gui/widgets $engines"
+  [gui/preview]="gui/widgets $engines"
+  [gui/widgets]="$engines"
+  [settings]="platform common" [rename]="platform common" [timestamp]="platform common"
+  [listup]="platform common" [platform]="common" [common]=""
+)
+layer() { [[ $1 == gui/* ]] && echo "${1%%/*}/$(cut -d/ -f2 <<< "$1")" || echo "${1%%/*}"; }
+
+failed=0
+while IFS= read -r file; do
+  from=$(layer "$file")
+  [[ -v allowed[$from] ]] || { echo "$file: in no layer"; failed=1; continue; }
+  while IFS=: read -r line target; do
+    to=$(layer "$target")
+    [[ $to == "$from" || " ${allowed[$from]} " == *" $to "* ]] && continue
+    echo "$file:$line: $from may not include $target"
+    failed=1
+  done < <(grep -n '^#include "' "$file" | sed 's/^\([0-9]*\):#include "\([^"]*\)".*/\1:\2/')
+  if [[ $from != gui/* && $from != app ]] && grep -n '^#include <Q' "$file"; then
+    echo "$file: a layer below the windows includes Qt"
+    failed=1
+  fi
+done < <(find . -name '*.h' -o -name '*.cpp' | sed 's#^\./##' | sort)
+
+while IFS= read -r source; do
+  dir=$(dirname "$source")
+  until [[ -f $dir/CMakeLists.txt || $dir == . ]]; do dir=$(dirname "$dir"); done
+  tr -s ' \t()' '\n' < "$dir/CMakeLists.txt" 2>/dev/null | grep -qxF "${source#"$dir"/}" ||
+    { echo "$source: not listed in $dir/CMakeLists.txt"; failed=1; }
+done < <(find . -name '*.cpp' | sed 's#^\./##' | sort)
+
+((failed == 0)) && echo "layers: every include goes down, every source is listed"
+exit "$failed"

@@ -1,0 +1,210 @@
+#include "gui/list_up/form2.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "common/strings.h"
+#include "gui/widgets/control_values.h"
+#include "gui/widgets/drop_line_edit.h"
+#include "gui/widgets/qt_message_host.h"
+#include "gui/widgets/qt_strings.h"
+#include "gui/widgets/set_controls_enabled.h"
+#include "gui/widgets/window_layout.h"
+#include "listup/list_up_checks.h"
+#include "listup/name_list_writer.h"
+#include "listup/path_expansion.h"
+#include "platform/file_system.h"
+#include "platform/process.h"
+
+namespace rivenor {
+
+namespace {
+
+// Two-digit year, month and day of today, as the default file name carries them.
+std::u16string TodayYyMmDd() {
+    const platform::LocalDateTime now = platform::CurrentLocalTime();
+    return FormatZeroPadded(now.year % 100, 2) + FormatZeroPadded(now.month, 2) +
+           FormatZeroPadded(now.day, 2);
+}
+
+// The writer's progress shows in the window's caption.
+class WindowCaption : public CaptionSink {
+public:
+    explicit WindowCaption(QWidget* window) : window_(window) {}
+    std::u16string Caption() const override { return ToU16(window_->windowTitle()); }
+    void SetCaption(std::u16string_view caption) override {
+        window_->setWindowTitle(ToQString(caption));
+    }
+
+private:
+    QWidget* window_;
+};
+
+// The writer's messages go to the window's host; between folders the window repaints
+// and takes its events. Closing is refused meanwhile, so the run always goes on.
+class RunHost : public NameListHost {
+public:
+    explicit RunHost(MessageHost& messages) : messages_(messages) {}
+    int ShowMessage(const MessageBoxRequest& request) override {
+        return messages_.ShowMessage(request);
+    }
+    void SetFocus(std::u16string_view controlName) override { messages_.SetFocus(controlName); }
+    bool ProcessPendingEvents() override {
+        QCoreApplication::processEvents();
+        return true;
+    }
+
+private:
+    MessageHost& messages_;
+};
+
+}  // namespace
+
+Form2::Form2(std::u16string defaultFolder, QWidget* owner, Form2Options options)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                         Qt::MSWindowsFixedSizeDialogHint),
+      folderPicker_(options.folderPicker ? std::move(options.folderPicker)
+                                         : FolderPicker(BrowseForFolder)) {
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("フォルダ／ファイル名 リストアップ"));
+    ownHost_ = std::make_unique<QtMessageHost>(this);
+    host_ = options.messageHost != nullptr ? options.messageHost : ownHost_.get();
+    BuildControls();
+    PlaceControls();
+
+    connect(text1_, &QLineEdit::textChanged, this, [this] { UpdateDefaultOutputName(); });
+    connect(text1_, &DropLineEdit::pathsDropped, this, &Form2::OnText1Dropped);
+    connect(text2_, &DropLineEdit::pathsDropped, this, &Form2::OnText2Dropped);
+    for (QRadioButton* option : option1_) {
+        connect(option, &QRadioButton::clicked, this, &Form2::OnOption1Clicked);
+    }
+    connect(command2_, &QPushButton::clicked, this, &Form2::OnCommand2Clicked);
+    connect(command1_, &QPushButton::clicked, this, &Form2::OnCommand1Clicked);
+    connect(mnuReturn_, &QAction::triggered, this, &QWidget::close);
+
+    WatchKeys();
+    CentreOnScreen(this);
+    setWindowIcon(owner != nullptr ? owner->window()->windowIcon() : ProgramIcon());
+    LoadDefaults(defaultFolder);
+}
+
+Form2::~Form2() = default;
+
+MessageHost& Form2::Host() { return *host_; }
+
+void Form2::LoadDefaults(const std::u16string& defaultFolder) {
+    text1_->setText(ToQString(defaultFolder));
+    check1_->setChecked(false);
+    option1_[0]->setChecked(true);
+    option2_[2]->setChecked(true);
+    text2_->clear();
+    UpdateDefaultOutputName();
+}
+
+// Keystrokes are seen before the controls get them: Esc closes the window wherever the
+// focus is, and no control ever receives it.
+void Form2::WatchKeys() {
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+}
+
+bool Form2::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            if (event->type() == QEvent::KeyPress) close();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// While the writer runs, the window must outlive it: a close request then is ignored.
+void Form2::closeEvent(QCloseEvent* event) {
+    if (running_) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void Form2::done(int result) {
+    if (running_) return;
+    QDialog::done(result);
+}
+
+void Form2::UpdateDefaultOutputName() {
+    std::u16string name;
+    if (option1_[0]->isChecked()) {
+        name = u"FD";
+    } else if (option1_[1]->isChecked()) {
+        name = u"FL";
+    }
+    name += TodayYyMmDd() + u".txt";
+    // Typed as it stands, unexpanded; one separator before the name (a lone one when empty).
+    text2_->setText(ToQString(JoinPath(ToU16(text1_->text()), std::move(name))));
+}
+
+void Form2::OnOption1Clicked() {
+    if (!text1_->text().isEmpty()) UpdateDefaultOutputName();
+}
+
+void Form2::OnText1Dropped(const std::vector<std::u16string>& paths) {
+    if (!paths.empty()) text1_->setText(ToQString(paths.front()));
+}
+
+void Form2::OnText2Dropped(const std::vector<std::u16string>& paths) {
+    if (!paths.empty()) text2_->setText(ToQString(paths.front()));
+}
+
+void Form2::OnCommand2Clicked() {
+    const std::u16string typed = ToU16(text1_->text());
+    // An empty box names nothing, so the chooser opens on the working folder.
+    const std::u16string initial =
+        !typed.empty() && platform::PathExists(typed) ? typed : platform::CurrentFolder();
+    const std::u16string chosen = folderPicker_(this, u"フォルダを指定してください。", initial);
+    if (!chosen.empty()) text1_->setText(ToQString(chosen));
+}
+
+void Form2::OnCommand1Clicked() {
+    const std::int16_t listKind = option1_[0]->isChecked() ? 0 : option1_[1]->isChecked() ? 1 : 0;
+    std::int16_t attributeScope = 0;
+    if (option2_[0]->isChecked()) {
+        attributeScope = 0;
+    } else if (option2_[1]->isChecked()) {
+        attributeScope = 1;
+    } else if (option2_[2]->isChecked()) {
+        attributeScope = 2;
+    }
+
+    if (!CheckNameListInputs(ToU16(text1_->text()), ToU16(text2_->text()), Host())) return;
+    const int answer =
+        Host().ShowMessage(Question(u"出力処理を開始しますか?", MessageIcon::Question));
+    if (answer != kAnswerYes) return;
+    RunWriter(listKind, attributeScope);
+}
+
+void Form2::RunWriter(std::int16_t listKind, std::int16_t attributeScope) {
+    running_ = true;
+    SetControlsEnabled(this, false);
+    NameListRequest request;
+    request.OutputFile = ToU16(text2_->text());
+    request.TargetFolder = ToU16(text1_->text());
+    request.ListKind = listKind;
+    request.SubfolderMode = CheckValue(check1_);
+    request.AttributeScope = attributeScope;
+    WindowCaption caption(this);
+    RunHost host(Host());
+    WriteNameList(request, caption, host);
+    SetControlsEnabled(this, true);
+    running_ = false;
+}
+
+}  // namespace rivenor

@@ -1,0 +1,117 @@
+#include "gui/main_window/browser_panel.h"
+
+#include <QSignalBlocker>
+#include <algorithm>
+#include <unordered_map>
+
+#include "gui/main_window/browser_paths.h"
+#include "platform/file_system.h"
+
+namespace rivenor {
+
+BrowserPanel::BrowserPanel(QWidget* window, const Twips& twips, std::vector<Volume> volumes,
+                           const std::u16string& startFolder)
+    : QObject(window),
+      drive1_(PlaceControl<DriveList>(window, QStringLiteral("Drive1"), twips.Rect(120, 120, 2175, 300))),
+      dir1_(PlaceControl<FolderList>(window, QStringLiteral("Dir1"), twips.Rect(120, 600, 2175, 1920))),
+      file1_(PlaceControl<FileList>(window, QStringLiteral("File1"), twips.Rect(2400, 120, 2055, 2250))) {
+    drive1_->SetVolumes(std::move(volumes));
+    if (!dir1_->SetPath(startFolder)) {
+        const auto chain = FolderChain(startFolder);
+        dir1_->SetPath(chain.empty() ? std::u16string(platform::PathSeparatorString()) : chain.front());
+    }
+    file1_->SetPath(dir1_->Path());
+    currentFolderOfDrive_[drive1_->DriveOf(dir1_->Path())] = dir1_->Path();
+    {
+        const QSignalBlocker blocker(drive1_);
+        drive1_->SetDrive(dir1_->Path());
+    }
+
+    connect(drive1_, &QComboBox::currentIndexChanged, this, [this] { OnDrive1Change(); });
+    connect(dir1_, &FolderList::pathChanged, this, [this] { OnDir1Change(); });
+    connect(dir1_, &FolderList::entryClicked, this, [this] { file1_->Refresh(); });
+    connect(file1_, &QAbstractItemView::pressed, this, [this] {
+        if (dir1_->Path() != file1_->Path()) dir1_->SetPath(file1_->Path());
+    });
+    connect(dir1_, &DropListView::pathsDropped, this, &BrowserPanel::DropOnDir1);
+    connect(file1_, &DropListView::pathsDropped, this, &BrowserPanel::DropOnFile1);
+}
+
+std::vector<FileEntry> BrowserPanel::FileEntries() const {
+    std::vector<FileEntry> entries;
+    const std::vector<bool> selected = file1_->SelectedFlags();
+    entries.reserve(selected.size());
+    for (std::size_t i = 0; i < selected.size(); ++i) {
+        entries.push_back({file1_->List(static_cast<int>(i)), selected[i]});
+    }
+    return entries;
+}
+
+bool BrowserPanel::OpenDrive(const std::u16string& mountPoint) {
+    if (mountPoint.empty()) return false;
+    const auto remembered = currentFolderOfDrive_.find(mountPoint);
+    if (remembered != currentFolderOfDrive_.end() && dir1_->SetPath(remembered->second)) return true;
+    return dir1_->SetPath(mountPoint);
+}
+
+// A drive that cannot be opened sends the list back, silently, to the drive of the
+// folder that was open.
+void BrowserPanel::OnDrive1Change() {
+    const std::u16string previous = dir1_->Path();
+    if (OpenDrive(drive1_->Drive()) || inDriveChange_) return;
+    inDriveChange_ = true;
+    drive1_->SetDrive(previous);
+    inDriveChange_ = false;
+}
+
+void BrowserPanel::OnDir1Change() {
+    file1_->SetPath(dir1_->Path());
+    const std::u16string drive = drive1_->DriveOf(dir1_->Path());
+    if (!drive.empty()) currentFolderOfDrive_[drive] = dir1_->Path();
+}
+
+void BrowserPanel::FollowDrive(const std::u16string& path) {
+    const std::u16string drive = drive1_->DriveOf(dir1_->Path());
+    if (drive1_->Drive() == drive) return;
+    if (!drive.empty()) {
+        drive1_->SetDrive(drive);
+    } else {
+        drive1_->setCurrentIndex(-1);
+    }
+    dir1_->SetPath(path);
+}
+
+void BrowserPanel::DropOnDir1(const std::vector<std::u16string>& paths) {
+    if (paths.empty()) return;
+    const std::u16string& folder = paths.front();
+    if (!FolderList::NamesListedFolder(folder)) return;
+    // A folder that exists but cannot be read keeps the current one.
+    if (!dir1_->SetPath(folder)) return;
+    FollowDrive(folder);
+}
+
+void BrowserPanel::DropOnFile1(const std::vector<std::u16string>& paths) {
+    if (paths.empty()) return;
+    if (!platform::NormalFileExists(paths.front())) return;
+    const std::u16string folder = RemoveFileSpec(paths.front());
+    if (folder.empty()) return;
+    if (!dir1_->SetPath(folder)) return;
+    FollowDrive(folder);
+    file1_->Refresh();
+
+    // Only dropped files that lie in the opened folder are selected: a file of the same
+    // name elsewhere must not select an unrelated entry.
+    const std::u16string opened = TrimFolderPath(file1_->Path());
+    const std::size_t considered = std::min(paths.size(), static_cast<std::size_t>(kMaxListEntries));
+    std::unordered_map<std::u16string, int> entryOfName;
+    for (int entry = file1_->ListCount() - 1; entry >= 0; --entry) entryOfName[file1_->List(entry)] = entry;
+    std::vector<int> rows;
+    for (std::size_t i = 0; i < considered; ++i) {
+        if (RemoveFileSpec(paths[i]) != opened) continue;
+        const auto found = entryOfName.find(PathLeaf(paths[i]));
+        if (found != entryOfName.end()) rows.push_back(found->second);
+    }
+    file1_->SelectRows(rows);
+}
+
+}  // namespace rivenor

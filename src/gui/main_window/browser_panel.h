@@ -1,0 +1,55 @@
+#pragma once
+// The drive, folder and file lists of the main window, kept in step: the folder list
+// follows the drive list, the file list follows the folder list; files and folders
+// dropped from a file manager open their folder.
+
+#include <QObject>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "gui/main_window/drive_list.h"
+#include "gui/main_window/file_list.h"
+#include "gui/main_window/folder_list.h"
+#include "gui/widgets/twips.h"
+#include "rename/rename_run.h"
+
+namespace rivenor {
+
+class BrowserPanel : public QObject {
+    Q_OBJECT
+public:
+    // Creates Drive1, Dir1 and File1 in `window` and opens `startFolder` (falling back
+    // to the root when it cannot be read).
+    BrowserPanel(QWidget* window, const Twips& twips, std::vector<Volume> volumes,
+                 const std::u16string& startFolder);
+
+    DriveList* Drive1() const { return drive1_; }
+    FolderList* Dir1() const { return dir1_; }
+    FileList* File1() const { return file1_; }
+
+    // The entries of File1 in list order with their selected flags.
+    std::vector<FileEntry> FileEntries() const;
+
+    // The drop handlers, also reachable without a drag.
+    void DropOnDir1(const std::vector<std::u16string>& paths);
+    void DropOnFile1(const std::vector<std::u16string>& paths);
+
+private:
+    void OnDrive1Change();
+    void OnDir1Change();
+    // Opens the current folder of a drive: the folder last open on it, or its root.
+    bool OpenDrive(const std::u16string& mountPoint);
+    // Moves Drive1 to the volume of Dir1's folder and reopens `path`, which the drive
+    // change may have moved away from.
+    void FollowDrive(const std::u16string& path);
+
+    DriveList* drive1_;
+    FolderList* dir1_;
+    FileList* file1_;
+    std::map<std::u16string, std::u16string> currentFolderOfDrive_;
+    bool inDriveChange_ = false;
+};
+
+}  // namespace rivenor

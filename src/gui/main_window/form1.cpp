@@ -1,0 +1,259 @@
+#include "gui/main_window/form1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "gui/main_window/browser_panel.h"
+#include "gui/main_window/browser_paths.h"
+#include "gui/main_window/rename_panel.h"
+#include "gui/main_window/timestamp_page.h"
+#include "gui/preview/preview_window.h"
+#include "gui/preview/rename_source.h"
+#include "gui/preview/undo_command.h"
+#include "gui/widgets/control_values.h"
+#include "gui/widgets/option_group.h"
+#include "gui/widgets/qt_host.h"
+#include "gui/widgets/window_layout.h"
+#include "platform/file_system.h"
+#include "platform/process.h"
+
+namespace rivenor {
+
+namespace {
+
+constexpr std::uint32_t kBackupSemantics = 0x02000000;
+
+}  // namespace
+
+Form1::Form1(Form1Options options) : options_(std::move(options)) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("ファイル名変更／タイムスタンプ変更"));
+    setWindowIcon(ProgramIcon());
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFont(DesignFont(DesignFontRole::Window));
+    ownHost_ = std::make_unique<QtHost>(this);
+    BuildMenu();
+    BuildWindow();
+    // The rename preview and undo need the browser and the file-name page.
+    new PreviewCommand(PreviewSource(), mnuPreview_);
+    new UndoCommand(PreviewSource(), mnuUndo_);
+    SetTabOrder();
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { SaveOnce(); });
+}
+
+Form1::~Form1() = default;
+
+void Form1::BuildMenu() {
+    idmExit_ = menuBar()->addAction(QStringLiteral("終了(&X)"));
+    idmExit_->setObjectName(QStringLiteral("IDM_Exit"));
+    mnuListUp_ = menuBar()->addAction(QStringLiteral("リストアップ(&L)"));
+    mnuListUp_->setObjectName(QStringLiteral("MNU_ListUp"));
+    connect(idmExit_, &QAction::triggered, this, &QWidget::close);
+    connect(mnuListUp_, &QAction::triggered, this, [this] { OnListUpClick(); });
+    mnuPreview_ = menuBar()->addAction(QStringLiteral("プレビュー(&P)"));
+    mnuPreview_->setObjectName(QStringLiteral("MNU_Preview"));
+    mnuUndo_ = menuBar()->addAction(QStringLiteral("元に戻す(&U)"));
+    mnuUndo_->setObjectName(QStringLiteral("MNU_Undo"));
+}
+
+void Form1::BuildWindow() {
+    const Twips twips = WindowTwips(this);
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("client"));
+    client_->setFont(DesignFont(DesignFontRole::Control));
+    client_->setFixedSize(twips(4575), twips(6210));
+    setCentralWidget(client_);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    const std::vector<Volume> volumes = options_.volumes ? *options_.volumes : MountedVolumes();
+    const std::u16string start = options_.startFolder.empty() ? platform::CurrentFolder()
+                                                              : options_.startFolder;
+    browser_ = new BrowserPanel(client_, twips, volumes, start);
+
+    static const char16_t* const kModes[] = {u"ファイル名変更", u"タイムスタンプ変更"};
+    for (int i = 0; i < 2; ++i) {
+        option1_[i] = PlaceControl<QRadioButton>(client_, IndexedName("Option1", i),
+                                                 twips.Rect(i == 0 ? 240 : 2160, 2520, 1935, 255));
+        option1_[i]->setText(QString::fromUtf16(kModes[i]));
+        connect(option1_[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on) SwitchMode(i);
+        });
+    }
+    GroupButtons(this, option1_);
+    for (int i = 0; i < 2; ++i) {
+        frame1_[i] = PlaceControl<QFrame>(client_, IndexedName("Frame1", i),
+                                          twips.Rect(120, 2760, 4335, 3255));
+        frame1_[i]->setFrameStyle(QFrame::Box | QFrame::Sunken);
+        frame1_[i]->setAutoFillBackground(true);  // the page in front hides the other
+    }
+    rename_ = new RenamePanel(frame1_[0], twips);
+    timestamp_ = new TimestampPage(*this, *browser_, Host(), frame1_[1], twips);
+    connect(rename_->Command1(), &QPushButton::clicked, this, [this] { OnCommand1Click(); });
+    WidenToFitCaptions(client_);
+}
+
+void Form1::SetTabOrder() {
+    static const char* const kOrder[] = {
+        "Drive1", "Dir1", "File1", "Option1(0)", "Option1(1)", "Option2(0)", "Option2(1)",
+        "Option2(2)", "Option2(3)", "Option2(4)", "Option3(0)", "Option3(1)", "Text5", "Text1",
+        "Text3", "Option4(0)", "Option4(1)", "Text2", "Option5(0)", "Option5(1)", "Text4",
+        "Option6(0)", "Option6(1)", "Check1", "Command1", "Check5", "Check2(0)", "Picture1(0)",
+        "Picture2(0)", "Command3(0)", "Combo1(0)", "Check2(1)", "Picture1(1)", "Picture2(1)",
+        "Command3(1)", "Combo1(1)", "Command2", "Command4", "Check4", "Check3", "chkLock"};
+    QWidget* previous = nullptr;
+    for (const char* name : kOrder) {
+        QWidget* control = client_->findChild<QWidget*>(QLatin1String(name));
+        if (control == nullptr) continue;
+        if (previous != nullptr) setTabOrder(previous, control);
+        previous = control;
+    }
+}
+
+void Form1::Start() {
+    Load();
+    show();
+    browser_->Dir1()->setFocus();
+}
+
+void Form1::Load() {
+    CentreOnScreen(this);
+
+    const int platformId = options_.platformId ? *options_.platformId : platform::GetPlatformId();
+    folderOpenFlag_ = platformId < 2 ? 0 : kBackupSemantics;
+    timestamp_->SetFolderOpenFlag(folderOpenFlag_);
+    timestamp_->Check4()->setVisible(platformId >= 2);
+
+    settingsAtLoad_ = LoadSettings(options_.settingsPath.empty() ? DefaultSettingsPath()
+                                                                 : options_.settingsPath);
+    ApplySettings(settingsAtLoad_);
+
+    rename_->EmptyTexts();
+    rename_->SetDefaults();
+
+    timestamp_->CreatePickers();
+    timestamp_->CheckBothKinds();
+    timestamp_->FillHistoryBoxes();
+    loaded_ = true;
+}
+
+void Form1::ApplySettings(const Settings& settings) {
+    timestamp_->CreationHistory = settings.CreationHistory;
+    timestamp_->WriteHistory = settings.WriteHistory;
+    option1_[settings.Switch == 1 ? 1 : 0]->setChecked(true);
+    SetCheckValue(timestamp_->Check3(), settings.SubFolder);
+    SetCheckValue(timestamp_->Check4(), settings.Folder_Change);
+    SetCheckValue(rename_->Check5(), settings.Log_Output);
+}
+
+Settings Form1::CurrentSettings() const {
+    Settings current;
+    current.CreationHistory = timestamp_->CreationHistory;
+    current.WriteHistory = timestamp_->WriteHistory;
+    current.Switch = static_cast<std::int16_t>(Mode());
+    current.SubFolder = CheckValue(timestamp_->Check3());
+    current.Folder_Change = CheckValue(timestamp_->Check4());
+    current.Log_Output = CheckValue(rename_->Check5());
+    return current;
+}
+
+int Form1::Mode() const {
+    if (option1_[0]->isChecked()) return 0;
+    return option1_[1]->isChecked() ? 1 : 0;
+}
+
+void Form1::SwitchMode(int index) {
+    frame1_[index]->raise();
+    frame1_[index]->setEnabled(true);
+    frame1_[1 - index]->setEnabled(false);
+}
+
+void Form1::OnListUpClick() {
+    if (options_.openListUp) options_.openListUp(browser_->File1()->Path(), this);
+}
+
+RenameHost& Form1::Host() const {
+    return options_.renameHost != nullptr ? *options_.renameHost : *ownHost_;
+}
+
+RenameOptions Form1::RenameInputs() const {
+    RenameOptions options;
+    options.Folder = WithTrailingSeparator(browser_->File1()->Path());
+    options.FileEntries = browser_->FileEntries();
+    rename_->FillOptions(options);
+    return options;
+}
+
+RenameSource Form1::PreviewSource() {
+    RenameSource source;
+    source.window = this;
+    source.host = &Host();
+    source.folder = [this] { return WithTrailingSeparator(browser_->File1()->Path()); };
+    source.readInputs = [this] { return RenameInputs(); };
+    source.writeBack = [this](const RenameOptions& options) { rename_->WriteBack(options); };
+    source.startRun = [this] { rename_->Command1()->click(); };
+    source.files = browser_->File1()->model();
+    source.refreshFiles = [this] { browser_->File1()->Refresh(); };
+    return source;
+}
+
+void Form1::OnCommand1Click() {
+    QPushButton* command1 = rename_->Command1();
+    command1->setEnabled(false);
+    RenameOptions options = RenameInputs();
+    const RunStatus status = RunRename(options, Host());
+    rename_->WriteBack(options);
+    command1->setEnabled(true);
+    if (status != RunStatus::Done) return;
+
+    browser_->File1()->Refresh();
+    if (CheckValue(rename_->ChkLock()) != 1) return;
+    // Back into the rule's text box for the next run, caret at the end. Only a box that
+    // is really shown can take the focus (Text4 sits on a panel that may be hidden).
+    for (const int number : {1, 4}) {
+        QLineEdit* text = rename_->Text(number);
+        if (!text->isVisibleTo(this)) continue;
+        text->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        text->deselect();
+        text->setCursorPosition(static_cast<int>(text->text().size()));
+        break;
+    }
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    timestamp_->DestroyPickers();
+    SaveOnce();
+    event->accept();
+}
+
+void Form1::SaveOnce() {
+    if (!loaded_ || saved_) return;
+    saved_ = true;
+    SaveSettings(options_.settingsPath.empty() ? DefaultSettingsPath() : options_.settingsPath,
+                 settingsAtLoad_, CurrentSettings());
+}
+
+QStringList Form1::SaveScreenshots(const QString& prefix) {
+    QStringList written;
+    const int original = Mode();
+    for (int i = 0; i < 2; ++i) {
+        option1_[i]->setChecked(true);
+        QCoreApplication::processEvents();
+        const QString file = QStringLiteral("%1-page%2.png").arg(prefix).arg(i);
+        if (grab().save(file, "PNG")) written << file;
+    }
+    option1_[original]->setChecked(true);
+    return written;
+}
+
+}  // namespace rivenor

@@ -1,0 +1,103 @@
+#pragma once
+// Form1, the main window: the browser, the mode buttons and the two pages, the menu,
+// start-up and shut-down.
+
+#include <QMainWindow>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gui/main_window/drive_list.h"
+#include "rename/rename_run.h"
+#include "settings/settings.h"
+
+class QAction;
+class QFrame;
+class QRadioButton;
+
+namespace rivenor {
+
+class BrowserPanel;
+class QtHost;
+struct RenameSource;
+class RenamePanel;
+class TimestampPage;
+class Form1;
+
+// What the window takes from outside; tests replace each part.
+struct Form1Options {
+    std::u16string settingsPath;              // empty: the program's settings file
+    std::u16string startFolder;               // empty: the process's current folder
+    std::optional<std::vector<Volume>> volumes;  // none: the mounted volumes
+    std::optional<int> platformId;            // none: what the platform reports
+    RenameHost* renameHost = nullptr;         // null: this window's message boxes
+    // Shows the list-up window modally over the main window, on File1's folder.
+    std::function<void(const std::u16string& folder, QWidget* owner)> openListUp;
+};
+
+class Form1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Form1(Form1Options options = {});
+    ~Form1() override;
+
+    // Start-up: the load steps, then the window is shown and Dir1 takes the focus.
+    void Start();
+    // The load steps alone, the window still hidden.
+    void Load();
+
+    // 0x02000000 where folders can be opened for their times, else 0.
+    std::uint32_t FolderOpenFlag() const { return folderOpenFlag_; }
+    // 0 while the file-name page is chosen, 1 for the timestamp page.
+    int Mode() const;
+
+    BrowserPanel& Browser() const { return *browser_; }
+    RenamePanel& Rename() const { return *rename_; }
+    TimestampPage& Timestamp() const { return *timestamp_; }
+    // The host the engines talk to: the window's own or the one given in the options.
+    RenameHost& Host() const;
+
+    // Grabs each page as shown, into `prefix` + "-page0.png" and "-page1.png", leaving
+    // the chosen mode as it was. Returns the files written.
+    QStringList SaveScreenshots(const QString& prefix);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildWindow();
+    void BuildMenu();
+    void SetTabOrder();
+    void SwitchMode(int index);
+    // The inputs of a run as Command1 takes them: File1's folder and entries, the page's values.
+    RenameOptions RenameInputs() const;
+    // What the preview and the undo use of this window.
+    RenameSource PreviewSource();
+    void OnCommand1Click();
+    void OnListUpClick();
+    void ApplySettings(const Settings& settings);
+    Settings CurrentSettings() const;
+    void SaveOnce();
+
+    Form1Options options_;
+    std::unique_ptr<QtHost> ownHost_;
+    QWidget* client_ = nullptr;
+    BrowserPanel* browser_ = nullptr;
+    RenamePanel* rename_ = nullptr;
+    TimestampPage* timestamp_ = nullptr;
+    QRadioButton* option1_[2] = {};
+    QFrame* frame1_[2] = {};
+    QAction* idmExit_ = nullptr;
+    QAction* mnuListUp_ = nullptr;
+    QAction* mnuPreview_ = nullptr;
+    QAction* mnuUndo_ = nullptr;
+    std::uint32_t folderOpenFlag_ = 0;
+    Settings settingsAtLoad_;
+    bool loaded_ = false;
+    bool saved_ = false;
+};
+
+}  // namespace rivenor

@@ -1,0 +1,260 @@
+#include "gui/main_window/rename_panel.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QValidator>
+
+#include "gui/widgets/control_values.h"
+#include "gui/widgets/option_group.h"
+#include "gui/widgets/qt_strings.h"
+#include "gui/widgets/window_layout.h"
+
+namespace rivenor {
+
+namespace {
+
+// Lets only the digits 0 to 9 in, whether typed or pasted.
+class DigitValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        for (const QChar c : input) {
+            if (c < u'0' || c > u'9') return Invalid;
+        }
+        return Acceptable;
+    }
+};
+
+constexpr int kDelimiterWidth = 1470;
+constexpr int kCountWidth = 255;
+constexpr int kDelimiterMaxLength = 260;
+
+QWidget* MakePanel(QWidget* parent, const char* name, const QRect& place) {
+    auto* panel = PlaceControl<QWidget>(parent, QLatin1String(name), place);
+    panel->setAutoFillBackground(true);
+    return panel;
+}
+
+}  // namespace
+
+RenamePanel::RenamePanel(QWidget* page, const Twips& twips) : QObject(page), twips_(twips) {
+    Build(page);
+
+    for (int i = 0; i < 5; ++i) {
+        connect(option2_[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on) OnRuleClick(i);
+        });
+    }
+    for (int i = 0; i < 2; ++i) {
+        connect(option5_[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on) OnDeleteByClick(i);
+        });
+    }
+    connect(check1_, &QCheckBox::stateChanged, this, [this] { OnCheck1Click(); });
+    connect(chkLock_, &QCheckBox::stateChanged, this, [this] { OnLockClick(); });
+    Text(1)->installEventFilter(this);
+    Text(3)->setValidator(new DigitValidator(Text(3)));
+    text4Digits_ = new DigitValidator(Text(4));
+}
+
+void RenamePanel::Build(QWidget* page) {
+    const Twips& t = twips_;
+    static const char16_t* const kRules[] = {u"ファイル名の置換", u"ファイル名に文字列を追加",
+                                             u"ファイル名を連番で付け直す",
+                                             u"ファイル名を逆順に付け直す", u"ファイル名の部分削除"};
+    for (int i = 0; i < 5; ++i) {
+        option2_[i] = MakeCaptioned<QRadioButton>(page, IndexedName("Option2", i),
+                                                  t.Rect(120, 240 + 240 * i, 2655, 255),
+                                                  QString::fromUtf16(kRules[i]));
+    }
+
+    QWidget* picture3 = MakePanel(page, "Picture3", t.Rect(2880, 240, 1335, 495));
+    option3_[0] = MakeCaptioned<QRadioButton>(picture3, IndexedName("Option3", 0),
+                                              t.Rect(0, 0, 1335, 255), QStringLiteral("拡張子は除く"));
+    option3_[1] = MakeCaptioned<QRadioButton>(picture3, IndexedName("Option3", 1),
+                                              t.Rect(0, 240, 1335, 255), QStringLiteral("拡張子のみ"));
+
+    auto* label3 = MakeCaptioned<QLabel>(page, QStringLiteral("Label3"), t.Rect(2880, 840, 1080, 180),
+                                         QStringLiteral("拡張子の指定"));
+    label3->adjustSize();  // sized to its text
+    texts_[4] = PlaceControl<QLineEdit>(page, QStringLiteral("Text5"), t.Rect(2880, 1080, 1215, 270));
+
+    label1_[0] = MakeCaptioned<QLabel>(page, IndexedName("Label1", 0), t.Rect(120, 1605, 1095, 255),
+                                       QStringLiteral("対象文字列"));
+    label1_[1] = MakeCaptioned<QLabel>(page, IndexedName("Label1", 1), t.Rect(120, 1965, 1095, 255),
+                                       QStringLiteral("変換文字列"));
+    texts_[0] = PlaceControl<QLineEdit>(page, QStringLiteral("Text1"), t.Rect(1080, 1560, 1455, 270));
+    texts_[1] = PlaceControl<QLineEdit>(page, QStringLiteral("Text2"), t.Rect(1080, 1920, 1455, 270));
+    command1_ = MakeCaptioned<QPushButton>(page, QStringLiteral("Command1"),
+                                           t.Rect(2880, 1560, 1215, 975), QStringLiteral("変換開始(&G)"));
+
+    picture4_ = MakePanel(page, "Picture4", t.Rect(120, 1920, 1335, 495));
+    option4_[0] = MakeCaptioned<QRadioButton>(picture4_, IndexedName("Option4", 0),
+                                              t.Rect(0, 0, 1335, 255), QStringLiteral("先頭に追加"));
+    option4_[1] = MakeCaptioned<QRadioButton>(picture4_, IndexedName("Option4", 1),
+                                              t.Rect(0, 240, 1335, 255), QStringLiteral("末尾に追加"));
+
+    picture5_ = MakePanel(page, "Picture5", t.Rect(120, 1920, 2655, 1215));
+    label1_[2] = MakeCaptioned<QLabel>(picture5_, IndexedName("Label1", 2), t.Rect(0, 45, 1095, 255),
+                                       QStringLiteral("桁数"));
+    texts_[2] = PlaceControl<QLineEdit>(picture5_, QStringLiteral("Text3"), t.Rect(960, 0, 255, 270));
+    texts_[2]->setMaxLength(1);
+    MakeCaptioned<QLabel>(picture5_, IndexedName("Label2", 0), t.Rect(0, 360, 2655, 255),
+                          QStringLiteral("桁数は0フォーマットの桁数です。"));
+    MakeCaptioned<QLabel>(picture5_, IndexedName("Label2", 1), t.Rect(0, 600, 3735, 255),
+                          QStringLiteral("0フォーマットをしない場合は、"));
+    MakeCaptioned<QLabel>(picture5_, IndexedName("Label2", 2), t.Rect(0, 840, 3735, 255),
+                          QStringLiteral("空欄にして下さい。"));
+
+    picture6_ = MakePanel(page, "Picture6", t.Rect(120, 1440, 2655, 1695));
+    option5_[0] = MakeCaptioned<QRadioButton>(picture6_, IndexedName("Option5", 0),
+                                              t.Rect(0, 120, 1455, 255), QStringLiteral("区切り文字列"));
+    option5_[1] = MakeCaptioned<QRadioButton>(picture6_, IndexedName("Option5", 1),
+                                              t.Rect(1440, 120, 975, 255), QStringLiteral("文字数"));
+    QWidget* picture7 = MakePanel(picture6_, "Picture7", t.Rect(0, 360, 2655, 1335));
+    label4_ = MakeCaptioned<QLabel>(picture7, QStringLiteral("Label4"), t.Rect(0, 165, 1095, 255),
+                                    QStringLiteral("区切文字列"));
+    texts_[3] = PlaceControl<QLineEdit>(picture7, QStringLiteral("Text4"),
+                                        t.Rect(960, 120, kDelimiterWidth, 270));
+    option6_[0] = PlaceControl<QRadioButton>(picture7, IndexedName("Option6", 0), t.Rect(0, 480, 2655, 255));
+    option6_[1] = PlaceControl<QRadioButton>(picture7, IndexedName("Option6", 1), t.Rect(0, 720, 2655, 255));
+    check1_ = MakeCaptioned<QCheckBox>(picture7, QStringLiteral("Check1"), t.Rect(0, 1080, 1935, 255),
+                                       QStringLiteral("入力文字列を含む"));
+
+    check5_ = MakeCaptioned<QCheckBox>(page, QStringLiteral("Check5"), t.Rect(3000, 2640, 975, 255),
+                                       QStringLiteral("ログ出力"));
+    chkLock_ = MakeCaptioned<QCheckBox>(page, QStringLiteral("chkLock"), t.Rect(3000, 2895, 855, 255),
+                                        QStringLiteral("ロック"));
+
+    // Captions start at the top of their labels, which sit a little below the text
+    // boxes they name, so both line up.
+    for (QLabel* label : page->findChildren<QLabel*>()) label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    // The deletion panel reaches a pixel into the last rule button: keep the buttons on top.
+    for (QRadioButton* button : option2_) button->raise();
+
+    // Each set of option buttons is a group of its own, nested panels or not.
+    GroupButtons(this, option2_);
+    GroupButtons(this, option3_);
+    GroupButtons(this, option4_);
+    GroupButtons(this, option5_);
+    GroupButtons(this, option6_);
+}
+
+void RenamePanel::EmptyTexts() {
+    for (QLineEdit* text : texts_) text->clear();
+}
+
+void RenamePanel::SetDefaults() {
+    option2_[0]->setChecked(true);
+    option3_[0]->setChecked(true);
+    option4_[0]->setChecked(true);
+    SetCheckValue(check1_, 1);
+    option5_[0]->setChecked(true);
+    option6_[0]->setChecked(true);
+}
+
+void RenamePanel::OnRuleClick(int rule) {
+    for (int n = 1; n <= 4; ++n) Text(n)->clear();
+    Text(1)->setVisible(rule <= 2);
+    Text(2)->setVisible(rule == 0);
+    static const char16_t* const kTargetCaptions[] = {u"対象文字列", u"追加文字列", u"固定文字列"};
+    if (rule <= 2) label1_[0]->setText(QString::fromUtf16(kTargetCaptions[rule]));
+    label1_[0]->setVisible(rule <= 2);
+    label1_[1]->setVisible(rule == 0);
+    picture4_->setVisible(rule == 1);
+    picture5_->setVisible(rule == 2);
+    picture6_->setVisible(rule == 4);
+    if (rule == 0) {
+        option3_[1]->setEnabled(true);
+    } else {
+        option3_[0]->setChecked(true);
+        option3_[1]->setEnabled(false);
+    }
+}
+
+void RenamePanel::OnDeleteByClick(int mode) {
+    QLineEdit* text4 = Text(4);
+    text4->clear();
+    const bool byCount = mode == 1;
+    label4_->setText(byCount ? QStringLiteral("文字数") : QStringLiteral("区切文字列"));
+    text4->resize(twips_(byCount ? kCountWidth : kDelimiterWidth), text4->height());
+    text4->setMaxLength(byCount ? 1 : kDelimiterMaxLength);
+    text4->setValidator(byCount ? text4Digits_ : nullptr);
+    if (byCount) {
+        option6_[0]->setText(QStringLiteral("先頭から文字数分を削除"));
+        option6_[1]->setText(QStringLiteral("末尾から文字数分を削除"));
+    } else {
+        SetSideCaptions();
+    }
+    check1_->setVisible(!byCount);
+}
+
+void RenamePanel::SetSideCaptions() {
+    const bool including = CheckValue(check1_) == 1;
+    option6_[0]->setText(including ? QStringLiteral("以前の文字列を削除")
+                                   : QStringLiteral("より前の文字列を削除"));
+    option6_[1]->setText(including ? QStringLiteral("以降の文字列を削除")
+                                   : QStringLiteral("より後の文字列を削除"));
+}
+
+void RenamePanel::OnCheck1Click() { SetSideCaptions(); }
+
+void RenamePanel::OnLockClick() {
+    const bool locked = CheckValue(chkLock_) == 1;
+    for (QRadioButton* button : option2_) button->setEnabled(!locked);
+}
+
+// Text1 selects its whole text when it gets the focus, once the focus event (and the
+// click that caused it) is through; Enter moves on to the start button.
+bool RenamePanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Text(1)) {
+        if (event->type() == QEvent::FocusIn) {
+            QMetaObject::invokeMethod(Text(1), &QLineEdit::selectAll, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                command1_->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+int RenamePanel::CheckedIndex(const QRadioButton* const* buttons, int count) const {
+    for (int i = 0; i < count; ++i) {
+        if (buttons[i]->isChecked()) return i;
+    }
+    return 0;
+}
+
+void RenamePanel::FillOptions(RenameOptions& options) const {
+    const int rule = CheckedIndex(option2_.data(), kRuleCount);
+    options.Rule = static_cast<RenameRule>(rule);
+    options.RuleButtonsEnabled = option2_[static_cast<std::size_t>(rule)]->isEnabled();
+    options.ExtensionScope = static_cast<std::int16_t>(CheckedIndex(option3_.data(), 2));
+    options.AddPosition = static_cast<std::int16_t>(CheckedIndex(option4_.data(), 2));
+    options.TargetText = ToU16(Text(1)->text());
+    options.ReplacementText = ToU16(Text(2)->text());
+    options.DigitsText = ToU16(Text(3)->text());
+    options.DeleteText = ToU16(Text(4)->text());
+    options.ExtensionFilter = ToU16(Text(5)->text());
+    options.DeleteBy = static_cast<std::int16_t>(CheckedIndex(option5_.data(), 2));
+    options.DeleteSide = static_cast<std::int16_t>(CheckedIndex(option6_.data(), 2));
+    options.IncludeDelimiter = CheckValue(check1_);
+    options.WriteLog = CheckValue(check5_);
+}
+
+void RenamePanel::WriteBack(const RenameOptions& options) {
+    Text(5)->setText(ToQString(options.ExtensionFilter));
+    Text(4)->setText(ToQString(options.DeleteText));
+    Text(3)->setText(ToQString(options.DigitsText));
+}
+
+}  // namespace rivenor

@@ -1,0 +1,67 @@
+#pragma once
+// The file-name page: the rule buttons and their inputs, the extension filter, the log
+// switch and the lock. Each rule shows only its own inputs; the lock freezes the rule.
+
+#include <QObject>
+#include <array>
+
+#include "gui/widgets/twips.h"
+#include "rename/rename_run.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QValidator;
+
+namespace rivenor {
+
+class RenamePanel : public QObject {
+    Q_OBJECT
+public:
+    // Creates the controls of the page inside `page` (Frame1(0)).
+    RenamePanel(QWidget* page, const Twips& twips);
+
+    // Start-up: Text1 to Text5 emptied, then rule 0 and the default options.
+    void EmptyTexts();
+    void SetDefaults();
+
+    // The controls' values for a run, and the normalised texts that the run hands back.
+    void FillOptions(RenameOptions& options) const;
+    void WriteBack(const RenameOptions& options);
+
+    QPushButton* Command1() const { return command1_; }
+    QCheckBox* Check5() const { return check5_; }
+    QCheckBox* ChkLock() const { return chkLock_; }
+    QLineEdit* Text(int number) const { return texts_[static_cast<std::size_t>(number - 1)]; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Build(QWidget* page);
+    void OnRuleClick(int rule);
+    void OnDeleteByClick(int mode);
+    void OnCheck1Click();
+    void OnLockClick();
+    void SetSideCaptions();
+    int CheckedIndex(const QRadioButton* const* buttons, int count) const;
+
+    Twips twips_;
+    std::array<QRadioButton*, 5> option2_{};
+    std::array<QRadioButton*, 2> option3_{}, option4_{}, option5_{}, option6_{};
+    std::array<QLabel*, 3> label1_{};
+    QLabel* label4_ = nullptr;
+    std::array<QLineEdit*, 5> texts_{};
+    QWidget* picture4_ = nullptr;
+    QWidget* picture5_ = nullptr;
+    QWidget* picture6_ = nullptr;
+    QCheckBox* check1_ = nullptr;
+    QCheckBox* check5_ = nullptr;
+    QCheckBox* chkLock_ = nullptr;
+    QPushButton* command1_ = nullptr;
+    QValidator* text4Digits_ = nullptr;  // on Text4 while counting characters
+};
+
+}  // namespace rivenor

@@ -1,0 +1,258 @@
+#include "gui/main_window/timestamp_commands.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <initializer_list>
+#include <vector>
+
+#include "common/strings.h"
+#include "gui/main_window/browser_panel.h"
+#include "gui/main_window/browser_paths.h"
+#include "gui/main_window/qt_timestamp_host.h"
+#include "gui/main_window/timestamp_page.h"
+#include "gui/widgets/control_values.h"
+#include "gui/widgets/qt_strings.h"
+#include "platform/file_system.h"
+#include "platform/file_times.h"
+#include "timestamp/date_time_text.h"
+
+namespace rivenor {
+
+namespace {
+
+constexpr char16_t kNoKindChecked[] =
+    u"作成日時・更新日時のいずれか、または両方にチェックを入れて下さい。";
+constexpr char16_t kInvalidDateTime[] = u"指定された日時が正しくありません。";
+constexpr char16_t kNoFileSelected[] = u"ファイル名を入力して下さい。";
+constexpr char16_t kCreationNotSupported[] = u"このシステムでは作成日時を変更出来ません。";
+
+// "フォルダ直下のファイルを" for the files directly under the folder, "フォルダ及びサブ
+// フォルダを" for the whole tree; a greyed box gives no phrase.
+std::u16string ScopePhrase(std::int16_t subfolderValue) {
+    switch (subfolderValue) {
+        case 0:
+            return u"フォルダ直下のファイルを";
+        case 1:
+            return u"フォルダ及びサブフォルダを";
+        default:
+            return {};
+    }
+}
+
+// Keeps the buttons that could start a change again disabled while one runs.
+class DisabledWhileRunning {
+  public:
+    explicit DisabledWhileRunning(std::initializer_list<QPushButton*> buttons) : buttons_(buttons) {
+        for (QPushButton* button : buttons_) button->setEnabled(false);
+    }
+    ~DisabledWhileRunning() {
+        for (QPushButton* button : buttons_) button->setEnabled(true);
+    }
+    DisabledWhileRunning(const DisabledWhileRunning&) = delete;
+    DisabledWhileRunning& operator=(const DisabledWhileRunning&) = delete;
+
+  private:
+    std::vector<QPushButton*> buttons_;
+};
+
+}  // namespace
+
+void ApplyCreationTimeSupport(QCheckBox* creationBox) {
+    if (platform::CanSetCreationTime()) return;
+    creationBox->setChecked(false);
+    creationBox->setEnabled(false);
+    creationBox->setToolTip(ToQString(kCreationNotSupported));
+}
+
+TimestampCommands::TimestampCommands(TimestampPage& page) : QObject(&page), page_(page) {}
+
+void TimestampCommands::CreatePickers() {
+    pickers_.Create({page_.Picture1(0), page_.Picture1(1)}, {page_.Picture2(0), page_.Picture2(1)});
+}
+
+void TimestampCommands::DestroyPickers() { pickers_.Destroy(); }
+
+MessageHost& TimestampCommands::Host() const { return page_.Host(); }
+
+bool TimestampCommands::KindChecked(int kind) const { return CheckValue(page_.Check2(kind)) == 1; }
+
+bool TimestampCommands::CheckKinds() const {
+    if (KindChecked(0) || KindChecked(1)) return true;
+    Host().ShowMessage(Notice(kNoKindChecked, MessageIcon::Error));
+    // Where creation times cannot be set its box takes no focus; the other one does.
+    Host().SetFocus(page_.Check2(0)->isEnabled() ? u"Check2(0)" : u"Check2(1)");
+    return false;
+}
+
+std::optional<platform::LocalDateTime> TimestampCommands::ReadPair(int index) const {
+    if (auto value = pickers_.Value(index)) return value;
+    Host().ShowMessage(Notice(kInvalidDateTime, MessageIcon::Error));
+    const bool dateReadable =
+        ParseDateText(DatePartOfPickerText(pickers_.DateText(index))).has_value();
+    Host().SetFocus(ToU16(IndexedName(dateReadable ? "TimePickers" : "DatePickers", index)));
+    return std::nullopt;
+}
+
+bool TimestampCommands::CheckPickedValues() const {
+    for (int kind = 0; kind < 2; ++kind) {
+        if (KindChecked(kind) && !ReadPair(kind)) return false;
+    }
+    return true;
+}
+
+void TimestampCommands::RecordPickedTimes() {
+    history_.CreationHistory = page_.CreationHistory;
+    history_.WriteHistory = page_.WriteHistory;
+    PickedTexts picked;
+    picked.creationChecked = KindChecked(0);
+    picked.creationDate = pickers_.DateText(0);
+    picked.creationTime = pickers_.TimeText(0);
+    picked.writeChecked = KindChecked(1);
+    picked.writeDate = pickers_.DateText(1);
+    picked.writeTime = pickers_.TimeText(1);
+    const HistoryUpdate update = rivenor::RecordPickedTimes(history_, picked);
+    page_.CreationHistory = history_.CreationHistory;
+    page_.WriteHistory = history_.WriteHistory;
+    if (update.creation) RefillHistoryBox(0);
+    if (update.write) RefillHistoryBox(1);
+}
+
+void TimestampCommands::RefillHistoryBox(int index) {
+    QComboBox* box = page_.Combo1(index);
+    box->clear();
+    for (const std::u16string& entry :
+         UsedEntries(index == 0 ? page_.CreationHistory : page_.WriteHistory)) {
+        box->addItem(ToQString(entry));
+    }
+    box->setCurrentIndex(-1);
+}
+
+void TimestampCommands::ReadPickedTimes(TimestampRequest& request) const {
+    request.SetCreation = KindChecked(0);
+    request.SetLastWrite = KindChecked(1);
+    if (!pickers_.Exist()) return;
+    // An unreadable value stays out of range, so the engine refuses it with its message.
+    request.CreationLocal = pickers_.Value(0).value_or(platform::LocalDateTime{});
+    request.LastWriteLocal = pickers_.Value(1).value_or(platform::LocalDateTime{});
+}
+
+TimestampRequest TimestampCommands::BuildRequest(std::int16_t mode,
+                                                 const std::u16string& target) const {
+    TimestampRequest request;
+    request.Target = target;
+    request.TargetMode = mode;
+    ReadPickedTimes(request);
+    request.IncludeSubfolders = CheckValue(page_.Check3()) == 1;
+    request.IncludeFolders = CheckValue(page_.Check4()) == 1 && !page_.Check4()->isHidden();
+    request.OpenFlags = page_.FolderOpenFlag();
+    return request;
+}
+
+TimestampResult TimestampCommands::Apply(const TimestampRequest& request) {
+    QWidget& window = page_.Window();
+    const QString caption = window.windowTitle();
+    QtTimestampHost host(Host(), [this](TimestampRequest& r) { ReadPickedTimes(r); });
+    TimestampProgress progress;
+    progress.report = [&window](std::int32_t done, std::int32_t total) {
+        window.setWindowTitle(ToQString(TimestampProgressCaption(done, total)));
+        // Lets the caption reach the screen; input waits for the next folder.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    const TimestampResult result = ApplyTimestamps(request, host, progress);
+    window.setWindowTitle(caption);
+    return result;
+}
+
+void TimestampCommands::ShowResult(const TimestampResult& result, bool singleTarget) const {
+    if (result.status != RunStatus::Done) return;
+    if (const auto message = TimestampResultMessage(result, singleTarget))
+        Host().ShowMessage(*message);
+}
+
+void TimestampCommands::OnCommand2Click() {
+    FileList* file1 = page_.Browser().File1();
+    file1->Refresh();
+    if (!CheckKinds() || !CheckPickedValues()) return;
+
+    const std::u16string folder = file1->Path();
+    std::u16string question =
+        u"'" + WithTrailingSeparator(folder) + u"' " + ScopePhrase(CheckValue(page_.Check3()));
+    question += kCrLf;
+    question += kCrLf;
+    question += u"対象とした変更を開始してよろしいですか?";
+    if (Host().ShowMessage(Question(std::move(question), MessageIcon::Question)) != kAnswerYes)
+        return;
+
+    RecordPickedTimes();
+    const DisabledWhileRunning disabled{page_.Command2(), page_.Command4()};
+    ShowResult(Apply(BuildRequest(0, folder)), false);
+}
+
+void TimestampCommands::OnCommand4Click() {
+    if (!CheckKinds()) return;
+    const FileList* file1 = page_.Browser().File1();
+    std::vector<int> selection;
+    for (int i = 0; i < file1->ListCount(); ++i) {
+        if (file1->Selected(i)) selection.push_back(i);
+    }
+    if (page_.FolderOpenFlag() == 0 && selection.empty()) {
+        Host().ShowMessage(Notice(kNoFileSelected, MessageIcon::Error));
+        return;
+    }
+    if (!CheckPickedValues()) return;
+
+    // Selected files lie in File1's folder, whatever Dir1 highlights; with no selection the
+    // folder highlighted in Dir1 (the open one unless another is) is the target itself.
+    const FolderList* dir1 = page_.Browser().Dir1();
+    const std::u16string base =
+        WithTrailingSeparator(selection.empty() ? dir1->List(dir1->ListIndex()) : file1->Path());
+    const std::u16string first = selection.empty() ? base : base + file1->List(selection.front());
+    const auto count = static_cast<std::int32_t>(selection.size());
+
+    std::u16string question = u"'" + first + u"'";
+    if (count > 1) question += u" 他" + FormatDecimal(count - 1) + u"ファイル";
+    question += kCrLf;
+    question += kCrLf;
+    question += CurrentTimesText(first, page_.FolderOpenFlag());
+    question += count == 0 ? u"このフォルダ" : count == 1 ? u"このファイル" : u"これらのファイル";
+    question += u"の日時を変更してよろしいですか?";
+    if (Host().ShowMessage(Question(std::move(question), MessageIcon::Question)) != kAnswerYes)
+        return;
+
+    RecordPickedTimes();
+    const DisabledWhileRunning disabled{page_.Command4()};
+    if (count <= 1) {
+        ShowResult(Apply(BuildRequest(1, first)), true);
+        return;
+    }
+    TimestampResult sum;
+    for (const int entry : selection) {
+        sum += Apply(BuildRequest(1, base + file1->List(entry)));
+        // The volume cannot keep the picked time: the other files are left as they are.
+        if (sum.notStored) break;
+    }
+    ShowResult(sum, false);
+}
+
+void TimestampCommands::OnCommand3Click(int index) {
+    const auto value = ReadPair(index);
+    if (!value) return;
+    pickers_.SetValue(1 - index, *value);
+    page_.Combo1(1 - index)->setCurrentIndex(-1);
+}
+
+void TimestampCommands::OnCombo1Click(int index) {
+    QComboBox* box = page_.Combo1(index);
+    if (box->currentIndex() < 0) return;
+    const auto value = ParseHistoryEntry(ToU16(box->currentText()));
+    if (!value) {
+        // Only a hand-edited settings file holds such an entry; the pickers stay as they are.
+        Host().ShowMessage(Notice(kInvalidDateTime, MessageIcon::Error));
+        return;
+    }
+    pickers_.SetValue(index, *value);
+}
+
+}  // namespace rivenor

@@ -1,0 +1,66 @@
+#pragma once
+// What the timestamp page does: the batch change (Command2), the change of the selected
+// files or folder (Command4), the copy of one picker pair to the other (Command3(i)) and
+// the choice of a recent date-time in a history box (Combo1(i)). The pickers and the
+// entries formed by the last confirmed change live here for the life of the window.
+
+#include <QObject>
+#include <cstdint>
+#include <string>
+
+#include "gui/main_window/date_time_pickers.h"
+#include "timestamp/history.h"
+#include "timestamp/timestamp_engine.h"
+
+class QCheckBox;
+
+namespace rivenor {
+
+class MessageHost;
+class TimestampPage;
+
+// Where creation times cannot be set, the creation box starts unchecked and disabled,
+// and its tooltip says why.
+void ApplyCreationTimeSupport(QCheckBox* creationBox);
+
+class TimestampCommands : public QObject {
+    Q_OBJECT
+  public:
+    explicit TimestampCommands(TimestampPage& page);
+
+    void CreatePickers();
+    void DestroyPickers();
+    const DateTimePickers& Pickers() const { return pickers_; }
+    DateTimePickers& Pickers() { return pickers_; }
+
+    void OnCommand2Click();
+    void OnCommand4Click();
+    void OnCommand3Click(int index);
+    void OnCombo1Click(int index);
+
+  private:
+    MessageHost& Host() const;
+    bool KindChecked(int kind) const;
+    // Refuses, with a message and a focus move, a change with neither kind checked.
+    bool CheckKinds() const;
+    // Refuses, with a message and a focus move, a checked kind whose pickers hold no
+    // readable date-time.
+    bool CheckPickedValues() const;
+    // The pair's value, or the message and a focus move on its unreadable picker.
+    std::optional<platform::LocalDateTime> ReadPair(int index) const;
+    void RecordPickedTimes();
+    void RefillHistoryBox(int index);
+    // The kinds and the picked values as the controls hold them now. Once the pickers
+    // are gone (the window closed during a walk) the values read before are kept.
+    void ReadPickedTimes(TimestampRequest& request) const;
+    TimestampRequest BuildRequest(std::int16_t mode, const std::u16string& target) const;
+    // Runs one change, showing its progress in the window's caption.
+    TimestampResult Apply(const TimestampRequest& request);
+    void ShowResult(const TimestampResult& result, bool singleTarget) const;
+
+    TimestampPage& page_;
+    DateTimePickers pickers_;
+    DateTimeHistory history_;
+};
+
+}  // namespace rivenor

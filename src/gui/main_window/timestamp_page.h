@@ -1,0 +1,85 @@
+#pragma once
+// The timestamp page (Frame1(1)): the two picker pairs in their holders Picture1(i)
+// and Picture2(i), the copy buttons, the history boxes and the change commands.
+// timestamp_page_layout.cpp places the controls; timestamp_page.cpp gives them life.
+
+#include <QObject>
+#include <array>
+#include <cstdint>
+
+#include "gui/widgets/twips.h"
+#include "settings/settings.h"
+
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+
+namespace rivenor {
+
+class BrowserPanel;
+class MessageHost;
+class TimestampCommands;
+
+class TimestampPage : public QObject {
+    Q_OBJECT
+public:
+    // `window` shows a change's progress in its caption; `browser` gives the targets;
+    // `host` shows the messages.
+    TimestampPage(QWidget& window, const BrowserPanel& browser, MessageHost& host, QWidget* page,
+                  const Twips& twips);
+
+    // Start-up, after the rename page is set up: the pickers fill their holders.
+    void CreatePickers();
+    // Shut-down, before the settings are saved.
+    void DestroyPickers();
+    // Start-up: both Check2 boxes checked, the history boxes filled from the lists.
+    void CheckBothKinds();
+    void FillHistoryBoxes();
+
+    // The history lists live as long as the window; the settings load and save them.
+    HistorySlots CreationHistory;
+    HistorySlots WriteHistory;
+
+    QCheckBox* Check2(int i) const { return check2_[static_cast<std::size_t>(i)]; }
+    QWidget* Picture1(int i) const { return picture1_[static_cast<std::size_t>(i)]; }
+    QWidget* Picture2(int i) const { return picture2_[static_cast<std::size_t>(i)]; }
+    QPushButton* Command3(int i) const { return command3_[static_cast<std::size_t>(i)]; }
+    QComboBox* Combo1(int i) const { return combo1_[static_cast<std::size_t>(i)]; }
+    QPushButton* Command2() const { return command2_; }
+    QPushButton* Command4() const { return command4_; }
+    QCheckBox* Check3() const { return check3_; }
+    QCheckBox* Check4() const { return check4_; }
+    QWidget& Window() const { return window_; }
+    const BrowserPanel& Browser() const { return browser_; }
+    MessageHost& Host() const { return host_; }
+    // 0x02000000 where folders can be opened for their times (known once the window is
+    // loaded), else 0.
+    std::uint32_t FolderOpenFlag() const { return folderOpenFlag_; }
+    void SetFolderOpenFlag(std::uint32_t flag) { folderOpenFlag_ = flag; }
+    // The pickers and the commands; null until the pickers are created.
+    TimestampCommands* Commands() const { return commands_; }
+
+private:
+    void Build(QWidget* page, const Twips& twips);
+    void Connect();
+    void OnCommand2Click();
+    void OnCommand3Click(int index);
+    void OnCommand4Click();
+    void OnCombo1Click(int index);
+
+    QWidget& window_;
+    const BrowserPanel& browser_;
+    MessageHost& host_;
+    std::uint32_t folderOpenFlag_ = 0;
+    std::array<QCheckBox*, 2> check2_{};
+    std::array<QWidget*, 2> picture1_{}, picture2_{};
+    std::array<QPushButton*, 2> command3_{};
+    std::array<QComboBox*, 2> combo1_{};
+    QPushButton* command2_ = nullptr;
+    QPushButton* command4_ = nullptr;
+    QCheckBox* check4_ = nullptr;
+    QCheckBox* check3_ = nullptr;
+    TimestampCommands* commands_ = nullptr;
+};
+
+}  // namespace rivenor

@@ -1,0 +1,70 @@
+#pragma once
+// The preview of a rename run (menu item MNU_Preview): the targets in run order with their
+// current and new names and the predicted outcome, failures highlighted, and the counts of
+// the summary. Its start button runs the rename through Command1, questions and all.
+
+#include <QAbstractTableModel>
+#include <QDialog>
+#include <QObject>
+#include <string>
+
+#include "gui/preview/rename_source.h"
+#include "rename/rename_plan.h"
+
+class QAction;
+class QLabel;
+class QPushButton;
+class QTableView;
+
+namespace rivenor {
+
+// The rows of a dry run. Texts are made only for the rows on screen, so that tens of
+// thousands of targets cost no more than a screenful.
+class PreviewModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { kOldName, kNewName, kOutcome, kColumns };
+
+    PreviewModel(RenameReport report, QObject* parent);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    const RenameReport& Report() const { return report_; }
+
+private:
+    RenameReport report_;
+};
+
+class PreviewWindow : public QDialog {
+    Q_OBJECT
+public:
+    // Accepted when the user chose to start the run.
+    PreviewWindow(const std::u16string& folder, RenameReport report, QWidget* parent);
+
+    QTableView* Table() const { return table_; }
+    PreviewModel* Model() const { return model_; }
+
+private:
+    PreviewModel* model_;
+    QTableView* table_;
+};
+
+// Wires MNU_Preview: enabled while the file-name page is chosen; a click takes the inputs
+// as Command1 does, makes the dry run (a refusal shows its message as the run would) and
+// shows the preview modally.
+class PreviewCommand : public QObject {
+    Q_OBJECT
+public:
+    PreviewCommand(RenameSource source, QAction* action);
+
+    void Open();
+
+private:
+    RenameSource source_;
+    QAction* action_;
+};
+
+}  // namespace rivenor

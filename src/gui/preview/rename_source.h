@@ -1,0 +1,30 @@
+#pragma once
+// What the rename preview and the undo take of the window that owns them (the main
+// window): the window, the engines' host, File1's folder and list, and the file-name
+// page's inputs and start button. The main window fills it in.
+
+#include <QAbstractItemModel>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "rename/rename_run.h"
+
+namespace rivenor {
+
+struct RenameSource {
+    QWidget* window = nullptr;  // owns the dialogs; its caption shows an undo's progress
+    RenameHost* host = nullptr;
+    // File1's folder as a run takes it: with a trailing separator.
+    std::function<std::u16string()> folder;
+    // The inputs of a run as Command1 takes them, and their normalised texts handed back.
+    std::function<RenameOptions()> readInputs;
+    std::function<void(const RenameOptions&)> writeBack;
+    // Command1's click: the run itself, questions and all.
+    std::function<void()> startRun;
+    // File1's list: reset whenever it is read again; read again after an undo.
+    QAbstractItemModel* files = nullptr;
+    std::function<void()> refreshFiles;
+};
+
+}  // namespace rivenor

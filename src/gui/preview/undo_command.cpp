@@ -1,0 +1,49 @@
+#include "gui/preview/undo_command.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QCoreApplication>
+
+#include "gui/widgets/qt_strings.h"
+#include "rename/rename_undo.h"
+
+namespace rivenor {
+
+UndoCommand::UndoCommand(RenameSource source, QAction* action)
+    : QObject(source.window), source_(std::move(source)), action_(action) {
+    connect(action_, &QAction::triggered, this, [this] { Run(); });
+    // File1 is read again whenever its folder changes and after every run. It takes on
+    // the new folder only once its list is filled, so look once the change is over.
+    connect(
+        source_.files, &QAbstractItemModel::modelReset, this, [this] { Refresh(); },
+        Qt::QueuedConnection);
+    Refresh();
+}
+
+void UndoCommand::Refresh() {
+    action_->setEnabled(!running_ && HasUndo(source_.folder()));
+}
+
+void UndoCommand::Run() {
+    if (running_) return;
+    running_ = true;
+    action_->setEnabled(false);
+    QWidget* window = source_.window;
+    const QString caption = window->windowTitle();
+    UndoProgress progress;
+    progress.report = [window](std::int32_t done, std::int32_t total) {
+        window->setWindowTitle(ToQString(UndoProgressCaption(done, total)));
+    };
+    // The window repaints and answers the system while files go back; input waits until
+    // the undo is over, as a click could start a run in the very folder being undone.
+    progress.processPendingEvents = [] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    UndoLastRun(source_.folder(), *source_.host, nullptr, progress);
+    window->setWindowTitle(caption);
+    running_ = false;
+    source_.refreshFiles();
+    Refresh();
+}
+
+}  // namespace rivenor

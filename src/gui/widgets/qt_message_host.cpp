@@ -1,0 +1,57 @@
+#include "gui/widgets/qt_message_host.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "gui/widgets/qt_strings.h"
+
+namespace rivenor {
+
+namespace {
+
+QMessageBox::Icon ToQtIcon(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::Error:
+            return QMessageBox::Critical;
+        case MessageIcon::Warning:
+            return QMessageBox::Warning;
+        case MessageIcon::Question:
+            return QMessageBox::Question;
+        case MessageIcon::Information:
+            break;
+    }
+    return QMessageBox::Information;
+}
+
+}  // namespace
+
+int QtMessageHost::ShowMessage(const MessageBoxRequest& request) {
+    QMessageBox box(window_);
+    box.setWindowTitle(ToQString(kProgramTitle));
+    box.setIcon(ToQtIcon(request.icon));
+    // The engines break lines with CR LF; a label wants LF alone.
+    box.setText(ToQString(request.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    box.setTextFormat(Qt::PlainText);
+    if (request.buttons == MessageButtons::YesNo) {
+        QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
+        QPushButton* no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
+        box.setDefaultButton(request.defaultButton == DefaultButton::First ? yes : no);
+        box.setEscapeButton(no);
+        box.exec();
+        return box.clickedButton() == yes ? kAnswerYes : kAnswerNo;
+    }
+    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.exec();
+    return kAnswerOk;
+}
+
+void QtMessageHost::SetFocus(std::u16string_view controlName) {
+    if (window_ == nullptr) return;
+    if (QWidget* control = window_->findChild<QWidget*>(ToQString(controlName))) {
+        control->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+}  // namespace rivenor
