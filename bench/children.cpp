@@ -27,7 +27,7 @@ class YesRenameHost : public RenameHost {
     int ShowMessage(const MessageBoxRequest& request) override {
         return request.buttons == MessageButtons::YesNo ? kAnswerYes : kAnswerOk;
     }
-    void SetFocus(std::u16string_view) override {}
+    void SetFocus(const FocusRequest&) override {}
     int OpenDocument(const std::u16string&, const std::u16string&) override { return 42; }
 };
 
@@ -36,7 +36,7 @@ class YesTimestampHost : public TimestampHost {
     int ShowMessage(const MessageBoxRequest& request) override {
         return request.buttons == MessageButtons::YesNo ? kAnswerYes : kAnswerOk;
     }
-    void SetFocus(std::u16string_view) override {}
+    void SetFocus(const FocusRequest&) override {}
 };
 
 class YesNameListHost : public NameListHost {
@@ -44,7 +44,7 @@ class YesNameListHost : public NameListHost {
     int ShowMessage(const MessageBoxRequest& request) override {
         return request.buttons == MessageButtons::YesNo ? kAnswerYes : kAnswerOk;
     }
-    void SetFocus(std::u16string_view) override {}
+    void SetFocus(const FocusRequest&) override {}
 };
 
 class IgnoredCaption : public CaptionSink {

@@ -15,9 +15,9 @@ std::u16string FolderPart(const std::u16string& path) {
     return last == std::u16string::npos ? std::u16string() : path.substr(0, last + 1);
 }
 
-bool Refuse(MessageHost& host, std::u16string_view message, std::u16string_view focus) {
+bool Refuse(MessageHost& host, std::u16string_view message, InputField focus) {
     host.ShowMessage(Notice(std::u16string(message), MessageIcon::Error));
-    host.SetFocus(focus);
+    host.SetFocus({focus});
     return false;
 }
 
@@ -25,16 +25,16 @@ bool Refuse(MessageHost& host, std::u16string_view message, std::u16string_view 
 
 bool CheckNameListInputs(const std::u16string& folder, const std::u16string& outputFile,
                          MessageHost& host) {
-    if (folder.empty()) return Refuse(host, u"フォルダ名を入力して下さい。", u"Text1");
+    if (folder.empty()) return Refuse(host, u"フォルダ名を入力して下さい。", InputField::ListedFolder);
     const std::u16string resolved = ResolvePathInput(folder);
     const bool exists = platform::PathExists(resolved);
     const bool isFolder = platform::IsFolder(resolved);
     if (!exists || !isFolder) {
-        return Refuse(host, u"有効なフォルダ名を入力して下さい。", u"Text1");
+        return Refuse(host, u"有効なフォルダ名を入力して下さい。", InputField::ListedFolder);
     }
-    if (outputFile.empty()) return Refuse(host, u"ファイル名を入力して下さい。", u"Text2");
+    if (outputFile.empty()) return Refuse(host, u"ファイル名を入力して下さい。", InputField::ListFile);
     if (!platform::PathExists(ResolvePathInput(FolderPart(outputFile)))) {
-        return Refuse(host, u"有効なフォルダの下に指定して下さい。", u"Text2");
+        return Refuse(host, u"有効なフォルダの下に指定して下さい。", InputField::ListFile);
     }
     return true;
 }

@@ -8,9 +8,9 @@ namespace {
 
 constexpr std::u16string_view kForbiddenChars = u"\\/:,;*?\"<>|";
 
-RunStatus Refuse(MessageHost& host, std::u16string text, std::u16string_view focus) {
+RunStatus Refuse(MessageHost& host, std::u16string text, InputField focus) {
     host.ShowMessage(Notice(std::move(text), MessageIcon::Error));
-    host.SetFocus(focus);
+    host.SetFocus({focus});
     return RunStatus::Stopped;
 }
 
@@ -19,7 +19,7 @@ RunStatus CheckDeleteInputs(RenameOptions& options, MessageHost& host) {
     const std::u16string label = byCount ? u"文字数" : u"区切文字列";
     if (byCount) options.DeleteText = NormalizedNumberText(options.DeleteText);
     if (options.DeleteText.empty()) {
-        return Refuse(host, label + u"を入力してください。", u"Text4");
+        return Refuse(host, label + u"を入力してください。", InputField::DeleteText);
     }
     return RunStatus::Done;
 }
@@ -28,20 +28,20 @@ RunStatus CheckTextInputs(RenameOptions& options, MessageHost& host) {
     options.DigitsText = NormalizedNumberText(options.DigitsText);
     if (options.TargetText.empty() && options.Rule != RenameRule::Renumber) {
         const std::u16string label = options.Rule == RenameRule::Replace ? u"対象文字列" : u"追加文字列";
-        return Refuse(host, label + u"を入力してください。", u"Text1");
+        return Refuse(host, label + u"を入力してください。", InputField::RuleText);
     }
     const bool textGoesFirst = (options.Rule == RenameRule::Add && options.AddPosition == 0) ||
                                options.Rule == RenameRule::Renumber;
     if (textGoesFirst && !options.TargetText.empty() &&
         ToHalfWidth(options.TargetText.front()) == u' ') {
-        return Refuse(host, u"先頭にスペースを入れることは出来ません。", u"Text1");
+        return Refuse(host, u"先頭にスペースを入れることは出来ません。", InputField::RuleText);
     }
     if (CheckFileNameChars(options.TargetText, host) == RunStatus::Stopped) {
-        host.SetFocus(u"Text1");
+        host.SetFocus({InputField::RuleText});
         return RunStatus::Stopped;
     }
     if (CheckFileNameChars(options.ReplacementText, host) == RunStatus::Stopped) {
-        host.SetFocus(u"Text2");
+        host.SetFocus({InputField::ReplacementText});
         return RunStatus::Stopped;
     }
     return RunStatus::Done;
@@ -71,7 +71,7 @@ std::u16string NormalizedNumberText(std::u16string_view text) {
 RunStatus CheckRenameInputs(RenameOptions& options, MessageHost& host) {
     options.ExtensionFilter = TrimSpaces(options.ExtensionFilter);
     if (CheckFileNameChars(options.ExtensionFilter, host) == RunStatus::Stopped) {
-        host.SetFocus(u"Text5");
+        host.SetFocus({InputField::ExtensionFilter});
         return RunStatus::Stopped;
     }
     switch (options.Rule) {

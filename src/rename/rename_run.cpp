@@ -49,7 +49,7 @@ std::u16string TargetDescription(const RenameOptions& options,
 void FocusRuleButton(const RenameOptions& options, MessageHost& host) {
     const auto rule = static_cast<std::int16_t>(options.Rule);
     if (rule < 0 || rule >= kRuleCount || !options.RuleButtonsEnabled) return;
-    host.SetFocus(u"Option2(" + FormatDecimal(rule) + u")");
+    host.SetFocus({InputField::RuleChoice, rule});
 }
 
 // Renames that could not be recorded for an undo were not made; the summary counted them

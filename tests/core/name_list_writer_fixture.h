@@ -43,7 +43,7 @@ public:
     int ShowMessage(const MessageBoxRequest& request) override {
         return script.ShowMessage(request);
     }
-    void SetFocus(std::u16string_view name) override { script.SetFocus(name); }
+    void SetFocus(const FocusRequest& request) override { script.SetFocus(request); }
     bool ProcessPendingEvents() override {
         captionAtYield.push_back(caption_.Caption());
         return static_cast<int>(captionAtYield.size()) != stopAtYield;

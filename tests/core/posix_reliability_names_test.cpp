@@ -87,7 +87,7 @@ TEST_F(RenameTest, NamesDifferingOnlyInAnUndecodableByteStayTwoFilesUnderEveryRu
 class QuietTimestampHost : public TimestampHost {
   public:
     int ShowMessage(const MessageBoxRequest&) override { return kAnswerOk; }
-    void SetFocus(std::u16string_view) override {}
+    void SetFocus(const FocusRequest&) override {}
 };
 
 TEST(UndecodableNames, TimestampsReachExactlyTheNamedFile) {

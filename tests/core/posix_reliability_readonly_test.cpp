@@ -153,7 +153,7 @@ class NoMessages : public TimestampHost {
         messages.push_back(request);
         return kAnswerOk;
     }
-    void SetFocus(std::u16string_view) override {}
+    void SetFocus(const FocusRequest&) override {}
 };
 
 // An immutable folder refuses new times for itself; the files in it are not protected by

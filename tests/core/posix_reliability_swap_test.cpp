@@ -42,7 +42,7 @@ platform::FaultHook SwapForLink(FsCall call, std::string name, fs::path base, st
 class QuietTimestampHost : public TimestampHost {
   public:
     int ShowMessage(const MessageBoxRequest&) override { return kAnswerOk; }
-    void SetFocus(std::u16string_view) override {}
+    void SetFocus(const FocusRequest&) override {}
 };
 
 class SwapTest : public ::testing::Test {

@@ -88,7 +88,7 @@ class QuietTimestampHost : public TimestampHost {
         messages.push_back(request);
         return kAnswerOk;
     }
-    void SetFocus(std::u16string_view) override {}
+    void SetFocus(const FocusRequest&) override {}
     void ProcessPendingEvents() override { ++yields; }
 };
 

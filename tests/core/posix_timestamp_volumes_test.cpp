@@ -100,7 +100,7 @@ class Host : public TimestampHost {
         messages.push_back(request);
         return kAnswerOk;
     }
-    void SetFocus(std::u16string_view) override {}
+    void SetFocus(const FocusRequest&) override {}
 };
 
 void SetBaseline(const fs::path& path) {

@@ -25,7 +25,7 @@ class CountingHost : public TimestampHost {
         messages.push_back(request);
         return kAnswerOk;
     }
-    void SetFocus(std::u16string_view) override {}
+    void SetFocus(const FocusRequest&) override {}
 };
 
 TEST(TimestampRace, EntriesLostOrLockedMidBatchCountAsFailed) {

@@ -42,7 +42,7 @@ class RecordingHost : public TimestampHost {
         messages.push_back(request);
         return kAnswerOk;
     }
-    void SetFocus(std::u16string_view) override {}
+    void SetFocus(const FocusRequest&) override {}
     void ProcessPendingEvents() override { ++pendingEventRuns; }
     void ReadPickedTimes(TimestampRequest& request) override {
         ++pickedReads;

@@ -53,9 +53,9 @@ public:
         return ScriptedHost::ShowMessage(request);
     }
     // Focus moves go to the real controls as well.
-    void SetFocus(std::u16string_view controlName) override {
-        ScriptedHost::SetFocus(controlName);
-        QtMessageHost(window).SetFocus(controlName);
+    void SetFocus(const FocusRequest& request) override {
+        ScriptedHost::SetFocus(request);
+        QtMessageHost(window).SetFocus(request);
     }
 };
 

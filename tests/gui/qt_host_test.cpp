@@ -74,14 +74,19 @@ TEST_F(Form1Test, QtHostShowsTheRequestedBoxAndReturnsTheButton) {
     }
 }
 
-TEST_F(Form1Test, QtHostMovesTheFocusByDesignName) {
+TEST_F(Form1Test, QtHostMovesTheFocusToTheControlOfEachInput) {
     Open();
     QtHost qtHost(form.get());
-    for (const char* name : {"Text5", "Option2(3)", "Text1"}) {
-        qtHost.SetFocus(ToU16(QString::fromLatin1(name)));
+    const std::pair<FocusRequest, const char*> moves[] = {
+        {{InputField::ExtensionFilter}, "Text5"},
+        {{InputField::RuleChoice, 3}, "Option2(3)"},
+        {{InputField::RuleText}, "Text1"},
+    };
+    for (const auto& [request, name] : moves) {
+        qtHost.SetFocus(request);
         EXPECT_EQ(form->focusWidget(), Find(name)) << name;
     }
-    qtHost.SetFocus(u"NoSuchControl");  // nothing happens
+    QtMessageHost(form.get()).FocusControl(QStringLiteral("NoSuchControl"));  // nothing happens
     EXPECT_EQ(form->focusWidget(), Find("Text1"));
 }
 

@@ -28,8 +28,36 @@ public:
         answers.pop_front();
         return answer;
     }
-    void SetFocus(std::u16string_view controlName) override {
-        focusMoves.emplace_back(controlName);
+    // Recorded by the design name of the control that takes the input, as the windows map
+    // it, so that expectations read like the windows.
+    void SetFocus(const FocusRequest& request) override {
+        focusMoves.push_back(DesignName(request));
+    }
+    static std::u16string DesignName(const FocusRequest& request) {
+        const auto indexed = [&](std::u16string name) {
+            return name + u"(" + static_cast<char16_t>(u'0' + request.index) + u")";
+        };
+        switch (request.field) {
+            case InputField::RuleText:
+            case InputField::ListedFolder:
+                return u"Text1";
+            case InputField::ReplacementText:
+            case InputField::ListFile:
+                return u"Text2";
+            case InputField::DeleteText:
+                return u"Text4";
+            case InputField::ExtensionFilter:
+                return u"Text5";
+            case InputField::RuleChoice:
+                return indexed(u"Option2");
+            case InputField::TimesKind:
+                return indexed(u"Check2");
+            case InputField::PickedDate:
+                return indexed(u"DatePickers");
+            case InputField::PickedTime:
+                return indexed(u"TimePickers");
+        }
+        return u"";
     }
     int OpenDocument(const std::u16string& path, const std::u16string&) override {
         openedDocuments.push_back(path);

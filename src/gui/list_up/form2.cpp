@@ -54,7 +54,7 @@ public:
     int ShowMessage(const MessageBoxRequest& request) override {
         return messages_.ShowMessage(request);
     }
-    void SetFocus(std::u16string_view controlName) override { messages_.SetFocus(controlName); }
+    void SetFocus(const FocusRequest& request) override { messages_.SetFocus(request); }
     bool ProcessPendingEvents() override {
         QCoreApplication::processEvents();
         return true;

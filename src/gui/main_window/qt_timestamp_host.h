@@ -20,7 +20,7 @@ class QtTimestampHost : public TimestampHost {
     int ShowMessage(const MessageBoxRequest& request) override {
         return messages_.ShowMessage(request);
     }
-    void SetFocus(std::u16string_view controlName) override { messages_.SetFocus(controlName); }
+    void SetFocus(const FocusRequest& request) override { messages_.SetFocus(request); }
     void ProcessPendingEvents() override;
     void ReadPickedTimes(TimestampRequest& request) override;
 

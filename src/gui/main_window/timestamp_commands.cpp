@@ -82,7 +82,7 @@ bool TimestampCommands::CheckKinds() const {
     if (KindChecked(0) || KindChecked(1)) return true;
     Host().ShowMessage(Notice(kNoKindChecked, MessageIcon::Error));
     // Where creation times cannot be set its box takes no focus; the other one does.
-    Host().SetFocus(page_.Check2(0)->isEnabled() ? u"Check2(0)" : u"Check2(1)");
+    Host().SetFocus({InputField::TimesKind, page_.Check2(0)->isEnabled() ? 0 : 1});
     return false;
 }
 
@@ -91,7 +91,7 @@ std::optional<platform::LocalDateTime> TimestampCommands::ReadPair(int index) co
     Host().ShowMessage(Notice(kInvalidDateTime, MessageIcon::Error));
     const bool dateReadable =
         ParseDateText(DatePartOfPickerText(pickers_.DateText(index))).has_value();
-    Host().SetFocus(ToU16(IndexedName(dateReadable ? "TimePickers" : "DatePickers", index)));
+    Host().SetFocus({dateReadable ? InputField::PickedTime : InputField::PickedDate, index});
     return std::nullopt;
 }
 

@@ -16,7 +16,7 @@ public:
     int ShowMessage(const MessageBoxRequest& request) override {
         return messages_.ShowMessage(request);
     }
-    void SetFocus(std::u16string_view controlName) override { messages_.SetFocus(controlName); }
+    void SetFocus(const FocusRequest& request) override { messages_.SetFocus(request); }
     // 33 when the desktop took the document, 0 when it could not.
     int OpenDocument(const std::u16string& path, const std::u16string& workingFolder) override;
 

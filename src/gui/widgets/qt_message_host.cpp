@@ -47,9 +47,40 @@ int QtMessageHost::ShowMessage(const MessageBoxRequest& request) {
     return kAnswerOk;
 }
 
-void QtMessageHost::SetFocus(std::u16string_view controlName) {
+QString ControlOf(const FocusRequest& request) {
+    const auto indexed = [&](const char* name) {
+        return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(request.index);
+    };
+    switch (request.field) {
+        case InputField::RuleText:
+            return QStringLiteral("Text1");
+        case InputField::ReplacementText:
+            return QStringLiteral("Text2");
+        case InputField::DeleteText:
+            return QStringLiteral("Text4");
+        case InputField::ExtensionFilter:
+            return QStringLiteral("Text5");
+        case InputField::RuleChoice:
+            return indexed("Option2");
+        case InputField::TimesKind:
+            return indexed("Check2");
+        case InputField::PickedDate:
+            return indexed("DatePickers");
+        case InputField::PickedTime:
+            return indexed("TimePickers");
+        case InputField::ListedFolder:  // on the list-up window
+            return QStringLiteral("Text1");
+        case InputField::ListFile:
+            return QStringLiteral("Text2");
+    }
+    return {};
+}
+
+void QtMessageHost::SetFocus(const FocusRequest& request) { FocusControl(ControlOf(request)); }
+
+void QtMessageHost::FocusControl(const QString& designName) {
     if (window_ == nullptr) return;
-    if (QWidget* control = window_->findChild<QWidget*>(ToQString(controlName))) {
+    if (QWidget* control = window_->findChild<QWidget*>(designName)) {
         control->setFocus(Qt::OtherFocusReason);
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The message part of the engines' host on a Qt window: message boxes titled "Rivenor"
-// with Japanese buttons, focus moves to controls found by their design name. Every
+// with Japanese buttons, focus moves to the control of each input field. Every
 // window's host builds on it; the list-up window uses it alone.
 
 #include <QPointer>
@@ -10,12 +10,17 @@
 
 namespace rivenor {
 
+// The design name of the control that takes `request`'s input on the window that has it.
+QString ControlOf(const FocusRequest& request);
+
 class QtMessageHost : public MessageHost {
 public:
     explicit QtMessageHost(QWidget* window) : window_(window) {}
 
     int ShowMessage(const MessageBoxRequest& request) override;
-    void SetFocus(std::u16string_view controlName) override;
+    void SetFocus(const FocusRequest& request) override;
+    // The control of that design name ("Text1", "Option2(3)"), if the window has one.
+    void FocusControl(const QString& designName);
 
 private:
     QPointer<QWidget> window_;
