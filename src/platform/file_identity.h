@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/fs_result.h"
 
@@ -55,5 +56,15 @@ std::u16string FolderNameKey(std::u16string_view name);
 // The same without a new string, for lookups by the thousand: `name` itself where the
 // platform compares names as they are, or else made in `scratch`, whose storage is reused.
 std::u16string_view FolderNameKey(std::u16string_view name, std::u16string& scratch);
+
+// Whether `folder` takes names differing only in case for one entry, as its volume does
+// (exFAT, FAT, SMB shares, case-folding folders of ext4; always on Windows). Decided once
+// per run, by looking up another spelling of a name in `listed` (the folder's entries)
+// that is not listed itself; where no listed name has a letter, by the kind of volume.
+bool FolderFoldsCase(const std::u16string& folder, const std::vector<std::u16string>& listed);
+// The key of `name` in a folder that folds case (`foldsCase`) or compares names as they
+// are. Windows folds case in every folder.
+std::u16string_view FolderNameKey(std::u16string_view name, std::u16string& scratch,
+                                  bool foldsCase);
 
 }  // namespace rivenor::platform

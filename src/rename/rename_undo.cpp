@@ -83,6 +83,12 @@ std::optional<Location> Locate(platform::FolderHandle& folder, const Chain& chai
     return std::nullopt;
 }
 
+// The folder's names, compared as its volume compares them.
+FolderModel FolderModelOf(const std::u16string& folder) {
+    const FolderListing listing = ListFolder(folder);
+    return FolderModel(listing.Names, {}, platform::FolderFoldsCase(folder, listing.Names));
+}
+
 struct Move {
     std::size_t last;  // the chain's last record: later ones go back first
     std::u16string from, to;
@@ -134,12 +140,13 @@ class Undo {
         : folder_(folder),
           moves_(std::move(moves)),
           journal_(folder, JournalWriter::Mode::Continue),
-          model_(ListFolder(folder_).Names),
+          model_(FolderModelOf(folder_)),
           done_(moves_.size(), false),
           firstWaiter_(moves_.size(), kNone),
           nextWaiter_(moves_.size(), kNone),
           progress_(progress, static_cast<std::int32_t>(moves_.size())) {
         handle_.Open(folder_);
+        handle_.SetFoldsCase(model_.FoldsCase());
         for (std::size_t i = 0; i < moves_.size(); ++i)
             model_.Set(moves_[i].from, static_cast<int>(i));
     }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_identity.h"
 #include "rename/rename_preview.h"
 #include "rename/rename_undo.h"
 #include "rename_race_cases.h"
@@ -33,6 +34,7 @@ struct VolumeKind {
     // Shell commands; $WORK is a scratch folder of the test, $DIR the mount point.
     const char* make;
     const char* unmake;
+    bool foldsCase = false;  // names differing only in case are one entry there
 };
 void PrintTo(const VolumeKind& v, std::ostream* os) { *os << v.name; }
 
@@ -52,7 +54,8 @@ const VolumeKind kVolumes[] = {
      {"mkfs.exfat", "mount.exfat-fuse", "losetup"},
      "truncate -s 64M \"$WORK/img\" && mkfs.exfat \"$WORK/img\" && "
      "losetup -f --show \"$WORK/img\" > \"$WORK/loop\" && mount.exfat-fuse \"$(cat \"$WORK/loop\")\" \"$DIR\"",
-     "umount \"$DIR\"; [ -s \"$WORK/loop\" ] && losetup -d \"$(cat \"$WORK/loop\")\""},
+     "umount \"$DIR\"; [ -s \"$WORK/loop\" ] && losetup -d \"$(cat \"$WORK/loop\")\"",
+     true},
     {"bindfs",
      {"bindfs"},
      "mkdir \"$WORK/source\" && bindfs \"$WORK/source\" \"$DIR\"",
@@ -144,6 +147,10 @@ struct RunCase {
     std::u16string text;
     std::u16string replacement = u"b";
     std::int16_t deleteBy = 0;
+    // Where names differing only in case are one entry and the outcome differs from the
+    // ordinary folder's: the files afterwards and each target's outcome.
+    Files folded = {};
+    std::vector<RenameOutcome> foldedOutcomes = {};
 };
 
 const RunCase kRunCases[] = {
@@ -154,6 +161,15 @@ const RunCase kRunCases[] = {
     {"reverse order beside a temporary name", {"a", "b", "~2"}, 3, u""},
     {"delete before a delimiter, two targets meeting", {"x_1.txt", "y_1.txt", "z.txt"}, 4, u"_"},
     {"delete by count, onto a bystander", {"ab.txt", "cb.txt", "b.txt"}, 4, u"1", u"", 1},
+    {"a change of case alone", {"readme.txt", "x.txt"}, 0, u"readme", u"README"},
+    {"onto a waiting target's name in another case",
+     {"a.txt", "B.txt"}, 0, u"a", u"b", 0,
+     {{"a.txt", "a.txt"}, {"B.txt", "B.txt"}},
+     {RenameOutcome::Unchanged, RenameOutcome::TakenByWaiting}},
+    {"onto a renamed target's name in another case",
+     {"p_A.txt", "q_a.txt"}, 4, u"_", u"", 0,
+     {{"A.txt", "p_A.txt"}, {"q_a.txt", "q_a.txt"}},
+     {RenameOutcome::Renamed, RenameOutcome::TakenByRenamed}},
 };
 
 struct RunOutcome {
@@ -220,10 +236,17 @@ TEST_P(VolumeTest, BehavesAsTheOrdinaryFolder) {
     for (std::size_t i = 0; i < std::size(kRunCases); ++i) {
         SCOPED_TRACE(kRunCases[i].what);
         const RunOutcome outcome = RunIn(kRunCases[i]);
+        EXPECT_EQ(outcome.preview, outcome.run) << "the preview said otherwise than the run did";
+        if (kind.foldsCase && !kRunCases[i].folded.empty()) {
+            EXPECT_EQ(outcome.files, kRunCases[i].folded);
+            std::vector<RenameOutcome> outcomes;
+            for (const TargetOutcome& target : outcome.run.Targets) outcomes.push_back(target.Outcome);
+            EXPECT_EQ(outcomes, kRunCases[i].foldedOutcomes);
+            continue;
+        }
         EXPECT_EQ(outcome.files, reference[i].files);
         EXPECT_EQ(Contents(outcome.files), Contents(reference[i].files));
         EXPECT_EQ(EncodeUtf8Strict(outcome.summary), EncodeUtf8Strict(reference[i].summary));
-        EXPECT_EQ(outcome.preview, outcome.run) << "the preview said otherwise than the run did";
         EXPECT_EQ(outcome.run, reference[i].run);
     }
 
@@ -240,6 +263,27 @@ TEST_P(VolumeTest, BehavesAsTheOrdinaryFolder) {
         options.WriteLog = 0;
         ASSERT_EQ(RunRename(options, host), 0);
         EXPECT_EQ(folder.Snapshot(), (Files{{"b1.txt", "b1.txt"}, {"b2.txt", "a2.txt"}, {"a1.txt", "a1.txt"}}));
+        RenameCounts counts;
+        EXPECT_EQ(UndoLastRun(folder.Folder(), host, &counts), 0);
+        EXPECT_EQ(counts, (RenameCounts{1, 0}));
+        EXPECT_EQ(folder.Snapshot(), before);
+    }
+
+    {
+        SCOPED_TRACE("a change of case, and its undo");
+        TempFolder folder;
+        folder.Create({"readme.txt", "notes.txt"});
+        const Files before = folder.Snapshot();
+        EXPECT_EQ(platform::FolderFoldsCase(folder.Folder(), {u"readme.txt", u"notes.txt"}),
+                  kind.foldsCase);
+        RenameOptions options;
+        options.Folder = folder.Folder();
+        options.Rule = 0;
+        options.TargetText = u"readme";
+        options.ReplacementText = u"README";
+        options.WriteLog = 0;
+        ASSERT_EQ(RunRename(options, host), 0);
+        EXPECT_EQ(folder.Snapshot(), (Files{{"README.txt", "readme.txt"}, {"notes.txt", "notes.txt"}}));
         RenameCounts counts;
         EXPECT_EQ(UndoLastRun(folder.Folder(), host, &counts), 0);
         EXPECT_EQ(counts, (RenameCounts{1, 0}));
