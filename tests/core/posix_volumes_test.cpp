@@ -299,7 +299,7 @@ TEST_P(VolumeTest, BehavesAsTheOrdinaryFolder) {
 
     // Timestamps with links to outside the folder, times the volume rounds, a list-up.
     RunTestsOnVolume(
-        "TimestampEngine.LinksChangeThemselvesAndLeadNowhere:"
+        "LinkTimes.ChangeThemselvesAndLeadNowhere:"
         "TimestampEngine.LastWriteCarriesLastAccessAndWholeSeconds:"
         "TimestampEngine.ManyFilesAllChange:"
         "FoldersAndSubfolders/BatchScope.*:"
