@@ -1,5 +1,5 @@
 // The volumes a desktop user meets, made for real by the test (as root): exFAT through
-// FUSE on a loop device, tmpfs, XFS and btrfs images, bindfs and unionfs-fuse. One table
+// FUSE on a loop device, tmpfs, XFS and btrfs images, bindfs, sshfs and unionfs-fuse. One table
 // of behaviours runs on each, and must come out as on the ordinary folder of the tests:
 // every rule with its collisions, preview equal to run, undo after a run, the racing
 // other process, timestamps with a link to outside the folder, and a list-up. A volume
@@ -60,6 +60,30 @@ const VolumeKind kVolumes[] = {
      {"bindfs"},
      "mkdir \"$WORK/source\" && bindfs \"$WORK/source\" \"$DIR\"",
      "fusermount3 -u \"$DIR\" || umount \"$DIR\""},
+    // sshfs to an sshd of the test's own on 127.0.0.1 (a free port, keys of its own).
+    {"sshfs",
+     {"sshfs", "/usr/sbin/sshd", "ssh-keygen"},
+     "set -e\n"
+     "mkdir -p /run/sshd \"$WORK/ssh\" \"$WORK/remote\"\n"
+     "ssh-keygen -q -t ed25519 -N \"\" -f \"$WORK/ssh/host\"\n"
+     "ssh-keygen -q -t ed25519 -N \"\" -f \"$WORK/ssh/client\"\n"
+     "cp \"$WORK/ssh/client.pub\" \"$WORK/ssh/authorized\"\n"
+     "for try in $(seq 20); do PORT=$((20000 + RANDOM % 40000)); "
+     "(echo > \"/dev/tcp/127.0.0.1/$PORT\") 2>/dev/null || break; done\n"
+     "printf \"%s\\n\" \"Port $PORT\" \"ListenAddress 127.0.0.1\" \"HostKey $WORK/ssh/host\" "
+     "\"AuthorizedKeysFile $WORK/ssh/authorized\" \"PidFile none\" \"StrictModes no\" "
+     "\"PasswordAuthentication no\" \"KbdInteractiveAuthentication no\" "
+     "\"PermitRootLogin prohibit-password\" \"UsePAM no\" \"Subsystem sftp internal-sftp\" "
+     "> \"$WORK/ssh/config\"\n"
+     "/usr/sbin/sshd -D -e -f \"$WORK/ssh/config\" > \"$WORK/ssh/log\" 2>&1 &\n"
+     "echo $! > \"$WORK/ssh/pid\"\n"
+     "for try in $(seq 100); do (echo > \"/dev/tcp/127.0.0.1/$PORT\") 2>/dev/null && break; "
+     "sleep 0.1; done\n"
+     "sshfs -o \"IdentityFile=$WORK/ssh/client,StrictHostKeyChecking=no,"
+     "UserKnownHostsFile=/dev/null,port=$PORT\" \"root@127.0.0.1:$WORK/remote\" \"$DIR\" "
+     "|| { cat \"$WORK/ssh/log\"; exit 1; }",
+     "fusermount3 -u \"$DIR\" || umount \"$DIR\"; "
+     "[ -s \"$WORK/ssh/pid\" ] && kill \"$(cat \"$WORK/ssh/pid\")\""},
     {"unionfs-fuse",
      {"unionfs-fuse"},
      "mkdir \"$WORK/upper\" \"$WORK/lower\" && "

@@ -239,9 +239,15 @@ class LinkTimes : public TimestampEngine {
         SetTimes(outside.Path("folder"), kBaseline);
         SetTimes(outside.Path("folder/inner.txt"), kBaseline);
         SetTimes(temp.Folder(), kBaseline);
-        for (const char* name : {"a.txt", "file-link", "folder-link"})
-            SetTimes(temp.Path(name), kBaseline);
+        SetTimes(temp.Path("a.txt"), kBaseline);
+        // Where the volume might follow them, the test leaves the links alone too (sshfs
+        // to this very machine would wait for itself on a link into its own mount).
         const bool safe = platform::LinkTimesSafe(temp.Folder());
+        if (safe) {
+            for (const char* name : {"file-link", "folder-link"}) SetTimes(temp.Path(name), kBaseline);
+        }
+        const FileTime fileLink = TimesOf(temp.Path("file-link")).lastWrite;
+        const FileTime folderLink = TimesOf(temp.Path("folder-link")).lastWrite;
 
         const TimestampResult result = ApplyTimestamps(Batch(true, true), host);
 
@@ -258,9 +264,8 @@ class LinkTimes : public TimestampEngine {
         EXPECT_EQ(result.changed, 1);
         EXPECT_EQ(result.failed, 2);
         EXPECT_EQ(result.linksLeft, 2);
-        for (const char* name : {"file-link", "folder-link"}) {
-            EXPECT_EQ(TimesOf(temp.Path(name)).lastWrite, kBaseline) << name;
-        }
+        EXPECT_EQ(TimesOf(temp.Path("file-link")).lastWrite, fileLink);
+        EXPECT_EQ(TimesOf(temp.Path("folder-link")).lastWrite, folderLink);
         const auto message = TimestampResultMessage(result, false);
         ASSERT_TRUE(message.has_value());
         EXPECT_EQ(message->text,
