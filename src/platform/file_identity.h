@@ -34,6 +34,9 @@ struct FolderIdentity {
     std::uint64_t device = 0;  // as FileIdentity
     std::uint64_t file = 0;
     std::int64_t created = 0;  // ns since 1970 (POSIX); 0: unknown, and always on Windows
+    // Where the volume numbers its files anew with every mount (FUSE), the mount's own
+    // number, which a remount changes; 0 where numbers last.
+    std::uint64_t mount = 0;
 
     bool SameNumber(const FolderIdentity& other) const {
         return device == other.device && file == other.file;

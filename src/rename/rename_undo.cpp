@@ -270,10 +270,12 @@ std::u16string GoneLine(std::int64_t gone) {
 
 // Where each file of the folder's journal is now: those to move back, and the last
 // records of those removed or replaced since. The journal is let go before the renames.
-void FindFiles(const std::u16string& folder, std::vector<Move>& moves,
+// Returns false when the files cannot be told apart any more (a remount renumbered them).
+bool FindFiles(const std::u16string& folder, std::vector<Move>& moves,
                std::vector<std::size_t>& gone) {
     const std::optional<Journal> journal = ReadJournal(folder);
-    if (!journal) return;
+    if (!journal) return true;
+    if (journal->Remounted) return false;
     platform::FolderHandle handle;
     handle.Open(folder);
     for (const Chain& chain : ChainsOf(*journal)) {
@@ -284,6 +286,7 @@ void FindFiles(const std::u16string& folder, std::vector<Move>& moves,
             moves.push_back({chain.last, now->name, chain.original, now->identity});
         }
     }
+    return true;
 }
 
 }  // namespace
@@ -291,6 +294,7 @@ void FindFiles(const std::u16string& folder, std::vector<Move>& moves,
 bool HasUndo(const std::u16string& folder) {
     const std::optional<Journal> journal = ReadJournal(folder);
     if (!journal) return false;
+    if (journal->Remounted) return true;  // to say why it cannot be done
     platform::FolderHandle handle;
     handle.Open(folder);
     const std::vector<Chain> chains = ChainsOf(*journal);
@@ -306,7 +310,15 @@ std::int16_t UndoLastRun(const std::u16string& folder, MessageHost& host, Rename
                          const UndoProgress& progress) {
     std::vector<Move> moves;
     std::vector<std::size_t> gone;  // last records of the files removed or replaced since
-    FindFiles(folder, moves, gone);
+    if (!FindFiles(folder, moves, gone)) {
+        // Numbers given anew could match other files: nothing is guessed.
+        RemoveJournal(folder);
+        host.ShowMessage(Notice(u"このフォルダのドライブは変換の後で接続し直されたため、"
+                                u"変換したファイルを確かめることが出来ません。\r\n"
+                                u"元に戻す処理は行いません。",
+                                MessageIcon::Warning));
+        return -1;
+    }
     if (moves.empty()) {
         // Nothing is left that could be taken back, now or later.
         RemoveJournal(folder);

@@ -7,12 +7,14 @@
 // with the reason.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +37,7 @@ struct VolumeKind {
     const char* make;
     const char* unmake;
     bool foldsCase = false;  // names differing only in case are one entry there
+    const char* remount = nullptr;  // unmounts and mounts the same volume again
 };
 void PrintTo(const VolumeKind& v, std::ostream* os) { *os << v.name; }
 
@@ -55,7 +58,8 @@ const VolumeKind kVolumes[] = {
      "truncate -s 64M \"$WORK/img\" && mkfs.exfat \"$WORK/img\" && "
      "losetup -f --show \"$WORK/img\" > \"$WORK/loop\" && mount.exfat-fuse \"$(cat \"$WORK/loop\")\" \"$DIR\"",
      "umount \"$DIR\"; [ -s \"$WORK/loop\" ] && losetup -d \"$(cat \"$WORK/loop\")\"",
-     true},
+     true,
+     "umount \"$DIR\" && mount.exfat-fuse \"$(cat \"$WORK/loop\")\" \"$DIR\""},
     {"bindfs",
      {"bindfs"},
      "mkdir \"$WORK/source\" && bindfs \"$WORK/source\" \"$DIR\"",
@@ -153,6 +157,11 @@ class Mounted {
     Mounted& operator=(const Mounted&) = delete;
 
     bool ok() const { return mounted_; }
+    bool Remount() {
+        std::string output;
+        mounted_ = Shell(kind_.remount, work_, Dir(), output) == 0;
+        return mounted_;
+    }
     const std::string& reason() const { return reason_; }
     fs::path Dir() const { return work_ / "mnt"; }
 
@@ -312,6 +321,67 @@ TEST_P(VolumeTest, BehavesAsTheOrdinaryFolder) {
         EXPECT_EQ(UndoLastRun(folder.Folder(), host, &counts), 0);
         EXPECT_EQ(counts, (RenameCounts{1, 0}));
         EXPECT_EQ(folder.Snapshot(), before);
+    }
+
+    {
+        SCOPED_TRACE("a reverse-order run killed midway, then undone");
+        TempFolder folder;
+        std::vector<std::string> names;
+        for (int i = 0; i < 2000; ++i) names.push_back("f" + std::to_string(10000 + i) + ".txt");
+        folder.Create(names);
+        const Files before = folder.Snapshot();
+        RenameOptions options;
+        options.Folder = folder.Folder();
+        options.Rule = 3;
+        options.WriteLog = 0;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Killed just before its 2,500th rename: every file parked, some at their new names.
+            int renames = 0;
+            platform::SetFaultHook([&renames](platform::FsCall call, std::string_view) {
+                if ((call == platform::FsCall::Rename || call == platform::FsCall::Reserve ||
+                     call == platform::FsCall::Link) &&
+                    ++renames == 2500) {
+                    kill(getpid(), SIGKILL);
+                }
+                return 0;
+            });
+            ScriptedHost childHost;
+            RunRename(options, childHost);
+            _exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        EXPECT_NE(folder.Snapshot(), before);
+        EXPECT_EQ(Contents(folder.Snapshot()), Contents(before)) << "a file was lost";
+        EXPECT_EQ(UndoLastRun(folder.Folder(), host), 0);
+        EXPECT_EQ(folder.Snapshot(), before);
+    }
+
+    if (kind.remount != nullptr) {
+        SCOPED_TRACE("undo after the volume was mounted again");
+        std::optional<TempFolder> folder(std::in_place);
+        folder->Create({"a1.txt", "a2.txt", "b1.txt"});
+        RenameOptions options;
+        options.Folder = folder->Folder();
+        options.Rule = 0;
+        options.TargetText = u"a";
+        options.ReplacementText = u"b";
+        options.WriteLog = 0;
+        ASSERT_EQ(RunRename(options, host), 0);
+        const Files renamed = folder->Snapshot();
+        ASSERT_TRUE(volume.Remount());
+        // FUSE numbers the files anew: undo says why it cannot go on, and renames nothing.
+        EXPECT_TRUE(HasUndo(folder->Folder()));
+        host = {};
+        EXPECT_EQ(UndoLastRun(folder->Folder(), host), -1);
+        EXPECT_EQ(EncodeUtf8Strict(host.LastMessage().text),
+                  "このフォルダのドライブは変換の後で接続し直されたため、"
+                  "変換したファイルを確かめることが出来ません。\r\n元に戻す処理は行いません。");
+        EXPECT_EQ(folder->Snapshot(), renamed);
+        EXPECT_FALSE(HasUndo(folder->Folder()));
     }
 
     for (const RaceCase& c : kRaceCases) {

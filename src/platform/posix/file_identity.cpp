@@ -33,8 +33,12 @@ FsResult posix::FileIdentityAt(AtName entry, FileIdentity& identity) {
 
 FsResult GetFolderIdentity(const std::u16string& folder, FolderIdentity& identity) {
     struct statx status;
-    if (statx(AT_FDCWD, posix::NativePath(folder).c_str(), AT_STATX_SYNC_AS_STAT,
-              STATX_TYPE | STATX_INO | STATX_BTIME, &status) != 0) {
+    const std::string native = posix::NativePath(folder);
+    // The unique mount number (Linux 6.8) is never given again; the older one is reused.
+    constexpr unsigned kUniqueMountId = 0x4000;  // STATX_MNT_ID_UNIQUE
+    if (statx(AT_FDCWD, native.c_str(), AT_STATX_SYNC_AS_STAT,
+              STATX_TYPE | STATX_INO | STATX_BTIME | STATX_MNT_ID | kUniqueMountId,
+              &status) != 0) {
         return FsResult::Failure(errno);
     }
     if (!S_ISDIR(status.stx_mode)) return FsResult::Failure(ENOTDIR);
@@ -45,6 +49,12 @@ FsResult GetFolderIdentity(const std::u16string& folder, FolderIdentity& identit
                            ? 0
                            : static_cast<std::int64_t>(status.stx_btime.tv_sec) * 1000000000 +
                                  static_cast<std::int64_t>(status.stx_btime.tv_nsec);
+    struct statfs volume;
+    identity.mount = (status.stx_mask & (STATX_MNT_ID | kUniqueMountId)) != 0 &&
+                             statfs(native.c_str(), &volume) == 0 &&
+                             volume.f_type == 0x65735546  // FUSE
+                         ? status.stx_mnt_id
+                         : 0;
     return FsResult::Success();
 }
 
