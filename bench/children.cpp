@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "fixtures.h"
 #include "limits.h"
 #include "listup/name_list_writer.h"
+#include "platform/fault_injection.h"
 #include "platform/file_times.h"
 #include "rename/rename_run.h"
 #include "rename/rename_undo.h"
@@ -88,6 +90,25 @@ int EngineUndo(int argc, char** argv) {
     return status == RunStatus::Done && counts.FailedCount == 0 ? 0 : 1;
 }
 
+// The same as engine-rename on a volume that refuses the no-replace flag and hard links
+// (exFAT through FUSE), as the fault seam makes it: the renames go over reservations.
+int EngineRenameReserving(int argc, char** argv) {
+    platform::SetFaultHook([](platform::FsCall call, std::string_view) {
+        return call == platform::FsCall::Rename ? EINVAL : call == platform::FsCall::Link ? EPERM : 0;
+    });
+    return EngineRename(argc, argv);
+}
+
+int LimitRenameReserving(int argc, char** argv) {
+    if (argc != 2) return Usage("limit-rename-reserving");
+    const int dirFd = open(argv[0], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return 1;
+    const std::string pairs = ReadFile(argv[1]);
+    const long failed = limit_rename_pairs_reserving(dirFd, pairs.data(), pairs.size());
+    close(dirFd);
+    return failed == 0 ? 0 : 1;
+}
+
 int LimitRename(int argc, char** argv) {
     if (argc < 2) return Usage("limit-rename");
     const int dirFd = open(argv[0], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -155,6 +176,8 @@ int RunChild(int argc, char** argv) {
     if (command == "engine-rename") return EngineRename(argc - 1, argv + 1);
     if (command == "engine-undo") return EngineUndo(argc - 1, argv + 1);
     if (command == "limit-rename") return LimitRename(argc - 1, argv + 1);
+    if (command == "engine-rename-reserving") return EngineRenameReserving(argc - 1, argv + 1);
+    if (command == "limit-rename-reserving") return LimitRenameReserving(argc - 1, argv + 1);
     if (command == "engine-times") return EngineTimes(argc - 1, argv + 1);
     if (command == "limit-times") return LimitTimes(argc - 1, argv + 1);
     if (command == "engine-names") return EngineNames(argc - 1, argv + 1);

@@ -108,6 +108,44 @@ void RunOneRenameRule(Driver& driver, const Setup& setup, const std::string& fol
     driver.Run(job);
 }
 
+// Rule 0 where the volume has neither the no-replace flag nor hard links, as the fault
+// seam makes it (a real exFAT through FUSE varies too much run to run): the cost per file
+// of renaming over a reservation, against a C loop doing the same calls.
+void RunReservingRename(Driver& driver, const Setup& setup, const std::string& folder,
+                        const std::vector<std::string>& names) {
+    std::vector<NamePair> pairs;
+    for (const std::string& name : names) pairs.push_back({name, "doc" + name.substr(4)});
+    std::vector<std::string> expected;
+    for (const NamePair& pair : pairs) expected.push_back(pair.to);
+    const std::string pairsFile = setup.scratch + "/pairs-reserving";
+    WritePairs(pairsFile, pairs);
+
+    Job job;
+    job.title = "rename, rule 0, volume without no-replace flag and links (" +
+                Grouped(static_cast<std::int64_t>(names.size())) + " empty files)";
+    job.entries = static_cast<std::int64_t>(names.size());
+    job.tools = {
+        {"engine RunRename over reservations",
+         [=] {
+             return Child(setup, {"engine-rename-reserving", folder, "0", ""});
+         },
+         "", 0, false},
+        {"limit reservation loop (C)",
+         [=] {
+             return Child(setup, {"limit-rename-reserving", folder, pairsFile});
+         },
+         "", 1.10, false},
+    };
+    job.before = [=](std::size_t) { ForgetEarlierRuns(setup); };
+    job.after = [=](std::size_t) {
+        std::string wrong = CompareNames(folder, expected);
+        if (wrong.empty() && RenameEach(folder, pairs, true) != 0) wrong = "could not rename back";
+        if (!wrong.empty()) RebuildFlat(folder, names.size());
+        return wrong;
+    };
+    driver.Run(job);
+}
+
 // Rule 3 parks every file under "~<index>" and then gives it its mirror's name; the
 // limit makes the same two passes.
 void RunReverseRule(Driver& driver, const Setup& setup, const std::string& folder,
@@ -367,6 +405,7 @@ void RunRenameJobs(Driver& driver, const Setup& setup) {
     RunOneRenameRule(driver, setup, folder, names, 2);
     RunOneRenameRule(driver, setup, folder, names, 0);
     RunReverseRule(driver, setup, folder, names);
+    RunReservingRename(driver, setup, folder, names);
     RemoveTree(folder);
 }
 

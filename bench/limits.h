@@ -12,6 +12,11 @@ extern "C" {
  * `dir_fd` with renameat2(RENAME_NOREPLACE). Returns the number of failed renames. */
 long limit_rename_pairs(int dir_fd, const char* pairs, size_t size);
 
+/* The same on a volume without the no-replace flag and without hard links: each new name
+ * is reserved by an exclusive create, the file renamed over it, the old name checked
+ * gone. Returns the number of failed renames. */
+long limit_rename_pairs_reserving(int dir_fd, const char* pairs, size_t size);
+
 /* Walks `root` depth first with openat + getdents64, each folder before its contents,
  * and writes to `out_fd` one line per entry that is not hidden (name begins with ".")
  * and is a regular file (`folders` 0) or a folder (`folders` 1): the full path, a "/"

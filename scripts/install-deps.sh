@@ -7,7 +7,8 @@ set -euo pipefail
 run_packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev
               fonts-ipafont-gothic xvfb xauth)
 test_packages=(libgtest-dev clang libclang-rt-dev e2fsprogs
-               exfat-fuse exfatprogs fuse3 xfsprogs btrfs-progs bindfs unionfs-fuse)
+               exfat-fuse exfatprogs fuse3 xfsprogs btrfs-progs bindfs unionfs-fuse
+               sshfs openssh-server)
 
 wanted=("${run_packages[@]}")
 if [[ "${1:-run}" == "test" ]]; then
@@ -23,6 +24,14 @@ if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   sudo=""
   [[ $(id -u) -ne 0 ]] && sudo="sudo"
+  # No service a package brings (sshd) is started here: the volume tests start their own
+  # sshd on a port of their own and stop it again.
+  policy=/usr/sbin/policy-rc.d
+  if [[ ! -e $policy ]]; then
+    printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null
+    $sudo chmod 755 "$policy"
+    trap '$sudo rm -f "$policy"' EXIT
+  fi
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/fs_result.h"
 
@@ -33,6 +34,9 @@ struct FolderIdentity {
     std::uint64_t device = 0;  // as FileIdentity
     std::uint64_t file = 0;
     std::int64_t created = 0;  // ns since 1970 (POSIX); 0: unknown, and always on Windows
+    // Where the volume numbers its files anew with every mount (FUSE), the mount's own
+    // number, which a remount changes; 0 where numbers last.
+    std::uint64_t mount = 0;
 
     bool SameNumber(const FolderIdentity& other) const {
         return device == other.device && file == other.file;
@@ -55,5 +59,15 @@ std::u16string FolderNameKey(std::u16string_view name);
 // The same without a new string, for lookups by the thousand: `name` itself where the
 // platform compares names as they are, or else made in `scratch`, whose storage is reused.
 std::u16string_view FolderNameKey(std::u16string_view name, std::u16string& scratch);
+
+// Whether `folder` takes names differing only in case for one entry, as its volume does
+// (exFAT, FAT, SMB shares, case-folding folders of ext4; always on Windows). Decided once
+// per run, by looking up another spelling of a name in `listed` (the folder's entries)
+// that is not listed itself; where no listed name has a letter, by the kind of volume.
+bool FolderFoldsCase(const std::u16string& folder, const std::vector<std::u16string>& listed);
+// The key of `name` in a folder that folds case (`foldsCase`) or compares names as they
+// are. Windows folds case in every folder.
+std::u16string_view FolderNameKey(std::u16string_view name, std::u16string& scratch,
+                                  bool foldsCase);
 
 }  // namespace rivenor::platform

@@ -35,6 +35,13 @@ inline constexpr std::uint32_t kOpenFolderFlag = 0x02000000;
 // birth time but give no way to set it.
 bool CanSetCreationTime();
 
+// Whether the times of a symbolic link in `folder` can be set without touching what it
+// leads to. FUSE volumes may follow the link whatever they are asked (sshfs does): there
+// a link is better left alone. Windows: always.
+bool LinkTimesSafe(const std::u16string& folder);
+// Tests: every folder answers `safe`, or as its volume does again with nullopt.
+void ForceLinkTimesSafeForTesting(std::optional<bool> safe);
+
 struct FileTimes {
     std::optional<FileTime> creation;  // empty where the file system keeps none
     FileTime lastAccess;

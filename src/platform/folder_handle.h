@@ -53,7 +53,7 @@ public:
     FsResult RenameNoReplace(const NativeNames& names, std::size_t name, std::size_t newName);
     FsResult Identity(const NativeNames& names, std::size_t name, FileIdentity& identity);
 
-    // Names differing only in case are one entry in this folder (see name_case.h): a
+    // Names differing only in case are one entry in this folder (FolderFoldsCase): a
     // rename that changes only the case then finds its own file under the new name.
     void SetFoldsCase(bool foldsCase) { foldsCase_ = foldsCase; }
     // Names that a rename's fallback made and could not remove again (the volume refused

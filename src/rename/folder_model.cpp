@@ -9,7 +9,8 @@
 namespace rivenor {
 
 FolderModel::FolderModel(const std::vector<std::u16string>& names,
-                         const std::vector<int>& holders) {
+                         const std::vector<int>& holders, bool foldsCase)
+    : foldsCase_(foldsCase) {
     std::size_t capacity = 16;
     while (capacity < names.size() * 2 + 2) capacity *= 2;
     slots_.resize(capacity);
@@ -51,8 +52,14 @@ bool FolderModel::Fits(std::u16string_view name) const {
     return nameLimit_ == SIZE_MAX || platform::NameLength(name) <= nameLimit_;
 }
 
+bool FolderModel::SameEntry(std::u16string_view a, std::u16string_view b) const {
+    std::u16string other;
+    return platform::FolderNameKey(a, scratch_, foldsCase_) ==
+           platform::FolderNameKey(b, other, foldsCase_);
+}
+
 std::uint64_t FolderModel::HashOfKey(std::u16string_view name) const {
-    key_ = platform::FolderNameKey(name, scratch_);
+    key_ = platform::FolderNameKey(name, scratch_, foldsCase_);
     return std::hash<std::u16string_view>{}(key_);
 }
 

@@ -23,9 +23,14 @@ class FolderModel {
 
     // Every entry of the folder, borne by `holders` (one per name) or, without, by other
     // entries. When the folder could not be listed, only what is added later is known,
-    // and every other name counts as free.
+    // and every other name counts as free. With `foldsCase`, names differing only in case
+    // are one entry, as in a folder of platform::FolderFoldsCase.
     explicit FolderModel(const std::vector<std::u16string>& names,
-                         const std::vector<int>& holders = {});
+                         const std::vector<int>& holders = {}, bool foldsCase = false);
+
+    bool FoldsCase() const { return foldsCase_; }
+    // Whether the two names stand for one entry.
+    bool SameEntry(std::u16string_view a, std::u16string_view b) const;
 
     // The longest name the folder's volume takes, in platform::NameLength units; without
     // it every length fits.
@@ -55,6 +60,7 @@ class FolderModel {
     void Grow();
 
     std::size_t nameLimit_ = SIZE_MAX;
+    bool foldsCase_ = false;
     std::vector<Slot> slots_;  // a power of two, at most half full
     std::size_t used_ = 0;
     std::vector<char16_t> keys_;  // every key stored so far; a removed one stays unused

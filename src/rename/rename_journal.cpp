@@ -226,10 +226,12 @@ std::u16string JournalPath(const std::u16string& folder) {
     const std::u16string journals = JournalFolder();
     if (journals.empty()) return journals;
     // By the folder's identity, so that a path through a link finds the same journal; by
-    // its spelling only where the folder cannot be looked at.
+    // its spelling where the folder cannot be looked at, or where its number lasts only
+    // until the volume is mounted again (FUSE).
     const std::optional<platform::FolderIdentity> identity = FolderIdentity(folder);
-    const std::u16string name = identity ? Hex16(identity->device) + u"-" + Hex16(identity->file)
-                                         : LegacyJournalName(folder);
+    const std::u16string name = identity && identity->mount == 0
+                                    ? Hex16(identity->device) + u"-" + Hex16(identity->file)
+                                    : LegacyJournalName(folder);
     return journals + platform::PathSeparator() + name + u".journal";
 }
 
@@ -290,6 +292,8 @@ std::optional<Journal> ParseJournal(std::string_view bytes, const std::u16string
                 ParseNumber(f[3], id.created)) {
                 recorded = id;
             }
+        } else if (line.starts_with("M\t")) {
+            if (recorded) ParseNumber(line.substr(2), recorded->mount);
         } else if (line.starts_with("G\t")) {
             std::size_t record = 0;
             if (ParseNumber(line.substr(2), record) && record < journal.Entries.size()) {
@@ -300,6 +304,15 @@ std::optional<Journal> ParseJournal(std::string_view bytes, const std::u16string
         }
     }
     if (lineNumber < 2) return std::nullopt;
+    journal.Remounted = recorded && identity && recorded->mount != 0 &&
+                        recorded->mount != identity->mount;
+    if (journal.Remounted) {
+        // The numbers that would tell the folder are new too: its path as spelt decides.
+        if (platform::FolderNameKey(journal.Folder) != platform::FolderNameKey(folder)) {
+            return std::nullopt;
+        }
+        return journal;
+    }
     if (!Belongs(journal, recorded, folder, identity)) return std::nullopt;
     return journal;
 }
@@ -357,6 +370,11 @@ bool JournalWriter::Open() {
         header += '\t';
         AppendNumber(header, identity->created);
         header += "\r\n";
+        if (identity->mount != 0) {
+            header += "M\t";
+            AppendNumber(header, identity->mount);
+            header += "\r\n";
+        }
     }
     return Write(header);
 }

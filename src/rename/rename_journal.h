@@ -12,7 +12,8 @@
 // is moved there when that path is read.
 //
 // Layout, UTF-8 with CR LF: the line "Rivenor rename journal 1"; "F", tab, the folder;
-// "K", the folder's device, file number and creation time (0: unknown); per rename "R", from, to
+// "K", the folder's device, file number and creation time (0: unknown); "M", tab, the
+// number of the mount, where the volume numbers files per mount; per rename "R", from, to
 // and the identity the file had just before (device, file, size, modified), tab-separated; "O",
 // tab, the number of a record (the first of the file is 0), tab, and one letter per record from
 // there on: "D" done, "X" failed; "G", tab, the number of a record whose file an undo found
@@ -46,6 +47,9 @@ struct Journal {
     std::u16string Folder;
     std::vector<JournalEntry> Entries;
     bool Finished = false;  // its last writer ended cleanly
+    // The folder's volume numbers files anew with every mount (FUSE) and was mounted again
+    // since the journal was written: the identities in it tell nothing any more.
+    bool Remounted = false;
 };
 
 std::string EscapeJournalName(std::u16string_view name);

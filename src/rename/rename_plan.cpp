@@ -45,8 +45,8 @@ std::u16string_view OutcomeText(RenameOutcome outcome) {
 
 FolderModel ModelForRun(const std::vector<std::u16string>& names, bool listed,
                         const std::vector<std::u16string>& targets, std::u16string_view goneName,
-                        std::u16string_view heldName) {
-    FolderModel model(listed ? names : std::vector<std::u16string>{});
+                        std::u16string_view heldName, bool foldsCase) {
+    FolderModel model(listed ? names : std::vector<std::u16string>{}, {}, foldsCase);
     if (!goneName.empty()) model.Remove(goneName);
     // Targets bear their own names; unlisted ones are presumed there, for want of better.
     for (std::size_t i = targets.size(); i-- > 0;) {
@@ -58,11 +58,11 @@ FolderModel ModelForRun(const std::vector<std::u16string>& names, bool listed,
 
 FolderModel ModelForRun(const std::vector<std::u16string>& names,
                         const std::vector<std::uint32_t>& entries, std::u16string_view goneName,
-                        std::u16string_view heldName) {
+                        std::u16string_view heldName, bool foldsCase) {
     // Each target holds its own entry; the first of them, were one listed twice.
     std::vector<int> holders(names.size(), FolderModel::kOther);
     for (std::size_t i = entries.size(); i-- > 0;) holders[entries[i]] = static_cast<int>(i);
-    FolderModel model(names, holders);
+    FolderModel model(names, holders, foldsCase);
     // The old log the run deletes first is never a target.
     if (!goneName.empty()) model.Remove(goneName);
     if (!heldName.empty()) model.Set(heldName, FolderModel::kOther);
@@ -171,7 +171,7 @@ RenameOutcome RenameSequence::Predict(const std::u16string& from, const std::u16
     const std::optional<int> holder = model_.HolderOf(to);
     if (!holder) return RenameOutcome::Renamed;
     // The file's own name: a change of case alone is a rename of that file.
-    if (platform::FolderNameKey(from) == platform::FolderNameKey(to)) return RenameOutcome::Renamed;
+    if (model_.SameEntry(from, to)) return RenameOutcome::Renamed;
     if (*holder == FolderModel::kOther) return RenameOutcome::TakenByOther;
     return moved_[static_cast<std::size_t>(*holder)] ? RenameOutcome::TakenByRenamed
                                                      : RenameOutcome::TakenByWaiting;

@@ -104,6 +104,7 @@ public:
 
     const RenameReport& Result() const { return report_; }
     const std::vector<std::u16string>& Targets() const { return targets_; }
+    bool FoldsCase() const { return model_.FoldsCase(); }
 
 private:
     enum class Phase : std::uint8_t { Rules, Parking, Final, Restore, Done };
@@ -156,13 +157,14 @@ private:
 
 // The model of `folder`'s entries as the renames will meet them: `names` as listed (or,
 // when `listed` is false, the targets alone), without `goneName` (the old log the run
-// deletes first) and with `heldName` (the new log, open while the renames run).
+// deletes first) and with `heldName` (the new log, open while the renames run); names
+// compared ignoring case with `foldsCase` (platform::FolderFoldsCase).
 FolderModel ModelForRun(const std::vector<std::u16string>& names, bool listed,
                         const std::vector<std::u16string>& targets, std::u16string_view goneName,
-                        std::u16string_view heldName);
+                        std::u16string_view heldName, bool foldsCase = false);
 // The same when the folder was listed and target i is names[entries[i]].
 FolderModel ModelForRun(const std::vector<std::u16string>& names,
                         const std::vector<std::uint32_t>& entries, std::u16string_view goneName,
-                        std::u16string_view heldName);
+                        std::u16string_view heldName, bool foldsCase = false);
 
 }  // namespace rivenor

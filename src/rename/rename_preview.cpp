@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/file_identity.h"
 #include "platform/file_system.h"
 #include "rename/rename_checks.h"
 #include "rename/rename_log.h"
@@ -30,9 +31,11 @@ RunStatus PreviewRename(RenameOptions& options, MessageHost& host, RenameReport&
                                      host, entries) != RunStatus::Done) {
         return RunStatus::Stopped;
     }
-    FolderModel model =
-        fromListing ? ModelForRun(listing.Names, entries, goneName, heldName)
-                    : ModelForRun(listing.Names, listing.Listed, targets, goneName, heldName);
+    const bool foldsCase = platform::FolderFoldsCase(options.Folder, listing.Names);
+    FolderModel model = fromListing ? ModelForRun(listing.Names, entries, goneName, heldName,
+                                                  foldsCase)
+                                    : ModelForRun(listing.Names, listing.Listed, targets, goneName,
+                                                  heldName, foldsCase);
     model.SetNameLimit(platform::MaxNameLength(options.Folder));
     // The model has the names now: the targets' own can move out of the listing.
     targets.reserve(targets.size() + entries.size());

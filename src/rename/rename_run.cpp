@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/strings.h"
+#include "platform/file_identity.h"
 #include "platform/process.h"
 #include "rename/rename_checks.h"
 #include "rename/rename_journal.h"
@@ -146,9 +147,11 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
 
     // The open log is never moved, even when it is one of the selected targets.
     const std::u16string heldName = writeLog ? logName : u"";
-    FolderModel model = fromListing
-                            ? ModelForRun(listing.Names, entries, u"", heldName)
-                            : ModelForRun(listing.Names, listing.Listed, targets, u"", heldName);
+    // Asked once for the run, as the preview asks it.
+    const bool foldsCase = platform::FolderFoldsCase(options.Folder, listing.Names);
+    FolderModel model =
+        fromListing ? ModelForRun(listing.Names, entries, u"", heldName, foldsCase)
+                    : ModelForRun(listing.Names, listing.Listed, targets, u"", heldName, foldsCase);
     model.SetNameLimit(platform::MaxNameLength(options.Folder));
     // The model has the names now: the targets' own can move out of the listing.
     targets.reserve(targets.size() + entries.size());

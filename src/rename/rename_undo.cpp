@@ -83,6 +83,12 @@ std::optional<Location> Locate(platform::FolderHandle& folder, const Chain& chai
     return std::nullopt;
 }
 
+// The folder's names, compared as its volume compares them.
+FolderModel FolderModelOf(const std::u16string& folder) {
+    const FolderListing listing = ListFolder(folder);
+    return FolderModel(listing.Names, {}, platform::FolderFoldsCase(folder, listing.Names));
+}
+
 struct Move {
     std::size_t last;  // the chain's last record: later ones go back first
     std::u16string from, to;
@@ -134,12 +140,13 @@ class Undo {
         : folder_(folder),
           moves_(std::move(moves)),
           journal_(folder, JournalWriter::Mode::Continue),
-          model_(ListFolder(folder_).Names),
+          model_(FolderModelOf(folder_)),
           done_(moves_.size(), false),
           firstWaiter_(moves_.size(), kNone),
           nextWaiter_(moves_.size(), kNone),
           progress_(progress, static_cast<std::int32_t>(moves_.size())) {
         handle_.Open(folder_);
+        handle_.SetFoldsCase(model_.FoldsCase());
         for (std::size_t i = 0; i < moves_.size(); ++i)
             model_.Set(moves_[i].from, static_cast<int>(i));
     }
@@ -263,10 +270,12 @@ std::u16string GoneLine(std::int64_t gone) {
 
 // Where each file of the folder's journal is now: those to move back, and the last
 // records of those removed or replaced since. The journal is let go before the renames.
-void FindFiles(const std::u16string& folder, std::vector<Move>& moves,
+// Returns false when the files cannot be told apart any more (a remount renumbered them).
+bool FindFiles(const std::u16string& folder, std::vector<Move>& moves,
                std::vector<std::size_t>& gone) {
     const std::optional<Journal> journal = ReadJournal(folder);
-    if (!journal) return;
+    if (!journal) return true;
+    if (journal->Remounted) return false;
     platform::FolderHandle handle;
     handle.Open(folder);
     for (const Chain& chain : ChainsOf(*journal)) {
@@ -277,6 +286,7 @@ void FindFiles(const std::u16string& folder, std::vector<Move>& moves,
             moves.push_back({chain.last, now->name, chain.original, now->identity});
         }
     }
+    return true;
 }
 
 }  // namespace
@@ -284,6 +294,7 @@ void FindFiles(const std::u16string& folder, std::vector<Move>& moves,
 bool HasUndo(const std::u16string& folder) {
     const std::optional<Journal> journal = ReadJournal(folder);
     if (!journal) return false;
+    if (journal->Remounted) return true;  // to say why it cannot be done
     platform::FolderHandle handle;
     handle.Open(folder);
     const std::vector<Chain> chains = ChainsOf(*journal);
@@ -299,7 +310,15 @@ RunStatus UndoLastRun(const std::u16string& folder, MessageHost& host, RenameCou
                       const UndoProgress& progress) {
     std::vector<Move> moves;
     std::vector<std::size_t> gone;  // last records of the files removed or replaced since
-    FindFiles(folder, moves, gone);
+    if (!FindFiles(folder, moves, gone)) {
+        // Numbers given anew could match other files: nothing is guessed.
+        RemoveJournal(folder);
+        host.ShowMessage(Notice(u"このフォルダのドライブは変換の後で接続し直されたため、"
+                                u"変換したファイルを確かめることが出来ません。\r\n"
+                                u"元に戻す処理は行いません。",
+                                MessageIcon::Warning));
+        return RunStatus::Failed;
+    }
     if (moves.empty()) {
         // Nothing is left that could be taken back, now or later.
         RemoveJournal(folder);

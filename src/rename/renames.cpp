@@ -113,6 +113,7 @@ class Executor {
         : options_(options), sequence_(sequence), journal_(journal), log_(log) {
         // Opened once for the whole run; should it fail, each call goes by full path instead.
         folder_.Open(options.Folder);
+        folder_.SetFoldsCase(sequence.FoldsCase());
     }
 
     std::vector<std::u16string> LeftBehind() const { return folder_.LeftBehind(); }
@@ -234,7 +235,8 @@ class Executor {
     }
 
     std::uint64_t NameHash(std::u16string_view name) {
-        return std::hash<std::u16string_view>{}(platform::FolderNameKey(name, scratch_));
+        return std::hash<std::u16string_view>{}(
+            platform::FolderNameKey(name, scratch_, sequence_.FoldsCase()));
     }
 
     // A hash alike by chance only ends the batch early.

@@ -102,6 +102,31 @@ class ProgressThrottle {
     std::chrono::steady_clock::time_point last_{};
 };
 
+// Whether a link among the targets may have its times set: asked of its folder's volume,
+// once for each run of targets in one folder.
+class LinkGuard {
+  public:
+    bool Allows(const BatchLists& lists, std::size_t i) {
+        const std::size_t entry = lists.TargetList[i];
+        if ((lists.EntryList.AttributesAt(entry) & platform::kAttributeReparsePoint) == 0) {
+            return true;
+        }
+        const std::u16string_view path = lists.EntryList.PathAt(entry);
+        const std::u16string_view folder = path.substr(0, path.rfind(platform::PathSeparator()) + 1);
+        if (!known_ || folder != folder_) {
+            folder_.assign(folder);
+            safe_ = platform::LinkTimesSafe(folder_);
+            known_ = true;
+        }
+        return safe_;
+    }
+
+  private:
+    std::u16string folder_;
+    bool known_ = false;
+    bool safe_ = true;
+};
+
 TimestampResult NothingDone(TimestampHost& host, const char16_t* message, MessageIcon icon) {
     host.ShowMessage(Notice(message, icon));
     TimestampResult result;
@@ -132,7 +157,14 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host,
     TimestampResult result;
     ProgressThrottle throttle(progress, total);
     platform::FileTimesWriter writer;
+    LinkGuard links;
     for (std::int32_t i = 0; i < total; ++i) {
+        if (!links.Allows(lists, static_cast<std::size_t>(i))) {
+            ++result.failed;
+            ++result.linksLeft;
+            throttle.Step(i + 1);
+            continue;
+        }
         // A volume that cannot keep the time gets no further object of the batch.
         if (!Count(result, ChangeObject(writer, lists.TargetPath(i), times, request.OpenFlags),
                    times)) {
@@ -159,6 +191,7 @@ TimestampResult ApplyToObject(const TimestampRequest& request, TimestampHost& ho
 TimestampResult& TimestampResult::operator+=(const TimestampResult& other) {
     changed += other.changed;
     failed += other.failed;
+    linksLeft += other.linksLeft;
     if (other.notStored) {
         notStored = true;
         restored = restored && other.restored;
@@ -269,6 +302,11 @@ std::optional<MessageBoxRequest> TimestampResultMessage(const TimestampResult& r
         text = FormatDecimal(result.failed) + u"件のファイルが該当しましたが、";
         text += kCrLf;
         text += u"変更することが出来ませんでした。";
+    }
+    if (result.linksLeft > 0) {
+        text += kCrLf;
+        text += FormatDecimal(result.linksLeft) +
+                u"件のリンクはこのドライブでは安全に変更出来ないため、変更しませんでした。";
     }
     return Notice(std::move(text), MessageIcon::Warning);
 }

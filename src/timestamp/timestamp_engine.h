@@ -50,6 +50,9 @@ struct TimestampResult {
     bool restored = true;
     std::optional<platform::FileTime> picked{};    // the time given, in UTC
     std::optional<platform::FileTime> storedAs{};  // what the volume kept instead
+    // Links left alone (and counted as failed) where their volume could not promise to
+    // change them and not what they lead to.
+    std::int32_t linksLeft = 0;
 
     std::int32_t matched() const { return changed + failed; }
     TimestampResult& operator+=(const TimestampResult& other);

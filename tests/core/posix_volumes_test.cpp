@@ -1,5 +1,5 @@
 // The volumes a desktop user meets, made for real by the test (as root): exFAT through
-// FUSE on a loop device, tmpfs, XFS and btrfs images, bindfs and unionfs-fuse. One table
+// FUSE on a loop device, tmpfs, XFS and btrfs images, bindfs, sshfs and unionfs-fuse. One table
 // of behaviours runs on each, and must come out as on the ordinary folder of the tests:
 // every rule with its collisions, preview equal to run, undo after a run, the racing
 // other process, timestamps with a link to outside the folder, and a list-up. A volume
@@ -7,16 +7,19 @@
 // with the reason.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/file_identity.h"
 #include "rename/rename_preview.h"
 #include "rename/rename_undo.h"
 #include "rename_race_cases.h"
@@ -33,6 +36,8 @@ struct VolumeKind {
     // Shell commands; $WORK is a scratch folder of the test, $DIR the mount point.
     const char* make;
     const char* unmake;
+    bool foldsCase = false;  // names differing only in case are one entry there
+    const char* remount = nullptr;  // unmounts and mounts the same volume again
 };
 void PrintTo(const VolumeKind& v, std::ostream* os) { *os << v.name; }
 
@@ -52,11 +57,37 @@ const VolumeKind kVolumes[] = {
      {"mkfs.exfat", "mount.exfat-fuse", "losetup"},
      "truncate -s 64M \"$WORK/img\" && mkfs.exfat \"$WORK/img\" && "
      "losetup -f --show \"$WORK/img\" > \"$WORK/loop\" && mount.exfat-fuse \"$(cat \"$WORK/loop\")\" \"$DIR\"",
-     "umount \"$DIR\"; [ -s \"$WORK/loop\" ] && losetup -d \"$(cat \"$WORK/loop\")\""},
+     "umount \"$DIR\"; [ -s \"$WORK/loop\" ] && losetup -d \"$(cat \"$WORK/loop\")\"",
+     true,
+     "umount \"$DIR\" && mount.exfat-fuse \"$(cat \"$WORK/loop\")\" \"$DIR\""},
     {"bindfs",
      {"bindfs"},
      "mkdir \"$WORK/source\" && bindfs \"$WORK/source\" \"$DIR\"",
      "fusermount3 -u \"$DIR\" || umount \"$DIR\""},
+    // sshfs to an sshd of the test's own on 127.0.0.1 (a free port, keys of its own).
+    {"sshfs",
+     {"sshfs", "/usr/sbin/sshd", "ssh-keygen"},
+     "set -e\n"
+     "mkdir -p /run/sshd \"$WORK/ssh\" \"$WORK/remote\"\n"
+     "ssh-keygen -q -t ed25519 -N \"\" -f \"$WORK/ssh/host\"\n"
+     "ssh-keygen -q -t ed25519 -N \"\" -f \"$WORK/ssh/client\"\n"
+     "cp \"$WORK/ssh/client.pub\" \"$WORK/ssh/authorized\"\n"
+     "for try in $(seq 20); do PORT=$((20000 + RANDOM % 40000)); "
+     "(echo > \"/dev/tcp/127.0.0.1/$PORT\") 2>/dev/null || break; done\n"
+     "printf \"%s\\n\" \"Port $PORT\" \"ListenAddress 127.0.0.1\" \"HostKey $WORK/ssh/host\" "
+     "\"AuthorizedKeysFile $WORK/ssh/authorized\" \"PidFile none\" \"StrictModes no\" "
+     "\"PasswordAuthentication no\" \"KbdInteractiveAuthentication no\" "
+     "\"PermitRootLogin prohibit-password\" \"UsePAM no\" \"Subsystem sftp internal-sftp\" "
+     "> \"$WORK/ssh/config\"\n"
+     "/usr/sbin/sshd -D -e -f \"$WORK/ssh/config\" > \"$WORK/ssh/log\" 2>&1 &\n"
+     "echo $! > \"$WORK/ssh/pid\"\n"
+     "for try in $(seq 100); do (echo > \"/dev/tcp/127.0.0.1/$PORT\") 2>/dev/null && break; "
+     "sleep 0.1; done\n"
+     "sshfs -o \"IdentityFile=$WORK/ssh/client,StrictHostKeyChecking=no,"
+     "UserKnownHostsFile=/dev/null,port=$PORT\" \"root@127.0.0.1:$WORK/remote\" \"$DIR\" "
+     "|| { cat \"$WORK/ssh/log\"; exit 1; }",
+     "fusermount3 -u \"$DIR\" || umount \"$DIR\"; "
+     "[ -s \"$WORK/ssh/pid\" ] && kill \"$(cat \"$WORK/ssh/pid\")\""},
     {"unionfs-fuse",
      {"unionfs-fuse"},
      "mkdir \"$WORK/upper\" \"$WORK/lower\" && "
@@ -126,6 +157,11 @@ class Mounted {
     Mounted& operator=(const Mounted&) = delete;
 
     bool ok() const { return mounted_; }
+    bool Remount() {
+        std::string output;
+        mounted_ = Shell(kind_.remount, work_, Dir(), output) == 0;
+        return mounted_;
+    }
     const std::string& reason() const { return reason_; }
     fs::path Dir() const { return work_ / "mnt"; }
 
@@ -144,6 +180,10 @@ struct RunCase {
     std::u16string text;
     std::u16string replacement = u"b";
     std::int16_t deleteBy = 0;
+    // Where names differing only in case are one entry and the outcome differs from the
+    // ordinary folder's: the files afterwards and each target's outcome.
+    Files folded = {};
+    std::vector<RenameOutcome> foldedOutcomes = {};
 };
 
 const RunCase kRunCases[] = {
@@ -154,6 +194,15 @@ const RunCase kRunCases[] = {
     {"reverse order beside a temporary name", {"a", "b", "~2"}, 3, u""},
     {"delete before a delimiter, two targets meeting", {"x_1.txt", "y_1.txt", "z.txt"}, 4, u"_"},
     {"delete by count, onto a bystander", {"ab.txt", "cb.txt", "b.txt"}, 4, u"1", u"", 1},
+    {"a change of case alone", {"readme.txt", "x.txt"}, 0, u"readme", u"README"},
+    {"onto a waiting target's name in another case",
+     {"a.txt", "B.txt"}, 0, u"a", u"b", 0,
+     {{"a.txt", "a.txt"}, {"B.txt", "B.txt"}},
+     {RenameOutcome::Unchanged, RenameOutcome::TakenByWaiting}},
+    {"onto a renamed target's name in another case",
+     {"p_A.txt", "q_a.txt"}, 4, u"_", u"", 0,
+     {{"A.txt", "p_A.txt"}, {"q_a.txt", "q_a.txt"}},
+     {RenameOutcome::Renamed, RenameOutcome::TakenByRenamed}},
 };
 
 struct RunOutcome {
@@ -220,10 +269,17 @@ TEST_P(VolumeTest, BehavesAsTheOrdinaryFolder) {
     for (std::size_t i = 0; i < std::size(kRunCases); ++i) {
         SCOPED_TRACE(kRunCases[i].what);
         const RunOutcome outcome = RunIn(kRunCases[i]);
+        EXPECT_EQ(outcome.preview, outcome.run) << "the preview said otherwise than the run did";
+        if (kind.foldsCase && !kRunCases[i].folded.empty()) {
+            EXPECT_EQ(outcome.files, kRunCases[i].folded);
+            std::vector<RenameOutcome> outcomes;
+            for (const TargetOutcome& target : outcome.run.Targets) outcomes.push_back(target.Outcome);
+            EXPECT_EQ(outcomes, kRunCases[i].foldedOutcomes);
+            continue;
+        }
         EXPECT_EQ(outcome.files, reference[i].files);
         EXPECT_EQ(Contents(outcome.files), Contents(reference[i].files));
         EXPECT_EQ(EncodeUtf8Strict(outcome.summary), EncodeUtf8Strict(reference[i].summary));
-        EXPECT_EQ(outcome.preview, outcome.run) << "the preview said otherwise than the run did";
         EXPECT_EQ(outcome.run, reference[i].run);
     }
 
@@ -246,6 +302,88 @@ TEST_P(VolumeTest, BehavesAsTheOrdinaryFolder) {
         EXPECT_EQ(folder.Snapshot(), before);
     }
 
+    {
+        SCOPED_TRACE("a change of case, and its undo");
+        TempFolder folder;
+        folder.Create({"readme.txt", "notes.txt"});
+        const Files before = folder.Snapshot();
+        EXPECT_EQ(platform::FolderFoldsCase(folder.Folder(), {u"readme.txt", u"notes.txt"}),
+                  kind.foldsCase);
+        RenameOptions options;
+        options.Folder = folder.Folder();
+        options.Rule = RenameRule::Replace;
+        options.TargetText = u"readme";
+        options.ReplacementText = u"README";
+        options.WriteLog = 0;
+        ASSERT_EQ(RunRename(options, host), RunStatus::Done);
+        EXPECT_EQ(folder.Snapshot(), (Files{{"README.txt", "readme.txt"}, {"notes.txt", "notes.txt"}}));
+        RenameCounts counts;
+        EXPECT_EQ(UndoLastRun(folder.Folder(), host, &counts), RunStatus::Done);
+        EXPECT_EQ(counts, (RenameCounts{1, 0}));
+        EXPECT_EQ(folder.Snapshot(), before);
+    }
+
+    {
+        SCOPED_TRACE("a reverse-order run killed midway, then undone");
+        TempFolder folder;
+        std::vector<std::string> names;
+        for (int i = 0; i < 2000; ++i) names.push_back("f" + std::to_string(10000 + i) + ".txt");
+        folder.Create(names);
+        const Files before = folder.Snapshot();
+        RenameOptions options;
+        options.Folder = folder.Folder();
+        options.Rule = RenameRule::Reverse;
+        options.WriteLog = 0;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Killed just before its 2,500th rename: every file parked, some at their new names.
+            int renames = 0;
+            platform::SetFaultHook([&renames](platform::FsCall call, std::string_view) {
+                if ((call == platform::FsCall::Rename || call == platform::FsCall::Reserve ||
+                     call == platform::FsCall::Link) &&
+                    ++renames == 2500) {
+                    kill(getpid(), SIGKILL);
+                }
+                return 0;
+            });
+            ScriptedHost childHost;
+            RunRename(options, childHost);
+            _exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        EXPECT_NE(folder.Snapshot(), before);
+        EXPECT_EQ(Contents(folder.Snapshot()), Contents(before)) << "a file was lost";
+        EXPECT_EQ(UndoLastRun(folder.Folder(), host), RunStatus::Done);
+        EXPECT_EQ(folder.Snapshot(), before);
+    }
+
+    if (kind.remount != nullptr) {
+        SCOPED_TRACE("undo after the volume was mounted again");
+        std::optional<TempFolder> folder(std::in_place);
+        folder->Create({"a1.txt", "a2.txt", "b1.txt"});
+        RenameOptions options;
+        options.Folder = folder->Folder();
+        options.Rule = RenameRule::Replace;
+        options.TargetText = u"a";
+        options.ReplacementText = u"b";
+        options.WriteLog = 0;
+        ASSERT_EQ(RunRename(options, host), RunStatus::Done);
+        const Files renamed = folder->Snapshot();
+        ASSERT_TRUE(volume.Remount());
+        // FUSE numbers the files anew: undo says why it cannot go on, and renames nothing.
+        EXPECT_TRUE(HasUndo(folder->Folder()));
+        host = {};
+        EXPECT_EQ(UndoLastRun(folder->Folder(), host), RunStatus::Failed);
+        EXPECT_EQ(EncodeUtf8Strict(host.LastMessage().text),
+                  "このフォルダのドライブは変換の後で接続し直されたため、"
+                  "変換したファイルを確かめることが出来ません。\r\n元に戻す処理は行いません。");
+        EXPECT_EQ(folder->Snapshot(), renamed);
+        EXPECT_FALSE(HasUndo(folder->Folder()));
+    }
+
     for (const RaceCase& c : kRaceCases) {
         SCOPED_TRACE(c.what);
         RaceStep step = c.step;
@@ -255,7 +393,7 @@ TEST_P(VolumeTest, BehavesAsTheOrdinaryFolder) {
 
     // Timestamps with links to outside the folder, times the volume rounds, a list-up.
     RunTestsOnVolume(
-        "TimestampEngine.LinksChangeThemselvesAndLeadNowhere:"
+        "LinkTimes.ChangeThemselvesAndLeadNowhere:"
         "TimestampEngine.LastWriteCarriesLastAccessAndWholeSeconds:"
         "TimestampEngine.ManyFilesAllChange:"
         "FoldersAndSubfolders/BatchScope.*:"

@@ -221,29 +221,65 @@ TEST_F(TimestampEngine, ImmutableFileCountsAsFailed) {
 
 // A link met in the walk has its own times changed; what it points to, outside the
 // chosen folder, is never touched, and a link to a folder is never walked into.
-TEST_F(TimestampEngine, LinksChangeThemselvesAndLeadNowhere) {
-    TempFolder outside;
-    outside.Create({"file.txt", "folder/inner.txt"});
-    if (!testing::MakeFileLink(outside.path() / "file.txt", temp.path() / "file-link") ||
-        !testing::MakeFolderLink(outside.path() / "folder", temp.path() / "folder-link")) {
-        GTEST_SKIP() << "no symbolic links here";
-    }
-    temp.Create({"a.txt"});
-    SetTimes(outside.Path("file.txt"), kBaseline);
-    SetTimes(outside.Path("folder"), kBaseline);
-    SetTimes(outside.Path("folder/inner.txt"), kBaseline);
-    SetTimes(temp.Folder(), kBaseline);
-    for (const char* name : {"a.txt", "file-link", "folder-link"})
-        SetTimes(temp.Path(name), kBaseline);
+// Links change themselves, never what they lead to; where the volume cannot promise that
+// (FUSE), they are left alone, counted as not changed, and the message says why.
+class LinkTimes : public TimestampEngine {
+  protected:
+    void TearDown() override { platform::ForceLinkTimesSafeForTesting(std::nullopt); }
 
-    const TimestampResult result = ApplyTimestamps(Batch(true, true), host);
+    void Check() {
+        TempFolder outside;
+        outside.Create({"file.txt", "folder/inner.txt"});
+        if (!testing::MakeFileLink(outside.path() / "file.txt", temp.path() / "file-link") ||
+            !testing::MakeFolderLink(outside.path() / "folder", temp.path() / "folder-link")) {
+            GTEST_SKIP() << "no symbolic links here";
+        }
+        temp.Create({"a.txt"});
+        SetTimes(outside.Path("file.txt"), kBaseline);
+        SetTimes(outside.Path("folder"), kBaseline);
+        SetTimes(outside.Path("folder/inner.txt"), kBaseline);
+        SetTimes(temp.Folder(), kBaseline);
+        SetTimes(temp.Path("a.txt"), kBaseline);
+        // Where the volume might follow them, the test leaves the links alone too (sshfs
+        // to this very machine would wait for itself on a link into its own mount).
+        const bool safe = platform::LinkTimesSafe(temp.Folder());
+        if (safe) {
+            for (const char* name : {"file-link", "folder-link"}) SetTimes(temp.Path(name), kBaseline);
+        }
+        const FileTime fileLink = TimesOf(temp.Path("file-link")).lastWrite;
+        const FileTime folderLink = TimesOf(temp.Path("folder-link")).lastWrite;
 
-    EXPECT_EQ(result.changed, 3);
-    EXPECT_EQ(TimesOf(temp.Path("file-link")).lastWrite, kJulyNoonUtc);
-    EXPECT_EQ(TimesOf(temp.Path("folder-link")).lastWrite, kJulyNoonUtc);
-    for (const char* name : {"file.txt", "folder", "folder/inner.txt"}) {
-        EXPECT_EQ(TimesOf(outside.Path(name)).lastWrite, kBaseline) << name;
+        const TimestampResult result = ApplyTimestamps(Batch(true, true), host);
+
+        for (const char* name : {"file.txt", "folder", "folder/inner.txt"}) {
+            EXPECT_EQ(TimesOf(outside.Path(name)).lastWrite, kBaseline) << name;
+        }
+        EXPECT_EQ(TimesOf(temp.Path("a.txt")).lastWrite, kJulyNoonUtc);
+        if (safe) {
+            EXPECT_EQ(result.changed, 3);
+            EXPECT_EQ(TimesOf(temp.Path("file-link")).lastWrite, kJulyNoonUtc);
+            EXPECT_EQ(TimesOf(temp.Path("folder-link")).lastWrite, kJulyNoonUtc);
+            return;
+        }
+        EXPECT_EQ(result.changed, 1);
+        EXPECT_EQ(result.failed, 2);
+        EXPECT_EQ(result.linksLeft, 2);
+        EXPECT_EQ(TimesOf(temp.Path("file-link")).lastWrite, fileLink);
+        EXPECT_EQ(TimesOf(temp.Path("folder-link")).lastWrite, folderLink);
+        const auto message = TimestampResultMessage(result, false);
+        ASSERT_TRUE(message.has_value());
+        EXPECT_EQ(message->text,
+                  u"1件のファイルを変更しましたが、\r\n2件のファイルを変更出来ませんでした。\r\n"
+                  u"2件のリンクはこのドライブでは安全に変更出来ないため、変更しませんでした。");
+        EXPECT_EQ(message->icon, MessageIcon::Warning);
     }
+};
+
+TEST_F(LinkTimes, ChangeThemselvesAndLeadNowhere) { Check(); }
+
+TEST_F(LinkTimes, AreLeftAloneWhereTheVolumeMightFollowThem) {
+    platform::ForceLinkTimesSafeForTesting(false);
+    Check();
 }
 
 TEST_F(TimestampEngine, NothingMatchedIsReportedOnce) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -15,6 +16,8 @@
 namespace rivenor::platform {
 
 namespace {
+
+std::optional<bool> forcedLinkTimesSafe;
 
 FileTime FromStatx(const struct statx_timestamp& t) {
     return FileTimeFromUnix(t.tv_sec, t.tv_nsec);
@@ -91,6 +94,17 @@ TimesSetOutcome ReadBack(int dirFd, const char* name, const FileTimeChange& chan
 }
 
 }  // namespace
+
+bool LinkTimesSafe(const std::u16string& folder) {
+    if (forcedLinkTimesSafe) return *forcedLinkTimesSafe;
+    constexpr long kFuseMagic = 0x65735546;
+    struct statfs volume;
+    const std::string native = folder.empty() ? std::string(".") : posix::NativePath(folder);
+    // Where the volume cannot be asked, the link is not risked either.
+    return statfs(native.c_str(), &volume) == 0 && volume.f_type != kFuseMagic;
+}
+
+void ForceLinkTimesSafeForTesting(std::optional<bool> safe) { forcedLinkTimesSafe = safe; }
 
 bool CanSetCreationTime() { return false; }
 

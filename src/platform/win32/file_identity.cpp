@@ -63,4 +63,11 @@ std::u16string_view FolderNameKey(std::u16string_view name, std::u16string& scra
     return scratch;
 }
 
+// NTFS and FAT compare names ignoring case, and so does every share Windows maps.
+bool FolderFoldsCase(const std::u16string&, const std::vector<std::u16string>&) { return true; }
+
+std::u16string_view FolderNameKey(std::u16string_view name, std::u16string& scratch, bool) {
+    return FolderNameKey(name, scratch);
+}
+
 }  // namespace rivenor::platform

@@ -64,9 +64,16 @@ private:
     bool known_;
 };
 
+std::optional<bool> forcedLinkTimesSafe;
+
 }  // namespace
 
 bool CanSetCreationTime() { return true; }
+
+// FILE_FLAG_OPEN_REPARSE_POINT opens the link itself on every Windows volume.
+bool LinkTimesSafe(const std::u16string&) { return forcedLinkTimesSafe.value_or(true); }
+
+void ForceLinkTimesSafeForTesting(std::optional<bool> safe) { forcedLinkTimesSafe = safe; }
 
 FileTimesHandle::~FileTimesHandle() { Close(); }
 
