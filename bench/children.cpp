@@ -25,7 +25,7 @@ namespace {
 
 // Answers every question Yes and drops every message, so only the engine's work counts.
 class YesRenameHost : public RenameHost {
-  public:
+public:
     int ShowMessage(const MessageBoxRequest& request) override {
         return request.buttons == MessageButtons::YesNo ? kAnswerYes : kAnswerOk;
     }
@@ -34,7 +34,7 @@ class YesRenameHost : public RenameHost {
 };
 
 class YesTimestampHost : public TimestampHost {
-  public:
+public:
     int ShowMessage(const MessageBoxRequest& request) override {
         return request.buttons == MessageButtons::YesNo ? kAnswerYes : kAnswerOk;
     }
@@ -42,7 +42,7 @@ class YesTimestampHost : public TimestampHost {
 };
 
 class YesNameListHost : public NameListHost {
-  public:
+public:
     int ShowMessage(const MessageBoxRequest& request) override {
         return request.buttons == MessageButtons::YesNo ? kAnswerYes : kAnswerOk;
     }
@@ -50,7 +50,7 @@ class YesNameListHost : public NameListHost {
 };
 
 class IgnoredCaption : public CaptionSink {
-  public:
+public:
     std::u16string Caption() const override { return u"Rivenor"; }
     void SetCaption(std::u16string_view) override {}
 };
@@ -94,7 +94,9 @@ int EngineUndo(int argc, char** argv) {
 // (exFAT through FUSE), as the fault seam makes it: the renames go over reservations.
 int EngineRenameReserving(int argc, char** argv) {
     platform::SetFaultHook([](platform::FsCall call, std::string_view) {
-        return call == platform::FsCall::Rename ? EINVAL : call == platform::FsCall::Link ? EPERM : 0;
+        return call == platform::FsCall::Rename ? EINVAL
+               : call == platform::FsCall::Link ? EPERM
+                                                : 0;
     });
     return EngineRename(argc, argv);
 }

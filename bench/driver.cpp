@@ -55,16 +55,18 @@ std::vector<double> JobResult::RatiosToEngine(std::size_t tool) const {
     for (std::size_t round = 0; round < engine.samples.size(); ++round) {
         const auto& mine = engine.samples[round];
         const auto& theirs = tools[tool].samples[round];
-        if (mine && theirs && theirs->seconds > 0) ratios.push_back(mine->seconds / theirs->seconds);
+        if (mine && theirs && theirs->seconds > 0)
+            ratios.push_back(mine->seconds / theirs->seconds);
     }
     return ratios;
 }
 
 void Driver::PrintHeader(const std::string& title) const {
     std::printf("%s\n", title.c_str());
-    std::printf("%d measured rounds after %d warm-up round(s); the tools take turns, each round "
-                "starting with the next one.\n\n",
-                rounds_, warmups_);
+    std::printf(
+        "%d measured rounds after %d warm-up round(s); the tools take turns, each round "
+        "starting with the next one.\n\n",
+        rounds_, warmups_);
     PrintRow("job / tool", "median", "per entry", "engine/tool", "(min-max)", "peak mem", "goal");
 }
 
@@ -155,7 +157,8 @@ void Driver::PrintRows(const Job& job, const JobResult& result) {
             medianText = Seconds(median.value());
             peak = Megabytes(runs.PeakKb());
             if (job.entries > 0) {
-                perEntry = Format("%.2f us", median.value() * 1e6 / static_cast<double>(job.entries));
+                perEntry =
+                    Format("%.2f us", median.value() * 1e6 / static_cast<double>(job.entries));
             }
         }
         PrintRow(tool.label, medianText, perEntry, isEngine ? "" : ratioText, spread, peak, goal);

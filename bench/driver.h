@@ -44,8 +44,8 @@ struct JobResult {
 
 struct Job {
     std::string title;
-    std::int64_t entries = 0;     // for the per-entry figure
-    bool hasEngine = true;        // tools[0] is the engine
+    std::int64_t entries = 0;  // for the per-entry figure
+    bool hasEngine = true;     // tools[0] is the engine
     std::vector<Tool> tools;
     std::function<void(std::size_t tool)> before;        // untimed, before each run
     std::function<std::string(std::size_t tool)> after;  // untimed; what went wrong, or ""

@@ -69,7 +69,8 @@ void RemoveContents(int dirFd) {
         }
     }
     for (const std::string& name : folders) {
-        const int sub = openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int sub =
+            openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (sub >= 0) RemoveContents(sub);
         unlinkat(dirFd, name.c_str(), AT_REMOVEDIR);
     }
@@ -80,8 +81,8 @@ void RemoveContents(int dirFd) {
 
 ScratchFolder::ScratchFolder(bool keep) : keep_(keep) {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                          "/rivenor-bench.XXXXXX";
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/rivenor-bench.XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) Fail(pattern);
     path_ = pattern;
 }

@@ -122,9 +122,8 @@ int main(int argc, char** argv) {
         const bool met = wrong.empty() && median < kGoalSeconds;
         allMet = allMet && met;
         allRan = allRan && wrong.empty();
-        std::printf("  %-52s %8.3f s  goal < %.2f s  %s%s\n", c.title.c_str(), median,
-                    kGoalSeconds, met ? "met" : "NOT met",
-                    wrong.empty() ? "" : ("; wrong: " + wrong).c_str());
+        std::printf("  %-52s %8.3f s  goal < %.2f s  %s%s\n", c.title.c_str(), median, kGoalSeconds,
+                    met ? "met" : "NOT met", wrong.empty() ? "" : ("; wrong: " + wrong).c_str());
     }
     std::printf("Goals\n  %-8s each fill under %.2f s\n", allMet ? "met" : "NOT met", kGoalSeconds);
     std::fflush(stdout);

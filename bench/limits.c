@@ -44,13 +44,15 @@ long limit_rename_pairs_reserving(int dir_fd, const char* pairs, size_t size) {
         const char* from = pairs;
         const char* to = from + strlen(from) + 1;
         pairs = to + strlen(to) + 1;
-        const int fd = openat(dir_fd, to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0);
+        const int fd = openat(dir_fd, to,
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0);
         struct stat st;
         if (fd < 0) {
             ++failed;
             continue;
         }
-        const int ok = fstat(fd, &st) == 0 && st.st_size == 0 && renameat(dir_fd, from, dir_fd, to) == 0;
+        const int ok =
+            fstat(fd, &st) == 0 && st.st_size == 0 && renameat(dir_fd, from, dir_fd, to) == 0;
         close(fd);
         if (!ok || fstatat(dir_fd, from, &st, AT_SYMLINK_NOFOLLOW) == 0) ++failed;
     }

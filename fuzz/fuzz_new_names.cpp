@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.DeleteSide = input.Byte() % 2;
     options.IncludeDelimiter = input.Byte() % 2;
     const int digits = input.Byte() % 10;
-    options.DigitsText = digits == 0 ? u"" : std::u16string(1, static_cast<char16_t>(u'0' + digits));
+    options.DigitsText =
+        digits == 0 ? u"" : std::u16string(1, static_cast<char16_t>(u'0' + digits));
     const int count = 1 + input.Byte() % 9;
     const std::int32_t converted = input.Byte() * 1000 + input.Byte();
     options.TargetText = input.Text(16);

@@ -11,8 +11,8 @@ using namespace rivenor;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Input input(data, size);
-    static const char16_t* const keys[] = {u"Switch", u"SubFolder", u"Log_Output",
-                                           u"C_RecentFile1", u"W_RecentFile4"};
+    static const char16_t* const keys[] = {u"Switch", u"SubFolder", u"Log_Output", u"C_RecentFile1",
+                                           u"W_RecentFile4"};
     const char16_t* key = keys[input.Byte() % 5];
     const char16_t* other = keys[input.Byte() % 5];
     std::u16string value;

@@ -25,14 +25,16 @@ bool Refuse(MessageHost& host, std::u16string_view message, InputField focus) {
 
 bool CheckNameListInputs(const std::u16string& folder, const std::u16string& outputFile,
                          MessageHost& host) {
-    if (folder.empty()) return Refuse(host, u"フォルダ名を入力して下さい。", InputField::ListedFolder);
+    if (folder.empty())
+        return Refuse(host, u"フォルダ名を入力して下さい。", InputField::ListedFolder);
     const std::u16string resolved = ResolvePathInput(folder);
     const bool exists = platform::PathExists(resolved);
     const bool isFolder = platform::IsFolder(resolved);
     if (!exists || !isFolder) {
         return Refuse(host, u"有効なフォルダ名を入力して下さい。", InputField::ListedFolder);
     }
-    if (outputFile.empty()) return Refuse(host, u"ファイル名を入力して下さい。", InputField::ListFile);
+    if (outputFile.empty())
+        return Refuse(host, u"ファイル名を入力して下さい。", InputField::ListFile);
     if (!platform::PathExists(ResolvePathInput(FolderPart(outputFile)))) {
         return Refuse(host, u"有効なフォルダの下に指定して下さい。", InputField::ListFile);
     }

@@ -136,8 +136,7 @@ NameListLines ListNames(const std::u16string& folder, std::int16_t listKind,
     return lines;
 }
 
-RunStatus WriteNameList(const NameListRequest& request, CaptionSink& caption,
-                              NameListHost& host) {
+RunStatus WriteNameList(const NameListRequest& request, CaptionSink& caption, NameListHost& host) {
     // Resolved once, so the file asked about is the file written.
     const std::u16string outputPath = ResolveOutputPathInput(request.OutputFile);
     if (platform::PathExists(outputPath)) {

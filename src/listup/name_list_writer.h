@@ -42,8 +42,7 @@ public:
 // One run; every outcome has been reported to the user when it returns: Done once the list
 // is written, NothingFound, Declined (the overwrite question), Failed (with Err=), or
 // Stopped when the window closed meanwhile (nothing written or shown).
-RunStatus WriteNameList(const NameListRequest& request, CaptionSink& caption,
-                              NameListHost& host);
+RunStatus WriteNameList(const NameListRequest& request, CaptionSink& caption, NameListHost& host);
 
 // The list lines of a run, already in the system code page, each ending with CR LF.
 struct NameListLines {

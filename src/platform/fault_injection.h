@@ -9,19 +9,19 @@
 namespace rivenor::platform {
 
 enum class FsCall {
-    Rename,       // rename without replace (renameat2 / MoveFileExW)
-    Link,         // hard link used by the rename fallback
-    Unlink,       // delete a file or name
-    OpenDir,      // open a folder for listing
-    CreateFile,   // create or truncate a file for writing
-    OpenRead,     // open an existing file for reading
-    Write,        // write bytes to an open file
-    Sync,         // flush a file to disk
-    Replace,      // move a finished temporary file over its destination
-    SetTimes,     // set file times
-    GetTimes,     // read file times
-    Reserve,      // create a new name exclusively, for a rename to go over it
-    RenameOver,   // a rename onto the run's own reservation of the new name
+    Rename,      // rename without replace (renameat2 / MoveFileExW)
+    Link,        // hard link used by the rename fallback
+    Unlink,      // delete a file or name
+    OpenDir,     // open a folder for listing
+    CreateFile,  // create or truncate a file for writing
+    OpenRead,    // open an existing file for reading
+    Write,       // write bytes to an open file
+    Sync,        // flush a file to disk
+    Replace,     // move a finished temporary file over its destination
+    SetTimes,    // set file times
+    GetTimes,    // read file times
+    Reserve,     // create a new name exclusively, for a rename to go over it
+    RenameOver,  // a rename onto the run's own reservation of the new name
 };
 
 // Returns 0 to let the call go through, or an error number that the call then fails with.

@@ -60,7 +60,7 @@ enum class TimesAccess { Read, ReadWrite };
 // A file or folder opened to read or set its times. A symbolic link is never followed:
 // the link's own times are read and set.
 class FileTimesHandle {
-  public:
+public:
     FileTimesHandle() = default;
     ~FileTimesHandle();
     FileTimesHandle(const FileTimesHandle&) = delete;
@@ -76,7 +76,7 @@ class FileTimesHandle {
     void Close();
     bool IsOpen() const { return open_; }
 
-  private:
+private:
     std::string nativePath_;
     TimesAccess access_ = TimesAccess::Read;
     bool open_ = false;
@@ -116,7 +116,7 @@ struct TimesSetOutcome {
 // once per volume instead of once per object; when it is, that object's old times are
 // put back. A folder is taken as possibly a volume of its own (a mount point).
 class FileTimesWriter {
-  public:
+public:
     FileTimesWriter() = default;
     ~FileTimesWriter();
     FileTimesWriter(const FileTimesWriter&) = delete;
@@ -125,7 +125,7 @@ class FileTimesWriter {
     TimesSetOutcome Set(const std::u16string& path, std::uint32_t openFlags,
                         const FileTimeChange& change);
 
-  private:
+private:
     std::string folder_;
     std::intptr_t folderHandle_ = -1;
     std::optional<std::uint64_t> folderVolume_;  // the volume of the folder kept open

@@ -60,7 +60,9 @@ public:
         const Block& block = blocks_.front();
         const std::uint32_t start = front_ == 0 ? 0 : block.ends[front_ - 1] & ~kWide;
         const std::uint32_t end = block.ends[front_] & ~kWide;
-        const auto byte = [&](std::uint32_t i) { return static_cast<unsigned char>(block.bytes[i]); };
+        const auto byte = [&](std::uint32_t i) {
+            return static_cast<unsigned char>(block.bytes[i]);
+        };
         if ((block.ends[front_] & kWide) == 0) {
             for (std::uint32_t i = start; i < end; ++i) out.push_back(byte(i));
         } else {
@@ -79,7 +81,8 @@ public:
 private:
     struct Block {
         std::string bytes;
-        std::vector<std::uint32_t> ends;  // end offset of each name, kWide for two bytes a character
+        std::vector<std::uint32_t>
+            ends;  // end offset of each name, kWide for two bytes a character
         std::vector<std::uint32_t> attributes;
     };
     static constexpr std::size_t kBlockEntries = 1024;

@@ -29,7 +29,7 @@ struct Line {
 };
 
 class LineReader {
-  public:
+public:
     explicit LineReader(std::string_view text)
         : text_(text), nextCr_(Find('\r')), nextLf_(Find('\n')) {}
 
@@ -45,14 +45,15 @@ class LineReader {
         if (line.next < text_.size()) {
             // CR LF is one line end; "not found" is text_.size(), which must not pass
             // for the LF after a CR that ends the file.
-            const bool crLf = line.end == nextCr_ && nextLf_ == nextCr_ + 1 && nextLf_ < text_.size();
+            const bool crLf =
+                line.end == nextCr_ && nextLf_ == nextCr_ + 1 && nextLf_ < text_.size();
             line.next += crLf ? 2 : 1;
         }
         pos_ = line.next;
         return true;
     }
 
-  private:
+private:
     std::size_t Find(char c) const {
         const void* found = std::memchr(text_.data() + pos_, c, text_.size() - pos_);
         return found == nullptr ? text_.size() : static_cast<const char*>(found) - text_.data();

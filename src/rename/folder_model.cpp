@@ -8,8 +8,8 @@
 
 namespace rivenor {
 
-FolderModel::FolderModel(const std::vector<std::u16string>& names,
-                         const std::vector<int>& holders, bool foldsCase)
+FolderModel::FolderModel(const std::vector<std::u16string>& names, const std::vector<int>& holders,
+                         bool foldsCase)
     : foldsCase_(foldsCase) {
     std::size_t capacity = 16;
     while (capacity < names.size() * 2 + 2) capacity *= 2;

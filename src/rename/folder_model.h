@@ -18,7 +18,7 @@ namespace rivenor {
 // one buffer, which keeps a lookup to a cache line or two and a run of thousands of files
 // to a handful of allocations.
 class FolderModel {
-  public:
+public:
     static constexpr int kOther = -1;
 
     // Every entry of the folder, borne by `holders` (one per name) or, without, by other
@@ -42,7 +42,7 @@ class FolderModel {
     void Remove(std::u16string_view name);
     void Move(std::u16string_view from, std::u16string_view to);
 
-  private:
+private:
     static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
     struct Slot {
         std::uint64_t hash = 0;

@@ -27,7 +27,8 @@ RunStatus CheckDeleteInputs(RenameOptions& options, MessageHost& host) {
 RunStatus CheckTextInputs(RenameOptions& options, MessageHost& host) {
     options.DigitsText = NormalizedNumberText(options.DigitsText);
     if (options.TargetText.empty() && options.Rule != RenameRule::Renumber) {
-        const std::u16string label = options.Rule == RenameRule::Replace ? u"対象文字列" : u"追加文字列";
+        const std::u16string label =
+            options.Rule == RenameRule::Replace ? u"対象文字列" : u"追加文字列";
         return Refuse(host, label + u"を入力してください。", InputField::RuleText);
     }
     const bool textGoesFirst = (options.Rule == RenameRule::Add && options.AddPosition == 0) ||

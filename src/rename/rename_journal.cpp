@@ -304,8 +304,8 @@ std::optional<Journal> ParseJournal(std::string_view bytes, const std::u16string
         }
     }
     if (lineNumber < 2) return std::nullopt;
-    journal.Remounted = recorded && identity && recorded->mount != 0 &&
-                        recorded->mount != identity->mount;
+    journal.Remounted =
+        recorded && identity && recorded->mount != 0 && recorded->mount != identity->mount;
     if (journal.Remounted) {
         // The numbers that would tell the folder are new too: its path as spelt decides.
         if (platform::FolderNameKey(journal.Folder) != platform::FolderNameKey(folder)) {

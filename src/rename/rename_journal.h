@@ -64,7 +64,7 @@ std::u16string JournalPath(const std::u16string& folder);
 std::optional<Journal> ReadJournal(const std::u16string& folder);
 
 class JournalWriter {
-  public:
+public:
     enum class Mode : std::uint8_t {
         NewRun,   // replaces the folder's journal, or continues it when it was left unfinished
         Continue  // always continues the folder's journal (the undo records its own renames)
@@ -104,7 +104,7 @@ class JournalWriter {
     bool Failed() const { return failed_; }
     const std::u16string& Path() const { return path_; }
 
-  private:
+private:
     bool Open();
     bool Write(std::string_view bytes);
     // The outcomes not written yet, as a line of their own (empty when there are none).

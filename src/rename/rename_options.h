@@ -30,18 +30,18 @@ struct RenameOptions {
     std::u16string Folder;               // ends with the path separator
     std::vector<FileEntry> FileEntries;  // the file list, in list order
     RenameRule Rule = RenameRule::Replace;
-    bool RuleButtonsEnabled = true;      // false while the lock is on
-    std::int16_t ExtensionScope = 0;     // rule 0: 0 name without extension, 1 extension only
-    std::int16_t AddPosition = 0;        // rule 1: 0 at the front, 1 at the end
-    std::u16string TargetText;           // Text1
-    std::u16string ReplacementText;      // Text2
-    std::u16string DigitsText;           // Text3, written back normalised
-    std::u16string DeleteText;           // Text4, written back normalised
-    std::u16string ExtensionFilter;      // Text5, written back trimmed
-    std::int16_t DeleteBy = 0;           // rule 4: 0 by delimiter, 1 by character count
-    std::int16_t DeleteSide = 0;         // rule 4: 0 the part before, 1 the part after
-    std::int16_t IncludeDelimiter = 1;   // check box value of Check1
-    std::int16_t WriteLog = 1;           // check box value of Check5
+    bool RuleButtonsEnabled = true;     // false while the lock is on
+    std::int16_t ExtensionScope = 0;    // rule 0: 0 name without extension, 1 extension only
+    std::int16_t AddPosition = 0;       // rule 1: 0 at the front, 1 at the end
+    std::u16string TargetText;          // Text1
+    std::u16string ReplacementText;     // Text2
+    std::u16string DigitsText;          // Text3, written back normalised
+    std::u16string DeleteText;          // Text4, written back normalised
+    std::u16string ExtensionFilter;     // Text5, written back trimmed
+    std::int16_t DeleteBy = 0;          // rule 4: 0 by delimiter, 1 by character count
+    std::int16_t DeleteSide = 0;        // rule 4: 0 the part before, 1 the part after
+    std::int16_t IncludeDelimiter = 1;  // check box value of Check1
+    std::int16_t WriteLog = 1;          // check box value of Check5
 };
 
 class RenameHost : public MessageHost {

@@ -32,10 +32,10 @@ RunStatus PreviewRename(RenameOptions& options, MessageHost& host, RenameReport&
         return RunStatus::Stopped;
     }
     const bool foldsCase = platform::FolderFoldsCase(options.Folder, listing.Names);
-    FolderModel model = fromListing ? ModelForRun(listing.Names, entries, goneName, heldName,
-                                                  foldsCase)
-                                    : ModelForRun(listing.Names, listing.Listed, targets, goneName,
-                                                  heldName, foldsCase);
+    FolderModel model =
+        fromListing
+            ? ModelForRun(listing.Names, entries, goneName, heldName, foldsCase)
+            : ModelForRun(listing.Names, listing.Listed, targets, goneName, heldName, foldsCase);
     model.SetNameLimit(platform::MaxNameLength(options.Folder));
     // The model has the names now: the targets' own can move out of the listing.
     targets.reserve(targets.size() + entries.size());

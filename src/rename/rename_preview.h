@@ -8,8 +8,8 @@
 
 #include "common/host.h"
 #include "common/run_status.h"
-#include "rename/rename_plan.h"
 #include "rename/rename_options.h"
+#include "rename/rename_plan.h"
 
 namespace rivenor {
 

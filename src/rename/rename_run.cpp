@@ -132,9 +132,8 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
     FolderListing listing = ListFolder(options.Folder);
     const bool fromListing = targets.empty();
     std::vector<std::uint32_t> entries;  // where each target is in the listing
-    if (fromListing &&
-        TargetEntries(options.Folder, listing, options.ExtensionFilter, u"", host, entries) !=
-            RunStatus::Done) {
+    if (fromListing && TargetEntries(options.Folder, listing, options.ExtensionFilter, u"", host,
+                                     entries) != RunStatus::Done) {
         return RunStatus::Stopped;
     }
 

@@ -92,16 +92,17 @@ FolderListing ListFolder(const std::u16string& folder) {
 }
 
 RunStatus ListFolderTargets(const std::u16string& folder, std::u16string_view extensionFilter,
-                               MessageHost& host, std::vector<std::u16string>& targetNames) {
+                            MessageHost& host, std::vector<std::u16string>& targetNames) {
     return TargetsFromListing(folder, ListFolder(folder), extensionFilter, u"", host, targetNames);
 }
 
 RunStatus TargetsFromListing(const std::u16string& folder, const FolderListing& listing,
-                                std::u16string_view extensionFilter, std::u16string_view goneName,
-                                MessageHost& host, std::vector<std::u16string>& targetNames) {
+                             std::u16string_view extensionFilter, std::u16string_view goneName,
+                             MessageHost& host, std::vector<std::u16string>& targetNames) {
     targetNames.clear();
     std::vector<std::uint32_t> entries;
-    const RunStatus status = TargetEntries(folder, listing, extensionFilter, goneName, host, entries);
+    const RunStatus status =
+        TargetEntries(folder, listing, extensionFilter, goneName, host, entries);
     if (status != RunStatus::Done) return status;
     targetNames.reserve(entries.size());
     for (const std::uint32_t entry : entries) targetNames.push_back(listing.Names[entry]);
@@ -109,8 +110,8 @@ RunStatus TargetsFromListing(const std::u16string& folder, const FolderListing& 
 }
 
 RunStatus TargetEntries(const std::u16string& folder, const FolderListing& listing,
-                           std::u16string_view extensionFilter, std::u16string_view goneName,
-                           MessageHost& host, std::vector<std::uint32_t>& entries) {
+                        std::u16string_view extensionFilter, std::u16string_view goneName,
+                        MessageHost& host, std::vector<std::uint32_t>& entries) {
     entries.clear();
     if (!listing.Listed) {
         // The user has confirmed the run by now; a silent stop would look like success.

@@ -40,16 +40,16 @@ FolderListing ListFolder(const std::u16string& folder);
 // file matches, Stopped for more files than one run can count, Failed for a folder that
 // cannot be read.
 RunStatus ListFolderTargets(const std::u16string& folder, std::u16string_view extensionFilter,
-                               MessageHost& host, std::vector<std::u16string>& targetNames);
+                            MessageHost& host, std::vector<std::u16string>& targetNames);
 
 // The same from a listing already made, leaving out `goneName` (a file the run deletes
 // before it lists the folder), or empty.
 RunStatus TargetsFromListing(const std::u16string& folder, const FolderListing& listing,
-                                std::u16string_view extensionFilter, std::u16string_view goneName,
-                                MessageHost& host, std::vector<std::u16string>& targetNames);
+                             std::u16string_view extensionFilter, std::u16string_view goneName,
+                             MessageHost& host, std::vector<std::u16string>& targetNames);
 // The same as the places of the targets in the listing's Names, in target order.
 RunStatus TargetEntries(const std::u16string& folder, const FolderListing& listing,
-                           std::u16string_view extensionFilter, std::u16string_view goneName,
-                           MessageHost& host, std::vector<std::uint32_t>& entries);
+                        std::u16string_view extensionFilter, std::u16string_view goneName,
+                        MessageHost& host, std::vector<std::uint32_t>& entries);
 
 }  // namespace rivenor

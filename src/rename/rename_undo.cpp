@@ -97,7 +97,7 @@ struct Move {
 
 // Reports at most once per interval, and at the start and the end.
 class ProgressThrottle {
-  public:
+public:
     ProgressThrottle(const UndoProgress& progress, std::int32_t total)
         : progress_(progress),
           total_(total),
@@ -111,7 +111,7 @@ class ProgressThrottle {
         if (active_ && reported_ != total_) Report(total_);
     }
 
-  private:
+private:
     void Report(std::int32_t done) {
         last_ = Now();
         reported_ = done;
@@ -135,7 +135,7 @@ class ProgressThrottle {
 // the rest are cycles: one file of the first is parked. Each file is tried a bounded
 // number of times, so the whole undo costs O(n log n) and about one rename a file.
 class Undo {
-  public:
+public:
     Undo(const std::u16string& folder, std::vector<Move> moves, const UndoProgress& progress)
         : folder_(folder),
           moves_(std::move(moves)),
@@ -169,7 +169,7 @@ class Undo {
 
     JournalWriter& Journal() { return journal_; }
 
-  private:
+private:
     // The file still to go back that bears the old name of `i`, if any.
     std::size_t Blocker(std::size_t i) const {
         const std::optional<int> holder = model_.HolderOf(moves_[i].to);
@@ -313,10 +313,11 @@ RunStatus UndoLastRun(const std::u16string& folder, MessageHost& host, RenameCou
     if (!FindFiles(folder, moves, gone)) {
         // Numbers given anew could match other files: nothing is guessed.
         RemoveJournal(folder);
-        host.ShowMessage(Notice(u"このフォルダのドライブは変換の後で接続し直されたため、"
-                                u"変換したファイルを確かめることが出来ません。\r\n"
-                                u"元に戻す処理は行いません。",
-                                MessageIcon::Warning));
+        host.ShowMessage(
+            Notice(u"このフォルダのドライブは変換の後で接続し直されたため、"
+                   u"変換したファイルを確かめることが出来ません。\r\n"
+                   u"元に戻す処理は行いません。",
+                   MessageIcon::Warning));
         return RunStatus::Failed;
     }
     if (moves.empty()) {

@@ -41,7 +41,7 @@ bool HasUndo(const std::u16string& folder);
 // removed or replaced. NothingFound when nothing is left to take back, Declined when the
 // user said No; Done after the summary, with `counts` (of the files tried) filled.
 RunStatus UndoLastRun(const std::u16string& folder, MessageHost& host,
-                         RenameCounts* counts = nullptr, const UndoProgress& progress = {});
+                      RenameCounts* counts = nullptr, const UndoProgress& progress = {});
 
 // The caption during an undo: "元に戻し中・・・ 1,234／50,000".
 std::u16string UndoProgressCaption(std::int32_t done, std::int32_t total);

@@ -107,7 +107,7 @@ constexpr std::size_t kMostAhead = 64;
 // tried, and are planned anew. The loops around the system calls touch nothing but the
 // converted names and a small record per step.
 class Executor {
-  public:
+public:
     Executor(const RenameOptions& options, RenameSequence& sequence, JournalWriter& journal,
              RenameLog* log)
         : options_(options), sequence_(sequence), journal_(journal), log_(log) {
@@ -131,7 +131,7 @@ class Executor {
         return std::move(keptParked_);
     }
 
-  private:
+private:
     struct Step {
         bool planned;   // the model expects it to be renamed
         bool restore;   // a parked target back to its own name

@@ -12,8 +12,8 @@
 #include "platform/folder_handle.h"
 #include "rename/rename_journal.h"
 #include "rename/rename_log.h"
-#include "rename/rename_plan.h"
 #include "rename/rename_options.h"
+#include "rename/rename_plan.h"
 
 namespace rivenor {
 

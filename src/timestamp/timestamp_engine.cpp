@@ -66,7 +66,7 @@ bool Count(TimestampResult& result, const platform::TimesSetOutcome& outcome,
 
 // Reports the start, then at most once per interval, then the end.
 class ProgressThrottle {
-  public:
+public:
     ProgressThrottle(const TimestampProgress& progress, std::int32_t total)
         : progress_(progress), total_(total) {
         if (!progress_.report) return;
@@ -86,7 +86,7 @@ class ProgressThrottle {
         if (progress_.report && reported_ != total_) Report(total_);
     }
 
-  private:
+private:
     void Report(std::int32_t done) {
         reported_ = done;
         progress_.report(done, total_);
@@ -105,14 +105,15 @@ class ProgressThrottle {
 // Whether a link among the targets may have its times set: asked of its folder's volume,
 // once for each run of targets in one folder.
 class LinkGuard {
-  public:
+public:
     bool Allows(const BatchLists& lists, std::size_t i) {
         const std::size_t entry = lists.TargetList[i];
         if ((lists.EntryList.AttributesAt(entry) & platform::kAttributeReparsePoint) == 0) {
             return true;
         }
         const std::u16string_view path = lists.EntryList.PathAt(entry);
-        const std::u16string_view folder = path.substr(0, path.rfind(platform::PathSeparator()) + 1);
+        const std::u16string_view folder =
+            path.substr(0, path.rfind(platform::PathSeparator()) + 1);
         if (!known_ || folder != folder_) {
             folder_.assign(folder);
             safe_ = platform::LinkTimesSafe(folder_);
@@ -121,7 +122,7 @@ class LinkGuard {
         return safe_;
     }
 
-  private:
+private:
     std::u16string folder_;
     bool known_ = false;
     bool safe_ = true;
@@ -237,7 +238,7 @@ void GatherEntries(const std::u16string& folder, bool includeSubfolders, Timesta
 }
 
 RunStatus SelectTargets(const std::u16string& folder, TargetKind kind, bool includeSubfolders,
-                   TimestampHost& host, BatchLists& lists) {
+                        TimestampHost& host, BatchLists& lists) {
     lists.EntryList.clear();
     lists.TargetList.clear();
     GatherEntries(folder, includeSubfolders, host, lists.EntryList);

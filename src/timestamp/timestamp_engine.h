@@ -31,7 +31,7 @@ struct TimestampRequest {
 };
 
 class TimestampHost : public MessageHost {
-  public:
+public:
     // Lets pending window events run; called once per folder of a batch walk.
     virtual void ProcessPendingEvents() {}
     // Called after a batch walk and before any time changes: the window reads the kinds
@@ -90,7 +90,7 @@ void GatherEntries(const std::u16string& folder, bool includeSubfolders, Timesta
 // Builds both lists for `folder`. NothingFound, after showing the message, when nothing
 // matched; Done otherwise. Hidden and system entries are selected like any other.
 RunStatus SelectTargets(const std::u16string& folder, TargetKind kind, bool includeSubfolders,
-                   TimestampHost& host, BatchLists& lists);
+                        TimestampHost& host, BatchLists& lists);
 
 // The message after a change command: nothing when nothing matched; "変更しました。" (or
 // its failure) for a single target; the count of changed and of failed objects otherwise;

@@ -127,13 +127,16 @@ TEST(FileSystem, ReplaceFileContentsIsAllOrNothing) {
     struct Case {
         FsCall failing;
         int error;
-    } cases[] = {{FsCall::CreateFile, EACCES}, {FsCall::Write, ENOSPC}, {FsCall::Sync, EIO},
+    } cases[] = {{FsCall::CreateFile, EACCES},
+                 {FsCall::Write, ENOSPC},
+                 {FsCall::Sync, EIO},
                  {FsCall::Replace, EROFS}};
     for (const auto& c : cases) {
         TempFolder dir;
         dir.WriteFile("list.txt", "old list");
         {
-            ScopedFaultHook hook([&](FsCall call, std::string_view) { return call == c.failing ? c.error : 0; });
+            ScopedFaultHook hook(
+                [&](FsCall call, std::string_view) { return call == c.failing ? c.error : 0; });
             EXPECT_EQ(ReplaceFileContents(dir.Path("list.txt"), "new list").error, c.error);
         }
         EXPECT_EQ(dir.Names(), std::vector<std::string>{"list.txt"});
@@ -142,7 +145,8 @@ TEST(FileSystem, ReplaceFileContentsIsAllOrNothing) {
     TempFolder dir;
     {
         // Only replacing an old file waits for the disk; a new file has nothing to lose.
-        ScopedFaultHook hook([](FsCall call, std::string_view) { return call == FsCall::Sync ? EIO : 0; });
+        ScopedFaultHook hook(
+            [](FsCall call, std::string_view) { return call == FsCall::Sync ? EIO : 0; });
         ASSERT_TRUE(ReplaceFileContents(dir.Path("new.ini"), "a=1\r\n").ok());
     }
     EXPECT_EQ(dir.ReadFile("new.ini"), "a=1\r\n");
@@ -157,12 +161,14 @@ TEST(FileSystem, TextFileWriterWritesCrLfAndReportsFailures) {
     ASSERT_TRUE(writer.Create(dir.Path("log")).ok());
     EXPECT_TRUE(writer.WriteLine(u"実行日時：").ok());
     {
-        ScopedFaultHook hook([](FsCall call, std::string_view) { return call == FsCall::Write ? ENOSPC : 0; });
+        ScopedFaultHook hook(
+            [](FsCall call, std::string_view) { return call == FsCall::Write ? ENOSPC : 0; });
         EXPECT_EQ(writer.WriteLine(u"lost").error, ENOSPC);
     }
     EXPECT_TRUE(writer.WriteLine(u"a\xDCFF").ok());
     EXPECT_TRUE(writer.Close().ok());
-    EXPECT_EQ(dir.ReadFile("log"), "\xE5\xAE\x9F\xE8\xA1\x8C\xE6\x97\xA5\xE6\x99\x82\xEF\xBC\x9A\r\na\xEF\xBF\xBD\r\n");
+    EXPECT_EQ(dir.ReadFile("log"),
+              "\xE5\xAE\x9F\xE8\xA1\x8C\xE6\x97\xA5\xE6\x99\x82\xEF\xBC\x9A\r\na\xEF\xBF\xBD\r\n");
 }
 
 }  // namespace

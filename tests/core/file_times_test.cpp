@@ -23,7 +23,7 @@ constexpr FileTime kNewer = FileTimeFromUnix(1721037600);  // 2024-07-15 10:00:0
 
 // Conversions depend on the zone; pin it whatever the environment says.
 class BerlinTime : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { rivenor::testing::PinBerlinTimeZone(); }
 };
 
@@ -76,7 +76,7 @@ TEST_F(BerlinTime, RefusesValuesThatAreNoCalendarTime) {
 }
 
 class FileTimesOnDisk : public ::testing::Test {
-  protected:
+protected:
     TempFolder temp;
 
     FileTimes Read(const std::string& relative, std::uint32_t flags = kOpenFolderFlag) const {

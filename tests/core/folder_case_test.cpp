@@ -27,11 +27,23 @@ struct CaseRow {
 
 const CaseRow kRows[] = {
     {"a change of case alone", {u"readme.txt"}, 0, u"readme", u"README", {O::Renamed}},
-    {"onto a target still waiting, in another case", {u"a.txt", u"B.txt"}, 0, u"a", u"b",
+    {"onto a target still waiting, in another case",
+     {u"a.txt", u"B.txt"},
+     0,
+     u"a",
+     u"b",
      {O::TakenByWaiting, O::Unchanged}},
-    {"onto a target renamed before, in another case", {u"p_A.txt", u"q_a.txt"}, 4, u"_", u"",
+    {"onto a target renamed before, in another case",
+     {u"p_A.txt", u"q_a.txt"},
+     4,
+     u"_",
+     u"",
      {O::Renamed, O::TakenByRenamed}},
-    {"onto a target that keeps its name", {u"Xa.txt", u"xb.txt"}, 0, u"b", u"A",
+    {"onto a target that keeps its name",
+     {u"Xa.txt", u"xb.txt"},
+     0,
+     u"b",
+     u"A",
      {O::Unchanged, O::TakenByWaiting}},
 };
 
@@ -58,8 +70,8 @@ TEST(FoldingFolder, ThePlanTakesNamesOfOneSpellingForOneEntry) {
         options.DeleteText = row.text;
         std::vector<std::uint32_t> entries;
         for (std::uint32_t i = 0; i < row.names.size(); ++i) entries.push_back(i);
-        const RenameReport report =
-            PredictRenames(options, row.names, ModelForRun(row.names, entries, u"", u"", true), u"");
+        const RenameReport report = PredictRenames(
+            options, row.names, ModelForRun(row.names, entries, u"", u"", true), u"");
         std::vector<O> outcomes;
         for (const TargetOutcome& target : report.Targets) outcomes.push_back(target.Outcome);
         EXPECT_EQ(outcomes, row.expected);

@@ -52,8 +52,10 @@ TEST_F(ListUpChecksTest, EachCheckRefusesWithItsMessageAndFocus) {
     const std::vector<Case> cases = {
         {u"", u"", u"フォルダ名を入力して下さい。", u"Text1"},  // the first check wins
         {u"", temp.Path("out.txt"), u"フォルダ名を入力して下さい。", u"Text1"},
-        {temp.Path("missing"), temp.Path("out.txt"), u"有効なフォルダ名を入力して下さい。", u"Text1"},
-        {temp.Path("note.txt"), temp.Path("out.txt"), u"有効なフォルダ名を入力して下さい。", u"Text1"},
+        {temp.Path("missing"), temp.Path("out.txt"), u"有効なフォルダ名を入力して下さい。",
+         u"Text1"},
+        {temp.Path("note.txt"), temp.Path("out.txt"), u"有効なフォルダ名を入力して下さい。",
+         u"Text1"},
         {u"%RIVENOR_LISTUP_UNSET%", temp.Path("out.txt"), u"有効なフォルダ名を入力して下さい。",
          u"Text1"},
         {Data(), u"", u"ファイル名を入力して下さい。", u"Text2"},
@@ -83,8 +85,7 @@ TEST_F(ListUpChecksTest, ExpandedAndRelativePathsPassWithoutAMessage) {
         {u"%RIVENOR_LISTUP_DATA%", Native(u"%RIVENOR_LISTUP_DATA%/out.txt")},
         {Native(u"./data"), Native(u"./out.txt")},  // beside the program
         {Native(u"./data/"),
-         Native(u"../") + DecodeUtf8Escaped(temp.path().filename().string()) +
-             Native(u"/out.txt")},
+         Native(u"../") + DecodeUtf8Escaped(temp.path().filename().string()) + Native(u"/out.txt")},
     };
     const auto before = temp.Snapshot();
     for (const auto& [folder, output] : cases) {

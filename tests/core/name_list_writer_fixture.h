@@ -108,9 +108,7 @@ protected:
     NameListRequest Request(std::int16_t kind, std::int16_t subfolders, std::int16_t scope) const {
         return {out.Path("list.txt"), dir.Folder(), kind, subfolders, scope};
     }
-    RunStatus Run(const NameListRequest& request) {
-        return WriteNameList(request, caption, host);
-    }
+    RunStatus Run(const NameListRequest& request) { return WriteNameList(request, caption, host); }
     // The list lines (after the four header lines) of the written file, sorted.
     std::vector<std::string> ListedLines(const std::string& file = "list.txt") const {
         std::vector<std::string> lines = SplitLines(out.ReadFile(file));

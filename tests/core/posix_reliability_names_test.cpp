@@ -85,7 +85,7 @@ TEST_F(RenameTest, NamesDifferingOnlyInAnUndecodableByteStayTwoFilesUnderEveryRu
 }
 
 class QuietTimestampHost : public TimestampHost {
-  public:
+public:
     int ShowMessage(const MessageBoxRequest&) override { return kAnswerOk; }
     void SetFocus(const FocusRequest&) override {}
 };

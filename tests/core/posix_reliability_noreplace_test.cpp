@@ -37,7 +37,7 @@ void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.what; }
 enum class Volume { Direct, NoFlag, NoFlagNoLinks };
 
 class NoReplaceRefusedTest : public RenameTest, public ::testing::WithParamInterface<RuleCase> {
-  protected:
+protected:
     struct Outcome {
         Files files;
         std::vector<std::string> hidden;
@@ -262,7 +262,8 @@ TEST_F(RenameTest, FallbacksHoldWhileAnotherProcessActs) {
         host = {};
         const Volume volume = c.volume;
         const std::string unremovable = c.unremovable;
-        const platform::FaultHook refusals = [volume, unremovable](FsCall call, std::string_view path) {
+        const platform::FaultHook refusals = [volume, unremovable](FsCall call,
+                                                                   std::string_view path) {
             if (call == FsCall::Rename) return EINVAL;
             if (volume == Volume::NoFlagNoLinks && call == FsCall::Link) return EPERM;
             if (!unremovable.empty() && call == FsCall::Unlink && SeamPathNames(path, unremovable))
@@ -277,9 +278,10 @@ TEST_F(RenameTest, FallbacksHoldWhileAnotherProcessActs) {
         EXPECT_TRUE(HiddenEntries(folder).empty()) << c.what;
         std::u16string expected = c.summary;
         if (!c.unremovable.empty()) {
-            expected += u"\r\n\r\n次の名前は変換の途中で作られ、消すことが出来ずに残っています。\r\n" +
-                        folder.Folder() + DecodeUtf8Escaped(c.unremovable) +
-                        u"\r\n元のファイルはそのままなので、これらは消してかまいません。";
+            expected +=
+                u"\r\n\r\n次の名前は変換の途中で作られ、消すことが出来ずに残っています。\r\n" +
+                folder.Folder() + DecodeUtf8Escaped(c.unremovable) +
+                u"\r\n元のファイルはそのままなので、これらは消してかまいません。";
         }
         EXPECT_EQ(host.LastMessage().text, expected) << c.what;
     }

@@ -31,7 +31,7 @@ std::string Numbered(const char* format, int i) {
 // given names (last first, to meet the run coming) with O_EXCL, so it never replaces a
 // file either, until told to stop; reports the names it created.
 class CompetingProcess {
-  public:
+public:
     CompetingProcess(const TempFolder& dir, std::string firstTarget, std::vector<std::string> names)
         : dir_(dir.path().string()) {
         if (pipe(stop_) != 0 || pipe(report_) != 0) return;
@@ -66,7 +66,7 @@ class CompetingProcess {
 
     bool started() const { return pid_ > 0; }
 
-  private:
+private:
     // The forked child: it ends with _exit, so nothing of the test runs twice.
     [[noreturn]] void Compete(const std::string& firstTarget,
                               const std::vector<std::string>& names) {

@@ -24,7 +24,7 @@ namespace {
 // Makes a file or folder immutable for one scope. Declared after the folder it lies in,
 // so the attribute is gone before the folder is removed.
 class Immutable {
-  public:
+public:
     explicit Immutable(const std::filesystem::path& path) : path_(path.string()) {
         made_ = std::system(("chattr +i '" + path_ + "' 2>/dev/null").c_str()) == 0;
     }
@@ -35,7 +35,7 @@ class Immutable {
     Immutable& operator=(const Immutable&) = delete;
     bool made() const { return made_; }
 
-  private:
+private:
     std::string path_;
     bool made_ = false;
 };
@@ -147,7 +147,7 @@ TEST(SettingsRefusingChanges, SaveFailsAndTheOldFileStays) {
 }
 
 class NoMessages : public TimestampHost {
-  public:
+public:
     std::vector<MessageBoxRequest> messages;
     int ShowMessage(const MessageBoxRequest& request) override {
         messages.push_back(request);

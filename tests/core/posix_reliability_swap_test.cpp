@@ -40,13 +40,13 @@ platform::FaultHook SwapForLink(FsCall call, std::string name, fs::path base, st
 }
 
 class QuietTimestampHost : public TimestampHost {
-  public:
+public:
     int ShowMessage(const MessageBoxRequest&) override { return kAnswerOk; }
     void SetFocus(const FocusRequest&) override {}
 };
 
 class SwapTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         chosen.Create({"a.txt", "b.txt", "sub/c.txt"});
         outside.Create({"precious.txt", "folder/inner.txt"});

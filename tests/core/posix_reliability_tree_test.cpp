@@ -31,7 +31,7 @@ constexpr platform::FileTime kOld = platform::FileTimeFromUnix(978307200);
 // to open folders, since the full paths are too long to name. The deepest folder holds
 // the file "f.txt".
 class DeepChain {
-  public:
+public:
     DeepChain(const fs::path& base, int depth) : base_(base) {
         int fd = open(base.c_str(), O_RDONLY | O_DIRECTORY);
         for (int i = 0; i < depth && fd >= 0; ++i) {
@@ -68,7 +68,7 @@ class DeepChain {
         return path;
     }
 
-  private:
+private:
     fs::path base_;
 };
 
@@ -81,7 +81,7 @@ std::size_t WalkedEntries(const TempFolder& dir) {
 }
 
 class QuietTimestampHost : public TimestampHost {
-  public:
+public:
     std::vector<MessageBoxRequest> messages;
     int yields = 0;
     int ShowMessage(const MessageBoxRequest& request) override {
@@ -183,7 +183,7 @@ TEST_F(RenameTest, RenameInAFolderBeyondThePathLimitFailsCleanly) {
 // one out of it (".."), and sub/back leading two levels up. Beside chosen/ lies a file
 // that no job may touch.
 class LinkLoops : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         dir.Create({"outside.txt", "chosen/a.txt", "chosen/sub/"});
         const fs::path chosen = dir.path() / "chosen";

@@ -53,7 +53,7 @@ TEST_F(SettingsTest, ConfigurationFolderIsMadeOnlyWhenSomethingIsWritten) {
 
 // Sets or clears an environment variable for one scope.
 class ScopedVariable {
-  public:
+public:
     ScopedVariable(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
         if (value != nullptr) {
@@ -72,7 +72,7 @@ class ScopedVariable {
     ScopedVariable(const ScopedVariable&) = delete;
     ScopedVariable& operator=(const ScopedVariable&) = delete;
 
-  private:
+private:
     const char* name_;
     std::optional<std::string> old_;
 };
@@ -99,7 +99,7 @@ TEST_F(SettingsLocationTest, InTheConfigurationFolderWhenTheProgramFolderIsNotWr
 
 // Makes folders immutable, which stops writes even for root, until the scope ends.
 class ImmutableFolders {
-  public:
+public:
     explicit ImmutableFolders(std::string quotedPaths) : paths_(std::move(quotedPaths)) {
         made_ = std::system(("chattr +i " + paths_ + " 2>/dev/null").c_str()) == 0;
     }
@@ -110,7 +110,7 @@ class ImmutableFolders {
     ImmutableFolders& operator=(const ImmutableFolders&) = delete;
     bool made() const { return made_; }
 
-  private:
+private:
     std::string paths_;
     bool made_ = false;
 };

@@ -42,7 +42,7 @@ std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
 // A volume of one kind made and mounted at `at`; unmounted and detached when it goes.
 class MountedVolume {
-  public:
+public:
     MountedVolume(const std::string& kind, const fs::path& work, const fs::path& at) : at_(at) {
         fs::create_directories(at);
         reason_ = Make(kind, work);
@@ -57,7 +57,7 @@ class MountedVolume {
     // Empty when the volume is mounted; otherwise why not.
     const std::string& reason() const { return reason_; }
 
-  private:
+private:
     std::string Make(const std::string& kind, const fs::path& work) {
         if (geteuid() != 0) return "mounting a volume needs root";
         if (kind == "tmpfs") return Mount("mount -t tmpfs -o size=4m tmpfs " + Quoted(at_));
@@ -94,7 +94,7 @@ class MountedVolume {
 };
 
 class Host : public TimestampHost {
-  public:
+public:
     std::vector<MessageBoxRequest> messages;
     int ShowMessage(const MessageBoxRequest& request) override {
         messages.push_back(request);
@@ -162,7 +162,7 @@ const DateCase kDates[] = {
 };
 
 class TimesOnVolume : public ::testing::TestWithParam<std::string> {
-  protected:
+protected:
     void SetUp() override { rivenor::testing::PinBerlinTimeZone(); }
     rivenor::testing::TempFolder temp;
 };

@@ -36,7 +36,7 @@ struct VolumeKind {
     // Shell commands; $WORK is a scratch folder of the test, $DIR the mount point.
     const char* make;
     const char* unmake;
-    bool foldsCase = false;  // names differing only in case are one entry there
+    bool foldsCase = false;         // names differing only in case are one entry there
     const char* remount = nullptr;  // unmounts and mounts the same volume again
 };
 void PrintTo(const VolumeKind& v, std::ostream* os) { *os << v.name; }
@@ -47,16 +47,19 @@ const VolumeKind kVolumes[] = {
     {"tmpfs", {}, "mount -t tmpfs -o size=64m rivenor-test \"$DIR\"", "umount \"$DIR\""},
     {"xfs",
      {"mkfs.xfs"},
-     "truncate -s 320M \"$WORK/img\" && mkfs.xfs -q \"$WORK/img\" && mount -o loop \"$WORK/img\" \"$DIR\"",
+     "truncate -s 320M \"$WORK/img\" && mkfs.xfs -q \"$WORK/img\" && mount -o loop \"$WORK/img\" "
+     "\"$DIR\"",
      "umount \"$DIR\""},
     {"btrfs",
      {"mkfs.btrfs"},
-     "truncate -s 128M \"$WORK/img\" && mkfs.btrfs -q \"$WORK/img\" && mount -o loop \"$WORK/img\" \"$DIR\"",
+     "truncate -s 128M \"$WORK/img\" && mkfs.btrfs -q \"$WORK/img\" && mount -o loop \"$WORK/img\" "
+     "\"$DIR\"",
      "umount \"$DIR\""},
     {"exfat-fuse",
      {"mkfs.exfat", "mount.exfat-fuse", "losetup"},
      "truncate -s 64M \"$WORK/img\" && mkfs.exfat \"$WORK/img\" && "
-     "losetup -f --show \"$WORK/img\" > \"$WORK/loop\" && mount.exfat-fuse \"$(cat \"$WORK/loop\")\" \"$DIR\"",
+     "losetup -f --show \"$WORK/img\" > \"$WORK/loop\" && mount.exfat-fuse \"$(cat "
+     "\"$WORK/loop\")\" \"$DIR\"",
      "umount \"$DIR\"; [ -s \"$WORK/loop\" ] && losetup -d \"$(cat \"$WORK/loop\")\"",
      true,
      "umount \"$DIR\" && mount.exfat-fuse \"$(cat \"$WORK/loop\")\" \"$DIR\""},
@@ -101,7 +104,8 @@ bool HasTool(const char* tool) {
 }
 
 // Runs `script` under bash with WORK and DIR set; its output lands in `output`.
-int Shell(const std::string& script, const fs::path& work, const fs::path& dir, std::string& output) {
+int Shell(const std::string& script, const fs::path& work, const fs::path& dir,
+          std::string& output) {
     const fs::path log = work / "shell.log";
     const std::string command = "WORK='" + work.string() + "' DIR='" + dir.string() +
                                 "' bash -c '" + script + "' >'" + log.string() + "' 2>&1";
@@ -116,7 +120,7 @@ int Shell(const std::string& script, const fs::path& work, const fs::path& dir, 
 
 // One volume, mounted for the life of the object.
 class Mounted {
-  public:
+public:
     explicit Mounted(const VolumeKind& kind) : kind_(kind) {
         if (geteuid() != 0) {
             reason_ = "needs root to mount";
@@ -165,7 +169,7 @@ class Mounted {
     const std::string& reason() const { return reason_; }
     fs::path Dir() const { return work_ / "mnt"; }
 
-  private:
+private:
     const VolumeKind& kind_;
     fs::path work_;
     bool mounted_ = false;
@@ -196,11 +200,19 @@ const RunCase kRunCases[] = {
     {"delete by count, onto a bystander", {"ab.txt", "cb.txt", "b.txt"}, 4, u"1", u"", 1},
     {"a change of case alone", {"readme.txt", "x.txt"}, 0, u"readme", u"README"},
     {"onto a waiting target's name in another case",
-     {"a.txt", "B.txt"}, 0, u"a", u"b", 0,
+     {"a.txt", "B.txt"},
+     0,
+     u"a",
+     u"b",
+     0,
      {{"a.txt", "a.txt"}, {"B.txt", "B.txt"}},
      {RenameOutcome::Unchanged, RenameOutcome::TakenByWaiting}},
     {"onto a renamed target's name in another case",
-     {"p_A.txt", "q_a.txt"}, 4, u"_", u"", 0,
+     {"p_A.txt", "q_a.txt"},
+     4,
+     u"_",
+     u"",
+     0,
      {{"A.txt", "p_A.txt"}, {"q_a.txt", "q_a.txt"}},
      {RenameOutcome::Renamed, RenameOutcome::TakenByRenamed}},
 };
@@ -213,7 +225,7 @@ struct RunOutcome {
 };
 
 class VolumeTest : public RaceChecks, public ::testing::WithParamInterface<VolumeKind> {
-  protected:
+protected:
     RunOutcome RunIn(const RunCase& c) {
         TempFolder folder;
         folder.Create(c.files);
@@ -243,9 +255,9 @@ class VolumeTest : public RaceChecks, public ::testing::WithParamInterface<Volum
     // temporary folders on the volume.
     void RunTestsOnVolume(const std::string& filter, const fs::path& dir) {
         const std::string log = (dir / "child.log").string();
-        const std::string command = "TMPDIR='" + dir.string() + "' /proc/" +
-                                    std::to_string(getpid()) + "/exe --gtest_brief=1 '--gtest_filter=" +
-                                    filter + "' >'" + log + "' 2>&1";
+        const std::string command =
+            "TMPDIR='" + dir.string() + "' /proc/" + std::to_string(getpid()) +
+            "/exe --gtest_brief=1 '--gtest_filter=" + filter + "' >'" + log + "' 2>&1";
         const int status = std::system(command.c_str());
         std::ifstream in(log);
         std::stringstream text;
@@ -273,7 +285,8 @@ TEST_P(VolumeTest, BehavesAsTheOrdinaryFolder) {
         if (kind.foldsCase && !kRunCases[i].folded.empty()) {
             EXPECT_EQ(outcome.files, kRunCases[i].folded);
             std::vector<RenameOutcome> outcomes;
-            for (const TargetOutcome& target : outcome.run.Targets) outcomes.push_back(target.Outcome);
+            for (const TargetOutcome& target : outcome.run.Targets)
+                outcomes.push_back(target.Outcome);
             EXPECT_EQ(outcomes, kRunCases[i].foldedOutcomes);
             continue;
         }
@@ -295,7 +308,8 @@ TEST_P(VolumeTest, BehavesAsTheOrdinaryFolder) {
         options.ReplacementText = u"b";
         options.WriteLog = 0;
         ASSERT_EQ(RunRename(options, host), RunStatus::Done);
-        EXPECT_EQ(folder.Snapshot(), (Files{{"b1.txt", "b1.txt"}, {"b2.txt", "a2.txt"}, {"a1.txt", "a1.txt"}}));
+        EXPECT_EQ(folder.Snapshot(),
+                  (Files{{"b1.txt", "b1.txt"}, {"b2.txt", "a2.txt"}, {"a1.txt", "a1.txt"}}));
         RenameCounts counts;
         EXPECT_EQ(UndoLastRun(folder.Folder(), host, &counts), RunStatus::Done);
         EXPECT_EQ(counts, (RenameCounts{1, 0}));
@@ -316,7 +330,8 @@ TEST_P(VolumeTest, BehavesAsTheOrdinaryFolder) {
         options.ReplacementText = u"README";
         options.WriteLog = 0;
         ASSERT_EQ(RunRename(options, host), RunStatus::Done);
-        EXPECT_EQ(folder.Snapshot(), (Files{{"README.txt", "readme.txt"}, {"notes.txt", "notes.txt"}}));
+        EXPECT_EQ(folder.Snapshot(),
+                  (Files{{"README.txt", "readme.txt"}, {"notes.txt", "notes.txt"}}));
         RenameCounts counts;
         EXPECT_EQ(UndoLastRun(folder.Folder(), host, &counts), RunStatus::Done);
         EXPECT_EQ(counts, (RenameCounts{1, 0}));
@@ -402,12 +417,11 @@ TEST_P(VolumeTest, BehavesAsTheOrdinaryFolder) {
         volume.Dir());
 }
 
-INSTANTIATE_TEST_SUITE_P(Volumes, VolumeTest, ::testing::ValuesIn(kVolumes),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             std::erase(name, '-');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Volumes, VolumeTest, ::testing::ValuesIn(kVolumes), [](const auto& info) {
+    std::string name = info.param.name;
+    std::erase(name, '-');
+    return name;
+});
 
 }  // namespace
 }  // namespace rivenor::testing

@@ -12,7 +12,7 @@
 namespace rivenor::platform {
 
 class ProfileTest : public ::testing::Test {
-  protected:
+protected:
     std::u16string Path() const { return dir_.Path("p.ini"); }
     void Store(const std::string& content) const { dir_.WriteFile("p.ini", content); }
     std::string Stored() const { return dir_.ReadFile("p.ini"); }

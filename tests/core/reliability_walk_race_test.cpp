@@ -19,7 +19,7 @@ namespace {
 using platform::FsCall;
 
 class CountingHost : public TimestampHost {
-  public:
+public:
     std::vector<MessageBoxRequest> messages;
     int ShowMessage(const MessageBoxRequest& request) override {
         messages.push_back(request);

@@ -39,7 +39,7 @@ struct Killed : std::runtime_error {
 };
 
 class JournalTest : public RenameTest {
-  protected:
+protected:
     void SetUp() override {
         RenameTest::SetUp();
         std::vector<std::string> names;
@@ -164,7 +164,7 @@ TEST_F(JournalTest, JournalsWithAnOutcomeLineAfterEachRecordStillRead) {
 
 // A folder reached by other paths: through a link, or after it was renamed.
 class FolderIdentityTest : public RenameTest {
-  protected:
+protected:
     static std::u16string WithSeparator(const std::filesystem::path& path) {
         return path.u16string() + std::u16string(platform::PathSeparatorString());
     }

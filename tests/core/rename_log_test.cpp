@@ -110,18 +110,16 @@ TEST_F(RenameLogTest, LogShowsNewNamesWithoutLeadingSpaces) {
 }
 
 TEST_F(RenameLogTest, LineBreaksAndUndecodableBytesAreLoggedVisibly) {
-    if (!NamesAreBytes()) GTEST_SKIP() << "names hold neither control characters nor raw bytes here";
+    if (!NamesAreBytes())
+        GTEST_SKIP() << "names hold neither control characters nor raw bytes here";
     struct Case {
-        std::string file;        // on disk
-        std::u16string name;     // as the engine holds it
-        std::string logged;      // in the log line
+        std::string file;     // on disk
+        std::u16string name;  // as the engine holds it
+        std::string logged;   // in the log line
     } cases[] = {
-        {"\xff.txt", u"\xDCFF.txt", "\\xFF.txt"},
-        {"caf\xe9", u"caf\xDCE9", "caf\\xE9"},
-        {"a\nb.txt", u"a\nb.txt", "a\\nb.txt"},
-        {"c\rd\te", u"c\rd\te", "c\\rd\\te"},
-        {"bell\x07", u"bell\x07", "bell\\x07"},
-        {"写真😀.jpg", u"写真😀.jpg", "写真😀.jpg"},
+        {"\xff.txt", u"\xDCFF.txt", "\\xFF.txt"}, {"caf\xe9", u"caf\xDCE9", "caf\\xE9"},
+        {"a\nb.txt", u"a\nb.txt", "a\\nb.txt"},   {"c\rd\te", u"c\rd\te", "c\\rd\\te"},
+        {"bell\x07", u"bell\x07", "bell\\x07"},   {"写真😀.jpg", u"写真😀.jpg", "写真😀.jpg"},
     };
     for (const auto& c : cases) {
         TempFolder folder;
@@ -133,10 +131,10 @@ TEST_F(RenameLogTest, LineBreaksAndUndecodableBytesAreLoggedVisibly) {
         const std::string log = folder.ReadFile("Rivenor.log");
         EXPECT_EQ(folder.ReadFile("new_" + c.file), "raw") << c.logged;
         const std::string where = EncodeUtf8Escaped(folder.Folder());
-        EXPECT_EQ(log, Header() +
-                           InCodePage(where + c.logged + " → " + where + "new_" + c.logged +
-                                      "\r\n") +
-                           InCodePage("\r\n1件のファイルを変換しました。\r\n"))
+        EXPECT_EQ(log,
+                  Header() +
+                      InCodePage(where + c.logged + " → " + where + "new_" + c.logged + "\r\n") +
+                      InCodePage("\r\n1件のファイルを変換しました。\r\n"))
             << c.logged;
     }
 }

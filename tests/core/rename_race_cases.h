@@ -43,7 +43,7 @@ inline RenameOptions OptionsFor(const RaceCase& c, const TempFolder& folder) {
 }
 
 class RaceChecks : public RenameTest {
-  protected:
+protected:
     // Runs `c` with the other process acting as `step` says, and `also` failing calls of
     // its own.
     void Check(const RaceCase& c, const RaceStep& step, platform::FaultHook also = nullptr);
@@ -51,8 +51,7 @@ class RaceChecks : public RenameTest {
 
 class RenameRaceTest : public RaceChecks, public ::testing::WithParamInterface<RaceCase> {};
 
-inline void RaceChecks::Check(const RaceCase& c, const RaceStep& step,
-                                  platform::FaultHook also) {
+inline void RaceChecks::Check(const RaceCase& c, const RaceStep& step, platform::FaultHook also) {
     TempFolder folder;
     folder.Create(c.files);
     // What the folder must hold in the end, under whatever names.
@@ -80,7 +79,8 @@ inline void RaceChecks::Check(const RaceCase& c, const RaceStep& step,
             continue;  // the other program's file is none of the run's
         }
         if (parked.empty()) {
-            parked = u"\r\n\r\n次のファイルは元の名前に戻せなかったため、一時的な名前で残っています。";
+            parked =
+                u"\r\n\r\n次のファイルは元の名前に戻せなかったため、一時的な名前で残っています。";
         }
         parked += u"\r\n" + folder.Folder() + DecodeUtf8Escaped(content) + u" → " +
                   folder.Folder() + DecodeUtf8Escaped(name);

@@ -149,11 +149,14 @@ TEST_F(ReverseTest, AFileLeftUnderItsTemporaryNameIsNamedWithWhereItIs) {
         EXPECT_EQ(Reverse(), RunStatus::Done);
     }
     EXPECT_EQ(dir.Snapshot(), (Files{{"a", "b"}, {"~1", "a"}}));
-    EXPECT_EQ(host.LastMessage(),
-              Warning(u"1件のファイルを変換しましたが、\r\n1件のファイルを変換出来ませんでした。"
-                      u"\r\n\r\n次のファイルは元の名前に戻せなかったため、一時的な名前で残っています。"
-                      u"\r\n" + dir.Folder() + u"a → " + dir.Folder() + u"~1"
-                      u"\r\n元の名前が空けば、「元に戻す」で戻せます。"));
+    EXPECT_EQ(
+        host.LastMessage(),
+        Warning(u"1件のファイルを変換しましたが、\r\n1件のファイルを変換出来ませんでした。"
+                u"\r\n\r\n次のファイルは元の名前に戻せなかったため、一時的な名前で残っています。"
+                u"\r\n" +
+                dir.Folder() + u"a → " + dir.Folder() +
+                u"~1"
+                u"\r\n元の名前が空けば、「元に戻す」で戻せます。"));
 }
 
 TEST_F(ReverseTest, AFileRecreatedByAnotherProgramMidRunIsNeitherLostNorSilent) {
@@ -181,10 +184,11 @@ TEST_F(ReverseTest, AFileRecreatedByAnotherProgramMidRunIsNeitherLostNorSilent) 
     after.erase("Rivenor.log");
     EXPECT_EQ(after, (Files{{"a", "c"}, {"b", "other"}, {"c", "a"}, {"~2", "b"}}));
     const std::string folder = FolderUtf8();
-    EXPECT_NE(log.find(InCodePage("\r\n2件のファイルを変換しましたが、\r\n"
-                                  "1件のファイルを変換出来ませんでした。\r\n\r\n"
-                                  "次のファイルは元の名前に戻せなかったため、一時的な名前で残っています。\r\n" +
-                                  folder + "b → " + folder + "~2\r\n")),
+    EXPECT_NE(log.find(InCodePage(
+                  "\r\n2件のファイルを変換しましたが、\r\n"
+                  "1件のファイルを変換出来ませんでした。\r\n\r\n"
+                  "次のファイルは元の名前に戻せなかったため、一時的な名前で残っています。\r\n" +
+                  folder + "b → " + folder + "~2\r\n")),
               std::string::npos)
         << log;
     EXPECT_EQ(host.LastMessage().icon, MessageIcon::Warning);

@@ -60,13 +60,17 @@ struct RefusalCase {
 
 TEST_F(RenameTest, RefusedInputsShowTheirMessageAndMoveTheFocus) {
     const RefusalCase cases[] = {
-        {"count 0", [](auto& o) { o.Rule = RenameRule::DeletePart, o.DeleteBy = 1, o.DeleteText = u"0"; },
+        {"count 0",
+         [](auto& o) { o.Rule = RenameRule::DeletePart, o.DeleteBy = 1, o.DeleteText = u"0"; },
          u"文字数を入力してください。", u"Text4"},
-        {"count empty", [](auto& o) { o.Rule = RenameRule::DeletePart, o.DeleteBy = 1, o.DeleteText = u""; },
+        {"count empty",
+         [](auto& o) { o.Rule = RenameRule::DeletePart, o.DeleteBy = 1, o.DeleteText = u""; },
          u"文字数を入力してください。", u"Text4"},
-        {"count not a number", [](auto& o) { o.Rule = RenameRule::DeletePart, o.DeleteBy = 1, o.DeleteText = u"x"; },
+        {"count not a number",
+         [](auto& o) { o.Rule = RenameRule::DeletePart, o.DeleteBy = 1, o.DeleteText = u"x"; },
          u"文字数を入力してください。", u"Text4"},
-        {"delimiter empty", [](auto& o) { o.Rule = RenameRule::DeletePart, o.DeleteBy = 0, o.DeleteText = u""; },
+        {"delimiter empty",
+         [](auto& o) { o.Rule = RenameRule::DeletePart, o.DeleteBy = 0, o.DeleteText = u""; },
          u"区切文字列を入力してください。", u"Text4"},
         {"find empty", [](auto& o) { o.Rule = RenameRule::Replace, o.TargetText = u""; },
          u"対象文字列を入力してください。", u"Text1"},
@@ -74,19 +78,23 @@ TEST_F(RenameTest, RefusedInputsShowTheirMessageAndMoveTheFocus) {
          u"追加文字列を入力してください。", u"Text1"},
         {"add in front, space", [](auto& o) { o.Rule = RenameRule::Add, o.TargetText = u" x"; },
          u"先頭にスペースを入れることは出来ません。", u"Text1"},
-        {"add in front, ideographic space", [](auto& o) { o.Rule = RenameRule::Add, o.TargetText = u"\u3000x"; },
+        {"add in front, ideographic space",
+         [](auto& o) { o.Rule = RenameRule::Add, o.TargetText = u"\u3000x"; },
          u"先頭にスペースを入れることは出来ません。", u"Text1"},
         {"renumber, space", [](auto& o) { o.Rule = RenameRule::Renumber, o.TargetText = u" img"; },
          u"先頭にスペースを入れることは出来ません。", u"Text1"},
-        {"find, forbidden", [](auto& o) { o.Rule = RenameRule::Replace, o.TargetText = u"a:b"; }, kForbiddenMessage,
-         u"Text1"},
-        {"replacement, forbidden",
-         [](auto& o) { o.Rule = RenameRule::Replace, o.TargetText = u"a", o.ReplacementText = u"x|y"; },
-         kForbiddenMessage, u"Text2"},
-        {"add, separator", [](auto& o) { o.Rule = RenameRule::Add, o.AddPosition = 1, o.TargetText = u"a/b"; },
+        {"find, forbidden", [](auto& o) { o.Rule = RenameRule::Replace, o.TargetText = u"a:b"; },
          kForbiddenMessage, u"Text1"},
-        {"renumber, forbidden", [](auto& o) { o.Rule = RenameRule::Renumber, o.TargetText = u"*"; }, kForbiddenMessage,
-         u"Text1"},
+        {"replacement, forbidden",
+         [](auto& o) {
+             o.Rule = RenameRule::Replace, o.TargetText = u"a", o.ReplacementText = u"x|y";
+         },
+         kForbiddenMessage, u"Text2"},
+        {"add, separator",
+         [](auto& o) { o.Rule = RenameRule::Add, o.AddPosition = 1, o.TargetText = u"a/b"; },
+         kForbiddenMessage, u"Text1"},
+        {"renumber, forbidden", [](auto& o) { o.Rule = RenameRule::Renumber, o.TargetText = u"*"; },
+         kForbiddenMessage, u"Text1"},
     };
     dir.Create({"a.txt", "b.txt"});
     for (const auto& c : cases) {
@@ -344,11 +352,15 @@ TEST_F(RenameTest, NamesThatWouldLeaveTheFolderFail) {
          u"abc",
          {}},
         {"new name ..",
-         [](auto& o) { o.Rule = RenameRule::Replace, o.TargetText = u"abc", o.ReplacementText = u".."; },
+         [](auto& o) {
+             o.Rule = RenameRule::Replace, o.TargetText = u"abc", o.ReplacementText = u"..";
+         },
          u"abc",
          {}},
         {"new name .",
-         [](auto& o) { o.Rule = RenameRule::Replace, o.TargetText = u"abc", o.ReplacementText = u"."; },
+         [](auto& o) {
+             o.Rule = RenameRule::Replace, o.TargetText = u"abc", o.ReplacementText = u".";
+         },
          u"abc",
          {}},
         {"entry with a separator",

@@ -38,7 +38,7 @@ platform::FaultHook KillAt(const std::string& name) {
 }
 
 class UndoTest : public RenameTest {
-  protected:
+protected:
     RunStatus Undo() { return UndoLastRun(dir.Folder(), host, &counts); }
     std::u16string Question(std::int64_t files) const {
         return u"'" + dir.Folder() + u"' フォルダで最後に行った" + FormatDecimal(files) +

@@ -14,7 +14,7 @@
 namespace rivenor {
 
 class SettingsTest : public ::testing::Test {
-  protected:
+protected:
     std::u16string Path() const { return dir_.Path("Rivenor.ini"); }
     void Store(const std::string& content) const { dir_.WriteFile("Rivenor.ini", content); }
     std::string Stored() const { return dir_.ReadFile("Rivenor.ini"); }
@@ -36,7 +36,7 @@ class SettingsTest : public ::testing::Test {
 
 // Restores the program location and the settings path that a test changed.
 class SettingsLocationTest : public ::testing::Test {
-  protected:
+protected:
     ~SettingsLocationTest() override {
         platform::OverrideProgramLocationForTesting({}, {});
         platform::OverrideSettingsFilePathForTesting({});

@@ -17,7 +17,8 @@ TEST(Strings, NumberFormats) {
     struct Case {
         std::int64_t value;
         const char16_t* grouped;
-    } cases[] = {{0, u"0"}, {999, u"999"}, {1000, u"1,000"}, {1001001, u"1,001,001"},
+    } cases[] = {{0, u"0"},          {999, u"999"},
+                 {1000, u"1,000"},   {1001001, u"1,001,001"},
                  {-1234, u"-1,234"}, {2147483647, u"2,147,483,647"}};
     for (const auto& c : cases) EXPECT_EQ(FormatGrouped(c.value), c.grouped) << c.value;
     EXPECT_EQ(FormatZeroPadded(7, 3), u"007");
@@ -40,8 +41,9 @@ TEST(Strings, HalfWidth) {
 }
 
 TEST(Strings, Utf8RoundTripKeepsUndecodableBytes) {
-    const std::string samples[] = {"plain", "\xE6\x97\xA5\xE6\x9C\xAC", "bad\xFFname",
-                                   "\xC0\xAF", "\xED\xA0\x80", "trunc\xE6\x97", "\xF0\x9F\x98\x80"};
+    const std::string samples[] = {
+        "plain",         "\xE6\x97\xA5\xE6\x9C\xAC", "bad\xFFname", "\xC0\xAF", "\xED\xA0\x80",
+        "trunc\xE6\x97", "\xF0\x9F\x98\x80"};
     for (const auto& bytes : samples) {
         EXPECT_EQ(EncodeUtf8Escaped(DecodeUtf8Escaped(bytes)), bytes);
     }

@@ -32,7 +32,7 @@ constexpr LocalDateTime kJanuaryNoon{2024, 1, 15, 12, 0, 0};
 constexpr FileTime kJanuaryNoonUtc = FileTimeFromUnix(1705316400);  // 11:00:00 UTC
 
 class RecordingHost : public TimestampHost {
-  public:
+public:
     std::vector<MessageBoxRequest> messages;
     int pendingEventRuns = 0;
     int pickedReads = 0;
@@ -51,7 +51,7 @@ class RecordingHost : public TimestampHost {
 };
 
 class TimestampEngine : public ::testing::Test {
-  protected:
+protected:
     TempFolder temp;
     RecordingHost host;
 
@@ -224,7 +224,7 @@ TEST_F(TimestampEngine, ImmutableFileCountsAsFailed) {
 // Links change themselves, never what they lead to; where the volume cannot promise that
 // (FUSE), they are left alone, counted as not changed, and the message says why.
 class LinkTimes : public TimestampEngine {
-  protected:
+protected:
     void TearDown() override { platform::ForceLinkTimesSafeForTesting(std::nullopt); }
 
     void Check() {
@@ -244,7 +244,8 @@ class LinkTimes : public TimestampEngine {
         // to this very machine would wait for itself on a link into its own mount).
         const bool safe = platform::LinkTimesSafe(temp.Folder());
         if (safe) {
-            for (const char* name : {"file-link", "folder-link"}) SetTimes(temp.Path(name), kBaseline);
+            for (const char* name : {"file-link", "folder-link"})
+                SetTimes(temp.Path(name), kBaseline);
         }
         const FileTime fileLink = TimesOf(temp.Path("file-link")).lastWrite;
         const FileTime folderLink = TimesOf(temp.Path("folder-link")).lastWrite;
@@ -471,7 +472,7 @@ TEST(TimestampTexts, NotStoredMessages) {
         result.notStored = true;
         result.restored = c.restored;
         if (c.known) {
-            result.picked = FileTimeFromUnix(16739517600);    // 2500-06-15 10:00 UTC
+            result.picked = FileTimeFromUnix(16739517600);                 // 2500-06-15 10:00 UTC
             result.storedAs = FileTimeFromUnix(17179869183 - 2147483648);  // ext4's last second
         }
         for (const bool single : {true, false}) {

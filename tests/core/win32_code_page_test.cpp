@@ -22,8 +22,8 @@ using namespace std::string_literals;
 
 bool AnsiCodePageIs(UINT codePage) { return GetACP() == codePage; }
 
-#define SKIP_UNLESS_932_OR_1252()                                                  \
-    if (!AnsiCodePageIs(932) && !AnsiCodePageIs(1252)) {                            \
+#define SKIP_UNLESS_932_OR_1252()                                                     \
+    if (!AnsiCodePageIs(932) && !AnsiCodePageIs(1252)) {                              \
         GTEST_SKIP() << "ANSI code page " << GetACP() << " has no expectations here"; \
     }
 
@@ -39,11 +39,14 @@ TEST(Win32CodePage, ConversionHasNoBestFitAndRoundTrips) {
     SKIP_UNLESS_932_OR_1252();
     // Neither code page has "Ā"; a best fit would make it "A", and "：" a ":".
     EXPECT_EQ(ToSystemCodePage(u"表ソ：Āé→a"), AnsiCodePageIs(932)
-                                                 ? "\x95\x5C\x83\x5C\x81\x46??\x81\xA8" "a"s
-                                                 : "????\xE9?a"s);
+                                                   ? "\x95\x5C\x83\x5C\x81\x46??\x81\xA8"
+                                                     "a"s
+                                                   : "????\xE9?a"s);
     EXPECT_EQ(FromSystemCodePage(ToSystemCodePage(u"表ソ→a")),
               AnsiCodePageIs(932) ? u"表ソ→a" : u"???a");
-    EXPECT_EQ(ToSystemCodePage(u"a\xDC80" "b"), "a?b");  // a lone surrogate has no character
+    EXPECT_EQ(ToSystemCodePage(u"a\xDC80"
+                               "b"),
+              "a?b");  // a lone surrogate has no character
 }
 
 class Win32RenameLog : public RenameTest {};
@@ -64,9 +67,11 @@ TEST_F(Win32RenameLog, IsWrittenInTheAnsiCodePage) {
     const std::string folder = FolderUtf8();  // ASCII: the temporary folder of the prefix
     const std::string expected =
         AnsiCodePageIs(932)
-            ? "\x8e\xc0\x8ds\x93\xfa\x8e\x9e\x81\x46" "2024/03/01 09:05\r\n\r\n" + folder +
-                  "a.txt \x81\xa8 " + folder + "\x90V_a.txt\r\n" + folder + "?.txt \x81\xa8 " +
-                  folder + "\x90V_?.txt\r\n\r\n2\x8c\x8f\x82\xcc\x83t\x83@\x83\x43\x83\x8b\x82\xf0"
+            ? "\x8e\xc0\x8ds\x93\xfa\x8e\x9e\x81\x46"
+              "2024/03/01 09:05\r\n\r\n" +
+                  folder + "a.txt \x81\xa8 " + folder + "\x90V_a.txt\r\n" + folder +
+                  "?.txt \x81\xa8 " + folder +
+                  "\x90V_?.txt\r\n\r\n2\x8c\x8f\x82\xcc\x83t\x83@\x83\x43\x83\x8b\x82\xf0"
                   "\x95\xcf\x8a\xb7\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42\r\n"
             : "?????2024/03/01 09:05\r\n\r\n" + folder + "a.txt ? " + folder + "?_a.txt\r\n" +
                   folder + "?.txt ? " + folder + "?_?.txt\r\n\r\n2??????????????\r\n";
@@ -85,17 +90,20 @@ TEST_F(Win32Settings, FileIsWrittenAndReadBackInTheAnsiCodePage) {
     SKIP_UNLESS_932_OR_1252();
     const Settings atLoad = LoadSettings(Path());
     Settings current = atLoad;
-    current.CreationHistory = {AnsiCodePageIs(932) ? u"2024/03/01 (金) 9:05:00" : u"2024/03/01 (Fr) 9:05:00",
-                               u"", u"", u""};
+    current.CreationHistory = {
+        AnsiCodePageIs(932) ? u"2024/03/01 (金) 9:05:00" : u"2024/03/01 (Fr) 9:05:00", u"", u"",
+        u""};
     current.WriteHistory = {AnsiCodePageIs(932) ? u"ソ表 [x]" : u"é [x]", u"", u"", u""};
     ASSERT_TRUE(SaveSettings(Path(), atLoad, current).ok());
-    const std::string history = AnsiCodePageIs(932) ? "C_RecentFile1=2024/03/01 (\x8b\xe0) 9:05:00\r\n"s
-                                                    : "C_RecentFile1=2024/03/01 (Fr) 9:05:00\r\n"s;
+    const std::string history = AnsiCodePageIs(932)
+                                    ? "C_RecentFile1=2024/03/01 (\x8b\xe0) 9:05:00\r\n"s
+                                    : "C_RecentFile1=2024/03/01 (Fr) 9:05:00\r\n"s;
     const std::string write = AnsiCodePageIs(932) ? "W_RecentFile1=\x83\x5C\x95\x5C [x]\r\n"s
                                                   : "W_RecentFile1=\xE9 [x]\r\n"s;
     EXPECT_EQ(dir.ReadFile("Rivenor.ini"),
-              "[MainForm]\r\n" + history + "C_RecentFile2=\r\nC_RecentFile3=\r\nC_RecentFile4=\r\n" +
-                  write + "W_RecentFile2=\r\nW_RecentFile3=\r\nW_RecentFile4=\r\n");
+              "[MainForm]\r\n" + history +
+                  "C_RecentFile2=\r\nC_RecentFile3=\r\nC_RecentFile4=\r\n" + write +
+                  "W_RecentFile2=\r\nW_RecentFile3=\r\nW_RecentFile4=\r\n");
     EXPECT_EQ(LoadSettings(Path()), current);
 }
 
@@ -118,8 +126,10 @@ TEST_F(Win32Settings, LongValuesAreCutBetweenCharacters) {
                                      "\x8b\xe0\r\nC_RecentFile2=" + std::string(253, 'a') +
                                      "\x8b\xe0\r\n");
     std::array<char, 256> buffer{};
-    EXPECT_EQ(platform::ReadProfileString(u"MainForm", u"C_RecentFile1", u"", buffer, Path()), 254u);
-    EXPECT_EQ(platform::ReadProfileString(u"MainForm", u"C_RecentFile2", u"", buffer, Path()), 255u);
+    EXPECT_EQ(platform::ReadProfileString(u"MainForm", u"C_RecentFile1", u"", buffer, Path()),
+              254u);
+    EXPECT_EQ(platform::ReadProfileString(u"MainForm", u"C_RecentFile2", u"", buffer, Path()),
+              255u);
     EXPECT_EQ(std::string(buffer.data()), std::string(253, 'a') + "\x8b\xe0");
     const Settings loaded = LoadSettings(Path());
     EXPECT_EQ(loaded.CreationHistory[0], std::u16string(254, u'a'));

@@ -143,14 +143,17 @@ TEST(Win32FileSystem, ReadOnlyFilesAreNotDeleted) {
 TEST(Win32FileSystem, ReplacementKeepsAHiddenFileHiddenAndLeavesNoTemporaryFile) {
     TempFolder dir;
     ASSERT_TRUE(ReplaceFileContents(dir.Path("new.ini"), "a=1\r\n").ok());
-    EXPECT_EQ(GetFileAttributesW(win32::Wide(dir.Path("new.ini")).c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_EQ(GetFileAttributesW(win32::Wide(dir.Path("new.ini")).c_str()) & FILE_ATTRIBUTE_HIDDEN,
+              0u);
     EXPECT_TRUE(NormalFileExists(dir.Path("new.ini")));
 
     dir.WriteFile("hidden.ini", "old");
     ASSERT_TRUE(SetAttributes(dir.Path("hidden.ini"), FILE_ATTRIBUTE_HIDDEN));
     ASSERT_TRUE(ReplaceFileContents(dir.Path("hidden.ini"), "new").ok());
     EXPECT_EQ(dir.ReadFile("hidden.ini"), "new");
-    EXPECT_NE(GetFileAttributesW(win32::Wide(dir.Path("hidden.ini")).c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_NE(
+        GetFileAttributesW(win32::Wide(dir.Path("hidden.ini")).c_str()) & FILE_ATTRIBUTE_HIDDEN,
+        0u);
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"hidden.ini", "new.ini"}));
 }
 
@@ -226,7 +229,8 @@ TEST(Win32FileSystem, FaultSeamIsHonoured) {
     ASSERT_TRUE(times.Open(dir.Path("a.txt"), TimesAccess::ReadWrite, 0).ok());
     FileTimes read;
     EXPECT_EQ(times.Get(read).error, code(FsCall::GetTimes));
-    EXPECT_EQ(times.Set({std::nullopt, std::nullopt, FileTimeFromUnix(0)}).error, code(FsCall::SetTimes));
+    EXPECT_EQ(times.Set({std::nullopt, std::nullopt, FileTimeFromUnix(0)}).error,
+              code(FsCall::SetTimes));
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.txt", "sub"}));
     EXPECT_EQ(dir.ReadFile("a.txt"), "a.txt");
 }
@@ -268,7 +272,8 @@ TEST(Win32FileSystem, PathsBeyondTheOldLimitWork) {
     EntryTable entries;
     ASSERT_TRUE(WalkFolder(dir.Folder(), {}, entries).ok());
     std::size_t longest = 0;
-    for (std::size_t i = 0; i < entries.size(); ++i) longest = std::max(longest, entries.PathAt(i).size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        longest = std::max(longest, entries.PathAt(i).size());
     EXPECT_EQ(longest, deep.size() + 7);  // deep + "log.txt"
 
     EXPECT_TRUE(DeleteFile(deep + u"b.txt").ok());
@@ -302,7 +307,9 @@ TEST(Win32FileSystem, WalkIsDepthFirstWithAttributesAndSeparators) {
                         {u"H", kAttributeDirectory | kAttributeHidden},
                         {u"H\\n.txt", 0},
                         {u"a.txt", 0}}));
-    const auto at = [&](std::u16string_view p) { return std::find(order.begin(), order.end(), p) - order.begin(); };
+    const auto at = [&](std::u16string_view p) {
+        return std::find(order.begin(), order.end(), p) - order.begin();
+    };
     EXPECT_LT(at(u"A"), at(u"A\\Sub"));
     EXPECT_LT(at(u"A\\Sub"), at(u"A\\Sub\\y.txt"));
     EXPECT_LT(at(u"H"), at(u"H\\n.txt"));

@@ -27,12 +27,14 @@ struct SystemTimes {
 SystemTimes SystemTimesOf(const std::u16string& path) {
     win32::ScopedHandle file(CreateFileW(win32::Wide(path).c_str(), FILE_READ_ATTRIBUTES,
                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                         nullptr));
     EXPECT_TRUE(file.valid()) << GetLastError();
     FILETIME c{}, a{}, w{};
     EXPECT_TRUE(GetFileTime(file.get(), &c, &a, &w));
     const auto ticks = [](const FILETIME& t) {
-        return FileTime{static_cast<std::int64_t>((std::uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime)};
+        return FileTime{
+            static_cast<std::int64_t>((std::uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime)};
     };
     return {ticks(c), ticks(a), ticks(w)};
 }
@@ -60,7 +62,8 @@ TEST(Win32FileTimes, LastWriteOfAFileAndOfAFolderReadsBack) {
     // Without backup semantics a folder does not open, as CreateFileW answers.
     EXPECT_EQ(Write(dir.Path("sub"), {std::nullopt, kNewer, kNewer}, 0).error, ERROR_ACCESS_DENIED);
     EXPECT_EQ(SystemTimesOf(dir.Path("sub")).lastWrite, kOld);
-    EXPECT_EQ(Write(dir.Path("missing.txt"), {std::nullopt, kOld, kOld}).error, ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(Write(dir.Path("missing.txt"), {std::nullopt, kOld, kOld}).error,
+              ERROR_FILE_NOT_FOUND);
 }
 
 TEST(Win32FileTimes, OnlyTheGivenTimesChange) {
@@ -76,14 +79,16 @@ TEST(Win32FileTimes, OnlyTheGivenTimesChange) {
 TEST(Win32FileTimes, ReadOnlyAndHeldFilesStillChange) {
     TempFolder dir;
     dir.Create({"ro.txt", "held.txt"});
-    ASSERT_TRUE(SetFileAttributesW(win32::Wide(dir.Path("ro.txt")).c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(
+        SetFileAttributesW(win32::Wide(dir.Path("ro.txt")).c_str(), FILE_ATTRIBUTE_READONLY));
     EXPECT_TRUE(Write(dir.Path("ro.txt"), {std::nullopt, kOld, kOld}).ok());
     EXPECT_EQ(SystemTimesOf(dir.Path("ro.txt")).lastWrite, kOld);
     SetFileAttributesW(win32::Wide(dir.Path("ro.txt")).c_str(), FILE_ATTRIBUTE_NORMAL);
 
     // Another program writing the file and sharing nothing.
-    win32::ScopedHandle held(CreateFileW(win32::Wide(dir.Path("held.txt")).c_str(), GENERIC_WRITE, 0,
-                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    win32::ScopedHandle held(CreateFileW(win32::Wide(dir.Path("held.txt")).c_str(), GENERIC_WRITE,
+                                         0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                         nullptr));
     ASSERT_TRUE(held.valid());
     EXPECT_TRUE(Write(dir.Path("held.txt"), {std::nullopt, kOld, kOld}).ok());
     held.reset();

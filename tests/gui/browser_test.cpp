@@ -61,8 +61,9 @@ TEST_F(BrowserTest, ClickHighlightsAndEnterOrDoubleClickOpens) {
 
     const int secondSubfolderRow = static_cast<int>(FolderChain(Work()).size()) + 1;
     const QRect second = Dir1()->visualRect(Dir1()->model()->index(secondSubfolderRow, 0));
-    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, second.center(), Dir1()->viewport()->mapToGlobal(second.center()),
-                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, second.center(),
+                            Dir1()->viewport()->mapToGlobal(second.center()), Qt::LeftButton,
+                            Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(Dir1()->viewport(), &doubleClick);
     EXPECT_EQ(Dir1()->Path(), temp.Path("work/Sub2"));
 }
@@ -101,11 +102,13 @@ TEST_F(BrowserTest, FilesDroppedOnFile1OpenTheirFolderAndSelectOnlyThemselves) {
     volumes = {{u"/", {}}, {temp.Path("vol2"), {}}};
     Open();
     // other/ holds a b.txt too: the b.txt files of work/ and vol2/deep/ must not select it.
-    Drop(File1(), {temp.Path("other/d.txt"), temp.Path("work/b.txt"), temp.Path("vol2/deep/b.txt")});
+    Drop(File1(),
+         {temp.Path("other/d.txt"), temp.Path("work/b.txt"), temp.Path("vol2/deep/b.txt")});
     EXPECT_EQ(Dir1()->Path(), temp.Path("other"));
     EXPECT_EQ(File1()->Path(), temp.Path("other"));
     EXPECT_EQ(SelectedNames(), std::vector<std::u16string>{u"d.txt"});
-    Drop(File1(), {temp.Path("other/b.txt"), temp.Path("other/d.txt"), temp.Path("other/none.txt")});
+    Drop(File1(),
+         {temp.Path("other/b.txt"), temp.Path("other/d.txt"), temp.Path("other/none.txt")});
     EXPECT_EQ(SelectedNames(), (std::vector<std::u16string>{u"b.txt", u"d.txt"}));
 
     Drop(File1()->viewport(), {temp.Path("vol2/deep/e.txt"), temp.Path("other/b.txt")});

@@ -47,7 +47,8 @@ TEST_F(Command1Test, RunRenamesTheFolderAndFile1ShowsTheNewNames) {
     EXPECT_EQ(Text("Text5")->text(), QStringLiteral("txt"));  // written back trimmed
     ASSERT_FALSE(observing.messages.empty());
     EXPECT_EQ(observing.messages.front().text,
-              u"'" + Work() + u"/' フォルダ直下のファイルを\r\n\r\n対象とした変換を開始してよろしいですか?");
+              u"'" + Work() +
+                  u"/' フォルダ直下のファイルを\r\n\r\n対象とした変換を開始してよろしいですか?");
     EXPECT_EQ(observing.LastMessage().icon, MessageIcon::Information);
     EXPECT_EQ(observing.openedDocuments, std::vector<std::u16string>{Work() + u"/rivenor.log"});
     EXPECT_EQ(enabledDuringRun, std::vector<bool>(enabledDuringRun.size(), false));

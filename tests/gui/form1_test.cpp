@@ -29,7 +29,8 @@ QRect CaptionArea(const QWidget* control) {
 int PageInFront(Form1& form) {
     QWidget* client = form.centralWidget();
     const QRect pages = form.findChild<QWidget*>(QStringLiteral("Frame1(0)"))->geometry();
-    for (QWidget* hit = client->childAt(pages.center()); hit != nullptr; hit = hit->parentWidget()) {
+    for (QWidget* hit = client->childAt(pages.center()); hit != nullptr;
+         hit = hit->parentWidget()) {
         if (hit->objectName() == QLatin1String("Frame1(0)")) return 0;
         if (hit->objectName() == QLatin1String("Frame1(1)")) return 1;
     }
@@ -56,7 +57,8 @@ TEST_F(Form1Test, StartsWithoutSettingsFileOnTheFileNamePageWithDefaults) {
         EXPECT_TRUE(Text(name)->text().isEmpty()) << name;
     }
     // The rename options start from rule 0 and their defaults.
-    for (const char* name : {"Option2(0)", "Option3(0)", "Option4(0)", "Option5(0)", "Option6(0)"}) {
+    for (const char* name :
+         {"Option2(0)", "Option3(0)", "Option4(0)", "Option5(0)", "Option6(0)"}) {
         EXPECT_TRUE(Radio(name)->isChecked()) << name;
     }
     EXPECT_TRUE(Check("Check1")->isChecked());
@@ -135,7 +137,8 @@ TEST_F(Form1Test, EveryWayOfClosingSavesTheSettings) {
         void (*close)(Form1&);
     };
     const Case cases[] = {
-        {"IDM_Exit", [](Form1& w) { w.findChild<QAction*>(QStringLiteral("IDM_Exit"))->trigger(); }},
+        {"IDM_Exit",
+         [](Form1& w) { w.findChild<QAction*>(QStringLiteral("IDM_Exit"))->trigger(); }},
         {"close box", [](Form1& w) { w.close(); }},
     };
     for (const Case& c : cases) {
@@ -186,20 +189,34 @@ TEST_F(Form1Test, ControlsSitWhereDesignedAndEveryCaptionIsWhole) {
         int x, y, width, height;
     };
     const Place places[] = {
-        {"Drive1", 120, 120, 2175, 300},      {"Dir1", 120, 600, 2175, 1920},
-        {"File1", 2400, 120, 2055, 2250},     {"Option1(0)", 240, 2520, 1935, 255},
-        {"Option1(1)", 2160, 2520, 1935, 255}, {"Frame1(0)", 120, 2760, 4335, 3255},
-        {"Frame1(1)", 120, 2760, 4335, 3255}, {"Option2(4)", 120, 1200, 2655, 255},
-        {"Picture3", 2880, 240, 1335, 495},   {"Text5", 2880, 1080, 1215, 270},
-        {"Text1", 1080, 1560, 1455, 270},     {"Text2", 1080, 1920, 1455, 270},
-        {"Command1", 2880, 1560, 1215, 975},  {"Picture5", 120, 1920, 2655, 1215},
-        {"Text3", 960, 0, 255, 270},          {"Picture6", 120, 1440, 2655, 1695},
-        {"Picture7", 0, 360, 2655, 1335},     {"Text4", 960, 120, 1470, 270},
-        {"Check5", 3000, 2640, 975, 255},     {"chkLock", 3000, 2895, 855, 255},
-        {"Picture1(1)", 1320, 1200, 1695, 315}, {"Picture2(0)", 3240, 360, 975, 315},
-        {"Command3(1)", 120, 1560, 1575, 315}, {"Combo1(0)", 1920, 720, 2295, 300},
-        {"Command2", 120, 2160, 2535, 375},   {"Command4", 3000, 2160, 1215, 375},
-        {"Check4", 120, 2760, 2055, 255},     {"Check3", 2280, 2760, 1935, 255},
+        {"Drive1", 120, 120, 2175, 300},
+        {"Dir1", 120, 600, 2175, 1920},
+        {"File1", 2400, 120, 2055, 2250},
+        {"Option1(0)", 240, 2520, 1935, 255},
+        {"Option1(1)", 2160, 2520, 1935, 255},
+        {"Frame1(0)", 120, 2760, 4335, 3255},
+        {"Frame1(1)", 120, 2760, 4335, 3255},
+        {"Option2(4)", 120, 1200, 2655, 255},
+        {"Picture3", 2880, 240, 1335, 495},
+        {"Text5", 2880, 1080, 1215, 270},
+        {"Text1", 1080, 1560, 1455, 270},
+        {"Text2", 1080, 1920, 1455, 270},
+        {"Command1", 2880, 1560, 1215, 975},
+        {"Picture5", 120, 1920, 2655, 1215},
+        {"Text3", 960, 0, 255, 270},
+        {"Picture6", 120, 1440, 2655, 1695},
+        {"Picture7", 0, 360, 2655, 1335},
+        {"Text4", 960, 120, 1470, 270},
+        {"Check5", 3000, 2640, 975, 255},
+        {"chkLock", 3000, 2895, 855, 255},
+        {"Picture1(1)", 1320, 1200, 1695, 315},
+        {"Picture2(0)", 3240, 360, 975, 315},
+        {"Command3(1)", 120, 1560, 1575, 315},
+        {"Combo1(0)", 1920, 720, 2295, 300},
+        {"Command2", 120, 2160, 2535, 375},
+        {"Command4", 3000, 2160, 1215, 375},
+        {"Check4", 120, 2760, 2055, 255},
+        {"Check3", 2280, 2760, 1935, 255},
     };
     const Twips twips(window.logicalDpiY());
     for (const Place& p : places) {
@@ -217,23 +234,29 @@ TEST_F(Form1Test, ControlsSitWhereDesignedAndEveryCaptionIsWhole) {
         for (QWidget* control : window.findChildren<QWidget*>()) {
             const auto* button = qobject_cast<QAbstractButton*>(control);
             const auto* label = qobject_cast<QLabel*>(control);
-            if ((button == nullptr || button->text().isEmpty()) && (label == nullptr || label->text().isEmpty())) continue;
+            if ((button == nullptr || button->text().isEmpty()) &&
+                (label == nullptr || label->text().isEmpty()))
+                continue;
             if (control->objectName().isEmpty()) continue;  // parts of Qt's own controls
-            EXPECT_TRUE(CaptionFits(control)) << state << ": " << control->objectName().toStdString();
+            EXPECT_TRUE(CaptionFits(control))
+                << state << ": " << control->objectName().toStdString();
             // No caption runs into another, nor under a control shown beside it.
             if (!control->isVisibleTo(&window)) continue;
-            for (QWidget* sibling : control->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            for (QWidget* sibling :
+                 control->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
                 if (sibling == control || !sibling->isVisibleTo(&window)) continue;
                 const bool captioned = qobject_cast<QAbstractButton*>(sibling) != nullptr ||
                                        qobject_cast<QLabel*>(sibling) != nullptr;
-                EXPECT_FALSE(CaptionArea(control).intersects(captioned ? CaptionArea(sibling) : sibling->geometry()))
+                EXPECT_FALSE(CaptionArea(control).intersects(captioned ? CaptionArea(sibling)
+                                                                       : sibling->geometry()))
                     << state << ": " << control->objectName().toStdString() << " and "
                     << sibling->objectName().toStdString();
             }
         }
     };
 
-    for (const char* rule : {"Option2(0)", "Option2(1)", "Option2(2)", "Option2(3)", "Option2(4)"}) {
+    for (const char* rule :
+         {"Option2(0)", "Option2(1)", "Option2(2)", "Option2(3)", "Option2(4)"}) {
         Radio(rule)->click();
         checkCaptions(rule);
     }
@@ -247,12 +270,13 @@ TEST_F(Form1Test, ControlsSitWhereDesignedAndEveryCaptionIsWhole) {
 TEST_F(Form1Test, KeyboardOrderFollowsTheDesign) {
     Form1& window = Open();
     const char* const order[] = {
-        "Drive1", "Dir1", "File1", "Option1(0)", "Option1(1)", "Option2(0)", "Option2(1)",
-        "Option2(2)", "Option2(3)", "Option2(4)", "Option3(0)", "Option3(1)", "Text5", "Text1",
-        "Text3", "Option4(0)", "Option4(1)", "Text2", "Option5(0)", "Option5(1)", "Text4",
-        "Option6(0)", "Option6(1)", "Check1", "Command1", "Check5", "Check2(0)", "Picture1(0)",
-        "Picture2(0)", "Command3(0)", "Combo1(0)", "Check2(1)", "Picture1(1)", "Picture2(1)",
-        "Command3(1)", "Combo1(1)", "Command2", "Command4", "Check4", "Check3", "chkLock"};
+        "Drive1",     "Dir1",       "File1",       "Option1(0)",  "Option1(1)",  "Option2(0)",
+        "Option2(1)", "Option2(2)", "Option2(3)",  "Option2(4)",  "Option3(0)",  "Option3(1)",
+        "Text5",      "Text1",      "Text3",       "Option4(0)",  "Option4(1)",  "Text2",
+        "Option5(0)", "Option5(1)", "Text4",       "Option6(0)",  "Option6(1)",  "Check1",
+        "Command1",   "Check5",     "Check2(0)",   "Picture1(0)", "Picture2(0)", "Command3(0)",
+        "Combo1(0)",  "Check2(1)",  "Picture1(1)", "Picture2(1)", "Command3(1)", "Combo1(1)",
+        "Command2",   "Command4",   "Check4",      "Check3",      "chkLock"};
     // The controls that Tab stops at, in chain order from Drive1. A part of a control
     // (a picker inside its holder, a combo box's field) stands for the control.
     const std::set<std::string> names(std::begin(order), std::end(order));

@@ -34,9 +34,9 @@ inline const QString kCaption = QStringLiteral("フォルダ／ファイル名 �
 
 // Every named control and menu item of the window.
 inline const std::set<QString> kControlNames = {
-    "Label1(0)",  "Text1",      "Command2",   "Check1",     "Option1(0)",
-    "Option1(1)", "Picture1",   "Option2(0)", "Option2(1)", "Option2(2)",
-    "Label1(1)",  "Text2",      "Command1",   "MNU_Return"};
+    "Label1(0)",  "Text1",    "Command2",   "Check1",     "Option1(0)",
+    "Option1(1)", "Picture1", "Option2(0)", "Option2(1)", "Option2(2)",
+    "Label1(1)",  "Text2",    "Command1",   "MNU_Return"};
 
 // Records the window's state whenever a message is shown, so a test can see what the
 // user saw at that moment.
@@ -68,7 +68,8 @@ struct PickerCall {
 class Form2Test : public WindowTest<Form2> {
 protected:
     void SetUp() override {
-        platform::SetClockForTesting([] { return platform::LocalDateTime{2026, 12, 21, 14, 3, 27}; });
+        platform::SetClockForTesting(
+            [] { return platform::LocalDateTime{2026, 12, 21, 14, 3, 27}; });
         platform::OverrideProgramLocationForTesting(temp.Folder(), u"rivenor");
         temp.Create({"data/A/Sub/", "data/B/", "data/A/inner.txt", "data/top.txt", "note.txt"});
     }
@@ -100,7 +101,9 @@ protected:
     QPushButton* Button(const char* name) const { return Find<QPushButton>(name); }
     QAction* MenuReturn() const { return Find<QAction>("MNU_Return"); }
 
-    void SetText(const char* name, const std::u16string& text) const { Text(name)->setText(ToQ(text)); }
+    void SetText(const char* name, const std::u16string& text) const {
+        Text(name)->setText(ToQ(text));
+    }
     std::u16string TextOf(const char* name) const { return ToU16(Text(name)->text()); }
 
     // Every named control with its enabled state.
@@ -115,7 +118,8 @@ protected:
         return states;
     }
     void ExpectAllEnabled() const {
-        for (const auto& [name, enabled] : EnabledStates()) EXPECT_TRUE(enabled) << name.toStdString();
+        for (const auto& [name, enabled] : EnabledStates())
+            EXPECT_TRUE(enabled) << name.toStdString();
     }
 
     static void SendKey(QWidget* target, int key, const QString& text = {}) {
@@ -132,6 +136,6 @@ protected:
 };
 
 inline const MessageBoxRequest kStartQuestion{u"出力処理を開始しますか?", MessageButtons::YesNo,
-                                       MessageIcon::Question, DefaultButton::Second};
+                                              MessageIcon::Question, DefaultButton::Second};
 
 }  // namespace rivenor::testing

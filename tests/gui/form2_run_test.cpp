@@ -37,8 +37,9 @@ TEST_F(Form2Test, RunWritesTheListShowsProgressAndRestoresTheWindow) {
 
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.messages[0], kStartQuestion);
-    EXPECT_EQ(host.messages[1], (MessageBoxRequest{u"正常に出力されました。", MessageButtons::Ok,
-                                                   MessageIcon::Information, DefaultButton::First}));
+    EXPECT_EQ(host.messages[1],
+              (MessageBoxRequest{u"正常に出力されました。", MessageButtons::Ok,
+                                 MessageIcon::Information, DefaultButton::First}));
     // Asked while the window could still be used; told with the caption back and the
     // controls still off.
     EXPECT_EQ(host.command1EnabledAtMessage, (std::vector<bool>{true, false}));
@@ -84,7 +85,8 @@ TEST_F(Form2Test, CloseRequestsDuringTheRunAreIgnored) {
     Find<QCheckBox>("Check1")->setChecked(true);
     host.answers = {kAnswerYes};
     // Delivered while the writer lets the window take its events.
-    QApplication::postEvent(Text("Text1"), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    QApplication::postEvent(Text("Text1"),
+                            new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     QApplication::postEvent(&window, new QCloseEvent);
     Button("Command1")->click();
     EXPECT_TRUE(window.isVisible());
@@ -105,8 +107,9 @@ TEST_F(Form2Test, NothingFoundRestoresTheWindowAndWritesNoFile) {
     host.answers = {kAnswerYes};
     Button("Command1")->click();
     ASSERT_EQ(host.messages.size(), 2u);
-    EXPECT_EQ(host.messages[1], (MessageBoxRequest{u"１件もありませんでした。", MessageButtons::Ok,
-                                                   MessageIcon::Information, DefaultButton::First}));
+    EXPECT_EQ(host.messages[1],
+              (MessageBoxRequest{u"１件もありませんでした。", MessageButtons::Ok,
+                                 MessageIcon::Information, DefaultButton::First}));
     EXPECT_TRUE(temp.Names("empty").empty());
     EXPECT_EQ(form->windowTitle(), kCaption);
     ExpectAllEnabled();

@@ -58,7 +58,8 @@ TEST_F(Form2Test, ControlsCarryTheirCaptionsAndTheWindowIsFixedInSize) {
     EXPECT_TRUE(Radio("Option1(0)")->isChecked());
     // The design's fonts, or the proportional IPA Gothic where they are not installed,
     // whatever language the font database names them in.
-    const std::set<QString> gothic = {"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic", "IPA Pゴシック"};
+    const std::set<QString> gothic = {"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic",
+                                      "IPA Pゴシック"};
     for (const char* name : {"Text1", "Option2(0)", "Command1"}) {
         const QFontInfo font(Find(name)->font());
         EXPECT_TRUE(gothic.count(font.family())) << name << ": " << font.family().toStdString();
@@ -75,7 +76,8 @@ TEST_F(Form2Test, ControlsCarryTheirCaptionsAndTheWindowIsFixedInSize) {
 // The place a control draws its caption in, in the window's coordinates.
 QRect CaptionArea(const QWidget* control) {
     const auto* button = qobject_cast<const QAbstractButton*>(control);
-    const QString text = button != nullptr ? button->text() : qobject_cast<const QLabel*>(control)->text();
+    const QString text =
+        button != nullptr ? button->text() : qobject_cast<const QLabel*>(control)->text();
     QRect area = control->rect();
     if (const auto* push = qobject_cast<const QPushButton*>(control)) {
         QStyleOptionButton option;
@@ -90,7 +92,8 @@ QRect CaptionArea(const QWidget* control) {
     }
     QString shown = text;
     shown.remove(QLatin1Char('&'));
-    const QSize needed(control->fontMetrics().horizontalAdvance(shown), control->fontMetrics().height());
+    const QSize needed(control->fontMetrics().horizontalAdvance(shown),
+                       control->fontMetrics().height());
     if (area.width() < needed.width() || area.height() < needed.height()) return {};
     return QRect(control->mapTo(control->window(), area.topLeft()), area.size());
 }
@@ -106,7 +109,8 @@ TEST_F(Form2Test, EveryCaptionShowsWholeAndNoControlsOverlap) {
             const QRect caption = CaptionArea(control);
             EXPECT_FALSE(caption.isEmpty()) << name << " cuts its caption";
         }
-        for (QWidget* other : control->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        for (QWidget* other :
+             control->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             if (other == control || !kControlNames.count(other->objectName())) continue;
             EXPECT_FALSE(control->geometry().intersects(other->geometry()))
                 << name << " overlaps " << other->objectName().toStdString() << " at "
@@ -158,9 +162,12 @@ TEST_F(Form2Test, EachInputCheckRefusesWithItsMessageAndFocus) {
     const std::vector<Case> cases = {
         {u"", u"", u"フォルダ名を入力して下さい。", "Text1"},  // the first check wins
         {u"", temp.Path("out.txt"), u"フォルダ名を入力して下さい。", "Text1"},
-        {temp.Path("missing"), temp.Path("out.txt"), u"有効なフォルダ名を入力して下さい。", "Text1"},
-        {temp.Path("note.txt"), temp.Path("out.txt"), u"有効なフォルダ名を入力して下さい。", "Text1"},
-        {u"%RIVENOR_FORM2_UNSET%", temp.Path("out.txt"), u"有効なフォルダ名を入力して下さい。", "Text1"},
+        {temp.Path("missing"), temp.Path("out.txt"), u"有効なフォルダ名を入力して下さい。",
+         "Text1"},
+        {temp.Path("note.txt"), temp.Path("out.txt"), u"有効なフォルダ名を入力して下さい。",
+         "Text1"},
+        {u"%RIVENOR_FORM2_UNSET%", temp.Path("out.txt"), u"有効なフォルダ名を入力して下さい。",
+         "Text1"},
         {Data(), u"", u"ファイル名を入力して下さい。", "Text2"},
         {Data(), u"out.txt", u"有効なフォルダの下に指定して下さい。", "Text2"},
         {Data(), temp.Path("missing/out.txt"), u"有効なフォルダの下に指定して下さい。", "Text2"},
@@ -196,7 +203,8 @@ TEST_F(Form2Test, ExpandedPathsPassTheChecksAndNoEndsBeforeTheRun) {
         {u"\"" + Data() + u"\"", Data() + u"/out.txt"},
         {u"%RIVENOR_FORM2_DATA%", u"%RIVENOR_FORM2_DATA%/out.txt"},
         {u"./data", u"./out.txt"},  // beside the program
-        {u"./data/", u"../" + ToU16(QString::fromStdString(temp.path().filename().string())) + u"/out.txt"},
+        {u"./data/",
+         u"../" + ToU16(QString::fromStdString(temp.path().filename().string())) + u"/out.txt"},
     };
     Open(Data());
     const auto before = temp.Snapshot();

@@ -100,8 +100,8 @@ TEST_F(PreviewWindowTest, ShowsEveryTargetWithItsPredictedOutcomeAndTouchesNothi
 
 TEST_F(PreviewWindowTest, RenumberingNumberedPhotosIsPredictedAndDoneAlike) {
     // An everyday folder: photos numbered before, one new, and names with emoji.
-    temp.Create({"photos/img001.jpg", "photos/img002.jpg", "photos/img003.jpg",
-                 "photos/photo.jpg", "photos/😀旅行.jpg"});
+    temp.Create({"photos/img001.jpg", "photos/img002.jpg", "photos/img003.jpg", "photos/photo.jpg",
+                 "photos/😀旅行.jpg"});
     Open();
     form->Browser().DropOnDir1({temp.Path("photos")});
     QApplication::processEvents();
@@ -128,9 +128,9 @@ TEST_F(PreviewWindowTest, RenumberingNumberedPhotosIsPredictedAndDoneAlike) {
     EXPECT_TRUE(shown);
     ASSERT_FALSE(host.messages.empty());
     EXPECT_EQ(host.messages.back().text, u"5件のファイルを変換しました。");
-    EXPECT_EQ(temp.Names("photos"), (std::vector<std::string>{"img001.jpg", "img002.jpg",
-                                                              "img003.jpg", "img004.jpg",
-                                                              "img005.jpg"}));
+    EXPECT_EQ(temp.Names("photos"),
+              (std::vector<std::string>{"img001.jpg", "img002.jpg", "img003.jpg", "img004.jpg",
+                                        "img005.jpg"}));
     EXPECT_EQ(temp.ReadFile("photos/img004.jpg"), "photos/photo.jpg");
     EXPECT_EQ(temp.ReadFile("photos/img005.jpg"), "photos/😀旅行.jpg");
 }

@@ -47,23 +47,44 @@ TEST_F(Form1Test, QtHostShowsTheRequestedBoxAndReturnsTheButton) {
         const char16_t* defaultButton;
     };
     const Case cases[] = {
-        {Question(u"よろしいですか?", MessageIcon::Warning), u"はい(&Y)", kAnswerYes,
-         QMessageBox::Warning, {Q(u"はい(&Y)"), Q(u"いいえ(&N)")}, u"いいえ(&N)"},
-        {Question(u"開始?", MessageIcon::Question), u"いいえ(&N)", kAnswerNo,
-         QMessageBox::Question, {Q(u"はい(&Y)"), Q(u"いいえ(&N)")}, u"いいえ(&N)"},
-        {{u"a", MessageButtons::YesNo, MessageIcon::Question, DefaultButton::First}, u"はい(&Y)",
-         kAnswerYes, QMessageBox::Question, {Q(u"はい(&Y)"), Q(u"いいえ(&N)")}, u"はい(&Y)"},
-        {Notice(u"一行目\r\n二行目", MessageIcon::Error), u"OK", kAnswerOk, QMessageBox::Critical,
-         {QStringLiteral("OK")}, u"OK"},
-        {Notice(u"済み", MessageIcon::Information), u"OK", kAnswerOk, QMessageBox::Information,
-         {QStringLiteral("OK")}, u"OK"},
+        {Question(u"よろしいですか?", MessageIcon::Warning),
+         u"はい(&Y)",
+         kAnswerYes,
+         QMessageBox::Warning,
+         {Q(u"はい(&Y)"), Q(u"いいえ(&N)")},
+         u"いいえ(&N)"},
+        {Question(u"開始?", MessageIcon::Question),
+         u"いいえ(&N)",
+         kAnswerNo,
+         QMessageBox::Question,
+         {Q(u"はい(&Y)"), Q(u"いいえ(&N)")},
+         u"いいえ(&N)"},
+        {{u"a", MessageButtons::YesNo, MessageIcon::Question, DefaultButton::First},
+         u"はい(&Y)",
+         kAnswerYes,
+         QMessageBox::Question,
+         {Q(u"はい(&Y)"), Q(u"いいえ(&N)")},
+         u"はい(&Y)"},
+        {Notice(u"一行目\r\n二行目", MessageIcon::Error),
+         u"OK",
+         kAnswerOk,
+         QMessageBox::Critical,
+         {QStringLiteral("OK")},
+         u"OK"},
+        {Notice(u"済み", MessageIcon::Information),
+         u"OK",
+         kAnswerOk,
+         QMessageBox::Information,
+         {QStringLiteral("OK")},
+         u"OK"},
     };
     for (const Case& c : cases) {
         SeenBox seen;
         AnswerNextBox(seen, Q(c.press));
         EXPECT_EQ(qtHost.ShowMessage(c.request), c.answer);
         EXPECT_EQ(seen.title, QStringLiteral("Rivenor"));
-        EXPECT_EQ(seen.text, ToQString(c.request.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        EXPECT_EQ(seen.text,
+                  ToQString(c.request.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         EXPECT_EQ(seen.icon, c.icon);
         QStringList buttons = seen.buttons;
         buttons.sort();

@@ -123,7 +123,8 @@ TEST_F(RenamePanelTest, LockFreezesTheRuleAndItsTexts) {
     Text("Text1")->setText(QStringLiteral("keep"));
     Check("chkLock")->click();
     for (int i = 0; i < 5; ++i) {
-        EXPECT_FALSE(Find(QStringLiteral("Option2(%1)").arg(i).toLatin1().constData())->isEnabled());
+        EXPECT_FALSE(
+            Find(QStringLiteral("Option2(%1)").arg(i).toLatin1().constData())->isEnabled());
     }
     Radio("Option2(3)")->click();
     EXPECT_TRUE(Radio("Option2(1)")->isChecked());

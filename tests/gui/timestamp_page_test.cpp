@@ -26,7 +26,7 @@ const QDate kPickedDate(2024, 7, 15);
 const QTime kPickedTime(12, 34, 56);
 
 class TimestampPageTest : public Form1Test {
-  protected:
+protected:
     void SetUp() override {
         PinBerlinTimeZone();
         Form1Test::SetUp();

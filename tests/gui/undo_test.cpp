@@ -18,7 +18,7 @@ namespace rivenor::testing {
 namespace {
 
 class UndoMenuTest : public Form1Test {
-  protected:
+protected:
     void SetUp() override {
         Form1Test::SetUp();
         temp.Create({"work/a.txt", "work/b.txt", "other/c.txt", "data/"});
@@ -60,7 +60,7 @@ class UndoMenuTest : public Form1Test {
                                  (24 * 365));
     }
 
-  private:
+private:
     std::u16string dataBefore_;
 };
 

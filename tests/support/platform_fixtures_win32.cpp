@@ -11,10 +11,11 @@ namespace {
 
 std::wstring FromUtf8(const std::string& text) {
     if (text.empty()) return {};
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                           nullptr, 0);
+    const int length =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                        length);
     return wide;
 }
 
@@ -61,7 +62,9 @@ bool MakeLink(const std::filesystem::path& target, const std::filesystem::path& 
 
 }  // namespace
 
-bool MakeHidden(const std::filesystem::path& path) { return AddAttributes(path, FILE_ATTRIBUTE_HIDDEN); }
+bool MakeHidden(const std::filesystem::path& path) {
+    return AddAttributes(path, FILE_ATTRIBUTE_HIDDEN);
+}
 
 bool MakeSystemEntry(const std::filesystem::path& path) {
     std::ofstream(path, std::ios::binary) << "system";
@@ -69,7 +72,6 @@ bool MakeSystemEntry(const std::filesystem::path& path) {
 }
 
 bool CreationTimeSettable() { return !RunningUnderWine(); }
-
 
 bool MakeFileLink(const std::filesystem::path& target, const std::filesystem::path& link) {
     return MakeLink(target, link, 0);
@@ -85,7 +87,8 @@ void SetEnvironment(const std::string& name, const std::optional<std::string>& v
     const std::wstring wideValue = value ? FromUtf8(*value) : std::wstring();
     SetEnvironmentVariableW(wideName.c_str(), value ? wideValue.c_str() : nullptr);
     _wputenv_s(wideName.c_str(), wideValue.c_str());
-    if (value && value->empty()) SetEnvironmentVariableW(wideName.c_str(), L"");  // _wputenv_s removes it
+    if (value && value->empty())
+        SetEnvironmentVariableW(wideName.c_str(), L"");  // _wputenv_s removes it
 }
 
 ScopedEnvironment::ScopedEnvironment(std::string name, const std::optional<std::string>& value)
@@ -96,17 +99,17 @@ ScopedEnvironment::ScopedEnvironment(std::string name, const std::optional<std::
 ScopedEnvironment::~ScopedEnvironment() { SetEnvironment(name_, old_); }
 
 std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
-    HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                              nullptr);
+    HANDLE file = CreateFileW(
+        path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) return std::nullopt;
     BY_HANDLE_FILE_INFORMATION info{};
     const bool ok = GetFileInformationByHandle(file, &info) != FALSE;
     CloseHandle(file);
     if (!ok) return std::nullopt;
-    return FileIdentity{info.dwVolumeSerialNumber,
-                        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    return FileIdentity{
+        info.dwVolumeSerialNumber,
+        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
 bool RunningUnderWine() {

@@ -16,9 +16,9 @@ public:
     std::vector<MessageBoxRequest> messages;
     std::vector<std::u16string> focusMoves;
     std::vector<std::u16string> openedDocuments;
-    std::deque<int> answers;       // consumed by Yes/No questions, in order
+    std::deque<int> answers;  // consumed by Yes/No questions, in order
     int defaultAnswer = kAnswerYes;
-    int openDocumentResult = 42;   // > 32: the associated program started
+    int openDocumentResult = 42;  // > 32: the associated program started
 
     int ShowMessage(const MessageBoxRequest& request) override {
         messages.push_back(request);

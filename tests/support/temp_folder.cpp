@@ -16,7 +16,9 @@ namespace {
 // Relative paths and names in tests are UTF-8. On Windows std::filesystem reads plain
 // narrow strings in the C library's encoding, so they go through char8_t, which means
 // UTF-8 everywhere (and keeps POSIX bytes as they are).
-fs::path Utf8Path(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+fs::path Utf8Path(const std::string& utf8) {
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
 std::string Utf8(const std::u8string& text) { return std::string(text.begin(), text.end()); }
 }  // namespace
 

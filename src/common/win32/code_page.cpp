@@ -29,7 +29,8 @@ void AppendAnsi(std::u16string_view piece, std::string& out) {
     // takes neither flag nor default; it turns lone surrogates into U+FFFD itself.
     const UINT codePage = GetACP();
     const DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
-    const int needed = WideCharToMultiByte(CP_ACP, flags, wide, length, nullptr, 0, nullptr, nullptr);
+    const int needed =
+        WideCharToMultiByte(CP_ACP, flags, wide, length, nullptr, 0, nullptr, nullptr);
     if (needed <= 0) return;
     const std::size_t start = out.size();
     out.resize(start + static_cast<std::size_t>(needed));

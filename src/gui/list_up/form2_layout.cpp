@@ -57,11 +57,11 @@ void Form2::BuildControls() {
     layout->addWidget(client_);
 
     // Created in the order of the design's tab sequence.
-    label1_0_ = MakeControl<QLabel>(client_, QStringLiteral("Label1(0)"),
-                                    QStringLiteral("対象フォルダ"));
+    label1_0_ =
+        MakeControl<QLabel>(client_, QStringLiteral("Label1(0)"), QStringLiteral("対象フォルダ"));
     text1_ = MakeControl<DropLineEdit>(client_, QStringLiteral("Text1"));
-    command2_ = MakeControl<QPushButton>(client_, QStringLiteral("Command2"),
-                                         QStringLiteral("参照(&B)"));
+    command2_ =
+        MakeControl<QPushButton>(client_, QStringLiteral("Command2"), QStringLiteral("参照(&B)"));
     check1_ = MakeControl<QCheckBox>(client_, QStringLiteral("Check1"),
                                      QStringLiteral("サブ フォルダも検索"));
     option1_[0] = MakeControl<QRadioButton>(client_, IndexedName("Option1", 0),
@@ -70,15 +70,15 @@ void Form2::BuildControls() {
                                             QStringLiteral("ファイルを出力"));
     // A container of its own makes Option2 a group apart from Option1.
     picture1_ = MakeControl<QWidget>(client_, QStringLiteral("Picture1"));
-    option2_[0] = MakeControl<QRadioButton>(
-        picture1_, IndexedName("Option2", 0),
-        QStringLiteral("通常のファイルとフォルダのみを対象とする"));
+    option2_[0] =
+        MakeControl<QRadioButton>(picture1_, IndexedName("Option2", 0),
+                                  QStringLiteral("通常のファイルとフォルダのみを対象とする"));
     option2_[1] = MakeControl<QRadioButton>(picture1_, IndexedName("Option2", 1),
                                             QStringLiteral("隠しファイルとフォルダも対象とする"));
     option2_[2] = MakeControl<QRadioButton>(picture1_, IndexedName("Option2", 2),
                                             QStringLiteral("全てのファイルとフォルダを対象とする"));
-    label1_1_ = MakeControl<QLabel>(client_, QStringLiteral("Label1(1)"),
-                                    QStringLiteral("出力ファイル名"));
+    label1_1_ =
+        MakeControl<QLabel>(client_, QStringLiteral("Label1(1)"), QStringLiteral("出力ファイル名"));
     text2_ = MakeControl<DropLineEdit>(client_, QStringLiteral("Text2"));
     command1_ = MakeControl<QPushButton>(client_, QStringLiteral("Command1"),
                                          QStringLiteral("リストの出力(&G)"));

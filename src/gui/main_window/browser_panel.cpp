@@ -12,13 +12,17 @@ namespace rivenor {
 BrowserPanel::BrowserPanel(QWidget* window, const Twips& twips, std::vector<Volume> volumes,
                            const std::u16string& startFolder)
     : QObject(window),
-      drive1_(PlaceControl<DriveList>(window, QStringLiteral("Drive1"), twips.Rect(120, 120, 2175, 300))),
-      dir1_(PlaceControl<FolderList>(window, QStringLiteral("Dir1"), twips.Rect(120, 600, 2175, 1920))),
-      file1_(PlaceControl<FileList>(window, QStringLiteral("File1"), twips.Rect(2400, 120, 2055, 2250))) {
+      drive1_(PlaceControl<DriveList>(window, QStringLiteral("Drive1"),
+                                      twips.Rect(120, 120, 2175, 300))),
+      dir1_(PlaceControl<FolderList>(window, QStringLiteral("Dir1"),
+                                     twips.Rect(120, 600, 2175, 1920))),
+      file1_(PlaceControl<FileList>(window, QStringLiteral("File1"),
+                                    twips.Rect(2400, 120, 2055, 2250))) {
     drive1_->SetVolumes(std::move(volumes));
     if (!dir1_->SetPath(startFolder)) {
         const auto chain = FolderChain(startFolder);
-        dir1_->SetPath(chain.empty() ? std::u16string(platform::PathSeparatorString()) : chain.front());
+        dir1_->SetPath(chain.empty() ? std::u16string(platform::PathSeparatorString())
+                                     : chain.front());
     }
     file1_->SetPath(dir1_->Path());
     currentFolderOfDrive_[drive1_->DriveOf(dir1_->Path())] = dir1_->Path();
@@ -50,7 +54,8 @@ std::vector<FileEntry> BrowserPanel::FileEntries() const {
 bool BrowserPanel::OpenDrive(const std::u16string& mountPoint) {
     if (mountPoint.empty()) return false;
     const auto remembered = currentFolderOfDrive_.find(mountPoint);
-    if (remembered != currentFolderOfDrive_.end() && dir1_->SetPath(remembered->second)) return true;
+    if (remembered != currentFolderOfDrive_.end() && dir1_->SetPath(remembered->second))
+        return true;
     return dir1_->SetPath(mountPoint);
 }
 
@@ -102,9 +107,11 @@ void BrowserPanel::DropOnFile1(const std::vector<std::u16string>& paths) {
     // Only dropped files that lie in the opened folder are selected: a file of the same
     // name elsewhere must not select an unrelated entry.
     const std::u16string opened = TrimFolderPath(file1_->Path());
-    const std::size_t considered = std::min(paths.size(), static_cast<std::size_t>(kMaxListEntries));
+    const std::size_t considered =
+        std::min(paths.size(), static_cast<std::size_t>(kMaxListEntries));
     std::unordered_map<std::u16string, int> entryOfName;
-    for (int entry = file1_->ListCount() - 1; entry >= 0; --entry) entryOfName[file1_->List(entry)] = entry;
+    for (int entry = file1_->ListCount() - 1; entry >= 0; --entry)
+        entryOfName[file1_->List(entry)] = entry;
     std::vector<int> rows;
     for (std::size_t i = 0; i < considered; ++i) {
         if (RemoveFileSpec(paths[i]) != opened) continue;

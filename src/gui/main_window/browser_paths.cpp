@@ -84,7 +84,8 @@ bool PathIsInside(std::u16string_view path, std::u16string_view folder) {
     if (inner.size() < outer.size()) return false;
     // Windows names ignore case; POSIX names are bytes and are compared exactly.
     const std::u16string_view head = std::u16string_view(inner).substr(0, outer.size());
-    const bool same = platform::PathSeparator() == u'\\' ? EqualsIgnoringCase(head, outer) : head == outer;
+    const bool same =
+        platform::PathSeparator() == u'\\' ? EqualsIgnoringCase(head, outer) : head == outer;
     if (!same) return false;
     if (inner.size() == outer.size() || IsRootPath(outer)) return true;
     return IsSeparator(inner[outer.size()]);

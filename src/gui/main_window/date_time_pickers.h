@@ -19,7 +19,7 @@ inline constexpr char kDatePickerFormat[] = "yyyy/MM/dd (ddd)";
 inline constexpr char kTimePickerFormat[] = "H:mm:ss";
 
 class DateTimePickers {
-  public:
+public:
     using Holders = std::array<QWidget*, 2>;
 
     // Creates each picker filling its holder, showing the current local date-time. The
@@ -42,7 +42,7 @@ class DateTimePickers {
     // Sets the pair: the date picker shows the date part, the time picker the time part.
     void SetValue(int i, const platform::LocalDateTime& value);
 
-  private:
+private:
     static std::size_t Slot(int i) { return static_cast<std::size_t>(i); }
 
     std::array<QPointer<QDateEdit>, 2> date_;

@@ -40,7 +40,9 @@ constexpr std::uint32_t kNotListed = platform::kAttributeHidden | platform::kAtt
 }  // namespace
 
 FolderListModel::FolderListModel(QObject* parent, QIcon openIcon, QIcon closedIcon)
-    : QAbstractListModel(parent), openIcon_(std::move(openIcon)), closedIcon_(std::move(closedIcon)) {}
+    : QAbstractListModel(parent),
+      openIcon_(std::move(openIcon)),
+      closedIcon_(std::move(closedIcon)) {}
 
 int FolderListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : ChainLength() + SubfolderCount();
@@ -157,8 +159,8 @@ bool FolderList::NamesListedFolder(const std::u16string& path) {
     bool found = false;
     platform::EnumerateFolder(parent, [&](std::u16string_view entry, std::uint32_t attributes) {
         if (!found && entry == name) {
-            found = (attributes & platform::kAttributeDirectory) != 0 &&
-                    (attributes & kNotListed) == 0;
+            found =
+                (attributes & platform::kAttributeDirectory) != 0 && (attributes & kNotListed) == 0;
         }
     });
     return found;

@@ -76,8 +76,8 @@ void Form1::BuildWindow() {
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     const std::vector<Volume> volumes = options_.volumes ? *options_.volumes : MountedVolumes();
-    const std::u16string start = options_.startFolder.empty() ? platform::CurrentFolder()
-                                                              : options_.startFolder;
+    const std::u16string start =
+        options_.startFolder.empty() ? platform::CurrentFolder() : options_.startFolder;
     browser_ = new BrowserPanel(client_, twips, volumes, start);
 
     static const char16_t* const kModes[] = {u"ファイル名変更", u"タイムスタンプ変更"};
@@ -104,12 +104,13 @@ void Form1::BuildWindow() {
 
 void Form1::SetTabOrder() {
     static const char* const kOrder[] = {
-        "Drive1", "Dir1", "File1", "Option1(0)", "Option1(1)", "Option2(0)", "Option2(1)",
-        "Option2(2)", "Option2(3)", "Option2(4)", "Option3(0)", "Option3(1)", "Text5", "Text1",
-        "Text3", "Option4(0)", "Option4(1)", "Text2", "Option5(0)", "Option5(1)", "Text4",
-        "Option6(0)", "Option6(1)", "Check1", "Command1", "Check5", "Check2(0)", "Picture1(0)",
-        "Picture2(0)", "Command3(0)", "Combo1(0)", "Check2(1)", "Picture1(1)", "Picture2(1)",
-        "Command3(1)", "Combo1(1)", "Command2", "Command4", "Check4", "Check3", "chkLock"};
+        "Drive1",     "Dir1",       "File1",       "Option1(0)",  "Option1(1)",  "Option2(0)",
+        "Option2(1)", "Option2(2)", "Option2(3)",  "Option2(4)",  "Option3(0)",  "Option3(1)",
+        "Text5",      "Text1",      "Text3",       "Option4(0)",  "Option4(1)",  "Text2",
+        "Option5(0)", "Option5(1)", "Text4",       "Option6(0)",  "Option6(1)",  "Check1",
+        "Command1",   "Check5",     "Check2(0)",   "Picture1(0)", "Picture2(0)", "Command3(0)",
+        "Combo1(0)",  "Check2(1)",  "Picture1(1)", "Picture2(1)", "Command3(1)", "Combo1(1)",
+        "Command2",   "Command4",   "Check4",      "Check3",      "chkLock"};
     QWidget* previous = nullptr;
     for (const char* name : kOrder) {
         QWidget* control = client_->findChild<QWidget*>(QLatin1String(name));
@@ -133,8 +134,8 @@ void Form1::Load() {
     timestamp_->SetFolderOpenFlag(folderOpenFlag_);
     timestamp_->Check4()->setVisible(platformId >= 2);
 
-    settingsAtLoad_ = LoadSettings(options_.settingsPath.empty() ? DefaultSettingsPath()
-                                                                 : options_.settingsPath);
+    settingsAtLoad_ =
+        LoadSettings(options_.settingsPath.empty() ? DefaultSettingsPath() : options_.settingsPath);
     ApplySettings(settingsAtLoad_);
 
     rename_->EmptyTexts();

@@ -29,11 +29,11 @@ class Form1;
 
 // What the window takes from outside; tests replace each part.
 struct Form1Options {
-    std::u16string settingsPath;              // empty: the program's settings file
-    std::u16string startFolder;               // empty: the process's current folder
+    std::u16string settingsPath;                 // empty: the program's settings file
+    std::u16string startFolder;                  // empty: the process's current folder
     std::optional<std::vector<Volume>> volumes;  // none: the mounted volumes
-    std::optional<int> platformId;            // none: what the platform reports
-    RenameHost* renameHost = nullptr;         // null: this window's message boxes
+    std::optional<int> platformId;               // none: what the platform reports
+    RenameHost* renameHost = nullptr;            // null: this window's message boxes
     // Shows the list-up window modally over the main window, on File1's folder.
     std::function<void(const std::u16string& folder, QWidget* owner)> openListUp;
 };

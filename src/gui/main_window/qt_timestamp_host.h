@@ -11,7 +11,7 @@
 namespace rivenor {
 
 class QtTimestampHost : public TimestampHost {
-  public:
+public:
     using PickedTimesReader = std::function<void(TimestampRequest&)>;
 
     QtTimestampHost(MessageHost& messages, PickedTimesReader readPickedTimes)
@@ -24,7 +24,7 @@ class QtTimestampHost : public TimestampHost {
     void ProcessPendingEvents() override;
     void ReadPickedTimes(TimestampRequest& request) override;
 
-  private:
+private:
     MessageHost& messages_;
     PickedTimesReader readPickedTimes_;
 };

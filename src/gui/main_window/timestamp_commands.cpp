@@ -43,7 +43,7 @@ std::u16string ScopePhrase(std::int16_t subfolderValue) {
 
 // Keeps the buttons that could start a change again disabled while one runs.
 class DisabledWhileRunning {
-  public:
+public:
     explicit DisabledWhileRunning(std::initializer_list<QPushButton*> buttons) : buttons_(buttons) {
         for (QPushButton* button : buttons_) button->setEnabled(false);
     }
@@ -53,7 +53,7 @@ class DisabledWhileRunning {
     DisabledWhileRunning(const DisabledWhileRunning&) = delete;
     DisabledWhileRunning& operator=(const DisabledWhileRunning&) = delete;
 
-  private:
+private:
     std::vector<QPushButton*> buttons_;
 };
 

@@ -25,7 +25,7 @@ void ApplyCreationTimeSupport(QCheckBox* creationBox);
 
 class TimestampCommands : public QObject {
     Q_OBJECT
-  public:
+public:
     explicit TimestampCommands(TimestampPage& page);
 
     void CreatePickers();
@@ -38,7 +38,7 @@ class TimestampCommands : public QObject {
     void OnCommand3Click(int index);
     void OnCombo1Click(int index);
 
-  private:
+private:
     MessageHost& Host() const;
     bool KindChecked(int kind) const;
     // Refuses, with a message and a focus move, a change with neither kind checked.

@@ -20,9 +20,7 @@ UndoCommand::UndoCommand(RenameSource source, QAction* action)
     Refresh();
 }
 
-void UndoCommand::Refresh() {
-    action_->setEnabled(!running_ && HasUndo(source_.folder()));
-}
+void UndoCommand::Refresh() { action_->setEnabled(!running_ && HasUndo(source_.folder())); }
 
 void UndoCommand::Run() {
     if (running_) return;

@@ -13,14 +13,14 @@ namespace rivenor {
 
 class UndoCommand : public QObject {
     Q_OBJECT
-  public:
+public:
     UndoCommand(RenameSource source, QAction* action);
 
     // Enables the item when File1's folder has a run to take back.
     void Refresh();
     void Run();
 
-  private:
+private:
     RenameSource source_;
     QAction* action_;
     bool running_ = false;

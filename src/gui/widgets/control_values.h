@@ -20,7 +20,9 @@ inline std::int16_t CheckValue(const QCheckBox* box) {
 
 inline void SetCheckValue(QCheckBox* box, int value) {
     if (value == 2) box->setTristate(true);
-    box->setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+    box->setCheckState(value == 1   ? Qt::Checked
+                       : value == 2 ? Qt::PartiallyChecked
+                                    : Qt::Unchecked);
 }
 
 }  // namespace rivenor

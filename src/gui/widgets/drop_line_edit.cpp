@@ -10,9 +10,7 @@ namespace rivenor {
 
 namespace {
 
-bool CarriesPaths(const QMimeData* data) {
-    return !DropListView::DroppedPaths(data).empty();
-}
+bool CarriesPaths(const QMimeData* data) { return !DropListView::DroppedPaths(data).empty(); }
 
 }  // namespace
 

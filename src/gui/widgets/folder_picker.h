@@ -14,7 +14,7 @@ std::u16string BrowseForFolder(QWidget* owner, const std::u16string& instruction
                                const std::u16string& initialFolder);
 
 // The window calls the chooser through this, so tests can answer in its place.
-using FolderPicker = std::function<std::u16string(
-    QWidget* owner, const std::u16string& instruction, const std::u16string& initialFolder)>;
+using FolderPicker = std::function<std::u16string(QWidget* owner, const std::u16string& instruction,
+                                                  const std::u16string& initialFolder)>;
 
 }  // namespace rivenor

@@ -27,15 +27,18 @@ std::optional<std::u16string> LocalPathFromUrl(const QUrl& url) {
     }
     // The encoded form keeps the bytes that are not UTF-8 as %XX; toLocalFile() would
     // turn them into U+FFFD.
-    const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    const QByteArray bytes =
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
     if (bytes.isEmpty()) return std::nullopt;
-    return DecodeUtf8Escaped(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return DecodeUtf8Escaped(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 #endif
 }
 
 QUrl UrlFromLocalPath(std::u16string_view path) {
 #ifdef Q_OS_WIN
-    return QUrl::fromLocalFile(QDir::fromNativeSeparators(QString::fromStdU16String(std::u16string(path))));
+    return QUrl::fromLocalFile(
+        QDir::fromNativeSeparators(QString::fromStdU16String(std::u16string(path))));
 #else
     const std::string bytes = EncodeUtf8Escaped(path);
     const QByteArray encoded =

@@ -14,8 +14,7 @@ bool IsControl(const QObject* object) {
     return !name.isEmpty() && !name.startsWith(QLatin1String("qt_"));
 }
 
-bool IsKept(const QString& name, const QString& keep1, const QString& keep2,
-            const QString& keep3) {
+bool IsKept(const QString& name, const QString& keep1, const QString& keep2, const QString& keep3) {
     // An empty name spares nothing.
     for (const QString* keep : {&keep1, &keep2, &keep3}) {
         if (!keep->isEmpty() && name == *keep) return true;
@@ -25,8 +24,8 @@ bool IsKept(const QString& name, const QString& keep1, const QString& keep2,
 
 }  // namespace
 
-void SetControlsEnabled(QWidget* window, bool enabled, const QString& keep1,
-                        const QString& keep2, const QString& keep3) {
+void SetControlsEnabled(QWidget* window, bool enabled, const QString& keep1, const QString& keep2,
+                        const QString& keep3) {
     if (window == nullptr) return;
     for (QWidget* control : window->findChildren<QWidget*>()) {
         if (control->window() != window || !IsControl(control)) continue;

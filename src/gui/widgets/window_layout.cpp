@@ -12,9 +12,7 @@ namespace rivenor {
 
 namespace {
 
-int CaptionWidth(const QWidget* control) {
-    return control->sizeHint().width();
-}
+int CaptionWidth(const QWidget* control) { return control->sizeHint().width(); }
 
 bool HasCaption(const QWidget* control) {
     if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
@@ -84,7 +82,8 @@ bool CaptionFits(const QWidget* control) {
     if (caption.width() > control->width() || caption.height() > control->height()) return false;
     for (const QWidget* outer = control->parentWidget(); outer != nullptr;
          outer = outer->parentWidget()) {
-        if (!outer->rect().contains(QRect(control->mapTo(outer, QPoint(0, 0)), caption))) return false;
+        if (!outer->rect().contains(QRect(control->mapTo(outer, QPoint(0, 0)), caption)))
+            return false;
         if (outer->isWindow()) break;
     }
     return true;

@@ -37,8 +37,7 @@ FsResult GetFolderIdentity(const std::u16string& folder, FolderIdentity& identit
     // The unique mount number (Linux 6.8) is never given again; the older one is reused.
     constexpr unsigned kUniqueMountId = 0x4000;  // STATX_MNT_ID_UNIQUE
     if (statx(AT_FDCWD, native.c_str(), AT_STATX_SYNC_AS_STAT,
-              STATX_TYPE | STATX_INO | STATX_BTIME | STATX_MNT_ID | kUniqueMountId,
-              &status) != 0) {
+              STATX_TYPE | STATX_INO | STATX_BTIME | STATX_MNT_ID | kUniqueMountId, &status) != 0) {
         return FsResult::Failure(errno);
     }
     if (!S_ISDIR(status.stx_mode)) return FsResult::Failure(ENOTDIR);
@@ -135,7 +134,8 @@ bool FolderFoldsCase(const std::u16string& folder, const std::vector<std::u16str
     Probe answer = Probe::Unsure;
     for (std::size_t i = 0; i < listed.size() && tries < 4 && answer == Probe::Unsure; ++i) {
         const std::u16string other = OtherSpelling(listed[i]);
-        if (other.empty() || std::find(listed.begin(), listed.end(), other) != listed.end()) continue;
+        if (other.empty() || std::find(listed.begin(), listed.end(), other) != listed.end())
+            continue;
         ++tries;
         answer = ProbeName(dir, listed[i], other, fuse);
     }

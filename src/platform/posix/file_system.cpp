@@ -57,7 +57,8 @@ int SysUnlink(const std::string& path) {
 // of the folder the user chose) and a FIFO or device is refused instead of blocking.
 int SysCreate(const std::string& path, bool exclusive) {
     RIVENOR_INJECT(FsCall::CreateFile, path);
-    const int fd = posix::OpenRegularFile(path, O_WRONLY | O_CREAT | (exclusive ? O_EXCL : 0), 0666);
+    const int fd =
+        posix::OpenRegularFile(path, O_WRONLY | O_CREAT | (exclusive ? O_EXCL : 0), 0666);
     if (fd < 0) return -1;
     // Emptied only once known to be a file.
     if (ftruncate(fd, 0) != 0) {
@@ -151,9 +152,9 @@ std::uint32_t EntryAttributes(int dirFd, const dirent& entry) {
         attributes |= kAttributeReparsePoint;
         struct stat target;
         type = fstatat(dirFd, entry.d_name, &target, 0) != 0 ? DT_UNKNOWN
-               : S_ISDIR(target.st_mode)                   ? DT_DIR
-               : S_ISREG(target.st_mode)                   ? DT_REG
-                                                           : DT_UNKNOWN;
+               : S_ISDIR(target.st_mode)                     ? DT_DIR
+               : S_ISREG(target.st_mode)                     ? DT_REG
+                                                             : DT_UNKNOWN;
         if (type == DT_UNKNOWN) return attributes | kAttributeSystem;
     } else if (type == DT_UNKNOWN) {
         struct stat st;
@@ -180,8 +181,7 @@ bool IsDotOrDotDot(const char* name) {
 bool MatchesPattern(std::u16string_view name, std::u16string_view pattern) {
     if (pattern == u"*" || pattern == u"*.*") return true;
     if (pattern.size() >= 2 && pattern.substr(0, 2) == u"*.") {
-        return name.size() > pattern.size() - 1 &&
-               EndsWithIgnoringCase(name, pattern.substr(1));
+        return name.size() > pattern.size() - 1 && EndsWithIgnoringCase(name, pattern.substr(1));
     }
     return EqualsIgnoringCase(name, pattern);
 }
@@ -210,7 +210,8 @@ FsResult EnumerateFolder(const std::u16string& folder, const EntryCallback& onEn
 FsResult ListNormalFiles(const std::u16string& folder, std::u16string_view pattern,
                          std::vector<std::u16string>& names) {
     return EnumerateFolder(folder, [&](std::u16string_view name, std::uint32_t attributes) {
-        constexpr std::uint32_t excluded = kAttributeHidden | kAttributeSystem | kAttributeDirectory;
+        constexpr std::uint32_t excluded =
+            kAttributeHidden | kAttributeSystem | kAttributeDirectory;
         if ((attributes & excluded) == 0 && MatchesPattern(name, pattern)) {
             names.emplace_back(name);
         }
@@ -257,8 +258,7 @@ std::size_t NameLength(std::u16string_view name) {
 bool NormalFileExists(const std::u16string& path) {
     const std::string native = NativePath(path);
     struct stat st;
-    return !IsHiddenName(BaseName(native)) && stat(native.c_str(), &st) == 0 &&
-           S_ISREG(st.st_mode);
+    return !IsHiddenName(BaseName(native)) && stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool PathExists(const std::u16string& path) {
@@ -296,7 +296,8 @@ FsResult ReadWholeFile(const std::u16string& path, std::string& bytes) {
 FsResult ReplaceFileContents(const std::u16string& path, std::string_view bytes) {
     const std::string native = NativePath(path);
     const std::size_t slash = native.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
+    const std::string folder =
+        slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
     // A hidden name, so file lists never show the file while it is being written; the
     // name is cut so that a file whose own name is as long as allowed still gets one.
     constexpr std::string_view kUnique = ".XXXXXX";
@@ -322,7 +323,8 @@ FsResult ReplaceFileContents(const std::u16string& path, std::string_view bytes)
     }
     // Make the new name itself durable; a failure here loses nothing.
     if (!replacing) return FsResult::Success();
-    if (const int dirFd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (const int dirFd =
+            open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         dirFd >= 0) {
         fsync(dirFd);
         close(dirFd);

@@ -80,9 +80,9 @@ FsResult FolderHandle::RenameNoReplace(const NativeNames& names, std::size_t nam
         const int dir = static_cast<int>(handle_);
         // The seam is shown full paths, as for the full-path call; only a test pays for them.
         const bool seam = FaultHookInstalled();
-        result = posix::RenameNoReplaceAt({dir, from}, {dir, to},
-                                          seam ? native_ + from : std::string(),
-                                          seam ? native_ + to : std::string(), way);
+        result =
+            posix::RenameNoReplaceAt({dir, from}, {dir, to}, seam ? native_ + from : std::string(),
+                                     seam ? native_ + to : std::string(), way);
     }
     renameWay_ = static_cast<std::uint8_t>(way.kind);
     leftBehind_ = std::move(way.leftBehind);
@@ -94,7 +94,8 @@ std::vector<std::u16string> FolderHandle::LeftBehind() const {
     for (const std::string& name : leftBehind_) {
         // A name given with the folder's path (the full-path form) is shown by name alone.
         const std::size_t slash = name.rfind('/');
-        names.push_back(posix::FromNative(slash == std::string::npos ? name : name.substr(slash + 1)));
+        names.push_back(
+            posix::FromNative(slash == std::string::npos ? name : name.substr(slash + 1)));
     }
     return names;
 }

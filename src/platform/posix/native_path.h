@@ -13,12 +13,12 @@ inline std::string NativePath(std::u16string_view path) { return EncodeUtf8Escap
 inline std::u16string FromNative(std::string_view bytes) { return DecodeUtf8Escaped(bytes); }
 
 // Fails the call with an injected error number when a test asks for it.
-#define RIVENOR_INJECT(call, path)                                   \
-    do {                                                             \
-        if (const int injected = InjectedFault((call), (path))) {    \
-            errno = injected;                                        \
-            return -1;                                               \
-        }                                                            \
+#define RIVENOR_INJECT(call, path)                                \
+    do {                                                          \
+        if (const int injected = InjectedFault((call), (path))) { \
+            errno = injected;                                     \
+            return -1;                                            \
+        }                                                         \
     } while (0)
 
 }  // namespace rivenor::platform::posix

@@ -44,8 +44,8 @@ int SysUnlinkAt(AtName path, std::string_view seam) {
 // Mode 0: a program that is not root cannot open the reservation for writing meanwhile.
 int SysReserve(AtName to, std::string_view seam) {
     RIVENOR_INJECT(FsCall::Reserve, seam);
-    return openat(to.dir, to.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
-                  0);
+    return openat(to.dir, to.name,
+                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0);
 }
 
 // Renames over the reservation open as `reserved` (or, with -1, over the entry that a
@@ -89,8 +89,8 @@ void DropReservation(AtName to, const struct stat& reserved, std::string_view se
     if (SysUnlinkAt(to, seam) != 0) way.leftBehind.emplace_back(to.name);
 }
 
-FsResult OverReservation(AtName from, AtName to, std::string_view seamFrom,
-                         std::string_view seamTo, RenameWay& way) {
+FsResult OverReservation(AtName from, AtName to, std::string_view seamFrom, std::string_view seamTo,
+                         RenameWay& way) {
     const int fd = SysReserve(to, seamFrom);
     if (fd < 0) return LastError();  // EEXIST: the name is taken
     struct stat reserved;

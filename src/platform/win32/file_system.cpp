@@ -45,18 +45,15 @@ std::u16string_view Folder(std::u16string_view path) {
     return slash == std::u16string_view::npos ? std::u16string_view() : path.substr(0, slash + 1);
 }
 
-std::u16string_view BaseName(std::u16string_view path) {
-    return path.substr(Folder(path).size());
-}
+std::u16string_view BaseName(std::u16string_view path) { return path.substr(Folder(path).size()); }
 
-DWORD Attributes(const std::u16string& path) {
-    return GetFileAttributesW(ApiPath(path).c_str());
-}
+DWORD Attributes(const std::u16string& path) { return GetFileAttributesW(ApiPath(path).c_str()); }
 
 FsResult WriteAll(HANDLE file, std::string_view bytes, const std::string& seamPath) {
     while (!bytes.empty()) {
         if (win32::InjectedAt(FsCall::Write, seamPath)) return LastError();
-        const DWORD chunk = static_cast<DWORD>(bytes.size() > (1u << 30) ? (1u << 30) : bytes.size());
+        const DWORD chunk =
+            static_cast<DWORD>(bytes.size() > (1u << 30) ? (1u << 30) : bytes.size());
         DWORD written = 0;
         if (!WriteFile(file, bytes.data(), chunk, &written, nullptr)) return LastError();
         bytes.remove_prefix(written);
@@ -79,8 +76,8 @@ HANDLE CreateTemporaryBeside(const std::u16string& path, std::u16string& tempora
             temporary += u"0123456789abcdefghijklmnopqrstuvwxyz"[(seed >> (i * 5)) % 36];
         }
         if (Injected(FsCall::CreateFile, temporary)) return INVALID_HANDLE_VALUE;
-        HANDLE file = CreateFileW(ApiPath(temporary).c_str(), GENERIC_WRITE, 0, nullptr,
-                                  CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+        HANDLE file = CreateFileW(ApiPath(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
     }
     return INVALID_HANDLE_VALUE;
@@ -91,9 +88,10 @@ HANDLE CreateTemporaryBeside(const std::u16string& path, std::u16string& tempora
 // onto a read-only file fails anyway, and the temporary must stay deletable.
 DWORD FinalAttributes(const std::u16string& path) {
     const DWORD old = Attributes(path);
-    if (old == INVALID_FILE_ATTRIBUTES || (old & FILE_ATTRIBUTE_DIRECTORY)) return FILE_ATTRIBUTE_ARCHIVE;
-    const DWORD kept = old & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                              FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    if (old == INVALID_FILE_ATTRIBUTES || (old & FILE_ATTRIBUTE_DIRECTORY))
+        return FILE_ATTRIBUTE_ARCHIVE;
+    const DWORD kept = old & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                              FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
     return kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL;
 }
 
@@ -143,7 +141,8 @@ FsResult EnumerateFolder(const std::u16string& folder, const EntryCallback& onEn
 FsResult ListNormalFiles(const std::u16string& folder, std::u16string_view pattern,
                          std::vector<std::u16string>& names) {
     return EnumerateFolder(folder, [&](std::u16string_view name, std::uint32_t attributes) {
-        constexpr std::uint32_t excluded = kAttributeHidden | kAttributeSystem | kAttributeDirectory;
+        constexpr std::uint32_t excluded =
+            kAttributeHidden | kAttributeSystem | kAttributeDirectory;
         if ((attributes & excluded) == 0 && MatchesPattern(name, pattern)) {
             names.emplace_back(name);
         }
@@ -178,7 +177,8 @@ std::size_t NameLength(std::u16string_view name) { return name.size(); }
 
 bool NormalFileExists(const std::u16string& path) {
     const DWORD attributes = Attributes(path);
-    constexpr DWORD excluded = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    constexpr DWORD excluded =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & excluded) == 0;
 }
 
@@ -243,11 +243,11 @@ FsResult TextFileWriter::Create(const std::u16string& path, Mode mode) {
     // The file is emptied only once it is known to be one.
     ScopedHandle file(CreateFileW(ApiPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                   mode == Mode::New ? CREATE_NEW : OPEN_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                  nullptr));
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file.valid()) return LastError();
     BY_HANDLE_FILE_INFORMATION info{};
-    if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.get(), &info) ||
+    if (GetFileType(file.get()) != FILE_TYPE_DISK ||
+        !GetFileInformationByHandle(file.get(), &info) ||
         (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
         return FsResult::Failure(ERROR_INVALID_PARAMETER);
     }

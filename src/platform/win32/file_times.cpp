@@ -38,8 +38,8 @@ int DaysInMonth(int year, int month) {
 // What a SYSTEMTIME can hold; POSIX accepts the same range.
 bool IsValidCalendarTime(const LocalDateTime& t) {
     return t.year >= 1601 && t.year <= 30827 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
-           t.day <= DaysInMonth(t.year, t.month) && t.hour >= 0 && t.hour <= 23 &&
-           t.minute >= 0 && t.minute <= 59 && t.second >= 0 && t.second <= 59;
+           t.day <= DaysInMonth(t.year, t.month) && t.hour >= 0 && t.hour <= 23 && t.minute >= 0 &&
+           t.minute <= 59 && t.second >= 0 && t.second <= 59;
 }
 
 // The object itself, never what a link points to; a folder (or a link to one) only with
@@ -47,8 +47,9 @@ bool IsValidCalendarTime(const LocalDateTime& t) {
 HANDLE OpenForTimes(const std::string& seamPath, DWORD access, std::uint32_t openFlags) {
     const std::u16string path = DecodeUtf8Escaped(seamPath);
     const DWORD flags = FILE_FLAG_OPEN_REPARSE_POINT | (openFlags & kOpenFolderFlag);
-    return CreateFileW(ApiPath(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_EXISTING, flags, nullptr);
+    return CreateFileW(ApiPath(path).c_str(), access,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, flags, nullptr);
 }
 
 // The current zone's rules as they were (or will be) in `year`; where the system cannot
@@ -56,7 +57,8 @@ HANDLE OpenForTimes(const std::string& seamPath, DWORD access, std::uint32_t ope
 class ZoneRules {
 public:
     explicit ZoneRules(int year)
-        : known_(GetTimeZoneInformationForYear(static_cast<USHORT>(year), nullptr, &rules_) != FALSE) {}
+        : known_(GetTimeZoneInformationForYear(static_cast<USHORT>(year), nullptr, &rules_) !=
+                 FALSE) {}
     const TIME_ZONE_INFORMATION* get() const { return known_ ? &rules_ : nullptr; }
 
 private:
@@ -111,8 +113,8 @@ FsResult FileTimesHandle::Set(const FileTimeChange& change) {
     if (!open_ || access_ != TimesAccess::ReadWrite) return FsResult::Failure(ERROR_INVALID_HANDLE);
     if (InjectedAt(FsCall::SetTimes, nativePath_)) return win32::LastError();
     if (!change.creation && !change.lastAccess && !change.lastWrite) return FsResult::Success();
-    ScopedHandle file(OpenForTimes(nativePath_, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                                   kOpenFolderFlag));
+    ScopedHandle file(
+        OpenForTimes(nativePath_, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kOpenFolderFlag));
     if (!file.valid()) return win32::LastError();
     FILETIME creation, lastAccess, lastWrite;
     if (change.creation) creation = ToFiletime(*change.creation);
@@ -234,7 +236,7 @@ std::optional<LocalDateTime> FileTimeToLocal(FileTime time) {
         !SystemTimeToTzSpecificLocalTime(ZoneRules(utc.wYear).get(), &utc, &local)) {
         return std::nullopt;
     }
-    return LocalDateTime{local.wYear, local.wMonth, local.wDay,
+    return LocalDateTime{local.wYear, local.wMonth,  local.wDay,
                          local.wHour, local.wMinute, local.wSecond};
 }
 

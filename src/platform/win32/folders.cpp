@@ -8,7 +8,8 @@ bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
 // Where the folders that can be made begin: after "C:\" or after "\\server\share\".
 std::size_t RootLength(std::u16string_view path) {
-    if (path.size() >= 2 && path[1] == u':') return path.size() >= 3 && IsSeparator(path[2]) ? 3 : 2;
+    if (path.size() >= 2 && path[1] == u':')
+        return path.size() >= 3 && IsSeparator(path[2]) ? 3 : 2;
     if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
         const std::size_t server = path.find_first_of(u"\\/", 2);
         if (server == std::u16string_view::npos) return path.size();
@@ -34,7 +35,8 @@ FsResult MakeFolder(std::u16string_view path) {
 }  // namespace
 
 FsResult CreateFolderChain(std::u16string_view folder) {
-    while (folder.size() > RootLength(folder) && IsSeparator(folder.back())) folder.remove_suffix(1);
+    while (folder.size() > RootLength(folder) && IsSeparator(folder.back()))
+        folder.remove_suffix(1);
     const std::size_t root = RootLength(folder);
     for (std::size_t end = root + 1; end <= folder.size(); ++end) {
         if (end < folder.size() && !IsSeparator(folder[end])) continue;
