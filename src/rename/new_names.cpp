@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/strings.h"
+#include "platform/normalization.h"
 
 namespace rivenor {
 
@@ -175,6 +176,18 @@ std::optional<std::u16string> DeletedByCount(std::u16string_view name, std::int3
     return IfMade(DeletedByCountInto(name, count, side, out), out);
 }
 
+bool FoundOnlyWhenNormalized(std::u16string_view name, std::int16_t scope,
+                             std::u16string_view find) {
+    if (find.empty()) return false;
+    const auto partOf = [scope](std::u16string_view whole) {
+        const PartViews parts = SplitViews(whole);
+        return scope == 1 ? parts.Ext : parts.Base;
+    };
+    if (partOf(name).find(find) != std::u16string_view::npos) return false;
+    const std::u16string normalName = platform::NormalizedNfc(name);
+    return partOf(normalName).find(platform::NormalizedNfc(find)) != std::u16string_view::npos;
+}
+
 bool NewNameInto(const RenameOptions& options, std::u16string_view name,
                  std::int32_t convertedCount, std::u16string& out) {
     switch (options.Rule) {
@@ -195,6 +208,9 @@ bool NewNameInto(const RenameOptions& options, std::u16string_view name,
             }
             return DeletedByDelimiterInto(name, options.DeleteText, options.DeleteSide,
                                           options.IncludeDelimiter == 1, out);
+        case RenameRule::Normalize:
+            out = platform::NormalizedNfc(name);
+            return out != name;
         default:
             return false;
     }

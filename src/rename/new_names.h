@@ -47,7 +47,13 @@ std::optional<std::u16string> DeletedByDelimiter(std::u16string_view name,
 std::optional<std::u16string> DeletedByCount(std::u16string_view name, std::int32_t count,
                                              std::int16_t side);
 
-// The rule of `options` (0, 1, 2 or 4, inputs already normalised) applied to `name`.
+// Rule 0 compares exactly. True when `find` is not in the scope's part of `name` but
+// would be, were both in NFC: the name differs only in the form of its characters.
+bool FoundOnlyWhenNormalized(std::u16string_view name, std::int16_t scope,
+                             std::u16string_view find);
+
+// The rule of `options` (0, 1, 2, 4 or the normalization, inputs already normalised)
+// applied to `name`.
 // Rule 2 numbers from `convertedCount`, the targets renamed so far. Rule 3 needs the whole
 // target table and is handled by the rename loop; here it yields nothing.
 std::optional<std::u16string> NewNameByRule(const RenameOptions& options, std::u16string_view name,

@@ -77,6 +77,7 @@ RunStatus CheckRenameInputs(RenameOptions& options, MessageHost& host) {
     }
     switch (options.Rule) {
         case RenameRule::Reverse:
+        case RenameRule::Normalize:
             return RunStatus::Done;
         case RenameRule::DeletePart:
             return CheckDeleteInputs(options, host);

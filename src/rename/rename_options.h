@@ -17,8 +17,10 @@ enum class RenameRule : std::int16_t {
     Renumber = 2,    // a fixed string and a running number
     Reverse = 3,     // the names handed back in reverse order
     DeletePart = 4,  // before or after a delimiter, or a count of characters
+    // Names made NFC: a command of its own, never a rule button nor a setting.
+    Normalize = 5,
 };
-inline constexpr int kRuleCount = 5;
+inline constexpr int kRuleCount = 5;  // the rule buttons
 
 struct FileEntry {
     std::u16string name;  // file name without folder

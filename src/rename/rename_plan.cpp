@@ -102,7 +102,10 @@ const RenameStep* RenameSequence::Next() {
                     continue;
                 }
                 // A computed name never begins with spaces: they are easily lost or mistyped.
-                newName_.erase(0, std::min(newName_.find_first_not_of(u' '), newName_.size()));
+                // The normalization changes the form of the characters and nothing else.
+                if (options_.Rule != RenameRule::Normalize) {
+                    newName_.erase(0, std::min(newName_.find_first_not_of(u' '), newName_.size()));
+                }
                 return Offer(RenameStep::Kind::Rename, name, name, newName_);
             }
             case Phase::Parking:

@@ -7,6 +7,7 @@
 #include "common/strings.h"
 #include "platform/file_identity.h"
 #include "platform/process.h"
+#include "rename/new_names.h"
 #include "rename/rename_checks.h"
 #include "rename/rename_journal.h"
 #include "rename/rename_log.h"
@@ -155,6 +156,9 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
     // The model has the names now: the targets' own can move out of the listing.
     targets.reserve(targets.size() + entries.size());
     for (const std::uint32_t entry : entries) targets.push_back(std::move(listing.Names[entry]));
+    // Rule 0 may find nothing only because names and find text differ in form.
+    std::vector<std::u16string> replaceTargets;
+    if (options.Rule == RenameRule::Replace) replaceTargets = targets;
     JournalWriter journal(options.Folder, JournalWriter::Mode::NewRun);
     ExecutedRenames done = ExecuteRenames(options, std::move(targets), std::move(model), heldName,
                                           journal, writeLog ? &log : nullptr, report != nullptr);
@@ -170,7 +174,16 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
     const MessageIcon doneIcon = parked.empty() ? MessageIcon::Information : MessageIcon::Warning;
 
     const std::vector<std::u16string> summary = SummaryLines(counts);
-    const std::u16string summaryText = JoinLines(summary);
+    std::u16string summaryText = JoinLines(summary);
+    if (counts.ConvertedCount == 0 && counts.FailedCount == 0 &&
+        std::any_of(
+            replaceTargets.begin(), replaceTargets.end(), [&options](const std::u16string& name) {
+                return FoundOnlyWhenNormalized(name, options.ExtensionScope, options.TargetText);
+            })) {
+        summaryText +=
+            u"\r\n文字の表し方（濁点など）だけが違う名前があります。"
+            u"「名前の正規化」で揃えると該当します。";
+    }
     if (!writeLog) {
         host.ShowMessage(Notice(summaryText + parkedNotice, doneIcon));
         if (unrecorded) ReportUnrecorded(journal, host);

@@ -1,0 +1,46 @@
+#include "platform/normalization.h"
+
+#include "platform/normalization_system.h"
+
+namespace rivenor::platform {
+
+namespace {
+
+bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Below U+0300 every character is its own NFC and combines with nothing before it.
+bool PlainlyNfc(std::u16string_view text) {
+    for (const char16_t c : text) {
+        if (c >= 0x300) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::u16string NormalizedNfc(std::u16string_view text) {
+    if (PlainlyNfc(text)) return std::u16string(text);
+    std::u16string out;
+    out.reserve(text.size());
+    std::size_t start = 0;
+    const auto flush = [&](std::size_t end) {
+        if (end > start) AppendNfc(text.substr(start, end - start), out);
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const char16_t c = text[i];
+        if (IsHigh(c) && i + 1 < text.size() && IsLow(text[i + 1])) {
+            i += 2;
+        } else if (IsHigh(c) || IsLow(c)) {
+            flush(i);
+            out += c;
+            start = ++i;
+        } else {
+            ++i;
+        }
+    }
+    flush(text.size());
+    return out;
+}
+
+}  // namespace rivenor::platform

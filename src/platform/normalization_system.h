@@ -1,0 +1,13 @@
+#pragma once
+// The seam to the system's normalization, per platform.
+
+#include <string>
+#include <string_view>
+
+namespace rivenor::platform {
+
+// Appends the NFC of `run`, which holds no unpaired surrogate; `run` itself when the
+// system refuses it.
+void AppendNfc(std::u16string_view run, std::u16string& out);
+
+}  // namespace rivenor::platform
