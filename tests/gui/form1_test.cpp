@@ -171,11 +171,12 @@ TEST_F(Form1Test, MenuItemsCarryTheirCaptionsAndListUpOpensTheListUpWindow) {
     EXPECT_EQ(exitItem->text(), Q(u"終了(&X)"));
     EXPECT_EQ(listUp->text(), Q(u"リストアップ(&L)"));
     const QList<QAction*> bar = form->menuBar()->actions();
-    ASSERT_EQ(bar.size(), 4);  // then the rename preview and undo
+    ASSERT_EQ(bar.size(), 5);  // then the rename preview, undo and normalization
     EXPECT_EQ(bar[0], exitItem);
     EXPECT_EQ(bar[1], listUp);
     EXPECT_EQ(bar[2]->objectName(), QStringLiteral("MNU_Preview"));
     EXPECT_EQ(bar[3]->objectName(), QStringLiteral("MNU_Undo"));
+    EXPECT_EQ(bar[4]->objectName(), QStringLiteral("MNU_Normalize"));
     listUp->trigger();
     EXPECT_EQ(opened, 1);
     EXPECT_TRUE(form->isVisible());

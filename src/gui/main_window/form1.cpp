@@ -47,6 +47,7 @@ Form1::Form1(Form1Options options) : options_(std::move(options)) {
     // The rename preview and undo need the browser and the file-name page.
     new PreviewCommand(PreviewSource(), mnuPreview_);
     new UndoCommand(PreviewSource(), mnuUndo_);
+    new PreviewCommand(PreviewSource(), mnuNormalize_, RenameRule::Normalize);
     SetTabOrder();
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { SaveOnce(); });
 }
@@ -64,6 +65,8 @@ void Form1::BuildMenu() {
     mnuPreview_->setObjectName(QStringLiteral("MNU_Preview"));
     mnuUndo_ = menuBar()->addAction(QStringLiteral("元に戻す(&U)"));
     mnuUndo_->setObjectName(QStringLiteral("MNU_Undo"));
+    mnuNormalize_ = menuBar()->addAction(QStringLiteral("名前の正規化(&N)"));
+    mnuNormalize_->setObjectName(QStringLiteral("MNU_Normalize"));
 }
 
 void Form1::BuildWindow() {

@@ -94,6 +94,7 @@ private:
     QAction* mnuListUp_ = nullptr;
     QAction* mnuPreview_ = nullptr;
     QAction* mnuUndo_ = nullptr;
+    QAction* mnuNormalize_ = nullptr;
     std::uint32_t folderOpenFlag_ = 0;
     Settings settingsAtLoad_;
     bool loaded_ = false;

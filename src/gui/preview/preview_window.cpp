@@ -13,6 +13,7 @@
 #include "gui/widgets/design_fonts.h"
 #include "gui/widgets/qt_strings.h"
 #include "rename/rename_preview.h"
+#include "rename/rename_run.h"
 #include "rename/renames.h"
 
 namespace rivenor {
@@ -132,8 +133,8 @@ PreviewWindow::PreviewWindow(const std::u16string& folder, RenameReport report, 
     resize(760, 480);
 }
 
-PreviewCommand::PreviewCommand(RenameSource source, QAction* action)
-    : QObject(source.window), source_(std::move(source)), action_(action) {
+PreviewCommand::PreviewCommand(RenameSource source, QAction* action, std::optional<RenameRule> rule)
+    : QObject(source.window), source_(std::move(source)), action_(action), rule_(rule) {
     connect(action_, &QAction::triggered, this, [this] { Open(); });
     // The rename inputs are on the file-name page: the preview goes with it.
     if (auto* fileNamePage =
@@ -143,8 +144,14 @@ PreviewCommand::PreviewCommand(RenameSource source, QAction* action)
     }
 }
 
-void PreviewCommand::Open() {
+RenameOptions PreviewCommand::Inputs() const {
     RenameOptions options = source_.readInputs();
+    if (rule_) options.Rule = *rule_;
+    return options;
+}
+
+void PreviewCommand::Open() {
+    RenameOptions options = Inputs();
     RenameReport report;
     const RunStatus status = PreviewRename(options, *source_.host, report);
     source_.writeBack(options);
@@ -152,7 +159,16 @@ void PreviewCommand::Open() {
 
     PreviewWindow window(options.Folder, std::move(report), source_.window);
     // Modal: the inputs shown stay those of the window until the run takes them.
-    if (window.exec() == QDialog::Accepted) source_.startRun();
+    if (window.exec() != QDialog::Accepted) return;
+    if (!rule_) {
+        source_.startRun();
+        return;
+    }
+    // Command1 runs the chosen rule; this rule is run here, as Command1 would run it.
+    RenameOptions run = Inputs();
+    const RunStatus ran = RunRename(run, *source_.host);
+    source_.writeBack(run);
+    if (ran == RunStatus::Done) source_.refreshFiles();
 }
 
 }  // namespace rivenor

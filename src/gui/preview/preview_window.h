@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QDialog>
 #include <QObject>
+#include <optional>
 #include <string>
 
 #include "gui/preview/rename_source.h"
@@ -55,16 +56,21 @@ private:
 // Wires MNU_Preview: enabled while the file-name page is chosen; a click takes the inputs
 // as Command1 does, makes the dry run (a refusal shows its message as the run would) and
 // shows the preview modally.
+// With `rule` (MNU_Normalize) the targets are taken as Command1 takes them but renamed by
+// that rule instead of the chosen one, and the start button runs it, questions and all.
 class PreviewCommand : public QObject {
     Q_OBJECT
 public:
-    PreviewCommand(RenameSource source, QAction* action);
+    PreviewCommand(RenameSource source, QAction* action, std::optional<RenameRule> rule = {});
 
     void Open();
 
 private:
+    RenameOptions Inputs() const;
+
     RenameSource source_;
     QAction* action_;
+    std::optional<RenameRule> rule_;
 };
 
 }  // namespace rivenor
