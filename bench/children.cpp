@@ -63,7 +63,7 @@ int Usage(const char* what) {
 std::u16string Path16(const char* path) { return DecodeUtf8Escaped(path); }
 
 // Rule 0 replaces "file" by "doc", rule 2 renumbers as "img" + DIGITS digits, rule 3
-// reverses; no selection, no log.
+// reverses, 5 makes the names NFC; no selection, no log.
 int EngineRename(int argc, char** argv) {
     if (argc != 3) return Usage("engine-rename");
     RenameOptions options;

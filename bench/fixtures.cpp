@@ -129,6 +129,14 @@ std::vector<std::string> MakeFlatFolder(const std::string& folder, int count) {
     return names;
 }
 
+void MakeFolderOf(const std::string& folder, const std::vector<std::string>& names) {
+    if (mkdir(folder.c_str(), 0755) != 0) Fail(folder);
+    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) Fail(folder);
+    for (const std::string& name : names) CreateEmptyFile(dirFd, name);
+    close(dirFd);
+}
+
 void MakeTree(const std::string& root, int folders, int filesPerFolder) {
     if (mkdir(root.c_str(), 0755) != 0) Fail(root);
     InParallel(folders, [&](int i) {

@@ -28,6 +28,8 @@ void RemoveTree(const std::string& path);
 // `count` empty files "file<n>.txt", n zero-padded to the digits of `count`; returns
 // their names in ascending byte order.
 std::vector<std::string> MakeFlatFolder(const std::string& folder, int count);
+// A new folder holding an empty file of each of `names`.
+void MakeFolderOf(const std::string& folder, const std::vector<std::string>& names);
 
 // `folders` subfolders "dir<n>" of `filesPerFolder` empty files "file<n>.dat" each.
 void MakeTree(const std::string& root, int folders, int filesPerFolder);

@@ -146,6 +146,55 @@ void RunReservingRename(Driver& driver, const Setup& setup, const std::string& f
     driver.Run(job);
 }
 
+// Names as a Mac stores them (NFD: ガイド as カ, U+3099, イ, ト, U+3099) made NFC, against a
+// C loop renaming the same pairs.
+void RunNormalizeNames(Driver& driver, const Setup& setup, std::size_t count) {
+    const std::string folder = setup.scratch + "/nfd";
+    const std::string decomposed = "\xE3\x82\xAB\xE3\x82\x99\xE3\x82\xA4\xE3\x83\x88\xE3\x82\x99";
+    const std::string composed = "\xE3\x82\xAC\xE3\x82\xA4\xE3\x83\x89";
+    const int digits = Digits(count);
+    std::vector<NamePair> pairs;
+    std::vector<std::string> names, expected;
+    for (std::size_t i = 1; i <= count; ++i) {
+        const std::string number = Padded(i, digits) + ".txt";
+        pairs.push_back({decomposed + number, composed + number});
+        names.push_back(pairs.back().from);
+        expected.push_back(pairs.back().to);
+    }
+    MakeFolderOf(folder, names);
+    const std::string pairsFile = setup.scratch + "/pairs-nfc";
+    WritePairs(pairsFile, pairs);
+
+    Job job;
+    job.title = "rename, names made NFC, no selection (" +
+                Grouped(static_cast<std::int64_t>(count)) + " empty files)";
+    job.entries = static_cast<std::int64_t>(count);
+    job.tools = {
+        {"engine RunRename NFC",
+         [=] {
+             return Child(setup, {"engine-rename", folder, "5", ""});
+         },
+         "", 0, false},
+        {"limit renameat2 loop to NFC (C)",
+         [=] {
+             return Child(setup, {"limit-rename", folder, pairsFile});
+         },
+         "", 1.10, false},
+    };
+    job.before = [=](std::size_t) { ForgetEarlierRuns(setup); };
+    job.after = [=](std::size_t) {
+        std::string wrong = CompareNames(folder, expected);
+        if (wrong.empty() && RenameEach(folder, pairs, true) != 0) wrong = "could not rename back";
+        if (!wrong.empty()) {
+            RemoveTree(folder);
+            MakeFolderOf(folder, names);
+        }
+        return wrong;
+    };
+    driver.Run(job);
+    RemoveTree(folder);
+}
+
 // Rule 3 parks every file under "~<index>" and then gives it its mirror's name; the
 // limit makes the same two passes.
 void RunReverseRule(Driver& driver, const Setup& setup, const std::string& folder,
@@ -407,6 +456,7 @@ void RunRenameJobs(Driver& driver, const Setup& setup) {
     RunReverseRule(driver, setup, folder, names);
     RunReservingRename(driver, setup, folder, names);
     RemoveTree(folder);
+    RunNormalizeNames(driver, setup, names.size());
 }
 
 void RunUndoJobs(Driver& driver, const Setup& setup) { RunUndoJob(driver, setup); }

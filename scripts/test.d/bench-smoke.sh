@@ -14,6 +14,7 @@ echo "$out"
 rows=("engine RunRename" "limit renameat2 loop" "limit 2 renameat2 loops" "perl rename" "mmv"
       "engine UndoLastRun" "limit renameat2 swaps"
       "engine RunRename over reservations" "limit reservation loop"
+      "engine RunRename NFC" "limit renameat2 loop to NFC"
       "limit getdents64 walk" "find DIR > file" "fdfind -j1" "engine ApplyTimestamps"
       "limit utimensat walk" "find -exec touch" "Goals")
 [[ -x "$build/bench/rivenor_gui_bench" ]] && rows+=("File1" "Dir1")
