@@ -97,6 +97,16 @@ TEST_F(SettingsLocationTest, InTheConfigurationFolderWhenTheProgramFolderIsNotWr
     }
 }
 
+TEST_F(SettingsLocationTest, AnInstalledProgramNeverWritesBesideItself) {
+    const std::string xdg = (dir_.path() / "xdg").string();
+    ScopedVariable xdgVariable("XDG_CONFIG_HOME", xdg.c_str());
+    // /usr/bin is writable when the tests run as root; the rule must not care.
+    platform::OverrideProgramLocationForTesting(u"/usr/bin/", u"RivenorNotInstalled");
+    EXPECT_EQ(platform::NativeSettingsFilePath(), In("xdg/rivenor/RivenorNotInstalled.ini"));
+    platform::OverrideProgramLocationForTesting(In(""), u"Rivenor");
+    EXPECT_EQ(platform::NativeSettingsFilePath(), In("Rivenor.ini"));
+}
+
 // Makes folders immutable, which stops writes even for root, until the scope ends.
 class ImmutableFolders {
 public:

@@ -10,9 +10,11 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include "gui/main_window/browser_panel.h"
 #include "gui/main_window/browser_paths.h"
+#include "gui/main_window/command_line.h"
 #include "gui/main_window/rename_panel.h"
 #include "gui/main_window/timestamp_page.h"
 #include "gui/preview/preview_window.h"
@@ -82,6 +84,7 @@ void Form1::BuildWindow() {
     const std::u16string start =
         options_.startFolder.empty() ? platform::CurrentFolder() : options_.startFolder;
     browser_ = new BrowserPanel(client_, twips, volumes, start);
+    if (!options_.startFiles.empty()) browser_->DropOnFile1(options_.startFiles);
 
     static const char16_t* const kModes[] = {u"ファイル名変更", u"タイムスタンプ変更"};
     for (int i = 0; i < 2; ++i) {
@@ -89,7 +92,9 @@ void Form1::BuildWindow() {
                                                  twips.Rect(i == 0 ? 240 : 2160, 2520, 1935, 255));
         option1_[i]->setText(QString::fromUtf16(kModes[i]));
         connect(option1_[i], &QRadioButton::toggled, this, [this, i](bool on) {
-            if (on) SwitchMode(i);
+            if (!on) return;
+            pageFromCommandLine_ = false;
+            SwitchMode(i);
         });
     }
     GroupButtons(this, option1_);
@@ -127,6 +132,13 @@ void Form1::Start() {
     Load();
     show();
     browser_->Dir1()->setFocus();
+    if (!options_.unreadableStart.empty()) {
+        Host().ShowMessage(
+            Notice(UnreadablePathMessage(options_.unreadableStart), MessageIcon::Warning));
+    }
+    if (options_.openListUpAtStart) {
+        QTimer::singleShot(0, this, [this] { OnListUpClick(); });
+    }
 }
 
 void Form1::Load() {
@@ -140,6 +152,10 @@ void Form1::Load() {
     settingsAtLoad_ =
         LoadSettings(options_.settingsPath.empty() ? DefaultSettingsPath() : options_.settingsPath);
     ApplySettings(settingsAtLoad_);
+    if (options_.startOnTimestampPage) {
+        option1_[1]->setChecked(true);
+        pageFromCommandLine_ = true;
+    }
 
     rename_->EmptyTexts();
     rename_->SetDefaults();
@@ -163,7 +179,9 @@ Settings Form1::CurrentSettings() const {
     Settings current;
     current.CreationHistory = timestamp_->CreationHistory;
     current.WriteHistory = timestamp_->WriteHistory;
-    current.Switch = static_cast<std::int16_t>(Mode());
+    // A page chosen on the command line is for this start only.
+    current.Switch =
+        pageFromCommandLine_ ? settingsAtLoad_.Switch : static_cast<std::int16_t>(Mode());
     current.SubFolder = CheckValue(timestamp_->Check3());
     current.Folder_Change = CheckValue(timestamp_->Check4());
     current.Log_Output = CheckValue(rename_->Check5());
@@ -250,6 +268,7 @@ void Form1::SaveOnce() {
 QStringList Form1::SaveScreenshots(const QString& prefix) {
     QStringList written;
     const int original = Mode();
+    const bool fromCommandLine = pageFromCommandLine_;
     for (int i = 0; i < 2; ++i) {
         option1_[i]->setChecked(true);
         QCoreApplication::processEvents();
@@ -257,6 +276,7 @@ QStringList Form1::SaveScreenshots(const QString& prefix) {
         if (grab().save(file, "PNG")) written << file;
     }
     option1_[original]->setChecked(true);
+    pageFromCommandLine_ = fromCommandLine;
     return written;
 }
 

@@ -29,8 +29,12 @@ class Form1;
 
 // What the window takes from outside; tests replace each part.
 struct Form1Options {
-    std::u16string settingsPath;                 // empty: the program's settings file
-    std::u16string startFolder;                  // empty: the process's current folder
+    std::u16string settingsPath;                  // empty: the program's settings file
+    std::u16string startFolder;                   // empty: the process's current folder
+    std::vector<std::u16string> startFiles;       // selected in File1 as if dropped on it
+    std::vector<std::u16string> unreadableStart;  // start paths to report after showing
+    bool startOnTimestampPage = false;            // not saved unless the user changes page
+    bool openListUpAtStart = false;
     std::optional<std::vector<Volume>> volumes;  // none: the mounted volumes
     std::optional<int> platformId;               // none: what the platform reports
     RenameHost* renameHost = nullptr;            // null: this window's message boxes
@@ -97,6 +101,7 @@ private:
     QAction* mnuNormalize_ = nullptr;
     std::uint32_t folderOpenFlag_ = 0;
     Settings settingsAtLoad_;
+    bool pageFromCommandLine_ = false;
     bool loaded_ = false;
     bool saved_ = false;
 };

@@ -37,13 +37,18 @@ std::optional<std::u16string> ConfigurationFolder() {
 }  // namespace
 
 std::u16string NativeSettingsFilePath() {
-    const std::u16string folder = ProgramFolder();
-    const std::u16string fileName = ProgramBaseName() + u".ini";
-    const std::u16string beside = folder + fileName;
-    if (PathExists(beside) || access(posix::NativePath(folder).c_str(), W_OK) == 0) return beside;
-    const std::optional<std::u16string> configuration = ConfigurationFolder();
-    if (!configuration) return beside;
-    return *configuration + u"/rivenor/" + fileName;
+    // Where packages and system installs put programs; a build tree or a copied folder
+    // lies elsewhere.
+    static const std::vector<std::u16string> kSystemPrefixes = {u"/usr/", u"/bin/", u"/sbin/",
+                                                                u"/opt/", u"/snap/"};
+    SettingsPlace place;
+    place.programFolder = ProgramFolder();
+    place.fileName = ProgramBaseName() + u".ini";
+    place.fileBeside = PathExists(place.programFolder + place.fileName);
+    place.folderWritable = access(posix::NativePath(place.programFolder).c_str(), W_OK) == 0;
+    place.underSystemPrefix = IsUnderPrefix(place.programFolder, kSystemPrefixes);
+    place.configurationFolder = ConfigurationFolder();
+    return ChooseSettingsFile(place);
 }
 
 FsResult PrepareSettingsFolder(const std::u16string& settingsPath) {

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The Debian package: built once (Release, the program only), its desktop files and
+# metainfo validated, lintian without errors; then installed, started on a folder under
+# Xvfb with a screenshot, checked not to take over folders, and removed again.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+build=build/package
+sudo=""
+[[ $(id -u) -ne 0 ]] && sudo="sudo"
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DRIVENOR_BUILD_TESTS=OFF -DRIVENOR_WERROR=ON >/dev/null
+cmake --build "$build" -j8 --target rivenor rivenor_documents >/dev/null
+rm -f "$build"/rivenor_*.deb
+(cd "$build" && cpack >/dev/null)
+deb=$(ls "$root/$build"/rivenor_*.deb)
+echo "package: $deb"
+
+for file in src/app/resources/*.desktop; do
+  if [[ $file == */rivenor-servicemenu.desktop ]]; then
+    # A service menu is Type=Service with MimeType and Actions, as the file manager reads
+    # it; the validator knows only applications, so just those two complaints are allowed.
+    out=$(desktop-file-validate "$file" || true)
+    rest=$(grep -v 'the type is "Service" while this key is only valid for type "Application"' <<<"$out" || true)
+    [[ -z $rest ]] || { echo "$rest"; exit 1; }
+  else
+    desktop-file-validate "$file"
+  fi
+done
+appstreamcli validate --no-net src/app/resources/*.metainfo.xml
+lintian --fail-on error "$deb"
+
+# A desktop as a user has it: a file manager chosen for folders in the user's mimeapps.list.
+# (Where no one is chosen at all, xdg-mime falls back to the first entry of
+# mimeinfo.cache, which on a machine without a file manager is any program that opens
+# folders; that is no default the package set.)
+desk=$(mktemp -d)
+mkdir -p "$desk/config" "$desk/data/applications"
+printf '[Desktop Entry]\nType=Application\nName=Files\nExec=true %%U\nMimeType=inode/directory;\n' \
+  >"$desk/data/applications/stand-in-files.desktop"
+export XDG_CONFIG_HOME=$desk/config XDG_DATA_HOME=$desk/data
+xdg-mime default stand-in-files.desktop inode/directory
+default_before=$(xdg-mime query default inode/directory 2>/dev/null || true)
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$deb" >/dev/null
+trap 'DEBIAN_FRONTEND=noninteractive $sudo apt-get remove -y -qq rivenor >/dev/null' EXIT
+version=$(env -u DISPLAY /usr/bin/rivenor --version)
+[[ $version == "rivenor 0.1" ]] || { echo "rivenor --version: $version"; exit 1; }
+if dpkg -L rivenor | grep -E 'mimeapps\.list|defaults\.list'; then
+  echo "the package sets a default application"
+  exit 1
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work" "$desk"; DEBIAN_FRONTEND=noninteractive $sudo apt-get remove -y -qq rivenor >/dev/null' EXIT
+mkdir -p "$work/フォルダ" "$work/home"
+touch "$work/フォルダ/一.txt" "$work/フォルダ/two.txt"
+shot=$root/build/package/screenshot
+HOME=$work/home XDG_CONFIG_HOME=$work/home/.config RIVENOR_SCREENSHOT=$shot \
+  xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/rivenor "$work/フォルダ" >/dev/null
+[[ -s $shot-page0.png ]] || { echo "no screenshot"; exit 1; }
+[[ ! -e /usr/bin/rivenor.ini ]] || { echo "settings beside the installed program"; exit 1; }
+default_after=$(xdg-mime query default inode/directory 2>/dev/null || true)
+[[ $default_after == "$default_before" ]] ||
+  { echo "default for folders changed: '$default_before' -> '$default_after'"; exit 1; }
+echo "package: built, validated, installed, started ($shot-page0.png), removed"

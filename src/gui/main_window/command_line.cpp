@@ -1,0 +1,249 @@
+#include "gui/main_window/command_line.h"
+
+#include <QCommandLineParser>
+#include <QUrl>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+#include "common/strings.h"
+#include "gui/main_window/browser_paths.h"
+#include "gui/widgets/qt_strings.h"
+#include "platform/file_system.h"
+
+#ifndef RIVENOR_VERSION
+#define RIVENOR_VERSION "0"
+#endif
+
+namespace rivenor {
+
+namespace {
+
+constexpr std::size_t kMessagePaths = 10;
+
+bool IsAbsolutePath(std::u16string_view path) {
+    const char16_t sep = platform::PathSeparator();
+    if (sep == u'/') return !path.empty() && path.front() == u'/';
+    if (path.size() >= 2 && path[0] == sep && path[1] == sep) return true;
+    return path.size() >= 3 && path[1] == u':' && path[2] == sep;
+}
+
+// "." and ".." taken away by the letters alone, as a file manager shows the path; doubled
+// separators collapse.
+std::u16string CleanAbsolutePath(std::u16string_view path) {
+    const char16_t sep = platform::PathSeparator();
+    std::u16string root;
+    if (sep == u'/') {
+        root = u"/";
+    } else if (path.size() >= 2 && path[0] == sep && path[1] == sep) {
+        return std::u16string(path);  // a share: its first parts are no folders
+    } else {
+        root = std::u16string(path.substr(0, 2)) + sep;
+    }
+    std::vector<std::u16string_view> parts;
+    std::size_t at = root.size();
+    while (at <= path.size()) {
+        std::size_t end = path.find(sep, at);
+        if (end == std::u16string_view::npos) end = path.size();
+        const std::u16string_view part = path.substr(at, end - at);
+        if (part == u"..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != u".") {
+            parts.push_back(part);
+        }
+        at = end + 1;
+    }
+    std::u16string clean = root;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) clean += sep;
+        clean += parts[i];
+    }
+    return clean;
+}
+
+// A path, a file URL, or nothing for a URL of another scheme or host.
+std::optional<std::u16string> AbsolutePathOf(const std::u16string& argument,
+                                             const std::u16string& currentFolder) {
+    if (argument.size() > 5 && (argument.compare(0, 5, u"file:") == 0)) {
+        const std::optional<std::u16string> local =
+            LocalPathFromUrl(QUrl(ToQString(argument), QUrl::TolerantMode));
+        if (!local || !IsAbsolutePath(*local)) return std::nullopt;
+        return CleanAbsolutePath(*local);
+    }
+    std::u16string path = argument;
+    if (platform::PathSeparator() != u'/') {
+        for (char16_t& c : path)
+            if (c == u'/') c = platform::PathSeparator();
+    }
+    if (!IsAbsolutePath(path)) path = WithTrailingSeparator(currentFolder) + path;
+    return CleanAbsolutePath(path);
+}
+
+bool CanList(const std::u16string& folder) {
+    return platform::IsFolder(folder) &&
+           platform::EnumerateFolder(folder, [](std::u16string_view, std::uint32_t) {}).ok();
+}
+
+QString HelpText() {
+    return QStringLiteral(
+        "使い方: rivenor [オプション] [フォルダ | ファイル...]\n"
+        "\n"
+        "フォルダを指定するとそのフォルダを開きます。ファイルを指定すると最初のファイルの\n"
+        "フォルダを開き、そのフォルダにある指定のファイルを選択します。\n"
+        "パスの代わりに file:// の URL も指定出来ます。\n"
+        "\n"
+        "オプション:\n"
+        "  --timestamps   タイムスタンプ変更のページを開きます\n"
+        "  --list-up      リストアップのウィンドウを開きます\n"
+        "  -h, --help     この説明を表示して終了します\n"
+        "  -v, --version  バージョンを表示して終了します\n");
+}
+
+}  // namespace
+
+std::vector<std::u16string> SplitWindowsCommandLine(std::u16string_view line) {
+    std::vector<std::u16string> arguments;
+    std::size_t at = 0;
+    // The program's name ends at the first blank outside quotes; backslashes are plain.
+    std::u16string program;
+    bool quoted = false;
+    for (; at < line.size() && (quoted || (line[at] != u' ' && line[at] != u'\t')); ++at) {
+        if (line[at] == u'"') {
+            quoted = !quoted;
+        } else {
+            program += line[at];
+        }
+    }
+    arguments.push_back(program);
+    for (;;) {
+        while (at < line.size() && (line[at] == u' ' || line[at] == u'\t')) ++at;
+        if (at >= line.size()) break;
+        std::u16string argument;
+        quoted = false;
+        while (at < line.size() && (quoted || (line[at] != u' ' && line[at] != u'\t'))) {
+            std::size_t slashes = 0;
+            while (at < line.size() && line[at] == u'\\') ++slashes, ++at;
+            if (at < line.size() && line[at] == u'"') {
+                argument.append(slashes / 2, u'\\');
+                if (slashes % 2 == 1) {
+                    argument += u'"';
+                } else if (quoted && at + 1 < line.size() && line[at + 1] == u'"') {
+                    argument += u'"';
+                    ++at;
+                } else {
+                    quoted = !quoted;
+                }
+                ++at;
+            } else {
+                argument.append(slashes, u'\\');
+                if (at < line.size() && slashes == 0) argument += line[at++];
+            }
+        }
+        // No Windows name holds a quote: one at the end was a folder's final backslash.
+        if (!argument.empty() && argument.back() == u'"') argument.back() = u'\\';
+        arguments.push_back(std::move(argument));
+    }
+    return arguments;
+}
+
+QStringList ProgramArguments(int argc, char* argv[]) {
+    QStringList arguments;
+#ifdef Q_OS_WIN
+    (void)argc;
+    (void)argv;
+    const wchar_t* line = GetCommandLineW();
+    for (const std::u16string& argument :
+         SplitWindowsCommandLine(std::u16string_view(reinterpret_cast<const char16_t*>(line))))
+        arguments << ToQString(argument);
+#else
+    for (int i = 0; i < argc; ++i) arguments << ToQString(DecodeUtf8Escaped(argv[i]));
+#endif
+    return arguments;
+}
+
+CommandLine ParseCommandLine(const QStringList& arguments, const std::u16string& currentFolder) {
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("この説明を表示して終了します"));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("バージョンを表示して終了します"));
+    const QCommandLineOption timestamps(QStringLiteral("timestamps"),
+                                        QStringLiteral("タイムスタンプ変更のページを開きます"));
+    const QCommandLineOption listUp(QStringLiteral("list-up"),
+                                    QStringLiteral("リストアップのウィンドウを開きます"));
+    parser.addOptions({help, version, timestamps, listUp});
+    parser.addPositionalArgument(QStringLiteral("paths"), QStringLiteral("フォルダかファイル"));
+
+    CommandLine result;
+    if (!parser.parse(arguments)) {
+        result.action = CommandLineAction::Error;
+        const QStringList unknown = parser.unknownOptionNames();
+        QString names;
+        for (const QString& name : unknown) {
+            // The parser drops the dashes; the user's own spelling is the one to show.
+            const QString dashes = arguments.contains(QStringLiteral("--") + name)
+                                       ? QStringLiteral("--")
+                                       : QStringLiteral("-");
+            names += (names.isEmpty() ? QString() : QStringLiteral(" ")) + dashes + name;
+        }
+        result.output =
+            (unknown.isEmpty() ? QStringLiteral("コマンドラインを解釈出来ません。")
+                               : QStringLiteral("不明なオプションです: %1").arg(names)) +
+            QStringLiteral("\n使い方は rivenor --help で表示されます。\n");
+        return result;
+    }
+    if (parser.isSet(help)) {
+        result.action = CommandLineAction::Help;
+        result.output = HelpText();
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.action = CommandLineAction::Version;
+        result.output = QStringLiteral("rivenor " RIVENOR_VERSION "\n");
+        return result;
+    }
+    std::vector<std::u16string> paths;
+    for (const QString& path : parser.positionalArguments())
+        if (!path.isEmpty()) paths.push_back(ToU16(path));
+    result.start = ResolveStartPaths(paths, currentFolder);
+    result.start.timestampPage = parser.isSet(timestamps);
+    result.start.listUp = parser.isSet(listUp);
+    return result;
+}
+
+StartRequest ResolveStartPaths(const std::vector<std::u16string>& paths,
+                               const std::u16string& currentFolder) {
+    StartRequest request;
+    for (const std::u16string& argument : paths) {
+        const std::optional<std::u16string> path = AbsolutePathOf(argument, currentFolder);
+        if (!path) {
+            request.unreadable.push_back(argument);
+        } else if (CanList(*path)) {
+            if (request.folder.empty()) request.folder = *path;
+        } else if (platform::NormalFileExists(*path) && CanList(RemoveFileSpec(*path))) {
+            if (request.folder.empty()) request.folder = RemoveFileSpec(*path);
+            request.files.push_back(*path);
+        } else {
+            request.unreadable.push_back(*path);
+        }
+    }
+    // A folder given first is opened as it is; files only select when a file came first.
+    if (!request.files.empty() && RemoveFileSpec(request.files.front()) != request.folder)
+        request.files.clear();
+    return request;
+}
+
+std::u16string UnreadablePathMessage(const std::vector<std::u16string>& paths) {
+    std::u16string text;
+    for (std::size_t i = 0; i < paths.size() && i < kMessagePaths; ++i)
+        text += VisibleText(paths[i]) + u"\n";
+    if (paths.size() > kMessagePaths)
+        text += u"ほか" + FormatDecimal(static_cast<std::int64_t>(paths.size() - kMessagePaths)) +
+                u"件\n";
+    text += u"\n指定されたファイルまたはフォルダが見つからないか、読み取ることが出来ません。";
+    return text;
+}
+
+}  // namespace rivenor

@@ -1,0 +1,49 @@
+#pragma once
+// The program's command line: the folder or files to start on and the options. Parsed
+// before any window exists, so that --help and --version need no display.
+
+#include <QStringList>
+#include <string>
+#include <vector>
+
+namespace rivenor {
+
+enum class CommandLineAction { Start, Help, Version, Error };
+
+// Where the main window starts; all paths absolute.
+struct StartRequest {
+    std::u16string folder;                   // empty: the current folder
+    std::vector<std::u16string> files;       // to select in File1, as dropped on it
+    std::vector<std::u16string> unreadable;  // arguments that name nothing readable
+    bool timestampPage = false;              // --timestamps
+    bool listUp = false;                     // --list-up
+    bool operator==(const StartRequest&) const = default;
+};
+
+struct CommandLine {
+    CommandLineAction action = CommandLineAction::Start;
+    StartRequest start;
+    QString output;  // what --help, --version or an error prints
+};
+
+// The arguments as the process got them, names that are not valid UTF-8 kept as lone
+// surrogates (on Windows the wide command line, split as Windows programs do).
+QStringList ProgramArguments(int argc, char* argv[]);
+
+// Splits a Windows command line into arguments by the rules of its C runtime, mending the
+// trailing backslash of a quoted folder ("C:\dir\" arrives as C:\dir").
+std::vector<std::u16string> SplitWindowsCommandLine(std::u16string_view line);
+
+// `arguments` starts with the program's name, as argv does.
+CommandLine ParseCommandLine(const QStringList& arguments, const std::u16string& currentFolder);
+
+// The folder and files that paths given on the command line stand for, relative ones taken
+// against `currentFolder`: the first readable folder, or else the folder of the first
+// file, with every file for File1 to select.
+StartRequest ResolveStartPaths(const std::vector<std::u16string>& paths,
+                               const std::u16string& currentFolder);
+
+// The message for the arguments that name nothing readable.
+std::u16string UnreadablePathMessage(const std::vector<std::u16string>& paths);
+
+}  // namespace rivenor

@@ -1,0 +1,172 @@
+// The command line: options, and the folder and files that its paths stand for.
+
+#include "gui/main_window/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/strings.h"
+#include "gui/widgets/qt_strings.h"
+#include "support/temp_folder.h"
+
+namespace rivenor::testing {
+namespace {
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        temp.Create({"work/a.txt", "work/b.txt", "work/sub/", "other/c.txt"});
+        temp.WriteFile("work/\xff\xfe.txt", "x");
+    }
+
+    // "@" stands for the temporary folder, so that a table can name absolute paths.
+    std::u16string Expand(const std::string& text) const {
+        std::string bytes = text;
+        const std::string root = EncodeUtf8Escaped(temp.Path(""));
+        for (std::size_t at = bytes.find('@'); at != std::string::npos; at = bytes.find('@', at))
+            bytes.replace(at, 1, root.substr(0, root.size() - 1)), at += root.size();
+        return DecodeUtf8Escaped(bytes);
+    }
+
+    CommandLine Parse(const std::vector<std::string>& arguments) const {
+        QStringList list{QStringLiteral("rivenor")};
+        for (const std::string& argument : arguments) list << ToQString(Expand(argument));
+        return ParseCommandLine(list, Expand("@/work"));
+    }
+
+    TempFolder temp;
+};
+
+TEST_F(CommandLineTest, PathsStandForAFolderAndTheFilesToSelect) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::string folder;
+        std::vector<std::string> files;
+        std::vector<std::string> unreadable;
+    };
+    const Case cases[] = {
+        {"no argument", {}, "", {}, {}},
+        {"a folder", {"@/other"}, "@/other", {}, {}},
+        {"a folder with a trailing separator", {"@/work/sub/"}, "@/work/sub", {}, {}},
+        {"files in one folder",
+         {"@/work/a.txt", "@/work/b.txt"},
+         "@/work",
+         {"@/work/a.txt", "@/work/b.txt"},
+         {}},
+        {"files in two folders",
+         {"@/other/c.txt", "@/work/a.txt"},
+         "@/other",
+         {"@/other/c.txt", "@/work/a.txt"},
+         {}},
+        {"a folder before files", {"@/other", "@/work/a.txt"}, "@/other", {}, {}},
+        {"a file URL", {"file://@/work/a%20b/../a.txt"}, "@/work", {"@/work/a.txt"}, {}},
+        {"a folder URL of localhost", {"file://localhost@/other/"}, "@/other", {}, {}},
+        {"a URL of another host", {"file://elsewhere/tmp"}, "", {}, {"file://elsewhere/tmp"}},
+        {"a relative path", {"b.txt"}, "@/work", {"@/work/b.txt"}, {}},
+        {"a relative path up", {"./sub/../../other"}, "@/other", {}, {}},
+        {"a missing path", {"@/work/none.txt"}, "", {}, {"@/work/none.txt"}},
+        {"a missing path among files",
+         {"@/gone/x", "@/work/a.txt"},
+         "@/work",
+         {"@/work/a.txt"},
+         {"@/gone/x"}},
+        {"a name that is not UTF-8",
+         {"@/work/\xff\xfe.txt"},
+         "@/work",
+         {"@/work/\xff\xfe.txt"},
+         {}},
+        {"a URL of a name that is not UTF-8",
+         {"file://@/work/%FF%FE.txt"},
+         "@/work",
+         {"@/work/\xff\xfe.txt"},
+         {}},
+        {"after --", {"--", "-x"}, "", {}, {"@/work/-x"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CommandLine line = Parse(c.arguments);
+        ASSERT_EQ(line.action, CommandLineAction::Start);
+        StartRequest expected;
+        expected.folder = c.folder.empty() ? u"" : Expand(c.folder);
+        for (const std::string& file : c.files) expected.files.push_back(Expand(file));
+        for (const std::string& path : c.unreadable) expected.unreadable.push_back(Expand(path));
+        EXPECT_EQ(line.start, expected);
+    }
+}
+
+TEST_F(CommandLineTest, OptionsChooseWhatHappens) {
+    struct Case {
+        std::vector<std::string> arguments;
+        CommandLineAction action;
+        bool timestamps;
+        bool listUp;
+        const char16_t* output;  // the start of it
+    };
+    const Case cases[] = {
+        {{"--timestamps", "@/work"}, CommandLineAction::Start, true, false, u""},
+        {{"--list-up", "@/work"}, CommandLineAction::Start, false, true, u""},
+        {{"--help"}, CommandLineAction::Help, false, false, u"使い方: rivenor"},
+        {{"-h", "--bogus"},
+         CommandLineAction::Error,
+         false,
+         false,
+         u"不明なオプションです: --bogus"},
+        {{"--version"}, CommandLineAction::Version, false, false, u"rivenor "},
+        {{"-v", "@/work"}, CommandLineAction::Version, false, false, u"rivenor "},
+        {{"--bogus"}, CommandLineAction::Error, false, false, u"不明なオプションです: --bogus"},
+        {{"-x", "--y"}, CommandLineAction::Error, false, false, u"不明なオプションです: -x --y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        const CommandLine line = Parse(c.arguments);
+        EXPECT_EQ(line.action, c.action);
+        EXPECT_EQ(line.start.timestampPage, c.timestamps);
+        EXPECT_EQ(line.start.listUp, c.listUp);
+        const QString start = QString::fromStdU16String(c.output);
+        EXPECT_EQ(line.output.left(start.size()), start);
+    }
+}
+
+TEST_F(CommandLineTest, ErrorsSayHowToGetHelp) {
+    EXPECT_EQ(Parse({"--bogus"}).output,
+              QStringLiteral(
+                  "不明なオプションです: --bogus\n使い方は rivenor --help で表示されます。\n"));
+}
+
+TEST(UnreadablePathMessage, NamesEachPathVisiblyAndCountsTheRest) {
+    EXPECT_EQ(UnreadablePathMessage({u"/a/none", u"/b/\xDCFF"}),
+              u"/a/none\n/b/\\xFF\n\n"
+              u"指定されたファイルまたはフォルダが見つからないか、読み取ることが出来ません。");
+    const std::vector<std::u16string> many(12, u"/x");
+    const std::u16string text = UnreadablePathMessage(many);
+    EXPECT_NE(text.find(u"/x\nほか2件\n"), std::u16string::npos);
+}
+
+TEST(SplitWindowsCommandLine, QuotedPathsWithBackslashes) {
+    struct Case {
+        const char16_t* line;
+        std::vector<std::u16string> arguments;
+    };
+    const Case cases[] = {
+        {u"rivenor.exe", {u"rivenor.exe"}},
+        {u"\"C:\\Program Files\\Rivenor\\rivenor.exe\" \"C:\\a b\\c.txt\" D:\\d.txt",
+         {u"C:\\Program Files\\Rivenor\\rivenor.exe", u"C:\\a b\\c.txt", u"D:\\d.txt"}},
+        {u"r \"C:\\\"", {u"r", u"C:\\"}},
+        {u"r \\\\server\\share\\x  \t y", {u"r", u"\\\\server\\share\\x", u"y"}},
+        {u"r a\\\\\"b c\" d", {u"r", u"a\\b c", u"d"}},
+        {u"r a\\\"b", {u"r", u"a\"b"}},
+        {u"r \"a\"\"b\"", {u"r", u"a\"b"}},
+        {u"r --timestamps \"C:\\日本語\\フォルダ\"",
+         {u"r", u"--timestamps", u"C:\\日本語\\フォルダ"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(EncodeUtf8Escaped(c.line)));
+        EXPECT_EQ(SplitWindowsCommandLine(c.line), c.arguments);
+    }
+}
+
+}  // namespace
+}  // namespace rivenor::testing
