@@ -209,9 +209,10 @@ TEST_F(FileTimesOnDisk, ReadsTheBirthTimeWhereTheFileSystemKeepsIt) {
     temp.Create({"a.txt"});
     const FileTimes times = Read("a.txt");
     if (!times.creation) GTEST_SKIP() << "this file system keeps no birth time";
-    // Whole seconds of the clock, so allow the second in which the test started.
+    // Whole seconds of a coarse clock, which can lag the file system's by a tick just past
+    // a second: allow a second on either side.
     EXPECT_GE(*times.creation, FileTimeFromUnix(before - 1));
-    EXPECT_LE(*times.creation, FileTimeFromUnix(std::time(nullptr) + 1));
+    EXPECT_LE(*times.creation, FileTimeFromUnix(std::time(nullptr) + 2));
 }
 
 }  // namespace
