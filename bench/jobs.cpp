@@ -49,6 +49,21 @@ void RebuildFlat(const std::string& folder, std::size_t count) {
     MakeFlatFolder(folder, static_cast<int>(count));
 }
 
+// The check after a run that gives each of `pairs` its new name: the names are compared,
+// then given back for the next run; when anything was wrong, `rebuild` puts the folder back.
+std::function<std::string(std::size_t)> RenamedThenBack(std::string folder,
+                                                        std::vector<NamePair> pairs,
+                                                        std::function<void()> rebuild) {
+    std::vector<std::string> expected;
+    for (const NamePair& pair : pairs) expected.push_back(pair.to);
+    return [=](std::size_t) {
+        std::string wrong = CompareNames(folder, expected);
+        if (wrong.empty() && RenameEach(folder, pairs, true) != 0) wrong = "could not rename back";
+        if (!wrong.empty()) rebuild();
+        return wrong;
+    };
+}
+
 void RunOneRenameRule(Driver& driver, const Setup& setup, const std::string& folder,
                       const std::vector<std::string>& names, int rule) {
     const int digits = Digits(names.size());
@@ -58,8 +73,6 @@ void RunOneRenameRule(Driver& driver, const Setup& setup, const std::string& fol
         pairs.push_back(
             {name, rule == 2 ? "img" + Padded(i + 1, digits) + ".txt" : "doc" + name.substr(4)});
     }
-    std::vector<std::string> expected;
-    for (const NamePair& pair : pairs) expected.push_back(pair.to);
     const std::string pairsFile = setup.scratch + "/pairs-rule" + std::to_string(rule);
     WritePairs(pairsFile, pairs);
 
@@ -99,12 +112,7 @@ void RunOneRenameRule(Driver& driver, const Setup& setup, const std::string& fol
          "mmv", 1.0, true},
     };
     job.before = [=](std::size_t) { ForgetEarlierRuns(setup); };
-    job.after = [=](std::size_t) {
-        std::string wrong = CompareNames(folder, expected);
-        if (wrong.empty() && RenameEach(folder, pairs, true) != 0) wrong = "could not rename back";
-        if (!wrong.empty()) RebuildFlat(folder, names.size());
-        return wrong;
-    };
+    job.after = RenamedThenBack(folder, pairs, [=] { RebuildFlat(folder, names.size()); });
     driver.Run(job);
 }
 
@@ -115,8 +123,6 @@ void RunReservingRename(Driver& driver, const Setup& setup, const std::string& f
                         const std::vector<std::string>& names) {
     std::vector<NamePair> pairs;
     for (const std::string& name : names) pairs.push_back({name, "doc" + name.substr(4)});
-    std::vector<std::string> expected;
-    for (const NamePair& pair : pairs) expected.push_back(pair.to);
     const std::string pairsFile = setup.scratch + "/pairs-reserving";
     WritePairs(pairsFile, pairs);
 
@@ -137,12 +143,7 @@ void RunReservingRename(Driver& driver, const Setup& setup, const std::string& f
          "", 1.10, false},
     };
     job.before = [=](std::size_t) { ForgetEarlierRuns(setup); };
-    job.after = [=](std::size_t) {
-        std::string wrong = CompareNames(folder, expected);
-        if (wrong.empty() && RenameEach(folder, pairs, true) != 0) wrong = "could not rename back";
-        if (!wrong.empty()) RebuildFlat(folder, names.size());
-        return wrong;
-    };
+    job.after = RenamedThenBack(folder, pairs, [=] { RebuildFlat(folder, names.size()); });
     driver.Run(job);
 }
 
@@ -154,12 +155,11 @@ void RunNormalizeNames(Driver& driver, const Setup& setup, std::size_t count) {
     const std::string composed = "\xE3\x82\xAC\xE3\x82\xA4\xE3\x83\x89";
     const int digits = Digits(count);
     std::vector<NamePair> pairs;
-    std::vector<std::string> names, expected;
+    std::vector<std::string> names;
     for (std::size_t i = 1; i <= count; ++i) {
         const std::string number = Padded(i, digits) + ".txt";
         pairs.push_back({decomposed + number, composed + number});
         names.push_back(pairs.back().from);
-        expected.push_back(pairs.back().to);
     }
     MakeFolderOf(folder, names);
     const std::string pairsFile = setup.scratch + "/pairs-nfc";
@@ -182,15 +182,10 @@ void RunNormalizeNames(Driver& driver, const Setup& setup, std::size_t count) {
          "", 1.10, false},
     };
     job.before = [=](std::size_t) { ForgetEarlierRuns(setup); };
-    job.after = [=](std::size_t) {
-        std::string wrong = CompareNames(folder, expected);
-        if (wrong.empty() && RenameEach(folder, pairs, true) != 0) wrong = "could not rename back";
-        if (!wrong.empty()) {
-            RemoveTree(folder);
-            MakeFolderOf(folder, names);
-        }
-        return wrong;
-    };
+    job.after = RenamedThenBack(folder, pairs, [=] {
+        RemoveTree(folder);
+        MakeFolderOf(folder, names);
+    });
     driver.Run(job);
     RemoveTree(folder);
 }

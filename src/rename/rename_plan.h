@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "rename/folder_model.h"
@@ -104,6 +105,9 @@ public:
 
     const RenameReport& Result() const { return report_; }
     const std::vector<std::u16string>& Targets() const { return targets_; }
+    // Once the run is over: what it made, and the target names, without copies.
+    RenameReport TakeResult() { return std::move(report_); }
+    std::vector<std::u16string> TakeTargets() { return std::move(targets_); }
     bool FoldsCase() const { return model_.FoldsCase(); }
 
 private:

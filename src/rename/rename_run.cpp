@@ -156,9 +156,6 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
     // The model has the names now: the targets' own can move out of the listing.
     targets.reserve(targets.size() + entries.size());
     for (const std::uint32_t entry : entries) targets.push_back(std::move(listing.Names[entry]));
-    // Rule 0 may find nothing only because names and find text differ in form.
-    std::vector<std::u16string> replaceTargets;
-    if (options.Rule == RenameRule::Replace) replaceTargets = targets;
     JournalWriter journal(options.Folder, JournalWriter::Mode::NewRun);
     ExecutedRenames done = ExecuteRenames(options, std::move(targets), std::move(model), heldName,
                                           journal, writeLog ? &log : nullptr, report != nullptr);
@@ -175,9 +172,11 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
 
     const std::vector<std::u16string> summary = SummaryLines(counts);
     std::u16string summaryText = JoinLines(summary);
-    if (counts.ConvertedCount == 0 && counts.FailedCount == 0 &&
+    // Rule 0 may find nothing only because names and find text differ in form.
+    if (options.Rule == RenameRule::Replace && counts.ConvertedCount == 0 &&
+        counts.FailedCount == 0 &&
         std::any_of(
-            replaceTargets.begin(), replaceTargets.end(), [&options](const std::u16string& name) {
+            done.Targets.begin(), done.Targets.end(), [&options](const std::u16string& name) {
                 return FoundOnlyWhenNormalized(name, options.ExtensionScope, options.TargetText);
             })) {
         summaryText +=

@@ -268,7 +268,8 @@ ExecutedRenames ExecuteRenames(const RenameOptions& options, std::vector<std::u1
     Executor executor(options, sequence, journal, log);
     result.KeptParked = executor.Run();
     result.LeftBehind = executor.LeftBehind();
-    result.Report = sequence.Result();
+    result.Report = sequence.TakeResult();
+    result.Targets = sequence.TakeTargets();
     return result;
 }
 

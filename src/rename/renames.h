@@ -58,6 +58,7 @@ struct ExecutedRenames {
     std::vector<ParkedFile> KeptParked;
     // Names a fallback of the volume made and could not remove (folder_handle.h).
     std::vector<std::u16string> LeftBehind;
+    std::vector<std::u16string> Targets;  // handed back, in run order
 };
 ExecutedRenames ExecuteRenames(const RenameOptions& options, std::vector<std::u16string> targets,
                                FolderModel model, std::u16string_view heldName,

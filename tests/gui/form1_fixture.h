@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "common/strings.h"
 #include "gui/main_window/browser_panel.h"
 #include "gui/main_window/form1.h"
+#include "gui/preview/preview_window.h"
 #include "gui/widgets/qt_strings.h"
 #include "gui/window_fixture.h"
 #include "platform/process.h"
@@ -29,6 +33,23 @@ namespace rivenor::testing {
 
 class Form1Test : public WindowTest<Form1> {
 protected:
+    QAction* Item(const char* name) const { return form->findChild<QAction*>(QLatin1String(name)); }
+
+    // Triggers the menu item `item` and hands the preview window it opens to `inspect`
+    // while it is shown modally. Returns whether a preview was shown at all.
+    bool WithPreview(const char* item, const std::function<void(PreviewWindow&)>& inspect) {
+        bool shown = false;
+        QTimer::singleShot(0, form.get(), [&] {
+            auto* window = qobject_cast<PreviewWindow*>(QApplication::activeModalWidget());
+            if (window == nullptr) return;
+            shown = true;
+            inspect(*window);
+            if (window->isVisible()) window->reject();
+        });
+        Item(item)->trigger();
+        return shown;
+    }
+
     void SetUp() override {
         temp.Create({"work/", "settings/"});
         platform::OverrideProgramLocationForTesting(temp.Folder(), u"rivenor");

@@ -38,19 +38,8 @@ protected:
         Form1Test::TearDown();
     }
 
-    QAction* Item(const char* name) const { return form->findChild<QAction*>(QLatin1String(name)); }
-
-    // Triggers MNU_Normalize and hands the preview to `inspect` while it is shown modally.
     bool Normalize(const std::function<void(PreviewWindow&)>& inspect) {
-        bool shown = false;
-        QTimer::singleShot(0, form.get(), [&] {
-            auto* window = qobject_cast<PreviewWindow*>(QApplication::activeModalWidget());
-            if (window == nullptr) return;
-            shown = true;
-            inspect(*window);
-            if (window->isVisible()) window->reject();
-        });
-        Item("MNU_Normalize")->trigger();
+        const bool shown = WithPreview("MNU_Normalize", inspect);
         QApplication::processEvents();
         return shown;
     }

@@ -23,21 +23,8 @@ protected:
         temp.Create({"work/a.txt", "work/b.txt", "work/new_b.txt"});
     }
 
-    QAction* Item(const char* name) const { return form->findChild<QAction*>(QLatin1String(name)); }
-
-    // Opens the preview and hands the window to `inspect` while it is shown modally.
-    // Returns whether a preview was shown at all.
     bool Preview(const std::function<void(PreviewWindow&)>& inspect) {
-        bool shown = false;
-        QTimer::singleShot(0, form.get(), [&] {
-            auto* window = qobject_cast<PreviewWindow*>(QApplication::activeModalWidget());
-            if (window == nullptr) return;
-            shown = true;
-            inspect(*window);
-            if (window->isVisible()) window->reject();
-        });
-        Item("MNU_Preview")->trigger();
-        return shown;
+        return WithPreview("MNU_Preview", inspect);
     }
 
     void AddNewInFront() {

@@ -23,6 +23,17 @@ FILETIME ToFiletime(FileTime time) {
     return {static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
 }
 
+// Writes the given times in one call; a null pointer leaves that time as it is.
+bool SetGivenTimes(HANDLE file, const FileTimeChange& change) {
+    FILETIME creation, lastAccess, lastWrite;
+    if (change.creation) creation = ToFiletime(*change.creation);
+    if (change.lastAccess) lastAccess = ToFiletime(*change.lastAccess);
+    if (change.lastWrite) lastWrite = ToFiletime(*change.lastWrite);
+    return SetFileTime(file, change.creation ? &creation : nullptr,
+                       change.lastAccess ? &lastAccess : nullptr,
+                       change.lastWrite ? &lastWrite : nullptr) != 0;
+}
+
 FileTime FromFiletime(const FILETIME& time) {
     return {static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
                                       time.dwLowDateTime)};
@@ -116,14 +127,7 @@ FsResult FileTimesHandle::Set(const FileTimeChange& change) {
     ScopedHandle file(
         OpenForTimes(nativePath_, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kOpenFolderFlag));
     if (!file.valid()) return win32::LastError();
-    FILETIME creation, lastAccess, lastWrite;
-    if (change.creation) creation = ToFiletime(*change.creation);
-    if (change.lastAccess) lastAccess = ToFiletime(*change.lastAccess);
-    if (change.lastWrite) lastWrite = ToFiletime(*change.lastWrite);
-    // A null pointer leaves that time as it is; all given times are written in one call.
-    if (!SetFileTime(file.get(), change.creation ? &creation : nullptr,
-                     change.lastAccess ? &lastAccess : nullptr,
-                     change.lastWrite ? &lastWrite : nullptr)) {
+    if (!SetGivenTimes(file.get(), change)) {
         return win32::LastError();
     }
     return FsResult::Success();
@@ -192,14 +196,7 @@ TimesSetOutcome FileTimesWriter::Set(const std::u16string& path, std::uint32_t o
     FILETIME old[3];
     const bool haveOld = check && GetFileTime(file.get(), &old[0], &old[1], &old[2]);
 
-    FILETIME creation, lastAccess, lastWrite;
-    if (change.creation) creation = ToFiletime(*change.creation);
-    if (change.lastAccess) lastAccess = ToFiletime(*change.lastAccess);
-    if (change.lastWrite) lastWrite = ToFiletime(*change.lastWrite);
-    // A null pointer leaves that time as it is; all given times are written in one call.
-    if (!SetFileTime(file.get(), change.creation ? &creation : nullptr,
-                     change.lastAccess ? &lastAccess : nullptr,
-                     change.lastWrite ? &lastWrite : nullptr)) {
+    if (!SetGivenTimes(file.get(), change)) {
         return {win32::LastError()};
     }
     if (!haveOld) return {FsResult::Success()};
