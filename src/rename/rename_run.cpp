@@ -104,7 +104,8 @@ std::u16string ParkedNotice(const std::vector<std::u16string>& lines) {
 
 }  // namespace
 
-RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* report) {
+RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* report,
+                    StartQuestion start) {
     const std::u16string logName = LogFileName();
     const std::u16string logPath = options.Folder + logName;
     const bool writeLog = options.WriteLog == 1;
@@ -116,7 +117,8 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
         !Confirmed(host, u"拡張子が指定されていませんが、よろしいですか?", MessageIcon::Warning)) {
         return RunStatus::Stopped;
     }
-    if (!Confirmed(host,
+    if (start == StartQuestion::Ask &&
+        !Confirmed(host,
                    TargetDescription(options, selection->TargetNames) +
                        u"を\r\n\r\n対象とした変換を開始してよろしいですか?",
                    MessageIcon::Question)) {

@@ -263,6 +263,18 @@ private:
     bool stopped_ = false;
 };
 
+// The summary of an undo: the renames taken back, and those that could not be.
+std::vector<std::u16string> UndoSummaryLines(const RenameCounts& counts) {
+    const std::u16string undone = FormatDecimal(counts.ConvertedCount);
+    const std::u16string failed = FormatDecimal(counts.FailedCount);
+    if (counts.FailedCount == 0) return {undone + u"件の変換を元に戻しました。"};
+    if (counts.ConvertedCount > 0) {
+        return {undone + u"件の変換を元に戻しましたが、",
+                failed + u"件の変換を元に戻せませんでした。"};
+    }
+    return {failed + u"件の変換を元に戻せませんでした。"};
+}
+
 std::u16string GoneLine(std::int64_t gone) {
     return FormatDecimal(gone) +
            u"件のファイルは変換後に削除または置き換えられたため、元に戻しませんでした。";
@@ -351,7 +363,7 @@ RunStatus UndoLastRun(const std::u16string& folder, MessageHost& host, RenameCou
         for (const std::size_t record : gone) undo.Journal().MarkGone(record);
         undo.Journal().Finish(true);
     }
-    std::vector<std::u16string> lines = SummaryLines(result);
+    std::vector<std::u16string> lines = UndoSummaryLines(result);
     if (!gone.empty()) lines.push_back(GoneLine(static_cast<std::int64_t>(gone.size())));
     host.ShowMessage(Notice(JoinLines(lines), MessageIcon::Information));
     if (counts != nullptr) *counts = result;

@@ -233,6 +233,31 @@ TEST_F(RenameTest, StartQuestionDescribesTheTargets) {
     EXPECT_EQ(dir.Names().size(), 5u);
 }
 
+TEST_F(RenameTest, ARunStartedFromThePreviewAsksOnlyTheExtensionWarning) {
+    const auto warning =
+        YesNo(u"拡張子が指定されていませんが、よろしいですか?", MessageIcon::Warning);
+    struct Case {
+        std::int16_t rule;  // 1 adds "new_" in front, 0 replaces "a" by "new_a"
+        std::vector<MessageBoxRequest> messages;
+    } cases[] = {
+        {1, {warning, Info(u"2件のファイルを変換しました。")}},
+        {0, {Info(u"1件のファイルを変換しました。")}},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        folder.Create({"a.txt", "b.jpg"});
+        RenameOptions options = Options(c.rule);
+        options.Folder = folder.Folder();
+        options.TargetText = c.rule == 1 ? u"new_" : u"a";
+        options.ReplacementText = u"new_a";
+        host = {};
+        host.answers = {kAnswerYes};
+        EXPECT_EQ(RunRename(options, host, nullptr, StartQuestion::Skip), RunStatus::Done);
+        EXPECT_EQ(host.messages, c.messages) << c.rule;
+        EXPECT_TRUE(folder.Exists("new_a.txt")) << c.rule;
+    }
+}
+
 TEST_F(RenameTest, YesMovesTheFocusToTheRuleButtonUnlessLocked) {
     for (const std::int16_t rule : {0, 1, 2, 3, 4}) {
         TempFolder folder;

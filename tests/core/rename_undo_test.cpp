@@ -98,7 +98,7 @@ TEST_F(UndoTest, EveryRuleIsTakenBackNameForNameAndByteForByte) {
                                              FormatDecimal(files) +
                                              u"件の変換を\r\n\r\n元に戻してよろしいですか?")
             << c.what;
-        EXPECT_EQ(host.messages[1], Info(FormatDecimal(files) + u"件のファイルを変換しました。"))
+        EXPECT_EQ(host.messages[1], Info(FormatDecimal(files) + u"件の変換を元に戻しました。"))
             << c.what;
         // One level: once taken back there is nothing left to undo.
         EXPECT_FALSE(HasUndo(folder.Folder())) << c.what;
@@ -206,7 +206,7 @@ TEST_F(UndoTest, NeverOverwritesAFileThatTookAnOldNameSince) {
     EXPECT_EQ(dir.Snapshot(),
               (Files{{"a.txt", "created since"}, {"b.txt", "b.txt"}, {"new_a.txt", "a.txt"}}));
     EXPECT_EQ(host.LastMessage(),
-              Info(u"1件のファイルを変換しましたが、\r\n1件のファイルを変換出来ませんでした。"));
+              Info(u"1件の変換を元に戻しましたが、\r\n1件の変換を元に戻せませんでした。"));
     // What is left can be taken back once its way is clear.
     ASSERT_TRUE(HasUndo(dir.Folder()));
     ASSERT_TRUE(platform::DeleteFile(dir.Path("a.txt")));
@@ -241,7 +241,7 @@ TEST_F(UndoTest, FilesChangedSinceGoBackAndFilesRemovedOrReplacedAreSkipped) {
                                      {"nd.txt", "replacement"}}));
     EXPECT_EQ(counts, (RenameCounts{3, 0}));
     EXPECT_EQ(host.LastMessage(),
-              Info(u"3件のファイルを変換しました。\r\n2件のファイルは変換後に削除または置き換えら"
+              Info(u"3件の変換を元に戻しました。\r\n2件のファイルは変換後に削除または置き換えら"
                    u"れたため、元に戻しませんでした。"));
     EXPECT_FALSE(HasUndo(dir.Folder()));
     EXPECT_FALSE(platform::PathExists(JournalPath(dir.Folder())));
@@ -259,7 +259,7 @@ TEST_F(UndoTest, FilesFoundGoneAreToldOnceAndNeverKeepTheUndoOffered) {
     ASSERT_EQ(Undo(), RunStatus::Done);
     EXPECT_EQ(host.messages.front(), YesNo(Question(2), MessageIcon::Question));
     EXPECT_EQ(host.LastMessage(),
-              Info(u"1件のファイルを変換しましたが、\r\n1件のファイルを変換出来ませんでした。\r\n"
+              Info(u"1件の変換を元に戻しましたが、\r\n1件の変換を元に戻せませんでした。\r\n"
                    u"1件のファイルは変換後に削除または置き換えられたため、元に戻しませんでした。"));
     // na.txt can still go back once its way is clear.
     EXPECT_TRUE(HasUndo(dir.Folder()));
@@ -325,7 +325,7 @@ TEST_F(UndoTest, AReverseOrderRunOfThousandsGoesBackWithAboutOneRenameAFile) {
     }
     EXPECT_EQ(dir.Snapshot(), before);
     EXPECT_EQ(counts, (RenameCounts{kCount, 0}));
-    EXPECT_EQ(host.LastMessage(), Info(u"2000件のファイルを変換しました。"));
+    EXPECT_EQ(host.LastMessage(), Info(u"2000件の変換を元に戻しました。"));
     // Pairs of names swapped: one of each pair parked, so three renames a pair.
     EXPECT_EQ(*renames, kCount / 2 * 3);
     ASSERT_EQ(reports.size(), static_cast<std::size_t>(kCount) + 1);

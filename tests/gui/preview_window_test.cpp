@@ -65,7 +65,7 @@ TEST_F(PreviewWindowTest, ShowsEveryTargetWithItsPredictedOutcomeAndTouchesNothi
             EXPECT_EQ(model.index(row, 0).data(Qt::BackgroundRole).isValid(), row == 1) << row;
         }
         EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("lblSummary"))->text(),
-                  Q(u"2件のファイルを変換しましたが、\n1件のファイルを変換出来ませんでした。"));
+                  Q(u"2件のファイルを変換します。\n1件のファイルは変換出来ません。"));
         EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("lblFolder"))->text(),
                   Q(u"フォルダ：") + ToQString(Work() + u"/"));
         EXPECT_EQ(window.findChild<QPushButton*>(QStringLiteral("cmdRun"))->text(),
@@ -106,7 +106,7 @@ TEST_F(PreviewWindowTest, RenumberingNumberedPhotosIsPredictedAndDoneAlike) {
             EXPECT_EQ(Cell(window, row, 2), Q(u"変換")) << row;
         }
         EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("lblSummary"))->text(),
-                  Q(u"5件のファイルを変換しました。"));
+                  Q(u"5件のファイルを変換します。"));
         if (const QByteArray shot = qgetenv("RIVENOR_PREVIEW_SCREENSHOT"); !shot.isEmpty()) {
             window.grab().save(QString::fromLocal8Bit(shot + "-renumber.png"), "PNG");
         }
@@ -122,7 +122,7 @@ TEST_F(PreviewWindowTest, RenumberingNumberedPhotosIsPredictedAndDoneAlike) {
     EXPECT_EQ(temp.ReadFile("photos/img005.jpg"), "photos/😀旅行.jpg");
 }
 
-TEST_F(PreviewWindowTest, StartRunsTheRenameAsCommand1WithItsQuestions) {
+TEST_F(PreviewWindowTest, StartRunsTheRenameWithoutAskingAgainButWarnsOfNoExtension) {
     Open();
     AddNewInFront();
     Check("Check5")->setChecked(false);
@@ -133,14 +133,21 @@ TEST_F(PreviewWindowTest, StartRunsTheRenameAsCommand1WithItsQuestions) {
         window.findChild<QPushButton*>(QStringLiteral("cmdRun"))->click();
     });
     EXPECT_TRUE(shown);
-    ASSERT_EQ(host.messages.size(), 2u);
-    EXPECT_EQ(
-        host.messages[0].text,
-        u"'" + Work() + u"/a.txt' 他1ファイルを\r\n\r\n対象とした変換を開始してよろしいですか?");
-    EXPECT_EQ(host.messages[1].text, u"2件のファイルを変換しました。");
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, u"2件のファイルを変換しました。");
     EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"b.txt", u"new_a.txt", u"new_new_b.txt"}));
     QApplication::processEvents();
     EXPECT_TRUE(Item("MNU_Undo")->isEnabled());
+
+    // The whole folder without an extension: the warning is still asked, and No stops.
+    host = {};
+    host.answers = {kAnswerNo};
+    EXPECT_TRUE(Preview([&](PreviewWindow& window) {
+        window.findChild<QPushButton*>(QStringLiteral("cmdRun"))->click();
+    }));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, u"拡張子が指定されていませんが、よろしいですか?");
+    EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"b.txt", u"new_a.txt", u"new_new_b.txt"}));
 }
 
 TEST_F(PreviewWindowTest, ARefusalIsShownAsTheRunShowsItAndNoWindowOpens) {

@@ -81,7 +81,7 @@ TEST_F(UndoMenuTest, TakesTheLastRunBackAndIsThenDisabled) {
         u"'" + Work() + u"/' フォルダで最後に行った2件の変換を\r\n\r\n元に戻してよろしいですか?");
     EXPECT_EQ(host.messages[0].buttons, MessageButtons::YesNo);
     EXPECT_EQ(host.messages[0].defaultButton, DefaultButton::Second);
-    EXPECT_EQ(host.messages[1].text, u"2件のファイルを変換しました。");
+    EXPECT_EQ(host.messages[1].text, u"2件の変換を元に戻しました。");
     EXPECT_EQ(host.messages[1].icon, MessageIcon::Information);
     EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"a.txt", u"b.txt"}));
     EXPECT_EQ(temp.ReadFile("work/a.txt"), "work/a.txt");
@@ -130,7 +130,7 @@ TEST_F(UndoMenuTest, FilesWhoseTimesWereSetSinceGoBackAndTheItemIsThenDisabled) 
     EXPECT_EQ(
         host.messages[0].text,
         u"'" + Work() + u"/' フォルダで最後に行った3件の変換を\r\n\r\n元に戻してよろしいですか?");
-    EXPECT_EQ(host.messages[1].text, u"3件のファイルを変換しました。");
+    EXPECT_EQ(host.messages[1].text, u"3件の変換を元に戻しました。");
     EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"a.txt", u"b.txt", u"c.txt"}));
     EXPECT_GT(YearsSinceWritten("work/a.txt"), 15);  // only the names changed
     EXPECT_FALSE(Undo()->isEnabled());
@@ -145,7 +145,7 @@ TEST_F(UndoMenuTest, FilesRemovedSinceAreToldOfAndLeaveTheItemDisabled) {
     QApplication::processEvents();
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.messages[1].text,
-              u"1件のファイルを変換しました。\r\n1件のファイルは変換後に削除または置き換えられた"
+              u"1件の変換を元に戻しました。\r\n1件のファイルは変換後に削除または置き換えられた"
               u"ため、元に戻しませんでした。");
     EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"a.txt"}));
     EXPECT_FALSE(Undo()->isEnabled());
@@ -201,7 +201,7 @@ TEST_F(UndoMenuTest, IsOfferedForTheFolderOpenedThroughALink) {
     Undo()->trigger();
     QApplication::processEvents();
     ASSERT_EQ(host.messages.size(), 2u);
-    EXPECT_EQ(host.messages[1].text, u"2件のファイルを変換しました。");
+    EXPECT_EQ(host.messages[1].text, u"2件の変換を元に戻しました。");
     EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"a.txt", u"b.txt"}));
     EXPECT_FALSE(Undo()->isEnabled());
     ASSERT_TRUE(File1()->SetPath(Work()));

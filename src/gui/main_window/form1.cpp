@@ -106,7 +106,8 @@ void Form1::BuildWindow() {
     }
     rename_ = new RenamePanel(frame1_[0], twips);
     timestamp_ = new TimestampPage(*this, *browser_, Host(), frame1_[1], twips);
-    connect(rename_->Command1(), &QPushButton::clicked, this, [this] { OnCommand1Click(); });
+    connect(rename_->Command1(), &QPushButton::clicked, this,
+            [this] { RunFromCommand1(StartQuestion::Ask); });
     WidenToFitCaptions(client_);
 }
 
@@ -149,8 +150,7 @@ void Form1::Load() {
     timestamp_->SetFolderOpenFlag(folderOpenFlag_);
     timestamp_->Check4()->setVisible(platformId >= 2);
 
-    settingsAtLoad_ =
-        LoadSettings(options_.settingsPath.empty() ? DefaultSettingsPath() : options_.settingsPath);
+    settingsAtLoad_ = LoadSettings(SettingsPath());
     ApplySettings(settingsAtLoad_);
     if (options_.startOnTimestampPage) {
         option1_[1]->setChecked(true);
@@ -222,17 +222,22 @@ RenameSource Form1::PreviewSource() {
     source.folder = [this] { return WithTrailingSeparator(browser_->File1()->Path()); };
     source.readInputs = [this] { return RenameInputs(); };
     source.writeBack = [this](const RenameOptions& options) { rename_->WriteBack(options); };
-    source.startRun = [this] { rename_->Command1()->click(); };
+    source.startRun = [this](StartQuestion start) { RunFromCommand1(start); };
+    source.settingsPath = SettingsPath();
     source.files = browser_->File1()->model();
     source.refreshFiles = [this] { browser_->File1()->Refresh(); };
     return source;
 }
 
-void Form1::OnCommand1Click() {
+std::u16string Form1::SettingsPath() const {
+    return options_.settingsPath.empty() ? DefaultSettingsPath() : options_.settingsPath;
+}
+
+void Form1::RunFromCommand1(StartQuestion start) {
     QPushButton* command1 = rename_->Command1();
     command1->setEnabled(false);
     RenameOptions options = RenameInputs();
-    const RunStatus status = RunRename(options, Host());
+    const RunStatus status = RunRename(options, Host(), nullptr, start);
     rename_->WriteBack(options);
     command1->setEnabled(true);
     if (status != RunStatus::Done) return;
@@ -261,8 +266,7 @@ void Form1::closeEvent(QCloseEvent* event) {
 void Form1::SaveOnce() {
     if (!loaded_ || saved_) return;
     saved_ = true;
-    SaveSettings(options_.settingsPath.empty() ? DefaultSettingsPath() : options_.settingsPath,
-                 settingsAtLoad_, CurrentSettings());
+    SaveSettings(SettingsPath(), settingsAtLoad_, CurrentSettings());
 }
 
 QStringList Form1::SaveScreenshots(const QString& prefix) {

@@ -80,7 +80,9 @@ private:
     RenameOptions RenameInputs() const;
     // What the preview and the undo use of this window.
     RenameSource PreviewSource();
-    void OnCommand1Click();
+    // Command1's run; from the preview without the start question.
+    void RunFromCommand1(StartQuestion start);
+    std::u16string SettingsPath() const;
     void OnListUpClick();
     void ApplySettings(const Settings& settings);
     Settings CurrentSettings() const;

@@ -1,7 +1,7 @@
 #pragma once
 // What the rename preview and the undo take of the window that owns them (the main
 // window): the window, the engines' host, File1's folder and list, and the file-name
-// page's inputs and start button. The main window fills it in.
+// page's inputs and start button, the settings file. The main window fills it in.
 
 #include <QAbstractItemModel>
 #include <QWidget>
@@ -20,8 +20,10 @@ struct RenameSource {
     // The inputs of a run as Command1 takes them, and their normalised texts handed back.
     std::function<RenameOptions()> readInputs;
     std::function<void(const RenameOptions&)> writeBack;
-    // Command1's click: the run itself, questions and all.
-    std::function<void()> startRun;
+    // Command1's click: the run itself, with or without its start question.
+    std::function<void(StartQuestion)> startRun;
+    // The settings file, where the preview keeps its size and column widths.
+    std::u16string settingsPath;
     // File1's list: reset whenever it is read again; read again after an undo.
     QAbstractItemModel* files = nullptr;
     std::function<void()> refreshFiles;
