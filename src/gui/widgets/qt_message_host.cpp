@@ -37,6 +37,13 @@ public:
     using QMessageBox::QMessageBox;
 
 protected:
+    bool event(QEvent* event) override {
+        // QMessageBox sizes itself to its label again on every layout request, which
+        // would undo the text box.
+        if (scrolled_ && event->type() == QEvent::LayoutRequest) return QDialog::event(event);
+        return QMessageBox::event(event);
+    }
+
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);  // sizes the box to its text
         const QSize room = RoomOnScreen(this);
@@ -64,10 +71,13 @@ private:
         text->setPalette(palette);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         label->hide();
+        scrolled_ = true;
         grid->addWidget(text, row, column, rows, columns);
         setFixedSize(size().boundedTo(room));
         text->setFocusPolicy(Qt::NoFocus);  // the keys stay with the buttons
     }
+
+    bool scrolled_ = false;
 };
 
 }  // namespace
