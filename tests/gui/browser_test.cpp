@@ -1,10 +1,13 @@
 // The drive, folder and file lists: listing, keys and clicks, drops, drive changes.
 
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTableView>
 
 #include "gui/form1_fixture.h"
 #include "gui/main_window/browser_paths.h"
+#include "platform/file_system.h"
 
 namespace rivenor::testing {
 namespace {
@@ -156,6 +159,46 @@ TEST_F(BrowserTest, NameThatIsNotUtf8IsListedEscapedAndKeptExactly) {
     Dir1()->SetPath(temp.Path("other"));
     Drop(File1(), {Work() + u"/" + exact});
     EXPECT_EQ(SelectedNames(), std::vector<std::u16string>{exact});
+}
+
+TEST_F(BrowserTest, NamesThatHideWhatTheyAreShowEscapedAndBackslashesAsSuch) {
+    if (platform::PathSeparator() == u'\\') GTEST_SKIP() << "such names cannot be made here";
+    temp.Create({"odd/a\nb.txt", "odd/evil\xE2\x80\xAEtxt.exe", "odd/back\\slash.txt",
+                 "odd/sub\xE2\x81\xA6"
+                 "dir/"});
+    Open();
+    ASSERT_TRUE(Dir1()->SetPath(temp.Path("odd")));
+    QApplication::processEvents();
+    QStringList shown;
+    for (int row = 0; row < File1()->model()->rowCount(); ++row) {
+        shown << File1()->model()->index(row, 0).data().toString();
+    }
+    shown.sort();
+    EXPECT_EQ(shown,
+              (QStringList{Q(u"a\\nb.txt"), Q(u"back\\slash.txt"), Q(u"evil\\u202Etxt.exe")}));
+    QStringList folders;
+    for (int row = 0; row < Dir1()->model()->rowCount(); ++row) {
+        folders << Dir1()->model()->index(row, 0).data().toString();
+    }
+    EXPECT_TRUE(folders.contains(Q(u"sub\\u2066dir"))) << folders.join(u'|').toStdString();
+
+    Radio("Option2(1)")->click();
+    Text("Text1")->setText(QStringLiteral("new_"));
+    EXPECT_TRUE(WithPreview("MNU_Preview", [&](PreviewWindow& window) {
+        QStringList names;
+        for (int row = 0; row < window.Model()->rowCount(); ++row) {
+            names << window.Model()->index(row, PreviewModel::kNewName).data().toString();
+        }
+        names.sort();
+        EXPECT_EQ(names, (QStringList{Q(u"new_a\\nb.txt"), Q(u"new_back\\slash.txt"),
+                                      Q(u"new_evil\\u202Etxt.exe")}));
+        // The Japanese fallback fonts draw U+005C as a yen sign: the names come first
+        // from a family that draws a backslash.
+        EXPECT_EQ(QFontInfo(window.Table()->font()).family(), QStringLiteral("DejaVu Sans"));
+    }));
+    for (QWidget* list : {static_cast<QWidget*>(File1()), static_cast<QWidget*>(Dir1())}) {
+        EXPECT_EQ(QFontInfo(list->font()).family(), QStringLiteral("DejaVu Sans"));
+    }
 }
 
 TEST(BrowserPathsTest, PiecesOfPaths) {

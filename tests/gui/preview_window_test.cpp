@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "gui/form1_fixture.h"
+#include "settings/preview_layout.h"
 
 namespace rivenor::testing {
 namespace {
@@ -159,6 +160,53 @@ TEST_F(PreviewWindowTest, ARefusalIsShownAsTheRunShowsItAndNoWindowOpens) {
     EXPECT_EQ(host.messages[0].text, u"対象文字列を入力してください。");
     EXPECT_EQ(host.focusMoves, std::vector<std::u16string>{u"Text1"});
     EXPECT_EQ(Text("Text5")->text(), QStringLiteral("txt"));  // written back as by a run
+}
+
+TEST_F(PreviewWindowTest, NextFailureGoesRoundTheFailingRows) {
+    // Replacing "x" by "b" makes a.x -> a.b (taken by a file that is no target) and
+    // c.x -> c.b; d.x -> d.b is free.
+    temp.Create({"two/a.b", "two/a.x", "two/c.b", "two/c.x", "two/d.x"});
+    Open();
+    form->Browser().DropOnDir1({temp.Path("two")});
+    QApplication::processEvents();
+    Radio("Option2(0)")->click();
+    Text("Text1")->setText(QStringLiteral("x"));
+    Text("Text2")->setText(QStringLiteral("b"));
+    Radio("Option3(1)")->click();  // in the extension
+    EXPECT_TRUE(Preview([&](PreviewWindow& window) {
+        std::vector<int> failing;
+        for (int row = 0; row < window.Model()->rowCount(); ++row) {
+            if (IsFailure(window.Model()->Report().Targets[static_cast<std::size_t>(row)].Outcome))
+                failing.push_back(row);
+        }
+        ASSERT_EQ(failing.size(), 2u);
+        EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("lblSummary"))->text(),
+                  Q(u"1件のファイルを変換します。\n2件のファイルは名前が変わりません。\n"
+                    u"2件のファイルは変換出来ません。"));
+        auto* next = window.findChild<QPushButton*>(QStringLiteral("cmdNextFailure"));
+        ASSERT_TRUE(next->isEnabled());
+        for (const int expected : {failing[0], failing[1], failing[0]}) {
+            next->click();
+            EXPECT_EQ(window.Table()->currentIndex().row(), expected);
+        }
+    }));
+}
+
+TEST_F(PreviewWindowTest, KeepsItsSizeAndColumnWidthsInTheSettingsFile) {
+    Open();
+    AddNewInFront();
+    EXPECT_TRUE(Preview([&](PreviewWindow& window) {
+        EXPECT_EQ(window.Table()->horizontalHeader()->sectionSize(0), 230);
+        window.resize(600, 400);
+        window.Table()->horizontalHeader()->resizeSection(0, 150);
+        window.Table()->horizontalHeader()->resizeSection(1, 170);
+    }));
+    EXPECT_EQ(LoadPreviewLayout(SettingsPath()), (PreviewLayout{600, 400, 150, 170}));
+    EXPECT_TRUE(Preview([&](PreviewWindow& window) {
+        EXPECT_EQ(window.size(), QSize(600, 400));
+        EXPECT_EQ(window.Table()->horizontalHeader()->sectionSize(0), 150);
+        EXPECT_EQ(window.Table()->horizontalHeader()->sectionSize(1), 170);
+    }));
 }
 
 TEST_F(PreviewWindowTest, GoesWithTheFileNamePage) {
