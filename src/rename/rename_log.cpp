@@ -1,5 +1,6 @@
 #include "rename/rename_log.h"
 
+#include "common/code_page.h"
 #include "common/strings.h"
 
 namespace rivenor {
@@ -48,7 +49,9 @@ std::u16string RenameLine(std::u16string_view oldPath, std::u16string_view newPa
 }
 
 void RenameLog::AddRename(std::u16string_view oldPath, std::u16string_view newPath) {
-    Write(RenameLine(oldPath, newPath));
+    const std::u16string line = RenameLine(oldPath, newPath);
+    if (!FitsSystemCodePage(line)) ++unheldNames_;
+    Write(line);
 }
 
 void RenameLog::Finish(const std::vector<std::u16string>& summaryLines, bool anyConverted,
