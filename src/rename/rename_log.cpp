@@ -49,9 +49,10 @@ std::u16string RenameLine(std::u16string_view oldPath, std::u16string_view newPa
 }
 
 void RenameLog::AddRename(std::u16string_view oldPath, std::u16string_view newPath) {
-    const std::u16string line = RenameLine(oldPath, newPath);
-    if (!FitsSystemCodePage(line)) ++unheldNames_;
-    Write(line);
+    // The names alone: the arrow between them is not in every code page (1252 lacks it).
+    if (!FitsSystemCodePage(VisibleText(oldPath)) || !FitsSystemCodePage(VisibleText(newPath)))
+        ++unheldNames_;
+    Write(RenameLine(oldPath, newPath));
 }
 
 void RenameLog::Finish(const std::vector<std::u16string>& summaryLines, bool anyConverted,
