@@ -313,4 +313,10 @@ bool EndsWithIgnoringCase(std::u16string_view text, std::u16string_view suffix) 
            EqualsIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
+std::u16string UnheldNamesNotice(std::int64_t count) {
+    if (count <= 0) return {};
+    return u"\r\n\r\n" + FormatGrouped(count) +
+           u"件の名前は、この文字コードで表せない文字を含むため、正確には出力出来ませんでした。";
+}
+
 }  // namespace rivenor

@@ -63,4 +63,8 @@ char16_t FoldCase(char16_t c);
 bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b);
 bool EndsWithIgnoringCase(std::u16string_view text, std::u16string_view suffix);
 
+// The sentence a run's last message ends with when `count` names in a file it wrote lost
+// characters that the system code page cannot hold; empty for none.
+std::u16string UnheldNamesNotice(std::int64_t count);
+
 }  // namespace rivenor

@@ -127,7 +127,7 @@ NameListLines ListNames(const std::u16string& folder, std::int16_t listKind,
                                [&](std::u16string_view path, std::uint32_t attributes) {
                                    if (excluded.Matches(path)) return;
                                    line.clear();
-                                   AppendToSystemCodePage(line, path);
+                                   if (!AppendToSystemCodePage(line, path)) ++lines.unheldCount;
                                    if ((attributes & kAttributeDirectory) != 0) line += separator;
                                    line += "\r\n";
                                    lines.text.Append(line);
@@ -179,7 +179,10 @@ RunStatus WriteNameList(const NameListRequest& request, CaptionSink& caption, Na
         return RunStatus::Failed;
     }
     caption.SetCaption(keptCaption);
-    host.ShowMessage(Notice(std::u16string(kWritten), MessageIcon::Information));
+    // The file stays in the code page; the user must learn which lines are not exact.
+    host.ShowMessage(
+        Notice(std::u16string(kWritten) + UnheldNamesNotice(lines.unheldCount),
+               lines.unheldCount > 0 ? MessageIcon::Warning : MessageIcon::Information));
     return RunStatus::Done;
 }
 

@@ -47,8 +47,9 @@ RunStatus WriteNameList(const NameListRequest& request, CaptionSink& caption, Na
 // The list lines of a run, already in the system code page, each ending with CR LF.
 struct NameListLines {
     ChunkedText text;
-    std::int64_t count = 0;  // the lines kept (the header's count)
-    bool stopped = false;    // the yield asked to stop
+    std::int64_t count = 0;        // the lines kept (the header's count)
+    std::int64_t unheldCount = 0;  // lines whose path the code page could not hold whole
+    bool stopped = false;          // the yield asked to stop
 };
 
 struct ListNamesHooks {

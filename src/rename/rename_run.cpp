@@ -195,14 +195,15 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
     if (!parked.empty()) afterSummary.push_back(u"");
     afterSummary.insert(afterSummary.end(), parked.begin(), parked.end());
     log.Finish(summary, counts.ConvertedCount > 0, afterSummary);
+    const std::u16string unheld = UnheldNamesNotice(log.UnheldNames());
     if (log.Complete()) {
         host.ShowMessage(Notice(summaryText + u"\r\n\r\n変換結果は「" + logPath +
-                                    u"」に出力されました。" + parkedNotice,
-                                doneIcon));
+                                    u"」に出力されました。" + unheld + parkedNotice,
+                                unheld.empty() ? doneIcon : MessageIcon::Warning));
     } else {
         // The renames stand; the user must know the log does not hold all of them.
         host.ShowMessage(Notice(summaryText + u"\r\n\r\n変換結果を「" + logPath +
-                                    u"」に完全には出力出来ませんでした。" + parkedNotice,
+                                    u"」に完全には出力出来ませんでした。" + unheld + parkedNotice,
                                 MessageIcon::Warning));
     }
     if (unrecorded) ReportUnrecorded(journal, host);

@@ -10,6 +10,8 @@
 
 #include "gui/form1_fixture.h"
 #include "gui/widgets/window_layout.h"
+#include "platform/fault_injection.h"
+#include "support/platform_fixtures.h"
 
 namespace rivenor::testing {
 namespace {
@@ -150,6 +152,50 @@ TEST_F(Form1Test, EveryWayOfClosingSavesTheSettings) {
         Radio("Option1(0)")->click();  // switched and back: nothing to write for Switch
         c.close(window);
         EXPECT_EQ(temp.ReadFile("settings/rivenor.ini"), "[MainForm]\r\nLog_Output=0\r\n");
+        form.reset();
+    }
+}
+
+// A settings folder that refuses the save: the window says so at exit, naming the file,
+// and says where the settings went when the fallback took them.
+TEST_F(Form1Test, ASettingsSaveThatFailsIsReportedAtExit) {
+    const int denied = AccessDeniedError();
+    const std::u16string path = SettingsPath();
+    const std::u16string fallback = temp.Path("config/Rivenor/rivenor.ini");
+    const std::u16string failed =
+        u"設定ファイル「" + path + u"」に設定を保存出来ませんでした。\r\n\r\n";
+    const struct {
+        const char* what;
+        bool withFallback;
+        std::u16string text;
+        MessageIcon icon;
+    } cases[] = {
+        {"no fallback", false, failed + u"今回の変更は次回の起動には引き継がれません。",
+         MessageIcon::Error},
+        {"fallback", true, failed + u"設定は「" + fallback + u"」に保存しました。",
+         MessageIcon::Warning},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.messages.clear();
+        Form1Options options = Options();
+        if (c.withFallback) options.fallbackSettingsPath = fallback;
+        Form1& window = Open(std::move(options));
+        Check("Check5")->setChecked(false);
+        {
+            platform::ScopedFaultHook hook([denied](platform::FsCall call, std::string_view file) {
+                return call == platform::FsCall::CreateFile &&
+                               file.find("settings") != std::string_view::npos
+                           ? denied
+                           : 0;
+            });
+            window.findChild<QAction*>(QStringLiteral("IDM_Exit"))->trigger();
+        }
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.LastMessage().text, c.text);
+        EXPECT_EQ(host.LastMessage().icon, c.icon);
+        EXPECT_FALSE(temp.Exists("settings/rivenor.ini"));
+        EXPECT_EQ(temp.Exists("config/Rivenor/rivenor.ini"), c.withFallback);
         form.reset();
     }
 }

@@ -266,7 +266,15 @@ void Form1::closeEvent(QCloseEvent* event) {
 void Form1::SaveOnce() {
     if (!loaded_ || saved_) return;
     saved_ = true;
-    SaveSettings(SettingsPath(), settingsAtLoad_, CurrentSettings());
+    const bool given = !options_.settingsPath.empty();
+    const SettingsSave save = SaveSettingsOrFallBack(
+        SettingsPath(), given ? options_.fallbackSettingsPath : DefaultFallbackSettingsPath(),
+        settingsAtLoad_, CurrentSettings());
+    // The user must learn that this run's changes were not kept where they will be read.
+    if (const std::u16string message = SettingsSaveMessage(save); !message.empty()) {
+        Host().ShowMessage(
+            Notice(message, save.savedPath.empty() ? MessageIcon::Error : MessageIcon::Warning));
+    }
 }
 
 QStringList Form1::SaveScreenshots(const QString& prefix) {

@@ -29,7 +29,10 @@ class Form1;
 
 // What the window takes from outside; tests replace each part.
 struct Form1Options {
-    std::u16string settingsPath;                  // empty: the program's settings file
+    std::u16string settingsPath;  // empty: the program's settings file
+    // Where a save goes that cannot write settingsPath; with settingsPath given, none when
+    // empty.
+    std::u16string fallbackSettingsPath;
     std::u16string startFolder;                   // empty: the process's current folder
     std::vector<std::u16string> startFiles;       // selected in File1 as if dropped on it
     std::vector<std::u16string> unreadableStart;  // start paths to report after showing
