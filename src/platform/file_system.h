@@ -50,6 +50,12 @@ enum class LinkedFolder { Follow, Refuse };
 using EntryCallback = std::function<void(std::u16string_view name, std::uint32_t attributes)>;
 FsResult EnumerateFolder(const std::u16string& folder, const EntryCallback& onEntry,
                          LinkedFolder linked = LinkedFolder::Follow);
+// The same with each entry's file number as the listing gives it (d_ino on POSIX), so that
+// a caller needs no look at each file for it; 0 where the listing gives none (Windows).
+using NumberedEntryCallback =
+    std::function<void(std::u16string_view name, std::uint32_t attributes, std::uint64_t file)>;
+FsResult EnumerateFolderNumbered(const std::u16string& folder,
+                                 const NumberedEntryCallback& onEntry);
 
 // Renames a file inside one folder. Never replaces an existing file or folder: when the
 // new name is taken the call fails and both names stay as they were.

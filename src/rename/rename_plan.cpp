@@ -155,6 +155,7 @@ const RenameStep* RenameSequence::Offer(RenameStep::Kind kind, const std::u16str
                                         const std::u16string& from, const std::u16string& to) {
     step_.kind = kind;
     step_.Target = target;
+    step_.TargetIndex = static_cast<std::size_t>(&target - targets_.data());
     step_.From = from;
     step_.To = to;
     step_.Predicted = Predict(step_.From, step_.To);

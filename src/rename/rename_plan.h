@@ -63,7 +63,8 @@ struct RenameStep {
         Restore  // reverse order: a target left parked back to its own name
     };
     Kind kind = Kind::Rename;
-    std::u16string Target;  // the target's name before the run
+    std::u16string Target;        // the target's name before the run
+    std::size_t TargetIndex = 0;  // the target's place among the run's targets
     std::u16string From, To;
     RenameOutcome Predicted = RenameOutcome::Renamed;  // Renamed: the model sees no obstacle
 };

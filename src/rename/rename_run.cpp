@@ -156,11 +156,19 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
                     : ModelForRun(listing.Names, listing.Listed, targets, u"", heldName, foldsCase);
     model.SetNameLimit(platform::MaxNameLength(options.Folder));
     // The model has the names now: the targets' own can move out of the listing.
+    // Their numbers from the listing too, which spares a look at each file for its identity
+    // (a selection is looked at file by file).
     targets.reserve(targets.size() + entries.size());
-    for (const std::uint32_t entry : entries) targets.push_back(std::move(listing.Names[entry]));
+    std::vector<std::uint64_t> numbers;
+    numbers.reserve(entries.size());
+    for (const std::uint32_t entry : entries) {
+        targets.push_back(std::move(listing.Names[entry]));
+        numbers.push_back(listing.Numbers[entry]);
+    }
     JournalWriter journal(options.Folder, JournalWriter::Mode::NewRun);
-    ExecutedRenames done = ExecuteRenames(options, std::move(targets), std::move(model), heldName,
-                                          journal, writeLog ? &log : nullptr, report != nullptr);
+    ExecutedRenames done =
+        ExecuteRenames(options, std::move(targets), std::move(model), heldName, journal,
+                       writeLog ? &log : nullptr, report != nullptr, std::move(numbers));
     const bool unrecorded = journal.Failed();
     journal.Finish(done.Report.Counts.ConvertedCount > 0 || !done.KeptParked.empty());
     const RenameCounts counts = done.Report.Counts;

@@ -82,11 +82,14 @@ FolderListing ListFolder(const std::u16string& folder) {
     constexpr std::uint32_t kNotNormal =
         platform::kAttributeHidden | platform::kAttributeSystem | platform::kAttributeDirectory;
     listing.Listed =
-        platform::EnumerateFolder(folder, [&](std::u16string_view name, std::uint32_t attributes) {
+        platform::EnumerateFolderNumbered(folder, [&](std::u16string_view name,
+                                                      std::uint32_t attributes,
+                                                      std::uint64_t file) {
             if ((attributes & kNotNormal) == 0) {
                 listing.NormalFiles.push_back(static_cast<std::uint32_t>(listing.Names.size()));
             }
             listing.Names.emplace_back(name);
+            listing.Numbers.push_back(file);
         }).ok();
     return listing;
 }

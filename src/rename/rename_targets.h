@@ -32,6 +32,8 @@ struct FolderListing {
     std::vector<std::u16string> Names;       // every entry: files, folders, hidden, system
     std::vector<std::uint32_t> NormalFiles;  // those of Names neither folders, hidden nor system
     bool Listed = false;                     // false when the folder could not be read
+    // Per entry of Names, its file number as listed; 0 where the listing gives none.
+    std::vector<std::uint64_t> Numbers;
 };
 FolderListing ListFolder(const std::u16string& folder);
 

@@ -26,26 +26,38 @@ struct Chain {
     std::vector<std::u16string> names;
     platform::FileIdentity identity;  // as last recorded
     std::size_t last = 0;             // its last record
+    bool byName = false;              // known again by name, size and last write
     bool moved = false;               // a rename of it was done, or may have been
     bool gone = false;                // an undo found it removed or replaced
 };
 
-// A name of the folder borne by one file: what links a record to the one before it.
+// A name of the folder borne by one file: what links a record to the one before it. A
+// record without a file number (numbers that do not last) is linked by size and last
+// write instead, and not by device, which a volume mounted again may change.
 struct NameKey {
     std::u16string name;
-    std::uint64_t device = 0, file = 0;
+    std::uint64_t device = 0, file = 0, size = 0;
+    std::int64_t modified = 0;
     bool operator==(const NameKey&) const = default;
 };
 struct NameKeyHash {
     std::size_t operator()(const NameKey& key) const {
         return std::hash<std::u16string>()(key.name) ^ (key.file * 0x9E3779B97F4A7C15ull) ^
-               key.device;
+               key.device ^ (key.size * 0xC2B2AE3D27D4EB4Full) ^
+               static_cast<std::size_t>(key.modified);
     }
 };
 
-std::vector<Chain> ChainsOf(const Journal& journal) {
+// Whether `chain` is found by name, size and last write: its records carry no file number,
+// or the volume's numbers do not last (journals of earlier versions carry both).
+bool ByName(const platform::FileIdentity& identity, bool numbersLast) {
+    return identity.file == 0 || !numbersLast;
+}
+
+std::vector<Chain> ChainsOf(const Journal& journal, bool numbersLast) {
     const auto key = [](const std::u16string& name, const platform::FileIdentity& id) {
-        return NameKey{platform::FolderNameKey(name), id.device, id.file};
+        if (id.file == 0) return NameKey{platform::FolderNameKey(name), 0, 0, id.size, id.modified};
+        return NameKey{platform::FolderNameKey(name), id.device, id.file, 0, 0};
     };
     std::vector<Chain> chains;
     std::unordered_map<NameKey, std::size_t, NameKeyHash> byName;
@@ -54,11 +66,12 @@ std::vector<Chain> ChainsOf(const Journal& journal) {
         const JournalEntry& entry = journal.Entries[k];
         const auto [found, added] =
             byName.try_emplace(key(entry.From, entry.Identity), chains.size());
-        if (added) chains.push_back({entry.From, {entry.From}, {}, 0, false, false});
+        if (added) chains.push_back({entry.From, {entry.From}, {}, 0, false, false, false});
         const std::size_t index = found->second;
         Chain& chain = chains[index];
         chain.names.push_back(entry.To);
         chain.identity = entry.Identity;
+        chain.byName = ByName(entry.Identity, numbersLast);
         chain.last = k;
         chain.gone = entry.Gone;
         if (entry.Outcome != JournalEntry::Result::Failed) chain.moved = true;
@@ -76,7 +89,12 @@ struct Location {
 std::optional<Location> Locate(platform::FolderHandle& folder, const Chain& chain) {
     for (auto name = chain.names.rbegin(); name != chain.names.rend(); ++name) {
         platform::FileIdentity now;
-        if (folder.Identity(*name, now) && now.SameFile(chain.identity)) {
+        if (!folder.Identity(*name, now)) continue;
+        if (chain.byName
+                ? now.size == chain.identity.size && now.modified == chain.identity.modified
+                : now.SameFile(chain.identity)) {
+            // The undo's own records find the file the same way again.
+            if (chain.byName) now.file = 0;
             return Location{*name, now};
         }
     }
@@ -287,10 +305,11 @@ bool FindFiles(const std::u16string& folder, std::vector<Move>& moves,
                std::vector<std::size_t>& gone) {
     const std::optional<Journal> journal = ReadJournal(folder);
     if (!journal) return true;
-    if (journal->Remounted) return false;
+    const bool numbersLast = platform::IdentityIsReliable(folder);
+    if (journal->Remounted && numbersLast) return false;
     platform::FolderHandle handle;
     handle.Open(folder);
-    for (const Chain& chain : ChainsOf(*journal)) {
+    for (const Chain& chain : ChainsOf(*journal, numbersLast)) {
         if (!chain.moved || chain.gone) continue;
         if (const std::optional<Location> now = Locate(handle, chain); !now) {
             gone.push_back(chain.last);
@@ -306,10 +325,11 @@ bool FindFiles(const std::u16string& folder, std::vector<Move>& moves,
 bool HasUndo(const std::u16string& folder) {
     const std::optional<Journal> journal = ReadJournal(folder);
     if (!journal) return false;
-    if (journal->Remounted) return true;  // to say why it cannot be done
+    const bool numbersLast = platform::IdentityIsReliable(folder);
+    if (journal->Remounted && numbersLast) return true;  // to say why it cannot be done
     platform::FolderHandle handle;
     handle.Open(folder);
-    const std::vector<Chain> chains = ChainsOf(*journal);
+    const std::vector<Chain> chains = ChainsOf(*journal, numbersLast);
     // The files renamed last are the likeliest to be there still.
     return std::any_of(chains.rbegin(), chains.rend(), [&](const Chain& chain) {
         if (!chain.moved || chain.gone) return false;

@@ -247,6 +247,120 @@ TEST_F(UndoTest, FilesChangedSinceGoBackAndFilesRemovedOrReplacedAreSkipped) {
     EXPECT_FALSE(platform::PathExists(JournalPath(dir.Folder())));
 }
 
+// FAT and exFAT may give a renamed file a new number (a longer name moves its entry), and
+// some SMB servers number every file 0: there a file is known again by its name, size
+// and last write. Numbers here follow the name, as on FAT, where a test says so.
+TEST_F(UndoTest, WhereFileNumbersDoNotLastFilesAreKnownByNameSizeAndLastWrite) {
+    enum class Numbers { Real, FollowTheName, AllZero };
+    struct Case {
+        const char* what;
+        const char* fileSystem;  // as the volume names it; empty: as it is
+        Numbers numbers;
+        Files after;  // b.txt was written since, c.txt's last write set back
+        RenameCounts counts;
+        bool byName;  // the records carry no number
+    } const cases[] = {
+        {"lasting numbers: changed files go back too",
+         "",
+         Numbers::Real,
+         Files{{"a.txt", "a.txt"}, {"b.txt", "changed since"}, {"c.txt", "c.txt"}},
+         {3, 0},
+         false},
+        {"FAT32, numbers moving with the name",
+         "FAT32",
+         Numbers::FollowTheName,
+         Files{{"a.txt", "a.txt"},
+               {"longer-name-b.txt", "changed since"},
+               {"longer-name-c.txt", "c.txt"}},
+         {1, 0},
+         true},
+        {"exFAT, numbers as they are",
+         "exFAT",
+         Numbers::Real,
+         Files{{"a.txt", "a.txt"},
+               {"longer-name-b.txt", "changed since"},
+               {"longer-name-c.txt", "c.txt"}},
+         {1, 0},
+         true},
+        {"a volume numbering every file 0",
+         "",
+         Numbers::AllZero,
+         Files{{"a.txt", "a.txt"},
+               {"longer-name-b.txt", "changed since"},
+               {"longer-name-c.txt", "c.txt"}},
+         {1, 0},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        folder.Create({"a.txt", "b.txt", "c.txt"});
+        platform::ReadHooks hooks;
+        const std::string fileSystem = c.fileSystem;
+        if (!fileSystem.empty()) {
+            hooks.fileSystem = [fileSystem](std::string_view, std::string& name) {
+                name = fileSystem;
+            };
+        }
+        const Numbers numbers = c.numbers;
+        if (numbers != Numbers::Real) {
+            hooks.fileNumber = [numbers](std::string_view path, std::uint64_t& file) {
+                const std::size_t slash = path.find_last_of("/\\");
+                file = numbers == Numbers::AllZero
+                           ? 0
+                           : std::hash<std::string_view>{}(path.substr(slash + 1)) | 1;
+            };
+        }
+        platform::ScopedReadHooks scoped(std::move(hooks));
+        RenameOptions options = Options(1);
+        options.Folder = folder.Folder();
+        options.TargetText = u"longer-name-";
+        host = {};
+        ASSERT_EQ(Run(options), RunStatus::Done);
+        const std::optional<Journal> journal = ReadJournal(folder.Folder());
+        ASSERT_TRUE(journal);
+        ASSERT_EQ(journal->Entries.size(), 3u);
+        for (const JournalEntry& entry : journal->Entries) {
+            EXPECT_EQ(entry.Identity.file == 0, c.byName);
+            if (c.byName) {
+                EXPECT_EQ(entry.Identity.size, 5u) << "the size is recorded";
+            }
+        }
+        folder.WriteFile("longer-name-b.txt", "changed since");
+        std::filesystem::last_write_time(
+            folder.path() / "longer-name-c.txt",
+            std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400));
+
+        host = {};
+        ASSERT_EQ(UndoLastRun(folder.Folder(), host, &counts), RunStatus::Done);
+        EXPECT_EQ(folder.Snapshot(), c.after);
+        EXPECT_EQ(counts, c.counts);
+        // Files not known again are never renamed, and not looked for again.
+        EXPECT_FALSE(HasUndo(folder.Folder()));
+    }
+}
+
+// Numbers that change on a volume said to keep them cannot be told from files replaced
+// since: nothing is renamed.
+TEST_F(UndoTest, NumbersThatChangeUnannouncedRenameNothing) {
+    dir.Create({"a.txt", "b.txt"});
+    platform::ReadHooks hooks;
+    hooks.fileNumber = [](std::string_view path, std::uint64_t& file) {
+        file = std::hash<std::string_view>{}(path.substr(path.find_last_of("/\\") + 1)) | 1;
+    };
+    platform::ScopedReadHooks scoped(std::move(hooks));
+    RenameOptions options = Options(1);
+    options.TargetText = u"longer-name-";
+    ASSERT_EQ(Run(options), RunStatus::Done);
+    const Files renamed = dir.Snapshot();
+    host = {};
+    EXPECT_EQ(Undo(), RunStatus::NothingFound);
+    EXPECT_EQ(dir.Snapshot(), renamed);
+    EXPECT_EQ(host.LastMessage(),
+              Info(u"元に戻せる変換はありません。\r\n2件のファイルは変換後に削除または置き換えら"
+                   u"れたため、元に戻しませんでした。"));
+}
+
 TEST_F(UndoTest, FilesFoundGoneAreToldOnceAndNeverKeepTheUndoOffered) {
     dir.Create({"a.txt", "b.txt", "c.txt"});
     RenameOptions options = Options(1);

@@ -191,8 +191,10 @@ bool MatchesPattern(std::u16string_view name, std::u16string_view pattern) {
 char16_t PathSeparator() { return u'/'; }
 std::u16string_view PathSeparatorString() { return u"/"; }
 
-FsResult EnumerateFolder(const std::u16string& folder, const EntryCallback& onEntry,
-                         LinkedFolder linked) {
+namespace {
+
+FsResult ReadFolder(const std::u16string& folder, LinkedFolder linked,
+                    const NumberedEntryCallback& onEntry) {
     const std::string native = NativePath(folder);
     DirHandle dir(SysOpenDir(native.empty() ? "/" : native, linked));
     if (!dir) return LastError();
@@ -200,11 +202,27 @@ FsResult EnumerateFolder(const std::u16string& folder, const EntryCallback& onEn
     errno = 0;
     while (const dirent* entry = readdir(dir.get())) {
         if (!IsDotOrDotDot(entry->d_name)) {
-            onEntry(FromNative(entry->d_name), EntryAttributes(fd, *entry));
+            onEntry(FromNative(entry->d_name), EntryAttributes(fd, *entry),
+                    static_cast<std::uint64_t>(entry->d_ino));
         }
         errno = 0;
     }
     return errno != 0 ? LastError() : FsResult::Success();
+}
+
+}  // namespace
+
+FsResult EnumerateFolder(const std::u16string& folder, const EntryCallback& onEntry,
+                         LinkedFolder linked) {
+    return ReadFolder(folder, linked,
+                      [&](std::u16string_view name, std::uint32_t attributes, std::uint64_t) {
+                          onEntry(name, attributes);
+                      });
+}
+
+FsResult EnumerateFolderNumbered(const std::u16string& folder,
+                                 const NumberedEntryCallback& onEntry) {
+    return ReadFolder(folder, LinkedFolder::Follow, onEntry);
 }
 
 FsResult ListNormalFiles(const std::u16string& folder, std::u16string_view pattern,

@@ -270,4 +270,12 @@ FsResult TextFileWriter::Close() {
     return CloseHandle(file) ? FsResult::Success() : LastError();
 }
 
+// FindFirstFileExW gives no file index: callers read it per file where they need it.
+FsResult EnumerateFolderNumbered(const std::u16string& folder,
+                                 const NumberedEntryCallback& onEntry) {
+    return EnumerateFolder(folder, [&](std::u16string_view name, std::uint32_t attributes) {
+        onEntry(name, attributes, 0);
+    });
+}
+
 }  // namespace rivenor::platform
