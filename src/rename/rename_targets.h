@@ -35,6 +35,12 @@ struct FolderListing {
 };
 FolderListing ListFolder(const std::u16string& folder);
 
+// Failed after the message that names `folder` when it cannot be read (deleted, renamed
+// or closed to this user since the window listed it); Done, silently, otherwise. A run
+// checks it before its first question, so that the user is not asked about files that
+// are gone.
+RunStatus CheckFolderReadable(const std::u16string& folder, MessageHost& host);
+
 // Every normal file of `folder` matching the filter (case ignored), sorted by UTF-16 code
 // units. Done with `targetNames` filled; otherwise after a message: NothingFound when no
 // file matches, Stopped for more files than one run can count, Failed for a folder that

@@ -69,6 +69,11 @@ struct TimestampProgress {
 TimestampResult ApplyTimestamps(TimestampRequest request, TimestampHost& host,
                                 const TimestampProgress& progress = {});
 
+// Failed after "'folder' フォルダが読み込めないため、処理は行いません。" when the folder of a
+// batch cannot be read (deleted or renamed since the window listed it); Done, silently,
+// otherwise. The window checks it before its question; the batch checks it again.
+RunStatus CheckBatchFolder(const std::u16string& folder, MessageHost& host);
+
 enum class TargetKind { FilesOnly, FilesAndFolders };
 
 // The entries found by a batch walk and, in walk order, the indexes of those whose times

@@ -116,9 +116,6 @@ bool FolderList::SetPath(const std::u16string& folder) {
     });
     if (!listed) return false;
     SortListNames(subfolders);
-    if (subfolders.size() > static_cast<std::size_t>(kMaxListEntries)) {
-        subfolders.resize(kMaxListEntries);
-    }
     const bool changed = path != path_;
     settingPath_ = true;
     setUpdatesEnabled(false);

@@ -235,6 +235,7 @@ void Form1::OnCommand1Click() {
     const RunStatus status = RunRename(options, Host());
     rename_->WriteBack(options);
     command1->setEnabled(true);
+    if (status == RunStatus::Failed) browser_->ShowNearestReadableFolder();
     if (status != RunStatus::Done) return;
 
     browser_->File1()->Refresh();
