@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -173,6 +174,37 @@ TEST(BrowserPathsTest, PiecesOfPaths) {
     EXPECT_TRUE(PathIsInside(u"/mnt/data/x", u"/mnt/data"));
     EXPECT_TRUE(PathIsInside(u"/mnt", u"/"));
     EXPECT_FALSE(PathIsInside(u"/mnt/database", u"/mnt/data"));
+}
+
+// Deep down, the open folder's entry is indented past the list's width: the list
+// scrolls to it, sideways too, and its tooltip holds the whole path.
+TEST_F(BrowserTest, Dir1ShowsTheOpenFolderHoweverDeep) {
+    std::string deep = "work";
+    for (int level = 0; level < 30; ++level) deep += "/level-" + std::to_string(level) + "-folder";
+    temp.Create({deep + "/"});
+    Form1Options options = Options();
+    options.startFolder = temp.Path(deep);
+    Open(options);
+    ASSERT_EQ(Dir1()->Path(), temp.Path(deep));
+    const QModelIndex open = Dir1()->currentIndex();
+    ASSERT_TRUE(open.isValid());
+    EXPECT_EQ(open.data(Qt::ToolTipRole).toString(), ToQString(temp.Path(deep)));
+    QScrollBar* sideways = Dir1()->horizontalScrollBar();
+    EXPECT_GT(sideways->maximum(), 0);
+    EXPECT_GT(sideways->value(), 0);
+    // The name's first characters are inside the viewport.
+    const QRect row = Dir1()->visualRect(open);
+    EXPECT_TRUE(Dir1()->viewport()->rect().intersects(row));
+    const int nameStart =
+        row.left() + row.width() -
+        Dir1()->fontMetrics().horizontalAdvance(QStringLiteral("level-29-folder"));
+    EXPECT_GE(nameStart, 0);
+    EXPECT_LT(nameStart, Dir1()->viewport()->width());
+
+    // Made larger, the list keeps it in view.
+    form->resize(form->size() + QSize(300, 200));
+    QApplication::processEvents();
+    EXPECT_TRUE(Dir1()->viewport()->rect().intersects(Dir1()->visualRect(open)));
 }
 
 // The list holds far more files than a 16-bit count could: all of them are listed,

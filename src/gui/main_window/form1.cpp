@@ -10,8 +10,11 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTimer>
+#include <cmath>
 
+#include "gui/main_window/browser_growth.h"
 #include "gui/main_window/browser_panel.h"
 #include "gui/main_window/browser_paths.h"
 #include "gui/main_window/command_line.h"
@@ -41,7 +44,7 @@ Form1::Form1(Form1Options options) : options_(std::move(options)) {
     setWindowIcon(ProgramIcon());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setFont(DesignFont(DesignFontRole::Window));
     ownHost_ = std::make_unique<QtHost>(this);
     BuildMenu();
@@ -76,9 +79,8 @@ void Form1::BuildWindow() {
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("client"));
     client_->setFont(DesignFont(DesignFontRole::Control));
-    client_->setFixedSize(twips(4575), twips(6210));
+    client_->resize(twips(4575), twips(6210));
     setCentralWidget(client_);
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     const std::vector<Volume> volumes = options_.volumes ? *options_.volumes : MountedVolumes();
     const std::u16string start =
@@ -108,6 +110,11 @@ void Form1::BuildWindow() {
     timestamp_ = new TimestampPage(*this, *browser_, Host(), frame1_[1], twips);
     connect(rename_->Command1(), &QPushButton::clicked, this, [this] { OnCommand1Click(); });
     WidenToFitCaptions(client_);
+    growth_ = new BrowserGrowth(client_);
+    // The window may grow, never shrink below its design; and never so narrow that
+    // the menu bar hides items behind its overflow button.
+    client_->setMinimumSize(
+        growth_->DesignSize().expandedTo(QSize(menuBar()->sizeHint().width(), 0)));
 }
 
 void Form1::SetTabOrder() {
@@ -143,14 +150,15 @@ void Form1::Start() {
 
 void Form1::Load() {
     CentreOnScreen(this);
+    sizeAtLoad_ = LoadMainWindowSize(SettingsPath());
+    ApplySavedSize(sizeAtLoad_);
 
     const int platformId = options_.platformId ? *options_.platformId : platform::GetPlatformId();
     folderOpenFlag_ = platformId < 2 ? 0 : kBackupSemantics;
     timestamp_->SetFolderOpenFlag(folderOpenFlag_);
     timestamp_->Check4()->setVisible(platformId >= 2);
 
-    settingsAtLoad_ =
-        LoadSettings(options_.settingsPath.empty() ? DefaultSettingsPath() : options_.settingsPath);
+    settingsAtLoad_ = LoadSettings(SettingsPath());
     ApplySettings(settingsAtLoad_);
     if (options_.startOnTimestampPage) {
         option1_[1]->setChecked(true);
@@ -262,8 +270,49 @@ void Form1::closeEvent(QCloseEvent* event) {
 void Form1::SaveOnce() {
     if (!loaded_ || saved_) return;
     saved_ = true;
-    SaveSettings(options_.settingsPath.empty() ? DefaultSettingsPath() : options_.settingsPath,
-                 settingsAtLoad_, CurrentSettings());
+    SaveSettings(SettingsPath(), settingsAtLoad_, CurrentSettings());
+    SaveMainWindowSize(SettingsPath(), sizeAtLoad_, CurrentSize());
+}
+
+std::u16string Form1::SettingsPath() const {
+    return options_.settingsPath.empty() ? DefaultSettingsPath() : options_.settingsPath;
+}
+
+// The saved size, within the screen's free area and never below the smallest size,
+// centred on the screen.
+void Form1::ApplySavedSize(const MainWindowSize& saved) {
+    if (!saved.Saved()) return;
+    const qreal dpi = WindowTwips(this).dpi();
+    QSize client(static_cast<int>(std::lround(saved.Width * dpi / 1440.0)),
+                 static_cast<int>(std::lround(saved.Height * dpi / 1440.0)));
+    // Called right after the window was sized to its contents: the client is at its
+    // smallest then, and the rest of the window is the menu bar.
+    const QSize aroundClient = size() - client_->minimumSize();
+    // The title bar and borders are known only once the window is shown; until then
+    // room is left for a usual frame.
+    const QSize frame = frameGeometry().size() - size() == QSize(0, 0)
+                            ? QSize(2 * 8, 8 + 40)
+                            : frameGeometry().size() - size();
+    const QScreen* where = screen();
+    const QRect area = where != nullptr ? where->availableGeometry() : QRect();
+    if (where != nullptr) client = client.boundedTo(area.size() - aroundClient - frame);
+    resize(client.expandedTo(client_->minimumSize()) + aroundClient);
+    if (where != nullptr) {
+        move(area.x() + (area.width() - width() - frame.width()) / 2,
+             area.y() + (area.height() - height() - frame.height()) / 2);
+    }
+}
+
+MainWindowSize Form1::CurrentSize() const {
+    const Twips twips = WindowTwips(this);
+    const auto toTwips = [&](int pixels) {
+        return static_cast<std::int32_t>(std::lround(pixels * 1440.0 / twips.dpi()));
+    };
+    const MainWindowSize current{toTwips(client_->width()), toTwips(client_->height())};
+    // A window never shown, or at its first size, has no size of its own to keep.
+    if (!client_->isVisible()) return sizeAtLoad_;
+    if (!sizeAtLoad_.Saved() && client_->size() == client_->minimumSize()) return sizeAtLoad_;
+    return current;
 }
 
 QStringList Form1::SaveScreenshots(const QString& prefix) {
