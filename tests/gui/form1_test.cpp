@@ -4,9 +4,11 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <map>
 #include <set>
 #include <string_view>
@@ -346,6 +348,68 @@ TEST_F(Form1Test, WindowAtItsStartSizeWritesNoSize) {
     EXPECT_EQ(stored.find("Width="), std::string::npos) << stored;
 }
 
+// The key given to a control, as the user presses it.
+void PressShortcut(QWidget* window, QKeyCombination keys) {
+    for (QShortcut* shortcut : window->findChildren<QShortcut*>()) {
+        if (shortcut->key() == QKeySequence(keys)) emit shortcut->activated();
+    }
+}
+
+// Keys for the controls whose captions carry no access key: each focuses and presses
+// its control, and only while its page is in front.
+TEST_F(Form1Test, PagesRulesAndCheckBoxesHaveKeys) {
+    Form1& window = Open();
+    const struct {
+        QKeyCombination keys;
+        const char* control;
+    } keys[] = {
+        {Qt::ALT | Qt::Key_3, "Option2(2)"},  {Qt::ALT | Qt::Key_5, "Option2(4)"},
+        {Qt::ALT | Qt::Key_H, "Check1"},      {Qt::ALT | Qt::Key_1, "Option2(0)"},
+        {Qt::ALT | Qt::Key_O, "Check5"},      {Qt::ALT | Qt::Key_K, "chkLock"},
+        {Qt::CTRL | Qt::Key_2, "Option1(1)"}, {Qt::ALT | Qt::Key_E, "Check2(0)"},
+        {Qt::ALT | Qt::Key_W, "Check2(1)"},   {Qt::ALT | Qt::Key_D, "Check4"},
+        {Qt::ALT | Qt::Key_S, "Check3"},      {Qt::CTRL | Qt::Key_1, "Option1(0)"},
+    };
+    for (const auto& key : keys) {
+        auto* button = Find<QAbstractButton>(key.control);
+        if (!button->isEnabled()) continue;  // creation times cannot be set everywhere
+        const bool before = button->isChecked();
+        PressShortcut(&window, key.keys);
+        EXPECT_EQ(button->isChecked(), qobject_cast<QRadioButton*>(button) ? true : !before)
+            << key.control;
+        EXPECT_EQ(QApplication::focusWidget(), button) << key.control;
+    }
+    EXPECT_EQ(window.Mode(), 0);
+    // A rule's key does nothing while the timestamp page is in front.
+    Radio("Option1(1)")->click();
+    PressShortcut(&window, Qt::ALT | Qt::Key_2);
+    EXPECT_FALSE(Radio("Option2(1)")->isChecked());
+}
+
+// Tab enters each group of option buttons at its checked button, and the arrow keys
+// move on within the group.
+TEST_F(Form1Test, TabReachesTheCheckedButtonOfAGroup) {
+    Form1& window = Open();
+    Radio("Option5(1)")->click();
+    Radio("Option1(1)")->click();
+    for (const char* unchecked : {"Option1(0)", "Option2(1)", "Option5(0)", "Option6(1)"}) {
+        EXPECT_FALSE(Radio(unchecked)->focusPolicy() & Qt::TabFocus) << unchecked;
+    }
+    for (const char* checked : {"Option1(1)", "Option2(0)", "Option5(1)", "Option6(0)"}) {
+        EXPECT_TRUE(Radio(checked)->focusPolicy() & Qt::TabFocus) << checked;
+    }
+    Find("Dir1")->setFocus();
+    Find("File1")->setFocus();
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(Find("File1"), &tab);
+    EXPECT_EQ(QApplication::focusWidget(), Radio("Option1(1)"));
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QApplication::sendEvent(Radio("Option1(1)"), &left);
+    EXPECT_EQ(QApplication::focusWidget(), Radio("Option1(0)"));
+    EXPECT_TRUE(Radio("Option1(0)")->isChecked());
+    EXPECT_EQ(window.Mode(), 0);
+}
+
 TEST_F(Form1Test, KeyboardOrderFollowsTheDesign) {
     Form1& window = Open();
     const char* const order[] = {
@@ -371,7 +435,8 @@ TEST_F(Form1Test, KeyboardOrderFollowsTheDesign) {
     QWidget* control = start;
     do {
         const std::string name = designControl(control);
-        if ((control->focusPolicy() & Qt::TabFocus) && control->focusProxy() == nullptr &&
+        // Unchecked option buttons are in the chain too; Tab passes them over.
+        if (control->focusPolicy() != Qt::NoFocus && control->focusProxy() == nullptr &&
             !name.empty() && (chain.empty() || chain.back() != name)) {
             chain.push_back(name);
         }

@@ -25,6 +25,7 @@
 #include "gui/preview/undo_command.h"
 #include "gui/widgets/control_values.h"
 #include "gui/widgets/option_group.h"
+#include "gui/widgets/press_keys.h"
 #include "gui/widgets/qt_host.h"
 #include "gui/widgets/window_layout.h"
 #include "platform/file_system.h"
@@ -54,6 +55,7 @@ Form1::Form1(Form1Options options) : options_(std::move(options)) {
     new UndoCommand(PreviewSource(), mnuUndo_);
     new PreviewCommand(PreviewSource(), mnuNormalize_, RenameRule::Normalize);
     SetTabOrder();
+    AddPressKeys();
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { SaveOnce(); });
 }
 
@@ -115,6 +117,26 @@ void Form1::BuildWindow() {
     // the menu bar hides items behind its overflow button.
     client_->setMinimumSize(
         growth_->DesignSize().expandedTo(QSize(menuBar()->sizeHint().width(), 0)));
+}
+
+// The pages, the rules and the check boxes have design captions without access keys.
+void Form1::AddPressKeys() {
+    static const struct {
+        const char* control;
+        QKeyCombination keys;
+    } kKeys[] = {
+        {"Option1(0)", Qt::CTRL | Qt::Key_1}, {"Option1(1)", Qt::CTRL | Qt::Key_2},
+        {"Option2(0)", Qt::ALT | Qt::Key_1},  {"Option2(1)", Qt::ALT | Qt::Key_2},
+        {"Option2(2)", Qt::ALT | Qt::Key_3},  {"Option2(3)", Qt::ALT | Qt::Key_4},
+        {"Option2(4)", Qt::ALT | Qt::Key_5},  {"Check1", Qt::ALT | Qt::Key_H},
+        {"Check5", Qt::ALT | Qt::Key_O},      {"chkLock", Qt::ALT | Qt::Key_K},
+        {"Check2(0)", Qt::ALT | Qt::Key_E},   {"Check2(1)", Qt::ALT | Qt::Key_W},
+        {"Check4", Qt::ALT | Qt::Key_D},      {"Check3", Qt::ALT | Qt::Key_S},
+    };
+    for (const auto& key : kKeys) {
+        if (auto* button = client_->findChild<QAbstractButton*>(QLatin1String(key.control)))
+            AddPressKey(button, QKeySequence(key.keys));
+    }
 }
 
 void Form1::SetTabOrder() {

@@ -77,6 +77,7 @@ private:
     void BuildWindow();
     void BuildMenu();
     void SetTabOrder();
+    void AddPressKeys();
     void SwitchMode(int index);
     // The inputs of a run as Command1 takes them: File1's folder and entries, the page's values.
     RenameOptions RenameInputs() const;
