@@ -82,10 +82,8 @@ TargetSelection SelectionTargets(const std::vector<FileEntry>& entries,
     return selection;
 }
 
-RunStatus CheckFolderReadable(const std::u16string& folder, MessageHost& host) {
-    if (platform::EnumerateFolder(folder, [](std::u16string_view, std::uint32_t) {}).ok()) {
-        return RunStatus::Done;
-    }
+RunStatus CheckFolderPresent(const std::u16string& folder, MessageHost& host) {
+    if (platform::IsFolder(folder)) return RunStatus::Done;
     ReportUnreadable(folder, host);
     return RunStatus::Failed;
 }

@@ -232,9 +232,7 @@ std::u16string BatchLists::TargetPath(std::size_t i) const {
 }
 
 RunStatus CheckBatchFolder(const std::u16string& folder, MessageHost& host) {
-    if (platform::EnumerateFolder(folder, [](std::u16string_view, std::uint32_t) {}).ok()) {
-        return RunStatus::Done;
-    }
+    if (platform::IsFolder(folder)) return RunStatus::Done;
     host.ShowMessage(Notice(u"'" + platform::WithTrailingSeparator(folder) +
                                 u"' フォルダが読み込めないため、処理は行いません。",
                             MessageIcon::Error));

@@ -52,7 +52,7 @@ std::vector<FileEntry> BrowserPanel::FileEntries() const {
 
 void BrowserPanel::ShowNearestReadableFolder() {
     const std::u16string shown = file1_->Path();
-    if (platform::EnumerateFolder(shown, [](std::u16string_view, std::uint32_t) {}).ok()) return;
+    if (platform::IsFolder(shown)) return;
     const std::vector<std::u16string> chain = FolderChain(shown);
     for (auto folder = chain.rbegin(); folder != chain.rend(); ++folder) {
         if (!dir1_->SetPath(*folder)) continue;

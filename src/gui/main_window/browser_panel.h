@@ -32,8 +32,8 @@ public:
     // The entries of File1 in list order with their selected flags.
     std::vector<FileEntry> FileEntries() const;
 
-    // When File1's folder can no longer be read (another program deleted or renamed it),
-    // opens the nearest folder above it that can, in all three lists. Nothing otherwise.
+    // When File1's folder is gone (another program deleted or renamed it), opens the
+    // nearest folder above it that can be read, in all three lists. Nothing otherwise.
     void ShowNearestReadableFolder();
 
     // The drop handlers, also reachable without a drag.
