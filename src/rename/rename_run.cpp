@@ -112,6 +112,7 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
 
     std::optional<TargetSelection> selection = CheckedSelection(options, host);
     if (!selection) return RunStatus::Stopped;
+    if (CheckFolderPresent(options.Folder, host) != RunStatus::Done) return RunStatus::Failed;
     if ((selection->TargetNames.empty() || selection->MixedExtensions) &&
         ChangesEveryName(options) && options.ExtensionFilter.empty() &&
         !Confirmed(host, u"拡張子が指定されていませんが、よろしいですか?", MessageIcon::Warning)) {

@@ -51,6 +51,11 @@ void SortByName(const std::vector<std::u16string>& names, std::vector<std::uint3
     for (std::size_t i = 0; i < keys.size(); ++i) entries[i] = keys[i].entry;
 }
 
+void ReportUnreadable(const std::u16string& folder, MessageHost& host) {
+    host.ShowMessage(Notice(u"'" + folder + u"' フォルダが読み込めないため、処理は行いません。",
+                            MessageIcon::Error));
+}
+
 }  // namespace
 
 std::u16string_view FilterExtension(std::u16string_view name) {
@@ -75,6 +80,12 @@ TargetSelection SelectionTargets(const std::vector<FileEntry>& entries,
         previousExtension = extension;
     }
     return selection;
+}
+
+RunStatus CheckFolderPresent(const std::u16string& folder, MessageHost& host) {
+    if (platform::IsFolder(folder)) return RunStatus::Done;
+    ReportUnreadable(folder, host);
+    return RunStatus::Failed;
 }
 
 FolderListing ListFolder(const std::u16string& folder) {
@@ -118,8 +129,7 @@ RunStatus TargetEntries(const std::u16string& folder, const FolderListing& listi
     entries.clear();
     if (!listing.Listed) {
         // The user has confirmed the run by now; a silent stop would look like success.
-        host.ShowMessage(Notice(u"'" + folder + u"' フォルダが読み込めないため、処理は行いません。",
-                                MessageIcon::Error));
+        ReportUnreadable(folder, host);
         return RunStatus::Failed;
     }
     for (const std::uint32_t entry : listing.NormalFiles) {

@@ -138,6 +138,12 @@ TimestampResult NothingDone(TimestampHost& host, const char16_t* message, Messag
 TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host,
                               const TimestampProgress& progress) {
     if (request.Target.empty()) return NothingDone(host, kNothingMatched, MessageIcon::Warning);
+    // A folder that cannot be read is no folder without matches.
+    if (CheckBatchFolder(request.Target, host) != RunStatus::Done) {
+        TimestampResult result;
+        result.status = RunStatus::Failed;
+        return result;
+    }
     const TargetKind kind =
         request.IncludeFolders ? TargetKind::FilesAndFolders : TargetKind::FilesOnly;
     BatchLists lists;
@@ -223,6 +229,14 @@ std::u16string BatchLists::TargetPath(std::size_t i) const {
         path += platform::PathSeparator();
     }
     return path;
+}
+
+RunStatus CheckBatchFolder(const std::u16string& folder, MessageHost& host) {
+    if (platform::IsFolder(folder)) return RunStatus::Done;
+    host.ShowMessage(Notice(u"'" + platform::WithTrailingSeparator(folder) +
+                                u"' フォルダが読み込めないため、処理は行いません。",
+                            MessageIcon::Error));
+    return RunStatus::Failed;
 }
 
 void GatherEntries(const std::u16string& folder, bool includeSubfolders, TimestampHost& host,

@@ -69,6 +69,12 @@ struct TimestampProgress {
 TimestampResult ApplyTimestamps(TimestampRequest request, TimestampHost& host,
                                 const TimestampProgress& progress = {});
 
+// Failed after "'folder' フォルダが読み込めないため、処理は行いません。" when the folder of a
+// batch is no folder any more (deleted or renamed since the window listed it); Done,
+// silently, otherwise. The window checks it before its question; the batch checks it
+// again. One look-up, not a listing: the batch's walk is the only listing.
+RunStatus CheckBatchFolder(const std::u16string& folder, MessageHost& host);
+
 enum class TargetKind { FilesOnly, FilesAndFolders };
 
 // The entries found by a batch walk and, in walk order, the indexes of those whose times

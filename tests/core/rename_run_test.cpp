@@ -162,6 +162,24 @@ TEST_F(RenameTest, SelectionWithoutMatchingFileIsAWarning) {
     EXPECT_TRUE(host.focusMoves.empty());
 }
 
+// A folder removed since the window listed it: said before any question, with or
+// without a selection, and nothing is asked.
+TEST_F(RenameTest, FolderThatIsGoneIsReportedBeforeAnyQuestion) {
+    const std::u16string gone = dir.Folder() + u"gone/";
+    for (const bool withSelection : {false, true}) {
+        host = {};
+        RenameOptions options = Options(2);  // renumbering would ask about the extension
+        options.Folder = gone;
+        options.TargetText = u"x";
+        if (withSelection) options.FileEntries = Selected({u"a.txt", u"b.jpg"});
+        EXPECT_EQ(Run(options), RunStatus::Failed) << withSelection;
+        EXPECT_EQ(
+            host.messages,
+            (std::vector{Error(u"'" + gone + u"' フォルダが読み込めないため、処理は行いません。")}))
+            << withSelection;
+    }
+}
+
 TEST_F(RenameTest, AsksAboutAMissingFilterOnlyWhereEveryNameChanges) {
     struct Case {
         const char* what;

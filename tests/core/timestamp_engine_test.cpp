@@ -298,6 +298,28 @@ TEST_F(TimestampEngine, NothingMatchedIsReportedOnce) {
     EXPECT_TRUE(Changed().empty());
 }
 
+// A folder removed since the window listed it is not a folder without matches.
+TEST_F(TimestampEngine, BatchOverAFolderThatIsGoneSaysItCannotBeRead) {
+    TimestampRequest request = Batch(false, true);
+    request.Target = temp.Path("gone");
+    const std::u16string message =
+        u"'" + temp.Path("gone") + u"/' フォルダが読み込めないため、処理は行いません。";
+    const TimestampResult result = ApplyTimestamps(request, host);
+    EXPECT_EQ(result.status, RunStatus::Failed);
+    EXPECT_EQ(result.matched(), 0);
+    EXPECT_EQ(host.pickedReads, 0);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, message);
+    EXPECT_EQ(host.messages[0].icon, MessageIcon::Error);
+
+    host.messages.clear();
+    EXPECT_EQ(CheckBatchFolder(temp.Path("gone"), host), RunStatus::Failed);
+    EXPECT_EQ(host.messages.size(), 1u);
+    host.messages.clear();
+    EXPECT_EQ(CheckBatchFolder(temp.Folder(), host), RunStatus::Done);
+    EXPECT_TRUE(host.messages.empty());
+}
+
 // The window reads the pickers after the walk, so that value is the one applied.
 TEST_F(TimestampEngine, PickedTimesAreReadAfterTheWalk) {
     temp.Create({"a.txt"});

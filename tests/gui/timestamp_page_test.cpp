@@ -159,6 +159,39 @@ TEST_F(TimestampPageTest, PickersFillTheirHoldersShowTheDesignFormatsAndTakeTheF
                 DatePicker(1)->isAncestorOf(QApplication::focusWidget()));
 }
 
+// One Tab enters a date picker and the next leaves it; Left and Right move between its
+// fields, Up steps the field chosen.
+TEST_F(TimestampPageTest, PickersTakeOneTabAndArrowsMoveBetweenFields) {
+    Form1& window = OpenPage();
+    window.activateWindow();
+    Pick(1, QDate(2024, 7, 15), QTime(12, 34, 56));
+    const auto press = [](QWidget* target, int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    const auto focused = [](QWidget* picker) {
+        QWidget* focus = QApplication::focusWidget();
+        return focus == picker || picker->isAncestorOf(focus);
+    };
+    Check("Check2(1)")->setFocus();
+    press(Check("Check2(1)"), Qt::Key_Tab);
+    ASSERT_TRUE(focused(DatePicker(1)));
+    EXPECT_EQ(DatePicker(1)->currentSection(), QDateTimeEdit::YearSection);
+    press(DatePicker(1), Qt::Key_Right);
+    EXPECT_EQ(DatePicker(1)->currentSection(), QDateTimeEdit::MonthSection);
+    press(DatePicker(1), Qt::Key_Right);
+    press(DatePicker(1), Qt::Key_Up);
+    EXPECT_EQ(DatePicker(1)->date(), QDate(2024, 7, 16));
+    press(DatePicker(1), Qt::Key_Left);
+    EXPECT_EQ(DatePicker(1)->currentSection(), QDateTimeEdit::MonthSection);
+    press(DatePicker(1), Qt::Key_Tab);
+    EXPECT_TRUE(focused(TimePicker(1)));
+    press(TimePicker(1), Qt::Key_Right);
+    EXPECT_EQ(TimePicker(1)->currentSection(), QDateTimeEdit::MinuteSection);
+    press(TimePicker(1), Qt::Key_Tab);
+    EXPECT_FALSE(focused(TimePicker(1)));
+}
+
 TEST_F(TimestampPageTest, ClosingDestroysThePickersInOrderBeforeTheSettingsAreSaved) {
     Form1& window = OpenPage();
     std::vector<std::string> destroyed;

@@ -13,6 +13,7 @@
 #include "gui/main_window/drive_list.h"
 #include "rename/rename_run.h"
 #include "settings/settings.h"
+#include "settings/window_size.h"
 
 class QAction;
 class QFrame;
@@ -20,6 +21,7 @@ class QRadioButton;
 
 namespace rivenor {
 
+class BrowserGrowth;
 class BrowserPanel;
 class QtHost;
 struct RenameSource;
@@ -78,6 +80,7 @@ private:
     void BuildWindow();
     void BuildMenu();
     void SetTabOrder();
+    void AddPressKeys();
     void SwitchMode(int index);
     // The inputs of a run as Command1 takes them: File1's folder and entries, the page's values.
     RenameOptions RenameInputs() const;
@@ -90,11 +93,15 @@ private:
     void ApplySettings(const Settings& settings);
     Settings CurrentSettings() const;
     void SaveOnce();
+    std::u16string SettingsPath() const;
+    void ApplySavedSize(const MainWindowSize& saved);
+    MainWindowSize CurrentSize() const;
 
     Form1Options options_;
     std::unique_ptr<QtHost> ownHost_;
     QWidget* client_ = nullptr;
     BrowserPanel* browser_ = nullptr;
+    BrowserGrowth* growth_ = nullptr;
     RenamePanel* rename_ = nullptr;
     TimestampPage* timestamp_ = nullptr;
     QRadioButton* option1_[2] = {};
@@ -106,6 +113,7 @@ private:
     QAction* mnuNormalize_ = nullptr;
     std::uint32_t folderOpenFlag_ = 0;
     Settings settingsAtLoad_;
+    MainWindowSize sizeAtLoad_;
     bool pageFromCommandLine_ = false;
     bool loaded_ = false;
     bool saved_ = false;

@@ -177,6 +177,10 @@ void TimestampCommands::OnCommand2Click() {
     if (!CheckKinds() || !CheckPickedValues()) return;
 
     const std::u16string folder = file1->Path();
+    if (CheckBatchFolder(folder, Host()) != RunStatus::Done) {
+        page_.Browser().ShowNearestReadableFolder();
+        return;
+    }
     std::u16string question =
         u"'" + WithTrailingSeparator(folder) + u"' " + ScopePhrase(CheckValue(page_.Check3()));
     question += kCrLf;
@@ -187,7 +191,9 @@ void TimestampCommands::OnCommand2Click() {
 
     RecordPickedTimes();
     const DisabledWhileRunning disabled{page_.Command2(), page_.Command4()};
-    ShowResult(Apply(BuildRequest(0, folder)), false);
+    const TimestampResult result = Apply(BuildRequest(0, folder));
+    if (result.status == RunStatus::Failed) page_.Browser().ShowNearestReadableFolder();
+    ShowResult(result, false);
 }
 
 void TimestampCommands::OnCommand4Click() {
