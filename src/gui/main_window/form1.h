@@ -93,7 +93,6 @@ private:
     void ApplySettings(const Settings& settings);
     Settings CurrentSettings() const;
     void SaveOnce();
-    std::u16string SettingsPath() const;
     void ApplySavedSize(const MainWindowSize& saved);
     MainWindowSize CurrentSize() const;
 
