@@ -55,6 +55,11 @@ FsResult EnumerateFolder(const std::u16string& folder, const EntryCallback& onEn
 // new name is taken the call fails and both names stay as they were.
 FsResult RenameNoReplace(const std::u16string& from, const std::u16string& to);
 
+// Whether `name` can be given to a new entry in a folder: not empty, "." or "..", and
+// without a separator or NUL; on Windows also none of the names and characters Windows
+// cannot hold (reserved device names, a trailing dot or blank, controls, <>:"/\|?*).
+bool NameIsValidHere(std::u16string_view name);
+
 // The longest name an entry of `folder` can have, as NameLength counts it. When the
 // volume does not say, the common limit of 255.
 std::size_t MaxNameLength(const std::u16string& folder);

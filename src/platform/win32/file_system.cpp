@@ -101,10 +101,39 @@ bool SetAttributesByHandle(HANDLE file, DWORD attributes) {
     return SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof info) != FALSE;
 }
 
+// "CON", "nul.txt", "COM1.tar.gz": the part before the first dot (blanks after it
+// dropped, as the plain path rules do) names a device in every folder.
+bool IsReservedDeviceName(std::u16string_view name) {
+    std::u16string_view stem = name.substr(0, name.find(u'.'));
+    while (!stem.empty() && stem.back() == u' ') stem.remove_suffix(1);
+    for (const std::u16string_view device :
+         {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"}) {
+        if (EqualsIgnoringCase(stem, device)) return true;
+    }
+    if (stem.size() != 4) return false;
+    const std::u16string_view family = stem.substr(0, 3);
+    if (!EqualsIgnoringCase(family, u"COM") && !EqualsIgnoringCase(family, u"LPT")) return false;
+    const char16_t digit = stem[3];
+    // The superscript digits count as well.
+    return (digit >= u'1' && digit <= u'9') || digit == u'\u00B9' || digit == u'\u00B2' ||
+           digit == u'\u00B3';
+}
+
 }  // namespace
 
 char16_t PathSeparator() { return u'\\'; }
 std::u16string_view PathSeparatorString() { return u"\\"; }
+
+bool NameIsValidHere(std::u16string_view name) {
+    if (name.empty() || name == u"." || name == u"..") return false;
+    // The plain path rules strip these, so the entry would get another name than planned.
+    if (name.back() == u'.' || name.back() == u' ') return false;
+    for (const char16_t c : name) {
+        if (c < 0x20 || std::u16string_view(u"<>:\"/\\|?*").find(c) != std::u16string_view::npos)
+            return false;
+    }
+    return !IsReservedDeviceName(name);
+}
 
 FsResult EnumerateFolder(const std::u16string& folder, const EntryCallback& onEntry,
                          LinkedFolder linked) {
@@ -210,6 +239,8 @@ FsResult ReadWholeFile(const std::u16string& path, std::string& bytes) {
 }
 
 FsResult ReplaceFileContents(const std::u16string& path, std::string_view bytes) {
+    // As for TextFileWriter: no file named "NUL" or "list." is made in the \\?\ form.
+    if (!NameIsValidHere(BaseName(path))) return FsResult::Failure(ERROR_INVALID_NAME);
     const DWORD attributes = FinalAttributes(path);
     std::u16string temporary;
     ScopedHandle file(CreateTemporaryBeside(path, temporary));
@@ -238,6 +269,9 @@ FsResult TextFileWriter::Create(const std::u16string& path, Mode mode) {
     Close();
     nativePath_ = win32::SeamPath(path);
     if (Injected(FsCall::CreateFile, path)) return LastError();
+    // The \\?\ form would make a file of a device name ("NUL") instead of opening the
+    // device, and one of a name ending in a dot or a blank that Windows tools cannot reach.
+    if (!NameIsValidHere(BaseName(path))) return FsResult::Failure(ERROR_INVALID_NAME);
     // A regular file in place only: a symbolic link is not followed (it could lead out of
     // the folder the user chose), and a device name ("CON", "NUL") or a pipe is refused.
     // The file is emptied only once it is known to be one.

@@ -29,9 +29,9 @@ inline std::wstring Wide(std::u16string_view text) { return {text.begin(), text.
 
 inline std::u16string FromWide(std::wstring_view text) { return {text.begin(), text.end()}; }
 
-// The form of `path` to hand to the file API. Paths that reach the old 260-character
-// limit get the \\?\ prefix (after the normalisation that prefix switches off), so deep
-// trees stay reachable; shorter paths go as they are, with the usual rules.
+// The form of `path` to hand to the file API: the \\?\ form, with "/", "." and ".."
+// cleaned up and every name exactly as given, so that a listed "a." or "a " is the entry
+// reached (the plain form would strip the dot or blank), and deep trees stay reachable.
 std::wstring ApiPath(std::u16string_view path);
 
 // Creates `folder` and every missing folder above it (after the drive or the share).
