@@ -30,7 +30,9 @@ inline constexpr std::uint32_t kAttributeSystem = 0x04;
 inline constexpr std::uint32_t kAttributeDirectory = 0x10;
 inline constexpr std::uint32_t kAttributeArchive = 0x20;
 inline constexpr std::uint32_t kAttributeNormal = 0x80;
-// A symbolic link (a reparse point on Windows). A link to a folder also carries
+// A link: a symbolic link on POSIX; on Windows a reparse point that names another entry
+// (junction, symbolic link, mount point). Reparse points that hold their own data, such
+// as cloud placeholders, are listed without it. A link to a folder also carries
 // kAttributeDirectory; walks list it but never descend into it.
 inline constexpr std::uint32_t kAttributeReparsePoint = 0x400;
 

@@ -1,5 +1,5 @@
-// Names on Windows: what a new name may be, and entries reached exactly as they are
-// listed (also "a." beside "a").
+// Names on Windows: what a new name may be, entries reached exactly as they are listed
+// (also "a." beside "a"), and which reparse points a walk enters.
 
 #include <gtest/gtest.h>
 
@@ -61,6 +61,45 @@ TEST(Win32Names, ApiPathsKeepEveryNameAsItIsAndCleanUpTheRest) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(platform::win32::ApiPath(c.path), c.api) << EncodeUtf8Escaped(c.path);
+    }
+}
+
+TEST(Win32Names, WalksEnterEveryFolderButLinks) {
+    constexpr std::uint32_t kFolder = FILE_ATTRIBUTE_DIRECTORY;
+    constexpr std::uint32_t kReparse = FILE_ATTRIBUTE_REPARSE_POINT;
+    constexpr std::uint32_t kFile = FILE_ATTRIBUTE_ARCHIVE;
+    constexpr std::uint32_t kPinned = 0x00080000;     // FILE_ATTRIBUTE_PINNED
+    constexpr std::uint32_t kOffline = 0x00400000;    // FILE_ATTRIBUTE_RECALL_ON_DATA_ACCESS
+    constexpr std::uint32_t kLxSymlink = 0xA000001D;  // made by WSL
+    const struct {
+        const char* what;
+        std::uint32_t attributes, tag;
+        bool entered, link;
+    } cases[] = {
+        {"a folder", kFolder, 0, true, false},
+        {"a junction", kFolder | kReparse, IO_REPARSE_TAG_MOUNT_POINT, false, true},
+        {"a folder link", kFolder | kReparse, IO_REPARSE_TAG_SYMLINK, false, true},
+        {"a WSL link", kFolder | kReparse, kLxSymlink, false, true},
+        {"a cloud folder", kFolder | kReparse, IO_REPARSE_TAG_CLOUD, true, false},
+        {"a cloud folder, one of 16 kinds", kFolder | kReparse, IO_REPARSE_TAG_CLOUD_6, true,
+         false},
+        {"a pinned cloud folder", kFolder | kReparse | kPinned, IO_REPARSE_TAG_CLOUD_6, true,
+         false},
+        {"a OneDrive folder", kFolder | kReparse, IO_REPARSE_TAG_ONEDRIVE, true, false},
+        {"a cloud file", kFile | kReparse | kOffline, IO_REPARSE_TAG_CLOUD_6, false, false},
+        {"a deduplicated file", kFile | kReparse, IO_REPARSE_TAG_DEDUP, false, false},
+        {"a file link", kFile | kReparse, IO_REPARSE_TAG_SYMLINK, false, true},
+        {"a tag without the attribute", kFolder, IO_REPARSE_TAG_SYMLINK, true, false},
+    };
+    for (const auto& c : cases) {
+        const std::uint32_t listed = platform::win32::ListedAttributes(c.attributes, c.tag);
+        EXPECT_EQ((listed & platform::kAttributeReparsePoint) != 0, c.link) << c.what;
+        const bool entered =
+            (listed & (platform::kAttributeDirectory | platform::kAttributeReparsePoint)) ==
+            platform::kAttributeDirectory;
+        EXPECT_EQ(entered, c.entered) << c.what;
+        // Every other bit is reported as it came.
+        EXPECT_EQ(listed | kReparse, c.attributes | kReparse) << c.what;
     }
 }
 

@@ -49,6 +49,18 @@ std::u16string_view BaseName(std::u16string_view path) { return path.substr(Fold
 
 DWORD Attributes(const std::u16string& path) { return GetFileAttributesW(ApiPath(path).c_str()); }
 
+// The attributes of `folder` as its parent's listing gives them (see ListedAttributes):
+// only the find data carries the reparse tag.
+DWORD ListedAttributesOf(std::u16string folder) {
+    while (EndsWithSeparator(folder)) folder.pop_back();
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileExW(ApiPath(folder).c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return Attributes(folder);  // a drive root, say
+    FindClose(search);
+    return win32::ListedAttributes(found.dwFileAttributes, found.dwReserved0);
+}
+
 FsResult WriteAll(HANDLE file, std::string_view bytes, const std::string& seamPath) {
     while (!bytes.empty()) {
         if (win32::InjectedAt(FsCall::Write, seamPath)) return LastError();
@@ -121,6 +133,16 @@ bool IsReservedDeviceName(std::u16string_view name) {
 
 }  // namespace
 
+namespace win32 {
+
+std::uint32_t ListedAttributes(std::uint32_t attributes, std::uint32_t reparseTag) {
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return attributes;
+    if (IsReparseTagNameSurrogate(reparseTag)) return attributes;
+    return attributes & ~static_cast<std::uint32_t>(FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+}  // namespace win32
+
 char16_t PathSeparator() { return u'\\'; }
 std::u16string_view PathSeparatorString() { return u"\\"; }
 
@@ -144,7 +166,7 @@ FsResult EnumerateFolder(const std::u16string& folder, const EntryCallback& onEn
     // The search below would go through a junction; a folder that has become one since it
     // was listed is refused here.
     if (linked == LinkedFolder::Refuse) {
-        const DWORD attributes = Attributes(folder);
+        const DWORD attributes = ListedAttributesOf(folder);
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
             return FsResult::Failure(ERROR_CANT_ACCESS_FILE);
         }
@@ -158,7 +180,8 @@ FsResult EnumerateFolder(const std::u16string& folder, const EntryCallback& onEn
     }
     do {
         if (!IsDotOrDotDot(found.cFileName)) {
-            onEntry(win32::FromWide(found.cFileName), found.dwFileAttributes);
+            onEntry(win32::FromWide(found.cFileName),
+                    win32::ListedAttributes(found.dwFileAttributes, found.dwReserved0));
         }
     } while (FindNextFileW(search, &found));
     const DWORD error = GetLastError();
