@@ -1,5 +1,6 @@
 // Names on Windows: what a new name may be, entries reached exactly as they are listed
-// (also "a." beside "a"), and which reparse points a walk enters.
+// (also "a." beside "a"), which reparse points a walk enters, and names compared as the
+// system compares them.
 
 #include <gtest/gtest.h>
 
@@ -237,6 +238,45 @@ TEST_F(Win32NameTest, NewNamesWindowsCannotHoldFailInThePlan) {
         EXPECT_EQ(folder.Names(), std::vector<std::string>{c.file}) << c.what;
     }
     EXPECT_EQ(OutcomeText(O::InvalidName), u"使えない名前");
+}
+
+TEST(Win32Names, NamesCompareAsTheSystemComparesThemIgnoringCase) {
+    const auto systemSame = [](std::u16string_view a, std::u16string_view b) {
+        return CompareStringOrdinal(reinterpret_cast<const wchar_t*>(a.data()),
+                                    static_cast<int>(a.size()),
+                                    reinterpret_cast<const wchar_t*>(b.data()),
+                                    static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+    };
+    const struct {
+        std::u16string a, b;
+        bool same;
+    } cases[] = {
+        {u"readme.txt", u"README.TXT", true},
+        {u"\u2170.txt", u"\u2160.txt", true},      // small and capital Roman numeral one
+        {u"\u217F", u"\u216F", true},              // ... one thousand
+        {u"\u24D0", u"\u24B6", true},              // circled a and A
+        {u"\u00E4", u"\u00C4", true},              // a and A with diaeresis
+        {u"\u0434\u0430", u"\u0414\u0410", true},  // Cyrillic
+        {u"\u03C9", u"\u03A9", true},              // Greek omega
+        {u"\uFF41", u"\uFF21", true},              // full-width a and A
+        {u"a", u"b", false},
+        {u"\u3042", u"\u30A2", false},  // hiragana and katakana a stay apart
+        {u"\uFF41", u"a", false},       // full-width and half-width stay apart
+        {u"\u00DF", u"ss", false},      // no folding that changes the length
+        {u"\U00020BB7", u"\U00020BB7", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(systemSame(c.a, c.b), c.same) << EncodeUtf8Escaped(c.a);
+        EXPECT_EQ(platform::FolderNameKey(c.a) == platform::FolderNameKey(c.b), c.same)
+            << EncodeUtf8Escaped(c.a);
+    }
+    // Every unit is the same name as its key, so two names with one key are one name
+    // to the system too.
+    for (std::uint32_t unit = 0; unit < 0x10000; ++unit) {
+        if (unit >= 0xD800 && unit <= 0xDFFF) continue;
+        const std::u16string name(1, static_cast<char16_t>(unit));
+        ASSERT_TRUE(systemSame(name, platform::FolderNameKey(name))) << unit;
+    }
 }
 
 }  // namespace
