@@ -80,7 +80,7 @@ bool RenameInFolder(platform::FolderHandle& folder, std::u16string_view from,
     // The open log must stay where it is being written (on Windows the open file is locked;
     // POSIX would let it move under another name).
     if (!heldName.empty() && from == heldName) return false;
-    if (!IsPlainName(from) || !IsPlainName(to)) return false;
+    if (!IsPlainName(from) || !IsPlainName(to) || !platform::NameIsValidHere(to)) return false;
     return folder.RenameNoReplace(from, to).ok();
 }
 

@@ -191,6 +191,11 @@ bool MatchesPattern(std::u16string_view name, std::u16string_view pattern) {
 char16_t PathSeparator() { return u'/'; }
 std::u16string_view PathSeparatorString() { return u"/"; }
 
+bool NameIsValidHere(std::u16string_view name) {
+    if (name.empty() || name == u"." || name == u"..") return false;
+    return name.find_first_of(std::u16string_view(u"/\0", 2)) == std::u16string_view::npos;
+}
+
 namespace {
 
 FsResult ReadFolder(const std::u16string& folder, LinkedFolder linked,
