@@ -177,18 +177,23 @@ TEST_F(TimestampPageTest, ClosingDestroysThePickersInOrderBeforeTheSettingsAreSa
               "W_RecentFile3=\r\nW_RecentFile4=\r\nSwitch=1\r\n");
 }
 
-TEST_F(TimestampPageTest, WindowClosedDuringTheWalkStillAppliesTheValuesReadBefore) {
+// A close during the run stops it after the object in hand; the window says what was
+// done, then closes, and the picked times are in the history it saved.
+TEST_F(TimestampPageTest, WindowClosedDuringTheWalkStopsTheRunThenCloses) {
     temp.Create({"work/a.txt", "work/sub/", "work/sub/b.txt"});
     Form1& window = OpenPage();
     Check("Check3")->setChecked(true);
-    // Runs at the walk's first look at pending events: the pickers go, the settings are saved.
+    const FileTime before = LastWrite("work/a.txt");
+    // Runs at the walk's first look at pending events.
     QTimer::singleShot(0, &window, [&window] { window.close(); });
     Button("Command2")->click();
-    EXPECT_EQ(window.findChild<QDateEdit*>(), nullptr);
     ASSERT_EQ(host.messages.size(), 2u) << Texts();
-    EXPECT_EQ(host.messages[1], Info(u"2件のファイルを変更しました。"));
-    EXPECT_EQ(LastWrite("work/a.txt"), kPickedUtc);
-    EXPECT_EQ(LastWrite("work/sub/b.txt"), kPickedUtc);
+    EXPECT_EQ(host.messages[1],
+              Info(u"日時の変更を中止しました。\r\nファイルの日時は変更していません。"));
+    EXPECT_EQ(LastWrite("work/a.txt"), before);
+    EXPECT_NE(LastWrite("work/sub/b.txt"), kPickedUtc);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.findChild<QDateEdit*>(), nullptr);
     EXPECT_NE(temp.ReadFile("settings/rivenor.ini").find("W_RecentFile1=2024/07/15 (月) 12:34:56"),
               std::string::npos);
 }
