@@ -11,7 +11,7 @@ namespace rivenor {
 
 namespace {
 
-std::chrono::milliseconds eventInterval{50};
+constexpr qint64 kEventIntervalMs = 50;
 
 // Controls carry their design name; Qt's own inner widgets carry none or a "qt_" name
 // and follow their control.
@@ -77,18 +77,11 @@ void StoppableRun::DisableControls(const QStringList& spared) {
 }
 
 bool StoppableRun::StopRequested() {
-    if (!stop_ && (!sinceEvents_.isValid() ||
-                   sinceEvents_.elapsed() >= static_cast<qint64>(eventInterval.count()))) {
+    if (!stop_ && (!sinceEvents_.isValid() || sinceEvents_.elapsed() >= kEventIntervalMs)) {
         QCoreApplication::processEvents();
         sinceEvents_.start();
     }
     return stop_;
-}
-
-std::chrono::milliseconds StoppableRun::EventInterval() { return eventInterval; }
-
-void StoppableRun::SetEventInterval(std::chrono::milliseconds interval) {
-    eventInterval = interval;
 }
 
 bool StoppableRun::eventFilter(QObject* watched, QEvent* event) {

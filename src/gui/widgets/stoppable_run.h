@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -31,16 +30,12 @@ public:
     StoppableRun(const StoppableRun&) = delete;
     StoppableRun& operator=(const StoppableRun&) = delete;
 
-    // Lets pending events run, at most once per EventInterval(), and tells whether the
-    // user asked for a stop. The engines ask before each object, so this stays cheap.
+    // Lets pending events run, at most every 50 ms, and tells whether the user asked for
+    // a stop. The engines ask before each object, so this stays cheap.
     bool StopRequested();
     void RequestStop() { stop_ = true; }
     // Whether a close of the window waits for the end of the run: the caller closes it.
     bool CloseRequested() const { return closeAfter_; }
-
-    // How often StopRequested lets events run; tests make it zero.
-    static std::chrono::milliseconds EventInterval();
-    static void SetEventInterval(std::chrono::milliseconds interval);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
