@@ -1,5 +1,7 @@
 #include "listup/name_list_writer.h"
 
+#include <chrono>
+
 #include "common/code_page.h"
 #include "common/strings.h"
 #include "listup/path_expansion.h"
@@ -18,6 +20,12 @@ constexpr std::u16string_view kOverwriteQuestion = u"上書きしてよろしい
 constexpr std::u16string_view kNothingFound = u"１件もありませんでした。";
 constexpr std::u16string_view kWritten = u"正常に出力されました。";
 constexpr std::u16string_view kWriteFailed = u"ファイルの書き込みを失敗しました Err=";
+constexpr std::u16string_view kStopped = u"出力処理を中止しました。";
+constexpr std::u16string_view kNothingWritten = u"ファイルは出力されていません。";
+constexpr std::u16string_view kOldFileKept = u"'は元のままです。";
+// The count in the caption changes at most this often, so a fast walk is not slowed down
+// by redrawing it.
+constexpr auto kCaptionInterval = std::chrono::milliseconds(100);
 
 using platform::kAttributeDirectory;
 using platform::kAttributeHidden;
@@ -104,6 +112,10 @@ std::u16string Header(const NameListRequest& request, std::int64_t listedCount) 
 
 }  // namespace
 
+std::u16string SearchingCaption(std::int64_t foldersRead) {
+    return std::u16string(kSearchingCaption) + u" " + FormatGrouped(foldersRead) + u"フォルダ";
+}
+
 NameListLines ListNames(const std::u16string& folder, std::int16_t listKind,
                         std::int16_t subfolderMode, std::int16_t attributeScope,
                         const ListNamesHooks& hooks) {
@@ -139,7 +151,8 @@ NameListLines ListNames(const std::u16string& folder, std::int16_t listKind,
 RunStatus WriteNameList(const NameListRequest& request, CaptionSink& caption, NameListHost& host) {
     // Resolved once, so the file asked about is the file written.
     const std::u16string outputPath = ResolveOutputPathInput(request.OutputFile);
-    if (platform::PathExists(outputPath)) {
+    const bool oldFile = platform::PathExists(outputPath);
+    if (oldFile) {
         std::u16string question = u"'" + request.OutputFile + std::u16string(kAlreadyExists);
         question += kCrLf;
         question += kCrLf;
@@ -153,14 +166,40 @@ RunStatus WriteNameList(const NameListRequest& request, CaptionSink& caption, Na
     const std::u16string keptCaption = caption.Caption();
     caption.SetCaption(kSearchingCaption);
     ListNamesHooks hooks;
-    hooks.onFolder = [&host] { return host.ProcessPendingEvents(); };
+    bool closing = false;
+    std::int64_t foldersRead = 0;
+    std::int64_t foldersShown = 0;
+    std::chrono::steady_clock::time_point shown{};
+    hooks.onFolder = [&] {
+        if (!host.ProcessPendingEvents()) {
+            closing = true;
+            return false;
+        }
+        if (host.StopRequested()) return false;
+        // The folder about to be read is counted as read: the first one shows at once.
+        ++foldersRead;
+        const auto now = std::chrono::steady_clock::now();
+        if (foldersRead == 1 || now - shown >= kCaptionInterval) {
+            shown = now;
+            foldersShown = foldersRead;
+            caption.SetCaption(SearchingCaption(foldersRead));
+        }
+        return true;
+    };
     hooks.excludedFile = outputPath;
     NameListLines lines = ListNames(ResolvePathInput(request.TargetFolder), request.ListKind,
                                     request.SubfolderMode, request.AttributeScope, hooks);
     if (lines.stopped) {
         caption.SetCaption(keptCaption);
+        if (closing) return RunStatus::Stopped;
+        std::u16string text(kStopped);
+        text += kCrLf;
+        text += oldFile ? u"'" + request.OutputFile + std::u16string(kOldFileKept)
+                        : std::u16string(kNothingWritten);
+        host.ShowMessage(Notice(std::move(text), MessageIcon::Information));
         return RunStatus::Stopped;
     }
+    if (foldersShown != foldersRead) caption.SetCaption(SearchingCaption(foldersRead));
     if (lines.count == 0) {
         caption.SetCaption(keptCaption);
         host.ShowMessage(Notice(std::u16string(kNothingFound), MessageIcon::Information));

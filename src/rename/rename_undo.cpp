@@ -128,6 +128,7 @@ public:
     void Finish() {
         if (active_ && reported_ != total_) Report(total_);
     }
+    bool StopRequested() const { return progress_.stopRequested && progress_.stopRequested(); }
 
 private:
     void Report(std::int32_t done) {
@@ -160,6 +161,7 @@ public:
           journal_(folder, JournalWriter::Mode::Continue),
           model_(FolderModelOf(folder_)),
           done_(moves_.size(), false),
+          parked_(moves_.size(), false),
           firstWaiter_(moves_.size(), kNone),
           nextWaiter_(moves_.size(), kNone),
           progress_(progress, static_cast<std::int32_t>(moves_.size())) {
@@ -172,22 +174,34 @@ public:
     RenameCounts Run() {
         for (std::size_t i = 0; i < moves_.size(); ++i) WaitOrReady(i);
         for (std::size_t first = 0;;) {
-            while (!ready_.empty()) {
+            while (!ready_.empty() && !StopNow()) {
                 const std::size_t i = ready_.top();
                 ready_.pop();
                 if (!done_[i]) Try(i);
             }
             while (first < moves_.size() && done_[first]) ++first;
-            if (first == moves_.size()) break;
+            if (first == moves_.size() || StopNow()) break;
             BreakCycle(first);
         }
-        progress_.Finish();
+        if (!stopRequested_) progress_.Finish();
         return counts_;
     }
 
     JournalWriter& Journal() { return journal_; }
+    // The files left as they were because the user stopped the undo.
+    std::int32_t NotTried() const {
+        return static_cast<std::int32_t>(std::count(done_.begin(), done_.end(), false));
+    }
+    bool Stopped() const { return stopRequested_; }
 
 private:
+    // A stop is taken only while no file is parked, so none is left under a temporary name.
+    bool StopNow() {
+        if (!stopRequested_ && parkedCount_ == 0 && progress_.StopRequested())
+            stopRequested_ = true;
+        return stopRequested_;
+    }
+
     // The file still to go back that bears the old name of `i`, if any.
     std::size_t Blocker(std::size_t i) const {
         const std::optional<int> holder = model_.HolderOf(moves_[i].to);
@@ -224,6 +238,10 @@ private:
         const bool renamed = free && Rename(i, moves_[i].to);
         ++(renamed ? counts_.ConvertedCount : counts_.FailedCount);
         done_[i] = true;
+        if (parked_[i]) {
+            parked_[i] = false;
+            --parkedCount_;
+        }
         Release(i);
         progress_.Tick(counts_.ConvertedCount + counts_.FailedCount);
     }
@@ -238,6 +256,9 @@ private:
         if (!Rename(blocker, FreeName())) {
             ++counts_.FailedCount;
             done_[blocker] = true;
+        } else if (!parked_[blocker]) {
+            parked_[blocker] = true;
+            ++parkedCount_;
         }
         Release(blocker);
     }
@@ -271,6 +292,9 @@ private:
     platform::FolderHandle handle_;
     FolderModel model_;
     std::vector<bool> done_;
+    std::vector<bool> parked_;  // under a temporary name, not yet back
+    std::size_t parkedCount_ = 0;
+    bool stopRequested_ = false;
     // Who waits for whom: each file waits for one other at most, so the lists are linked
     // through the waiting files themselves.
     std::vector<std::size_t> firstWaiter_, nextWaiter_;
@@ -296,6 +320,23 @@ std::vector<std::u16string> UndoSummaryLines(const RenameCounts& counts) {
 std::u16string GoneLine(std::int64_t gone) {
     return FormatDecimal(gone) +
            u"件のファイルは変換後に削除または置き換えられたため、元に戻しませんでした。";
+}
+
+// What an undo the user stopped took back, and what it left for a later undo.
+std::vector<std::u16string> StoppedLines(const RenameCounts& counts, std::int32_t notTried) {
+    std::vector<std::u16string> lines;
+    lines.push_back(counts.ConvertedCount > 0 ? FormatDecimal(counts.ConvertedCount) +
+                                                    u"件の変換を元に戻した所で中止しました。"
+                                              : u"元に戻す処理を中止しました。");
+    if (counts.FailedCount > 0) {
+        lines.push_back(FormatDecimal(counts.FailedCount) +
+                        u"件のファイルを元に戻せませんでした。");
+    }
+    if (notTried > 0) {
+        lines.push_back(FormatDecimal(notTried) + u"件のファイルは元に戻していません。");
+        lines.push_back(u"もう一度「元に戻す」を行うと、残りを元に戻します。");
+    }
+    return lines;
 }
 
 // Where each file of the folder's journal is now: those to move back, and the last
@@ -374,6 +415,15 @@ RunStatus UndoLastRun(const std::u16string& folder, MessageHost& host, RenameCou
                      [](const Move& a, const Move& b) { return a.last > b.last; });
     Undo undo(folder, std::move(moves), progress);
     const RenameCounts result = undo.Run();
+    if (undo.Stopped()) {
+        for (const std::size_t record : gone) undo.Journal().MarkGone(record);
+        undo.Journal().Finish(true);
+        std::vector<std::u16string> lines = StoppedLines(result, undo.NotTried());
+        if (!gone.empty()) lines.push_back(GoneLine(static_cast<std::int64_t>(gone.size())));
+        host.ShowMessage(Notice(JoinLines(lines), MessageIcon::Information));
+        if (counts != nullptr) *counts = result;
+        return RunStatus::Stopped;
+    }
     if (result.FailedCount == 0) {
         undo.Journal().Discard();
         RemoveJournal(folder);

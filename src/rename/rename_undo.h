@@ -29,6 +29,9 @@ namespace rivenor {
 struct UndoProgress {
     std::function<void(std::int32_t done, std::int32_t total)> report;
     std::function<void()> processPendingEvents;  // called with each report
+    // Whether the user asked the undo to stop; asked before each file. The files not yet
+    // taken back stay in the journal, so a later undo takes them back.
+    std::function<bool()> stopRequested;
     std::chrono::milliseconds interval{100};
     std::function<std::chrono::steady_clock::time_point()> clock;  // steady_clock when empty
 };
@@ -41,7 +44,8 @@ bool HasUndo(const std::u16string& folder);
 // Asks first (naming the folder and the number of files to take back), then takes the run
 // back and shows the counts as a run's summary does, and how many files were skipped as
 // removed or replaced. NothingFound when nothing is left to take back, Declined when the
-// user said No; Done after the summary, with `counts` (of the files tried) filled.
+// user said No; Done after the summary, with `counts` (of the files tried) filled;
+// Stopped, the same, when the user stopped it and was told what is left.
 RunStatus UndoLastRun(const std::u16string& folder, MessageHost& host,
                       RenameCounts* counts = nullptr, const UndoProgress& progress = {});
 

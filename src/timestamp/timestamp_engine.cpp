@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "common/strings.h"
 #include "platform/file_system.h"
@@ -147,10 +148,11 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host,
     const TargetKind kind =
         request.IncludeFolders ? TargetKind::FilesAndFolders : TargetKind::FilesOnly;
     BatchLists lists;
-    if (SelectTargets(request.Target, kind, request.IncludeSubfolders, host, lists) !=
-        RunStatus::Done) {
+    if (const RunStatus found =
+            SelectTargets(request.Target, kind, request.IncludeSubfolders, host, lists);
+        found != RunStatus::Done) {
         TimestampResult result;
-        result.status = RunStatus::NothingFound;
+        result.status = found == RunStatus::Stopped ? found : RunStatus::NothingFound;
         return result;
     }
 
@@ -166,6 +168,11 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host,
     platform::FileTimesWriter writer;
     LinkGuard links;
     for (std::int32_t i = 0; i < total; ++i) {
+        if (host.StopRequested()) {
+            result.status = RunStatus::Stopped;
+            result.notTried = total - i;
+            return result;
+        }
         if (!links.Allows(lists, static_cast<std::size_t>(i))) {
             ++result.failed;
             ++result.linksLeft;
@@ -199,6 +206,8 @@ TimestampResult& TimestampResult::operator+=(const TimestampResult& other) {
     changed += other.changed;
     failed += other.failed;
     linksLeft += other.linksLeft;
+    notTried += other.notTried;
+    if (other.status == RunStatus::Stopped) status = RunStatus::Stopped;
     if (other.notStored) {
         notStored = true;
         restored = restored && other.restored;
@@ -239,23 +248,29 @@ RunStatus CheckBatchFolder(const std::u16string& folder, MessageHost& host) {
     return RunStatus::Failed;
 }
 
-void GatherEntries(const std::u16string& folder, bool includeSubfolders, TimestampHost& host,
+bool GatherEntries(const std::u16string& folder, bool includeSubfolders, TimestampHost& host,
                    platform::EntryTable& entries) {
     platform::WalkOptions options;
     options.includeSubfolders = includeSubfolders;
-    options.onFolder = [&host] {
+    bool stopped = false;
+    options.onFolder = [&host, &stopped] {
         host.ProcessPendingEvents();
-        return true;
+        stopped = host.StopRequested();
+        return !stopped;
     };
     // A folder that cannot be read adds nothing; the caller reports an empty result.
     (void)platform::WalkFolder(platform::WithTrailingSeparator(folder), options, entries);
+    return !stopped;
 }
 
 RunStatus SelectTargets(const std::u16string& folder, TargetKind kind, bool includeSubfolders,
                         TimestampHost& host, BatchLists& lists) {
     lists.EntryList.clear();
     lists.TargetList.clear();
-    GatherEntries(folder, includeSubfolders, host, lists.EntryList);
+    if (!GatherEntries(folder, includeSubfolders, host, lists.EntryList)) {
+        lists.EntryList.clear();
+        return RunStatus::Stopped;
+    }
     lists.TargetList.reserve(lists.EntryList.size());
     for (std::size_t i = 0; i < lists.EntryList.size(); ++i) {
         const bool isFolder =
@@ -294,11 +309,39 @@ MessageBoxRequest NotStoredMessage(const TimestampResult& result) {
     return Notice(std::move(text), MessageIcon::Error);
 }
 
+// What a batch the user stopped did, and what it left as it was.
+MessageBoxRequest StoppedMessage(const TimestampResult& result) {
+    std::vector<std::u16string> lines;
+    lines.push_back(result.changed > 0 ? FormatDecimal(result.changed) +
+                                             u"件のファイルを変更した所で中止しました。"
+                                       : u"日時の変更を中止しました。");
+    if (result.failed > 0)
+        lines.push_back(FormatDecimal(result.failed) + u"件のファイルを変更出来ませんでした。");
+    if (result.changed == 0 && result.failed == 0) {
+        lines.push_back(u"ファイルの日時は変更していません。");
+    } else if (result.notTried > 0) {
+        lines.push_back(FormatDecimal(result.notTried) + u"件のファイルは変更していません。");
+    }
+    if (result.linksLeft > 0) {
+        lines.push_back(
+            FormatDecimal(result.linksLeft) +
+            u"件のリンクはこのドライブでは安全に変更出来ないため、変更しませんでした。");
+    }
+    std::u16string text;
+    for (const std::u16string& line : lines) {
+        if (!text.empty()) text += kCrLf;
+        text += line;
+    }
+    return Notice(std::move(text),
+                  result.failed > 0 ? MessageIcon::Warning : MessageIcon::Information);
+}
+
 }  // namespace
 
 std::optional<MessageBoxRequest> TimestampResultMessage(const TimestampResult& result,
                                                         bool singleTarget) {
     if (result.notStored) return NotStoredMessage(result);
+    if (result.status == RunStatus::Stopped) return StoppedMessage(result);
     if (result.matched() == 0) return std::nullopt;
     if (singleTarget) {
         if (result.failed == 0) return Notice(u"変更しました。", MessageIcon::Information);

@@ -37,13 +37,18 @@ public:
     // Called after a batch walk and before any time changes: the window reads the kinds
     // and the picked values now, so what the pickers hold when the walk ends applies.
     virtual void ReadPickedTimes(TimestampRequest& request) { (void)request; }
+    // Whether the user asked the run to stop; asked once per folder of a batch walk and
+    // before each object. A stopped batch changes nothing after the object in hand.
+    virtual bool StopRequested() { return false; }
 };
 
 struct TimestampResult {
     std::int32_t changed = 0;
     std::int32_t failed = 0;
     // NothingFound: nothing was attempted, and the engine has already said why.
+    // Stopped: the user stopped the run; `notTried` objects were left as they were.
     RunStatus status = RunStatus::Done;
+    std::int32_t notTried = 0;
     // A volume made something else of the picked time: the object read back has its old
     // times again (unless `restored` is false) and nothing after it was changed.
     bool notStored = false;
@@ -89,18 +94,21 @@ struct BatchLists {
 };
 
 // Appends the entries under `folder` to `entries`, depth-first, each folder before its
-// contents; links to folders are listed but never entered.
-void GatherEntries(const std::u16string& folder, bool includeSubfolders, TimestampHost& host,
+// contents; links to folders are listed but never entered. False when the user stopped
+// the walk.
+bool GatherEntries(const std::u16string& folder, bool includeSubfolders, TimestampHost& host,
                    platform::EntryTable& entries);
 
 // Builds both lists for `folder`. NothingFound, after showing the message, when nothing
-// matched; Done otherwise. Hidden and system entries are selected like any other.
+// matched; Stopped, with nothing shown, when the user stopped the walk; Done otherwise. Hidden and
+// system entries are selected like any other.
 RunStatus SelectTargets(const std::u16string& folder, TargetKind kind, bool includeSubfolders,
                         TimestampHost& host, BatchLists& lists);
 
 // The message after a change command: nothing when nothing matched; "変更しました。" (or
 // its failure) for a single target; the count of changed and of failed objects otherwise;
-// for a time that a volume could not keep, what it kept instead and what was changed.
+// for a time that a volume could not keep, what it kept instead and what was changed;
+// for a stopped batch, what was changed and what was left as it was.
 std::optional<MessageBoxRequest> TimestampResultMessage(const TimestampResult& result,
                                                         bool singleTarget);
 

@@ -450,6 +450,63 @@ TEST_F(UndoTest, AReverseOrderRunOfThousandsGoesBackWithAboutOneRenameAFile) {
     EXPECT_FALSE(HasUndo(dir.Folder()));
 }
 
+// The user stops an undo: the files not yet taken back stay in the journal, no file is
+// left under a temporary name, and a second undo takes the rest back.
+TEST_F(UndoTest, AStoppedUndoSaysWhatIsLeftAndASecondOneTakesTheRestBack) {
+    struct Case {
+        const char* what;
+        std::int16_t rule;
+        int stopAt;  // the stop query from which the user wants a stop
+        std::int32_t converted;
+    } cases[] = {
+        {"add", 1, 3, 2},
+        {"add, at once", 1, 1, 0},
+        // Asked before each cycle: the first is closed before the stop.
+        {"reverse order", 3, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        folder.Create({"a", "b", "c", "d", "e"});
+        const Files before = folder.Snapshot();
+        RenameOptions options = Options(c.rule);
+        options.Folder = folder.Folder();
+        options.TargetText = u"n";
+        host = {};
+        ASSERT_EQ(RunRename(options, host), RunStatus::Done);
+        const std::int32_t moved = c.rule == 3 ? 4 : 5;  // the middle one keeps its name
+
+        int queries = 0;
+        UndoProgress progress;
+        progress.stopRequested = [&] { return ++queries >= c.stopAt; };
+        host = {};
+        ASSERT_EQ(UndoLastRun(folder.Folder(), host, &counts, progress), RunStatus::Stopped);
+        EXPECT_EQ(counts.ConvertedCount, c.converted);
+        EXPECT_EQ(counts.FailedCount, 0);
+        const std::int32_t left = moved - counts.ConvertedCount;
+        ASSERT_GT(left, 0);
+        for (const std::string& name : folder.Names())
+            EXPECT_FALSE(name.starts_with("~rivenor-undo-")) << name;
+        std::u16string text =
+            counts.ConvertedCount > 0
+                ? FormatDecimal(counts.ConvertedCount) + u"件の変換を元に戻した所で中止しました。"
+                : u"元に戻す処理を中止しました。";
+        text += u"\r\n" + FormatDecimal(left) + u"件のファイルは元に戻していません。" +
+                u"\r\nもう一度「元に戻す」を行うと、残りを元に戻します。";
+        EXPECT_EQ(host.LastMessage(), Info(text));
+        ASSERT_TRUE(HasUndo(folder.Folder()));
+
+        host = {};
+        ASSERT_EQ(UndoLastRun(folder.Folder(), host, &counts), RunStatus::Done);
+        EXPECT_EQ(host.messages.front().text, u"'" + folder.Folder() + u"' フォルダで最後に行った" +
+                                                  FormatDecimal(left) +
+                                                  u"件の変換を\r\n\r\n元に戻してよろしいですか?");
+        EXPECT_EQ(counts, (RenameCounts{left, 0}));
+        EXPECT_EQ(folder.Snapshot(), before);
+        EXPECT_FALSE(HasUndo(folder.Folder()));
+    }
+}
+
 TEST(UndoCaption, CountsAreGroupedAndFullWidthSlashed) {
     EXPECT_EQ(UndoProgressCaption(1234, 50000), u"元に戻し中・・・ 1,234／50,000");
     EXPECT_EQ(UndoProgressCaption(0, 7), u"元に戻し中・・・ 0／7");

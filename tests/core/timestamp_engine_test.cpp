@@ -37,6 +37,8 @@ public:
     int pendingEventRuns = 0;
     int pickedReads = 0;
     std::function<void(TimestampRequest&)> onReadPicked;
+    int stopQueries = 0;
+    int stopAt = 0;  // the stop query at which the user stops the run; 0: never
 
     int ShowMessage(const MessageBoxRequest& request) override {
         messages.push_back(request);
@@ -48,6 +50,7 @@ public:
         ++pickedReads;
         if (onReadPicked) onReadPicked(request);
     }
+    bool StopRequested() override { return ++stopQueries == stopAt; }
 };
 
 class TimestampEngine : public ::testing::Test {
@@ -330,6 +333,72 @@ TEST_F(TimestampEngine, PickedTimesAreReadAfterTheWalk) {
     };
     ApplyTimestamps(Batch(false, false), host);
     EXPECT_EQ(TimesOf(temp.Path("a.txt")).lastWrite, kJanuaryNoonUtc);
+}
+
+// The user stops a batch of four files in two folders: asked once per folder of the walk
+// (queries 1 and 2), then before each file (3 to 6). Nothing after the stop changes.
+TEST_F(TimestampEngine, StoppedBatchChangesNothingAfterTheStopAndSaysWhatItDid) {
+    struct Case {
+        int stopAt;
+        RunStatus status;
+        std::int32_t changed, notTried;
+        int pickedReads;
+        const char16_t* message;
+    };
+    constexpr char16_t kNothingChanged[] =
+        u"日時の変更を中止しました。\r\nファイルの日時は変更していません。";
+    const Case cases[] = {
+        {1, RunStatus::Stopped, 0, 0, 0, kNothingChanged},
+        {2, RunStatus::Stopped, 0, 0, 0, kNothingChanged},
+        {3, RunStatus::Stopped, 0, 4, 1, kNothingChanged},
+        {5, RunStatus::Stopped, 2, 2, 1,
+         u"2件のファイルを変更した所で中止しました。\r\n2件のファイルは変更していません。"},
+        {6, RunStatus::Stopped, 3, 1, 1,
+         u"3件のファイルを変更した所で中止しました。\r\n1件のファイルは変更していません。"},
+        {0, RunStatus::Done, 4, 0, 1, u"4件のファイルを変更しました。"},
+    };
+    temp.Create({"a.txt", "d.txt", "sub/b.txt", "sub/c.txt"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stopAt);
+        SetBaseline();
+        host = RecordingHost();
+        host.stopAt = c.stopAt;
+        const TimestampResult result = ApplyTimestamps(Batch(false, true), host);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.changed, c.changed);
+        EXPECT_EQ(result.failed, 0);
+        EXPECT_EQ(result.notTried, c.notTried);
+        EXPECT_EQ(Changed().size(), static_cast<std::size_t>(c.changed));
+        EXPECT_EQ(host.pickedReads, c.pickedReads);
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_EQ(TimestampResultMessage(result, false),
+                  (MessageBoxRequest{c.message, MessageButtons::Ok, MessageIcon::Information,
+                                     DefaultButton::First}));
+    }
+}
+
+// A stopped batch that met files it could not change, and links it left alone.
+TEST(TimestampTexts, StoppedBatchNamesFailuresAndWhatWasLeft) {
+    TimestampResult result;
+    result.status = RunStatus::Stopped;
+    result.changed = 1234;
+    result.failed = 2;
+    result.linksLeft = 1;
+    result.notTried = 3;
+    EXPECT_EQ(TimestampResultMessage(result, false),
+              (MessageBoxRequest{u"1234件のファイルを変更した所で中止しました。\r\n"
+                                 u"2件のファイルを変更出来ませんでした。\r\n"
+                                 u"3件のファイルは変更していません。\r\n"
+                                 u"1件のリンクはこのドライブでは安全に変更出来ないため、"
+                                 u"変更しませんでした。",
+                                 MessageButtons::Ok, MessageIcon::Warning, DefaultButton::First}));
+    // Several single changes, the last ones never tried.
+    TimestampResult sum;
+    sum += TimestampResult{2, 0};
+    sum.status = RunStatus::Stopped;
+    sum.notTried = 5;
+    EXPECT_EQ(TimestampResultMessage(sum, false)->text,
+              u"2件のファイルを変更した所で中止しました。\r\n5件のファイルは変更していません。");
 }
 
 TEST_F(TimestampEngine, ManyFilesAllChange) {

@@ -187,6 +187,41 @@ TEST_F(UndoMenuTest, ShowsProgressInTheCaptionWithTheItemDisabledMeanwhile) {
     EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"a.txt", u"b.txt"}));
 }
 
+// Esc during an undo stops it after the file in hand; the rest can be taken back later.
+TEST_F(UndoMenuTest, EscStopsTheUndoAfterTheFileInHandAndTheRestGoesBackLater) {
+    Open();
+    RenameWithNewInFront();
+    host = {};
+    bool inputsOff = false;
+    {
+        int renames = 0;
+        platform::ScopedFaultHook look([&](platform::FsCall call, std::string_view) {
+            if (call != platform::FsCall::Rename || ++renames != 1) return 0;
+            inputsOff = !Find("Dir1")->isEnabled() && !Find("Command1")->isEnabled() &&
+                        !Undo()->isEnabled() &&
+                        form->findChild<QPushButton*>(QStringLiteral("cmdStop")) != nullptr;
+            SendKey(form.get(), Qt::Key_Escape);
+            return 0;
+        });
+        Undo()->trigger();
+    }
+    EXPECT_TRUE(inputsOff);
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[1].text,
+              u"1件の変換を元に戻した所で中止しました。\r\n1件のファイルは元に戻していません。"
+              u"\r\nもう一度「元に戻す」を行うと、残りを元に戻します。");
+    QApplication::processEvents();
+    EXPECT_EQ(FileNames().size(), 2u);
+    EXPECT_TRUE(Undo()->isEnabled());
+    EXPECT_TRUE(Find("Command1")->isEnabled());
+
+    host = {};
+    Undo()->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"a.txt", u"b.txt"}));
+    EXPECT_FALSE(Undo()->isEnabled());
+}
+
 TEST_F(UndoMenuTest, IsOfferedForTheFolderOpenedThroughALink) {
     if (!MakeFolderLink(temp.path() / "work", temp.path() / "link")) {
         GTEST_SKIP() << "no folder links here";

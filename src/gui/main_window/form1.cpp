@@ -257,6 +257,13 @@ RenameSource Form1::PreviewSource() {
     source.settingsPath = SettingsPath();
     source.files = browser_->File1()->model();
     source.refreshFiles = [this] { browser_->File1()->Refresh(); };
+    // The 中止 button stands over the start button of the page shown; 終了 stays on, to
+    // stop the run and close the window.
+    source.startStoppableRun = [this] {
+        QWidget* start = Mode() == 1 ? static_cast<QWidget*>(timestamp_->Command2())
+                                     : static_cast<QWidget*>(rename_->Command1());
+        return std::make_unique<StoppableRun>(this, start, QStringList{QStringLiteral("IDM_Exit")});
+    };
     return source;
 }
 

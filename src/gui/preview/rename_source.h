@@ -6,8 +6,10 @@
 #include <QAbstractItemModel>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "gui/widgets/stoppable_run.h"
 #include "rename/rename_run.h"
 
 namespace rivenor {
@@ -27,6 +29,8 @@ struct RenameSource {
     // File1's list: reset whenever it is read again; read again after an undo.
     QAbstractItemModel* files = nullptr;
     std::function<void()> refreshFiles;
+    // Turns the window's controls off for a run the user can stop (StoppableRun).
+    std::function<std::unique_ptr<StoppableRun>()> startStoppableRun;
 };
 
 }  // namespace rivenor
