@@ -75,15 +75,6 @@ std::u16string JoinLines(const std::vector<std::u16string>& lines) {
     return text;
 }
 
-bool RenameInFolder(platform::FolderHandle& folder, std::u16string_view from,
-                    std::u16string_view to, std::u16string_view heldName) {
-    // The open log must stay where it is being written (on Windows the open file is locked;
-    // POSIX would let it move under another name).
-    if (!heldName.empty() && from == heldName) return false;
-    if (!IsPlainName(from) || !IsPlainName(to) || !platform::NameIsValidHere(to)) return false;
-    return folder.RenameNoReplace(from, to).ok();
-}
-
 RenameReport PredictRenames(const RenameOptions& options, std::vector<std::u16string> targets,
                             FolderModel model, std::u16string_view heldName) {
     RenameSequence sequence(options, std::move(targets), std::move(model),

@@ -36,10 +36,6 @@ std::vector<std::u16string> TemporaryNamesFor(
 std::vector<std::u16string> SummaryLines(const RenameCounts& counts);
 std::u16string JoinLines(const std::vector<std::u16string>& lines);
 
-// Renames one entry of `folder`, never replacing one; `heldName` (the open log) never moves.
-bool RenameInFolder(platform::FolderHandle& folder, std::u16string_view from,
-                    std::u16string_view to, std::u16string_view heldName);
-
 // What the renames of a run would do, played out on `model` alone. Touches nothing.
 RenameReport PredictRenames(const RenameOptions& options, std::vector<std::u16string> targets,
                             FolderModel model, std::u16string_view heldName);
