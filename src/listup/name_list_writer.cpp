@@ -5,6 +5,7 @@
 #include "listup/path_expansion.h"
 #include "platform/file_system.h"
 #include "platform/folder_walk.h"
+#include "platform/native_name.h"
 #include "platform/process.h"
 
 namespace rivenor {
@@ -75,6 +76,10 @@ public:
         const std::size_t slash = collapsed_.rfind(platform::PathSeparator());
         tail_ = collapsed_.substr(slash == std::u16string::npos ? 0 : slash);
     }
+    // The name alone in native form, to pick the entries worth comparing in full.
+    platform::NativeString NativeName() const {
+        return tail_.size() > 1 ? platform::ToNative(tail_.substr(1)) : platform::NativeString();
+    }
     bool Matches(std::u16string_view path) const {
         return tail_.size() > 1 && path.ends_with(tail_) && Collapsed(path) == collapsed_;
     }
@@ -104,12 +109,35 @@ std::u16string Header(const NameListRequest& request, std::int64_t listedCount) 
 
 }  // namespace
 
+namespace {
+
+// Appends `path` as it stands in the list: in the system code page. A name of ASCII
+// characters alone (most names) is the same there and is copied unit by unit.
+void AppendAsListed(std::string& out, platform::NativeView path) {
+    if (platform::IsAscii(path)) {
+        for (const platform::NativeChar c : path) out.push_back(static_cast<char>(c));
+        return;
+    }
+    AppendToSystemCodePage(out, platform::ToUtf16(path));
+}
+
+// The lines of one reading thread: the folder's part of each line is made once per
+// folder, not once per entry.
+struct LineMaker {
+    platform::NativeString folder;
+    std::string prefix;
+    bool known = false;
+};
+
+}  // namespace
+
 NameListLines ListNames(const std::u16string& folder, std::int16_t listKind,
                         std::int16_t subfolderMode, std::int16_t attributeScope,
                         const ListNamesHooks& hooks) {
     NameListLines lines;
     platform::WalkOptions options;
     options.includeSubfolders = subfolderMode == 1;
+    options.threads = hooks.threads;
     options.onFolder = [&] {
         if (hooks.onFolder && !hooks.onFolder()) lines.stopped = true;
         return !lines.stopped;
@@ -119,20 +147,33 @@ NameListLines ListNames(const std::u16string& folder, std::int16_t listKind,
         return KindKeeps(listKind, attributes) && ScopeKeeps(attributeScope, attributes);
     };
     const ExcludedFile excluded(hooks.excludedFile);
-    // One buffer for every line: a million entries cost no allocation each.
-    std::string line;
+    const platform::NativeString excludedName = excluded.NativeName();
     const std::string separator = ToSystemCodePage(platform::PathSeparatorString());
+    platform::BlockWalk walk;
+    walk.format = [&](std::string& block, platform::NativeView folderPath,
+                      platform::NativeView name, std::uint32_t attributes) {
+        // Full paths are made only for an entry named like the output file.
+        if (name == excludedName &&
+            excluded.Matches(platform::ToUtf16(folderPath) + platform::ToUtf16(name))) {
+            return false;
+        }
+        thread_local LineMaker maker;
+        if (!maker.known || folderPath != maker.folder) {
+            maker.folder.assign(folderPath);
+            maker.prefix.clear();
+            AppendAsListed(maker.prefix, folderPath);
+            maker.known = true;
+        }
+        block += maker.prefix;
+        AppendAsListed(block, name);
+        if ((attributes & kAttributeDirectory) != 0) block += separator;
+        block += "\r\n";
+        return true;
+    };
+    walk.deliver = [&](platform::NativeView, std::string_view bytes) { lines.text.Append(bytes); };
+    walk.emitted = [&](std::size_t entries) { lines.count += static_cast<std::int64_t>(entries); };
     // A folder that cannot be read lists nothing, without a report.
-    (void)platform::WalkFolder(folder, options,
-                               [&](std::u16string_view path, std::uint32_t attributes) {
-                                   if (excluded.Matches(path)) return;
-                                   line.clear();
-                                   AppendToSystemCodePage(line, path);
-                                   if ((attributes & kAttributeDirectory) != 0) line += separator;
-                                   line += "\r\n";
-                                   lines.text.Append(line);
-                                   ++lines.count;
-                               });
+    (void)platform::WalkFolderBlocks(folder, options, walk);
     return lines;
 }
 
@@ -155,6 +196,7 @@ RunStatus WriteNameList(const NameListRequest& request, CaptionSink& caption, Na
     ListNamesHooks hooks;
     hooks.onFolder = [&host] { return host.ProcessPendingEvents(); };
     hooks.excludedFile = outputPath;
+    hooks.threads = request.Threads;
     NameListLines lines = ListNames(ResolvePathInput(request.TargetFolder), request.ListKind,
                                     request.SubfolderMode, request.AttributeScope, hooks);
     if (lines.stopped) {

@@ -28,7 +28,16 @@ struct TimestampRequest {
     bool IncludeSubfolders = false;  // mode 0: descend at any depth
     bool IncludeFolders = false;     // mode 0: the folders met get the new times too
     std::uint32_t OpenFlags = 0;     // FolderOpenFlag
+    // Threads setting times at once in a batch; 0 for as many as help (TimestampThreads).
+    unsigned Threads = 0;
+    // Threads reading folders at once in a batch's walk; 0 for every core.
+    unsigned WalkThreads = 0;
 };
+
+// Setting times scales with threads up to a few: past that they wait for one another
+// in the file system's lock. The threads a batch asked for `requested` (0) uses.
+inline constexpr unsigned kTimestampThreadLimit = 4;
+unsigned TimestampThreads(unsigned requested);
 
 class TimestampHost : public MessageHost {
 public:
@@ -85,12 +94,12 @@ struct BatchLists {
 // Appends the entries under `folder` to `entries`, depth-first, each folder before its
 // contents; links to folders are listed but never entered.
 void GatherEntries(const std::u16string& folder, bool includeSubfolders, TimestampHost& host,
-                   platform::EntryTable& entries);
+                   platform::EntryTable& entries, unsigned walkThreads = 0);
 
 // Builds both lists for `folder`. NothingFound, after showing the message, when nothing
 // matched; Done otherwise. Hidden and system entries are selected like any other.
 RunStatus SelectTargets(const std::u16string& folder, TargetKind kind, bool includeSubfolders,
-                        TimestampHost& host, BatchLists& lists);
+                        TimestampHost& host, BatchLists& lists, unsigned walkThreads = 0);
 
 // The message after a change command: nothing when nothing matched; "変更しました。" (or
 // its failure) for a single target; the count of changed and of failed objects otherwise;

@@ -126,14 +126,10 @@ TEST_F(SwapTest, NameListNeverListsWhatASwappedInLinkLeadsTo) {
                                                Encoded(chosen.Path("b.txt"))}));
 }
 
-// Known limitation: a path is looked up again when its times are set, after the whole
-// walk, and a folder on the way that has become a link by then is gone through. Closing
-// it needs the times set relative to the chosen folder with no link followed below it
-// (openat2 with RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS, or a chain of O_NOFOLLOW opens;
-// on Windows an open relative to the folder's handle that refuses reparse points), so
-// the engine would pass the chosen folder and each entry's path below it. Run with
-// --gtest_also_run_disabled_tests.
-TEST_F(SwapTest, DISABLED_KnownLimitation_AFolderOnTheWaySwappedAfterTheWalkIsGoneThrough) {
+// A folder on the way to an object, swapped for a link after the walk: the object's
+// folder is looked up from the chosen folder with no link followed, so the link leads
+// nowhere and what lies behind it keeps its times.
+TEST_F(SwapTest, AFolderOnTheWaySwappedAfterTheWalkIsRefused) {
     outside.WriteFile("folder/c.txt", "theirs");
     platform::FileTimesHandle handle;
     ASSERT_TRUE(
