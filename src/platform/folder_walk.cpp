@@ -180,11 +180,13 @@ private:
             task.held = task.block.capacity() + task.folder.capacity() * sizeof(NativeChar);
             held_ += task.held;
         }
+        // Once done, the task belongs to the calling thread, which may release it at once.
+        const bool more = !task.children.empty();
         task.state.store(Task::kDone, std::memory_order_release);
         if (!threaded) return;
         lock.unlock();
         done_.notify_all();
-        if (!task.children.empty()) work_.notify_all();
+        if (more) work_.notify_all();
     }
 
     void Release(Task& task) {

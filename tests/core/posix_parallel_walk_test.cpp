@@ -52,12 +52,12 @@ void MakeTree(TempFolder& dir) {
 TEST(ParallelWalk, SameEntriesInTheSameOrderWithAnyThreads) {
     struct Case {
         const char* what;
-        RaceStep step;  // the fault, on the first call that concerns the name
+        RaceStep step;  // the fault; one folder only, whichever thread reads it first
     };
     const Case cases[] = {
         {"no fault", {FsCall::Rename, "-", Intrusion::Refuse, "", ""}},
-        {"a folder locked", {FsCall::OpenDir, "e2", Intrusion::Refuse, "", ""}},
-        {"a folder lost before it is read", {FsCall::OpenDir, "er", Intrusion::Remove, "", ""}},
+        {"a folder locked", {FsCall::OpenDir, "d6/e2", Intrusion::Refuse, "", ""}},
+        {"a folder lost before it is read", {FsCall::OpenDir, "d4/e3/deep/er", Intrusion::Remove, "", ""}},
     };
     for (const Case& c : cases) {
         std::vector<std::u16string> single;
