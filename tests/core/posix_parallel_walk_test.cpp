@@ -57,7 +57,8 @@ TEST(ParallelWalk, SameEntriesInTheSameOrderWithAnyThreads) {
     const Case cases[] = {
         {"no fault", {FsCall::Rename, "-", Intrusion::Refuse, "", ""}},
         {"a folder locked", {FsCall::OpenDir, "d6/e2", Intrusion::Refuse, "", ""}},
-        {"a folder lost before it is read", {FsCall::OpenDir, "d4/e3/deep/er", Intrusion::Remove, "", ""}},
+        {"a folder lost before it is read",
+         {FsCall::OpenDir, "d4/e3/deep/er", Intrusion::Remove, "", ""}},
     };
     for (const Case& c : cases) {
         std::vector<std::u16string> single;
