@@ -10,7 +10,10 @@ namespace rivenor {
 
 std::string ToSystemCodePage(std::u16string_view text);
 // The same, appended to `out`, so a caller converting many lines can reuse one buffer.
-void AppendToSystemCodePage(std::string& out, std::u16string_view text);
+// False when a character of `text` had to be replaced.
+bool AppendToSystemCodePage(std::string& out, std::u16string_view text);
+// Whether the code page holds every character of `text`.
+bool FitsSystemCodePage(std::u16string_view text);
 std::u16string FromSystemCodePage(std::string_view bytes);
 
 }  // namespace rivenor

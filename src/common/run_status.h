@@ -8,7 +8,8 @@ namespace rivenor {
 
 enum class RunStatus : std::uint8_t {
     Done,          // ran to its end and showed its summary
-    Stopped,       // ended before its summary: refused, declined or unable to start
+    Stopped,       // did not run to its end: refused, declined, unable to start, or
+                   // stopped by the user (who was told what was done)
     NothingFound,  // nothing matched, and the user was told
     Declined,      // the user answered No
     Failed,        // the work could not be completed, and the user was told

@@ -241,6 +241,13 @@ void AppendHex(std::u16string& out, std::u16string_view prefix, unsigned value, 
     for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xF];
 }
 
+// Marks and overrides that reorder the text around them: shown as they are, they would
+// make "evil\u202Etxt.exe" read as an innocent name.
+bool IsBidiControl(char16_t c) {
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
 }  // namespace
 
 std::u16string VisibleText(std::u16string_view text) {
@@ -261,7 +268,7 @@ std::u16string VisibleText(std::u16string_view text) {
             out += u"\\t";
         } else if (c < 0x20 || c == 0x7F) {
             AppendHex(out, u"\\x", c, 2);
-        } else if (c >= 0x80 && c <= 0x9F) {
+        } else if ((c >= 0x80 && c <= 0x9F) || IsBidiControl(c)) {
             AppendHex(out, u"\\u", c, 4);
         } else if (c >= 0xDC80 && c <= 0xDCFF) {
             AppendHex(out, u"\\x", c - 0xDC00u, 2);
@@ -304,6 +311,12 @@ bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) {
 bool EndsWithIgnoringCase(std::u16string_view text, std::u16string_view suffix) {
     return text.size() >= suffix.size() &&
            EqualsIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+std::u16string UnheldNamesNotice(std::int64_t count) {
+    if (count <= 0) return {};
+    return u"\r\n\r\n" + FormatGrouped(count) +
+           u"件の名前は、この文字コードで表せない文字を含むため、正確には出力出来ませんでした。";
 }
 
 }  // namespace rivenor

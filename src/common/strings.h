@@ -51,9 +51,10 @@ std::string EncodeUtf8Strict(std::u16string_view text);
 void AppendUtf8Strict(std::string& out, std::u16string_view text);
 
 // `text` with what would break a line or cannot be shown made visible: LF, CR and tab as
-// \n, \r and \t, other control characters as \xNN (\u00NN from U+0080 on), an
-// undecodable byte (U+DC80..U+DCFF) as \xNN and any other unpaired surrogate as \uXXXX,
-// hex digits in upper case. Everything else stays as it is.
+// \n, \r and \t, other control characters as \xNN (\u00NN from U+0080 on), the
+// bidirectional marks, embeddings, overrides and isolates (U+061C, U+200E, U+200F,
+// U+202A..U+202E, U+2066..U+2069) as \uXXXX, an undecodable byte (U+DC80..U+DCFF) as \xNN and any
+// other unpaired surrogate as \uXXXX, hex digits in upper case. Everything else stays as it is.
 std::u16string VisibleText(std::u16string_view text);
 
 // Unicode simple case folding, enough for case-insensitive name matching
@@ -61,5 +62,9 @@ std::u16string VisibleText(std::u16string_view text);
 char16_t FoldCase(char16_t c);
 bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b);
 bool EndsWithIgnoringCase(std::u16string_view text, std::u16string_view suffix);
+
+// The sentence a run's last message ends with when `count` names in a file it wrote lost
+// characters that the system code page cannot hold; empty for none.
+std::u16string UnheldNamesNotice(std::int64_t count);
 
 }  // namespace rivenor

@@ -1,5 +1,8 @@
 #include "listup/name_list_writer.h"
 
+#include <atomic>
+#include <chrono>
+
 #include "common/code_page.h"
 #include "common/strings.h"
 #include "listup/path_expansion.h"
@@ -19,6 +22,12 @@ constexpr std::u16string_view kOverwriteQuestion = u"上書きしてよろしい
 constexpr std::u16string_view kNothingFound = u"１件もありませんでした。";
 constexpr std::u16string_view kWritten = u"正常に出力されました。";
 constexpr std::u16string_view kWriteFailed = u"ファイルの書き込みを失敗しました Err=";
+constexpr std::u16string_view kStopped = u"出力処理を中止しました。";
+constexpr std::u16string_view kNothingWritten = u"ファイルは出力されていません。";
+constexpr std::u16string_view kOldFileKept = u"'は元のままです。";
+// The count in the caption changes at most this often, so a fast walk is not slowed down
+// by redrawing it.
+constexpr auto kCaptionInterval = std::chrono::milliseconds(100);
 
 using platform::kAttributeDirectory;
 using platform::kAttributeHidden;
@@ -109,16 +118,21 @@ std::u16string Header(const NameListRequest& request, std::int64_t listedCount) 
 
 }  // namespace
 
+std::u16string SearchingCaption(std::int64_t foldersRead) {
+    return std::u16string(kSearchingCaption) + u" " + FormatGrouped(foldersRead) + u"フォルダ";
+}
+
 namespace {
 
 // Appends `path` as it stands in the list: in the system code page. A name of ASCII
-// characters alone (most names) is the same there and is copied unit by unit.
-void AppendAsListed(std::string& out, platform::NativeView path) {
+// characters alone (most names) is the same there and is copied unit by unit. False when
+// the code page could not hold it whole (on POSIX: bytes that are no UTF-8).
+bool AppendAsListed(std::string& out, platform::NativeView path) {
     if (platform::IsAscii(path)) {
         for (const platform::NativeChar c : path) out.push_back(static_cast<char>(c));
-        return;
+        return true;
     }
-    AppendToSystemCodePage(out, platform::ToUtf16(path));
+    return AppendToSystemCodePage(out, platform::ToUtf16(path));
 }
 
 // The lines of one reading thread: the folder's part of each line is made once per
@@ -126,6 +140,7 @@ void AppendAsListed(std::string& out, platform::NativeView path) {
 struct LineMaker {
     platform::NativeString folder;
     std::string prefix;
+    bool prefixHeld = true;
     bool known = false;
 };
 
@@ -149,6 +164,8 @@ NameListLines ListNames(const std::u16string& folder, std::int16_t listKind,
     const ExcludedFile excluded(hooks.excludedFile);
     const platform::NativeString excludedName = excluded.NativeName();
     const std::string separator = ToSystemCodePage(platform::PathSeparatorString());
+    // Counted on the reading threads; every block made is handed over unless stopped.
+    std::atomic<std::int64_t> unheld{0};
     platform::BlockWalk walk;
     walk.format = [&](std::string& block, platform::NativeView folderPath,
                       platform::NativeView name, std::uint32_t attributes) {
@@ -161,11 +178,13 @@ NameListLines ListNames(const std::u16string& folder, std::int16_t listKind,
         if (!maker.known || folderPath != maker.folder) {
             maker.folder.assign(folderPath);
             maker.prefix.clear();
-            AppendAsListed(maker.prefix, folderPath);
+            maker.prefixHeld = AppendAsListed(maker.prefix, folderPath);
             maker.known = true;
         }
         block += maker.prefix;
-        AppendAsListed(block, name);
+        if (!AppendAsListed(block, name) || !maker.prefixHeld) {
+            unheld.fetch_add(1, std::memory_order_relaxed);
+        }
         if ((attributes & kAttributeDirectory) != 0) block += separator;
         block += "\r\n";
         return true;
@@ -174,13 +193,15 @@ NameListLines ListNames(const std::u16string& folder, std::int16_t listKind,
     walk.emitted = [&](std::size_t entries) { lines.count += static_cast<std::int64_t>(entries); };
     // A folder that cannot be read lists nothing, without a report.
     (void)platform::WalkFolderBlocks(folder, options, walk);
+    lines.unheldCount = unheld.load();
     return lines;
 }
 
 RunStatus WriteNameList(const NameListRequest& request, CaptionSink& caption, NameListHost& host) {
     // Resolved once, so the file asked about is the file written.
     const std::u16string outputPath = ResolveOutputPathInput(request.OutputFile);
-    if (platform::PathExists(outputPath)) {
+    const bool oldFile = platform::PathExists(outputPath);
+    if (oldFile) {
         std::u16string question = u"'" + request.OutputFile + std::u16string(kAlreadyExists);
         question += kCrLf;
         question += kCrLf;
@@ -194,15 +215,41 @@ RunStatus WriteNameList(const NameListRequest& request, CaptionSink& caption, Na
     const std::u16string keptCaption = caption.Caption();
     caption.SetCaption(kSearchingCaption);
     ListNamesHooks hooks;
-    hooks.onFolder = [&host] { return host.ProcessPendingEvents(); };
+    bool closing = false;
+    std::int64_t foldersRead = 0;
+    std::int64_t foldersShown = 0;
+    std::chrono::steady_clock::time_point shown{};
+    hooks.onFolder = [&] {
+        if (!host.ProcessPendingEvents()) {
+            closing = true;
+            return false;
+        }
+        if (host.StopRequested()) return false;
+        // The folder about to be read is counted as read: the first one shows at once.
+        ++foldersRead;
+        const auto now = std::chrono::steady_clock::now();
+        if (foldersRead == 1 || now - shown >= kCaptionInterval) {
+            shown = now;
+            foldersShown = foldersRead;
+            caption.SetCaption(SearchingCaption(foldersRead));
+        }
+        return true;
+    };
     hooks.excludedFile = outputPath;
     hooks.threads = request.Threads;
     NameListLines lines = ListNames(ResolvePathInput(request.TargetFolder), request.ListKind,
                                     request.SubfolderMode, request.AttributeScope, hooks);
     if (lines.stopped) {
         caption.SetCaption(keptCaption);
+        if (closing) return RunStatus::Stopped;
+        std::u16string text(kStopped);
+        text += kCrLf;
+        text += oldFile ? u"'" + request.OutputFile + std::u16string(kOldFileKept)
+                        : std::u16string(kNothingWritten);
+        host.ShowMessage(Notice(std::move(text), MessageIcon::Information));
         return RunStatus::Stopped;
     }
+    if (foldersShown != foldersRead) caption.SetCaption(SearchingCaption(foldersRead));
     if (lines.count == 0) {
         caption.SetCaption(keptCaption);
         host.ShowMessage(Notice(std::u16string(kNothingFound), MessageIcon::Information));
@@ -221,7 +268,10 @@ RunStatus WriteNameList(const NameListRequest& request, CaptionSink& caption, Na
         return RunStatus::Failed;
     }
     caption.SetCaption(keptCaption);
-    host.ShowMessage(Notice(std::u16string(kWritten), MessageIcon::Information));
+    // The file stays in the code page; the user must learn which lines are not exact.
+    host.ShowMessage(
+        Notice(std::u16string(kWritten) + UnheldNamesNotice(lines.unheldCount),
+               lines.unheldCount > 0 ? MessageIcon::Warning : MessageIcon::Information));
     return RunStatus::Done;
 }
 

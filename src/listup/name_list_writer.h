@@ -33,23 +33,32 @@ public:
     virtual void SetCaption(std::u16string_view caption) = 0;
 };
 
+// The caption during the walk: "検索中・・・ 1,234フォルダ".
+std::u16string SearchingCaption(std::int64_t foldersRead);
+
 class NameListHost : public MessageHost {
 public:
     // Lets pending window events run; called once per folder of the walk. Returning
     // false (the window is closing) ends the run at once: nothing is written or shown.
     virtual bool ProcessPendingEvents() { return true; }
+    // Whether the user asked the run to stop; asked once per folder of the walk, after the
+    // pending events. A stopped run writes nothing and says so.
+    virtual bool StopRequested() { return false; }
 };
 
 // One run; every outcome has been reported to the user when it returns: Done once the list
 // is written, NothingFound, Declined (the overwrite question), Failed (with Err=), or
-// Stopped when the window closed meanwhile (nothing written or shown).
+// Stopped when the user stopped it (told so, nothing written) or the window closed
+// meanwhile (nothing written or shown). While the walk runs the caption counts the
+// folders read.
 RunStatus WriteNameList(const NameListRequest& request, CaptionSink& caption, NameListHost& host);
 
 // The list lines of a run, already in the system code page, each ending with CR LF.
 struct NameListLines {
     ChunkedText text;
-    std::int64_t count = 0;  // the lines kept (the header's count)
-    bool stopped = false;    // the yield asked to stop
+    std::int64_t count = 0;        // the lines kept (the header's count)
+    std::int64_t unheldCount = 0;  // lines whose path the code page could not hold whole
+    bool stopped = false;          // the yield asked to stop
 };
 
 struct ListNamesHooks {

@@ -17,6 +17,10 @@ Seam& TheSeam() {
     static Seam seam;
     return seam;
 }
+ReadHooks& Reads() {
+    static ReadHooks hooks;
+    return hooks;
+}
 }  // namespace
 
 void SetFaultHook(FaultHook hook) {
@@ -34,6 +38,18 @@ int InjectedFault(FsCall call, std::string_view path) {
     if (!seam.installed.load(std::memory_order_acquire)) return 0;
     const std::lock_guard lock(seam.mutex);
     return seam.hook ? seam.hook(call, path) : 0;
+}
+
+void SetReadHooks(ReadHooks hooks) { Reads() = std::move(hooks); }
+void ClearReadHooks() { Reads() = {}; }
+bool ReadHooksInstalled() { return Reads().fileSystem || Reads().fileNumber; }
+
+void AlterFileSystemName(std::string_view folder, std::string& fileSystem) {
+    if (Reads().fileSystem) Reads().fileSystem(folder, fileSystem);
+}
+
+void AlterFileNumber(std::string_view path, std::uint64_t& file) {
+    if (Reads().fileNumber) Reads().fileNumber(path, file);
 }
 
 }  // namespace rivenor::platform

@@ -3,7 +3,9 @@
 // hook that makes chosen calls fail with a chosen error number, without special folders
 // or privileges. With no hook installed each call costs one branch.
 
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace rivenor::platform {
@@ -37,6 +39,28 @@ int InjectedFault(FsCall call, std::string_view path);
 // Whether a hook is installed: a caller that would have to build the path only for the
 // hook can skip that when none is.
 bool FaultHookInstalled();
+
+// What a test may change in what a call read, rather than make it fail: the name of the
+// file system a folder lies on (as IdentityIsReliable reads it), and the file number of an
+// entry as its folder's handle reads it (folder_handle.h). Paths as for the fault hook.
+struct ReadHooks {
+    std::function<void(std::string_view folder, std::string& fileSystem)> fileSystem;
+    std::function<void(std::string_view path, std::uint64_t& file)> fileNumber;
+};
+void SetReadHooks(ReadHooks hooks);
+void ClearReadHooks();
+bool ReadHooksInstalled();
+// For platform implementations: each leaves its value as it is when no hook is installed.
+void AlterFileSystemName(std::string_view folder, std::string& fileSystem);
+void AlterFileNumber(std::string_view path, std::uint64_t& file);
+
+class ScopedReadHooks {
+public:
+    explicit ScopedReadHooks(ReadHooks hooks) { SetReadHooks(std::move(hooks)); }
+    ~ScopedReadHooks() { ClearReadHooks(); }
+    ScopedReadHooks(const ScopedReadHooks&) = delete;
+    ScopedReadHooks& operator=(const ScopedReadHooks&) = delete;
+};
 
 // Installs a hook for the lifetime of a scope.
 class ScopedFaultHook {

@@ -27,6 +27,17 @@ struct FileIdentity {
 
 // The identity of the entry at `path` itself: a symbolic link is not followed.
 FsResult GetFileIdentity(const std::u16string& path, FileIdentity& identity);
+
+// Whether the file numbers of `folder`'s volume last: a rename keeps a file's number, and
+// so a renamed file is found again by it. Not on the FAT family (a longer name can move
+// the file's entry, and the number with it) nor through FUSE (numbers may be given anew
+// while mounted, and are with every mount). There, and for a file whose number is 0 (some
+// SMB servers give every file that one), a file is known again by its name, size and last
+// write instead. A volume that cannot be asked counts as keeping its numbers.
+bool IdentityIsReliable(const std::u16string& folder);
+// The same decision by the name of the volume's file system, as the platform reads it
+// ("FAT32", "exFAT", "fuse"; empty when unknown). Names are compared ignoring case.
+bool FileSystemKeepsNumbers(std::string_view fileSystem);
 // What tells one folder from every other while it exists, however it is reached: its
 // device and file number, and its creation time where the file system keeps one (a
 // POSIX folder made after another was removed may be given the same number).

@@ -30,7 +30,9 @@ inline constexpr std::uint32_t kAttributeSystem = 0x04;
 inline constexpr std::uint32_t kAttributeDirectory = 0x10;
 inline constexpr std::uint32_t kAttributeArchive = 0x20;
 inline constexpr std::uint32_t kAttributeNormal = 0x80;
-// A symbolic link (a reparse point on Windows). A link to a folder also carries
+// A link: a symbolic link on POSIX; on Windows a reparse point that names another entry
+// (junction, symbolic link, mount point). Reparse points that hold their own data, such
+// as cloud placeholders, are listed without it. A link to a folder also carries
 // kAttributeDirectory; walks list it but never descend into it.
 inline constexpr std::uint32_t kAttributeReparsePoint = 0x400;
 
@@ -50,10 +52,21 @@ enum class LinkedFolder { Follow, Refuse };
 using EntryCallback = std::function<void(std::u16string_view name, std::uint32_t attributes)>;
 FsResult EnumerateFolder(const std::u16string& folder, const EntryCallback& onEntry,
                          LinkedFolder linked = LinkedFolder::Follow);
+// The same with each entry's file number as the listing gives it (d_ino on POSIX), so that
+// a caller needs no look at each file for it; 0 where the listing gives none (Windows).
+using NumberedEntryCallback =
+    std::function<void(std::u16string_view name, std::uint32_t attributes, std::uint64_t file)>;
+FsResult EnumerateFolderNumbered(const std::u16string& folder,
+                                 const NumberedEntryCallback& onEntry);
 
 // Renames a file inside one folder. Never replaces an existing file or folder: when the
 // new name is taken the call fails and both names stay as they were.
 FsResult RenameNoReplace(const std::u16string& from, const std::u16string& to);
+
+// Whether `name` can be given to a new entry in a folder: not empty, "." or "..", and
+// without a separator or NUL; on Windows also none of the names and characters Windows
+// cannot hold (reserved device names, a trailing dot or blank, controls, <>:"/\|?*).
+bool NameIsValidHere(std::u16string_view name);
 
 // The longest name an entry of `folder` can have, as NameLength counts it. When the
 // volume does not say, the common limit of 255.

@@ -76,7 +76,8 @@ FsResult WriteProfileEntries(std::u16string_view section, std::span<const Profil
     if (!valid) return FsResult::Failure(EINVAL);
     if (entries.empty()) return FsResult::Success();
 
-    const std::u16string target = ProfileWriteTarget(path);
+    std::u16string target;
+    if (const FsResult followed = ProfileWriteTarget(path, target); !followed) return followed;
     std::string text;
     const FsResult read = ReadWholeFile(target, text);
     // A file that is there but unreadable must not be replaced by one holding only our keys.

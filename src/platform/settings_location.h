@@ -1,10 +1,11 @@
 #pragma once
 // Where the settings file lives. The file is named after the program's base name + ".ini".
-// A file already beside the program is always used (portable use). An installed program
-// (under a system prefix: /usr, /opt, ... or Program Files) otherwise keeps it in the
-// user's configuration folder, even when it could write beside itself. Elsewhere (a build
-// tree, a copied folder) beside the program when that folder is writable; on Windows
-// beside the program always.
+// A file already beside the program is used (portable use), unless it cannot be written
+// and the user's configuration folder holds one: that is where a save went that could
+// not replace it. An installed program (under a system prefix: /usr, /opt, ... or Program
+// Files) otherwise keeps it in the user's configuration folder, even when it could write
+// beside itself. Elsewhere (a build tree, a copied folder) beside the program when a save
+// could write there, else in the configuration folder.
 
 #include <optional>
 #include <string>
@@ -29,19 +30,37 @@ struct SettingsPlace {
     std::u16string programFolder;  // ending with the path separator
     std::u16string fileName;
     bool fileBeside = false;
-    bool folderWritable = false;
+    bool folderWritable = false;  // a save beside the program could write there
     bool underSystemPrefix = false;
     // The user's configuration folder, without a trailing separator; none when unknown.
     std::optional<std::u16string> configurationFolder;
+    // The program's folder inside the configuration folder.
+    std::u16string_view programFolderName = u"rivenor";
+    // Whether the configuration folder holds the settings file already.
+    bool fileInConfiguration = false;
 };
 
 std::u16string ChooseSettingsFile(const SettingsPlace& place);
+
+// The settings file in the user's configuration folder, where a save goes that cannot
+// write the chosen file; none when the folder is unknown or a test points the settings
+// elsewhere.
+std::optional<std::u16string> FallbackSettingsFilePath();
+
+// Whether a save could put a new settings file at `path`: its folder takes new files and
+// a file already there can be replaced.
+bool CanWriteSettingsFile(const std::u16string& path);
 
 // Whether `folder` lies inside one of `prefixes` (each ending with a separator); letters
 // compared as given.
 bool IsUnderPrefix(std::u16string_view folder, const std::vector<std::u16string>& prefixes);
 
+// The settings file inside the place's configuration folder; empty when it has none.
+std::u16string ConfigurationFile(const SettingsPlace& place);
+
 // The platform's own choice, without the test override.
 std::u16string NativeSettingsFilePath();
+// What that choice depends on, gathered by the platform.
+SettingsPlace NativeSettingsPlace();
 
 }  // namespace rivenor::platform

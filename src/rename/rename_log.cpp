@@ -1,5 +1,6 @@
 #include "rename/rename_log.h"
 
+#include "common/code_page.h"
 #include "common/strings.h"
 
 namespace rivenor {
@@ -48,6 +49,9 @@ std::u16string RenameLine(std::u16string_view oldPath, std::u16string_view newPa
 }
 
 void RenameLog::AddRename(std::u16string_view oldPath, std::u16string_view newPath) {
+    // The names alone: the arrow between them is not in every code page (1252 lacks it).
+    if (!FitsSystemCodePage(VisibleText(oldPath)) || !FitsSystemCodePage(VisibleText(newPath)))
+        ++unheldNames_;
     Write(RenameLine(oldPath, newPath));
 }
 

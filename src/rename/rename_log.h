@@ -2,6 +2,7 @@
 // The rename log: a text file in the renamed folder listing every renamed file, old and
 // new path, under a date-and-time header and above the run's summary.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,12 +41,15 @@ public:
 
     // False once any write or the close failed: the file on disk is not the whole log.
     bool Complete() const { return complete_; }
+    // Renames whose line lost characters that the code page cannot hold.
+    std::int64_t UnheldNames() const { return unheldNames_; }
 
 private:
     void Write(std::u16string_view line);
 
     platform::TextFileWriter writer_;
     bool complete_ = true;
+    std::int64_t unheldNames_ = 0;
 };
 
 }  // namespace rivenor

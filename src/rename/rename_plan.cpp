@@ -4,6 +4,7 @@
 
 #include "common/strings.h"
 #include "platform/file_identity.h"
+#include "platform/file_system.h"
 #include "rename/new_names.h"
 #include "rename/renames.h"
 
@@ -155,17 +156,23 @@ const RenameStep* RenameSequence::Offer(RenameStep::Kind kind, const std::u16str
                                         const std::u16string& from, const std::u16string& to) {
     step_.kind = kind;
     step_.Target = target;
+    step_.TargetIndex = static_cast<std::size_t>(&target - targets_.data());
     step_.From = from;
     step_.To = to;
-    step_.Predicted = Predict(step_.From, step_.To);
+    step_.Predicted = Predict(kind, step_.From, step_.To);
     awaiting_ = true;
     return &step_;
 }
 
-RenameOutcome RenameSequence::Predict(const std::u16string& from, const std::u16string& to) const {
+RenameOutcome RenameSequence::Predict(RenameStep::Kind kind, const std::u16string& from,
+                                      const std::u16string& to) const {
     // The same refusals, in the same order, as the renames themselves.
     if (!heldName_.empty() && from == heldName_) return RenameOutcome::LogInUse;
     if (!IsPlainName(from) || !IsPlainName(to)) return RenameOutcome::InvalidName;
+    // A name the platform cannot hold would be saved under another one, or not at all.
+    // A file going back to the name it had keeps it, whatever it is.
+    if (kind != RenameStep::Kind::Restore && !platform::NameIsValidHere(to))
+        return RenameOutcome::InvalidName;
     if (!model_.HolderOf(from)) return RenameOutcome::NoFile;
     // The name it has already: done without asking the system, on every platform alike,
     // so that renumbering a folder numbered before keeps its numbers.

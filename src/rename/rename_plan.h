@@ -29,7 +29,7 @@ enum class RenameOutcome : std::uint8_t {
     TakenByOther,    // the new name is held by a file that is not a target
     TakenByWaiting,  // ... by a target not renamed yet at that point
     TakenByRenamed,  // ... by a target that already bears its new name
-    InvalidName,     // empty, "." or "..", or with a separator: it would leave the folder
+    InvalidName,     // empty, "." or "..", with a separator, or one the platform cannot hold
     NameTooLong,     // longer than the volume allows
     NoFile,          // no file bears the target's name
     LogInUse,        // the target is the log being written
@@ -63,7 +63,8 @@ struct RenameStep {
         Restore  // reverse order: a target left parked back to its own name
     };
     Kind kind = Kind::Rename;
-    std::u16string Target;  // the target's name before the run
+    std::u16string Target;        // the target's name before the run
+    std::size_t TargetIndex = 0;  // the target's place among the run's targets
     std::u16string From, To;
     RenameOutcome Predicted = RenameOutcome::Renamed;  // Renamed: the model sees no obstacle
 };
@@ -134,7 +135,8 @@ private:
 
     const RenameStep* Offer(RenameStep::Kind kind, const std::u16string& target,
                             const std::u16string& from, const std::u16string& to);
-    RenameOutcome Predict(const std::u16string& from, const std::u16string& to) const;
+    RenameOutcome Predict(RenameStep::Kind kind, const std::u16string& from,
+                          const std::u16string& to) const;
     void Settle(std::size_t target, const std::u16string& newName, RenameOutcome outcome);
 
     const RenameOptions& options_;

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "common/strings.h"
 #include "platform/file_identity.h"
 #include "platform/file_system.h"
 #include "rename/rename_checks.h"
@@ -42,6 +43,33 @@ RunStatus PreviewRename(RenameOptions& options, MessageHost& host, RenameReport&
     for (const std::uint32_t entry : entries) targets.push_back(std::move(listing.Names[entry]));
     report = PredictRenames(options, std::move(targets), std::move(model), heldName);
     return RunStatus::Done;
+}
+
+PreviewCounts CountOutcomes(const RenameReport& report) {
+    PreviewCounts counts;
+    for (const TargetOutcome& target : report.Targets) {
+        if (target.Outcome == RenameOutcome::Renamed) {
+            ++counts.Renamed;
+        } else if (target.Outcome == RenameOutcome::Unchanged) {
+            ++counts.Unchanged;
+        } else {
+            ++counts.Failed;
+        }
+    }
+    return counts;
+}
+
+std::vector<std::u16string> PreviewSummaryLines(const PreviewCounts& counts) {
+    std::vector<std::u16string> lines;
+    if (counts.Renamed > 0)
+        lines.push_back(FormatDecimal(counts.Renamed) + u"件のファイルを変換します。");
+    if (counts.Unchanged > 0) {
+        lines.push_back(FormatDecimal(counts.Unchanged) + u"件のファイルは名前が変わりません。");
+    }
+    if (counts.Failed > 0)
+        lines.push_back(FormatDecimal(counts.Failed) + u"件のファイルは変換出来ません。");
+    if (lines.empty()) lines.push_back(u"該当するファイルがありません。");
+    return lines;
 }
 
 }  // namespace rivenor

@@ -5,6 +5,8 @@
 // questions (it takes every answer as Yes) and touches no file.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "common/host.h"
 #include "common/run_status.h"
@@ -16,5 +18,19 @@ namespace rivenor {
 // Stopped after the refusal's message (and focus move), as the run would; Done with
 // `report` filled. Writes back the normalised texts as the run does.
 RunStatus PreviewRename(RenameOptions& options, MessageHost& host, RenameReport& report);
+
+// The rows of a dry run by what will become of them.
+struct PreviewCounts {
+    std::int32_t Renamed = 0;
+    std::int32_t Unchanged = 0;
+    std::int32_t Failed = 0;  // the rows that will not get their new name
+    bool operator==(const PreviewCounts&) const = default;
+};
+PreviewCounts CountOutcomes(const RenameReport& report);
+
+// The preview's summary, in the future tense as nothing has happened yet: a line for each
+// kind of row there is ("N件のファイルを変換します。", "N件のファイルは名前が変わりません。",
+// "N件のファイルは変換出来ません。"), or "該当するファイルがありません。" for none.
+std::vector<std::u16string> PreviewSummaryLines(const PreviewCounts& counts);
 
 }  // namespace rivenor

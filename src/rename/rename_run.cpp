@@ -104,19 +104,22 @@ std::u16string ParkedNotice(const std::vector<std::u16string>& lines) {
 
 }  // namespace
 
-RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* report) {
+RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* report,
+                    StartQuestion start) {
     const std::u16string logName = LogFileName();
     const std::u16string logPath = options.Folder + logName;
     const bool writeLog = options.WriteLog == 1;
 
     std::optional<TargetSelection> selection = CheckedSelection(options, host);
     if (!selection) return RunStatus::Stopped;
+    if (CheckFolderPresent(options.Folder, host) != RunStatus::Done) return RunStatus::Failed;
     if ((selection->TargetNames.empty() || selection->MixedExtensions) &&
         ChangesEveryName(options) && options.ExtensionFilter.empty() &&
         !Confirmed(host, u"拡張子が指定されていませんが、よろしいですか?", MessageIcon::Warning)) {
         return RunStatus::Stopped;
     }
-    if (!Confirmed(host,
+    if (start == StartQuestion::Ask &&
+        !Confirmed(host,
                    TargetDescription(options, selection->TargetNames) +
                        u"を\r\n\r\n対象とした変換を開始してよろしいですか?",
                    MessageIcon::Question)) {
@@ -154,11 +157,19 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
                     : ModelForRun(listing.Names, listing.Listed, targets, u"", heldName, foldsCase);
     model.SetNameLimit(platform::MaxNameLength(options.Folder));
     // The model has the names now: the targets' own can move out of the listing.
+    // Their numbers from the listing too, which spares a look at each file for its identity
+    // (a selection is looked at file by file).
     targets.reserve(targets.size() + entries.size());
-    for (const std::uint32_t entry : entries) targets.push_back(std::move(listing.Names[entry]));
+    std::vector<std::uint64_t> numbers;
+    numbers.reserve(entries.size());
+    for (const std::uint32_t entry : entries) {
+        targets.push_back(std::move(listing.Names[entry]));
+        numbers.push_back(listing.Numbers[entry]);
+    }
     JournalWriter journal(options.Folder, JournalWriter::Mode::NewRun);
-    ExecutedRenames done = ExecuteRenames(options, std::move(targets), std::move(model), heldName,
-                                          journal, writeLog ? &log : nullptr, report != nullptr);
+    ExecutedRenames done =
+        ExecuteRenames(options, std::move(targets), std::move(model), heldName, journal,
+                       writeLog ? &log : nullptr, report != nullptr, std::move(numbers));
     const bool unrecorded = journal.Failed();
     journal.Finish(done.Report.Counts.ConvertedCount > 0 || !done.KeptParked.empty());
     const RenameCounts counts = done.Report.Counts;
@@ -193,14 +204,15 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
     if (!parked.empty()) afterSummary.push_back(u"");
     afterSummary.insert(afterSummary.end(), parked.begin(), parked.end());
     log.Finish(summary, counts.ConvertedCount > 0, afterSummary);
+    const std::u16string unheld = UnheldNamesNotice(log.UnheldNames());
     if (log.Complete()) {
         host.ShowMessage(Notice(summaryText + u"\r\n\r\n変換結果は「" + logPath +
-                                    u"」に出力されました。" + parkedNotice,
-                                doneIcon));
+                                    u"」に出力されました。" + unheld + parkedNotice,
+                                unheld.empty() ? doneIcon : MessageIcon::Warning));
     } else {
         // The renames stand; the user must know the log does not hold all of them.
         host.ShowMessage(Notice(summaryText + u"\r\n\r\n変換結果を「" + logPath +
-                                    u"」に完全には出力出来ませんでした。" + parkedNotice,
+                                    u"」に完全には出力出来ませんでした。" + unheld + parkedNotice,
                                 MessageIcon::Warning));
     }
     if (unrecorded) ReportUnrecorded(journal, host);

@@ -14,8 +14,14 @@ namespace rivenor {
 
 struct RenameReport;
 
+// Whether the run asks "…を対象とした変換を開始してよろしいですか?". A run started from
+// the preview skips it: the user has just seen the targets and chosen to start. The
+// warning about a missing extension is asked either way.
+enum class StartQuestion { Ask, Skip };
+
 // Runs one rename: Done once the summary was shown, Stopped when the run ended before it.
 // `report`, when given, receives what became of each target once the renames ran.
-RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* report = nullptr);
+RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* report = nullptr,
+                    StartQuestion start = StartQuestion::Ask);
 
 }  // namespace rivenor

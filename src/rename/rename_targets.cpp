@@ -51,6 +51,11 @@ void SortByName(const std::vector<std::u16string>& names, std::vector<std::uint3
     for (std::size_t i = 0; i < keys.size(); ++i) entries[i] = keys[i].entry;
 }
 
+void ReportUnreadable(const std::u16string& folder, MessageHost& host) {
+    host.ShowMessage(Notice(u"'" + folder + u"' フォルダが読み込めないため、処理は行いません。",
+                            MessageIcon::Error));
+}
+
 }  // namespace
 
 std::u16string_view FilterExtension(std::u16string_view name) {
@@ -77,16 +82,25 @@ TargetSelection SelectionTargets(const std::vector<FileEntry>& entries,
     return selection;
 }
 
+RunStatus CheckFolderPresent(const std::u16string& folder, MessageHost& host) {
+    if (platform::IsFolder(folder)) return RunStatus::Done;
+    ReportUnreadable(folder, host);
+    return RunStatus::Failed;
+}
+
 FolderListing ListFolder(const std::u16string& folder) {
     FolderListing listing;
     constexpr std::uint32_t kNotNormal =
         platform::kAttributeHidden | platform::kAttributeSystem | platform::kAttributeDirectory;
     listing.Listed =
-        platform::EnumerateFolder(folder, [&](std::u16string_view name, std::uint32_t attributes) {
+        platform::EnumerateFolderNumbered(folder, [&](std::u16string_view name,
+                                                      std::uint32_t attributes,
+                                                      std::uint64_t file) {
             if ((attributes & kNotNormal) == 0) {
                 listing.NormalFiles.push_back(static_cast<std::uint32_t>(listing.Names.size()));
             }
             listing.Names.emplace_back(name);
+            listing.Numbers.push_back(file);
         }).ok();
     return listing;
 }
@@ -115,8 +129,7 @@ RunStatus TargetEntries(const std::u16string& folder, const FolderListing& listi
     entries.clear();
     if (!listing.Listed) {
         // The user has confirmed the run by now; a silent stop would look like success.
-        host.ShowMessage(Notice(u"'" + folder + u"' フォルダが読み込めないため、処理は行いません。",
-                                MessageIcon::Error));
+        ReportUnreadable(folder, host);
         return RunStatus::Failed;
     }
     for (const std::uint32_t entry : listing.NormalFiles) {

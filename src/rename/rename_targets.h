@@ -32,8 +32,17 @@ struct FolderListing {
     std::vector<std::u16string> Names;       // every entry: files, folders, hidden, system
     std::vector<std::uint32_t> NormalFiles;  // those of Names neither folders, hidden nor system
     bool Listed = false;                     // false when the folder could not be read
+    // Per entry of Names, its file number as listed; 0 where the listing gives none.
+    std::vector<std::uint64_t> Numbers;
 };
 FolderListing ListFolder(const std::u16string& folder);
+
+// Failed after the message that names `folder` as unreadable when it is no folder any
+// more (deleted or renamed since the window listed it); Done, silently, otherwise. A run
+// checks it before its first question, so that the user is not asked about files that
+// are gone. It costs one look-up, not a listing: a folder closed to this user is found
+// when the run lists it.
+RunStatus CheckFolderPresent(const std::u16string& folder, MessageHost& host);
 
 // Every normal file of `folder` matching the filter (case ignored), sorted by UTF-16 code
 // units. Done with `targetNames` filled; otherwise after a message: NothingFound when no

@@ -26,26 +26,38 @@ struct Chain {
     std::vector<std::u16string> names;
     platform::FileIdentity identity;  // as last recorded
     std::size_t last = 0;             // its last record
+    bool byName = false;              // known again by name, size and last write
     bool moved = false;               // a rename of it was done, or may have been
     bool gone = false;                // an undo found it removed or replaced
 };
 
-// A name of the folder borne by one file: what links a record to the one before it.
+// A name of the folder borne by one file: what links a record to the one before it. A
+// record without a file number (numbers that do not last) is linked by size and last
+// write instead, and not by device, which a volume mounted again may change.
 struct NameKey {
     std::u16string name;
-    std::uint64_t device = 0, file = 0;
+    std::uint64_t device = 0, file = 0, size = 0;
+    std::int64_t modified = 0;
     bool operator==(const NameKey&) const = default;
 };
 struct NameKeyHash {
     std::size_t operator()(const NameKey& key) const {
         return std::hash<std::u16string>()(key.name) ^ (key.file * 0x9E3779B97F4A7C15ull) ^
-               key.device;
+               key.device ^ (key.size * 0xC2B2AE3D27D4EB4Full) ^
+               static_cast<std::size_t>(key.modified);
     }
 };
 
-std::vector<Chain> ChainsOf(const Journal& journal) {
+// Whether `chain` is found by name, size and last write: its records carry no file number,
+// or the volume's numbers do not last (journals of earlier versions carry both).
+bool ByName(const platform::FileIdentity& identity, bool numbersLast) {
+    return identity.file == 0 || !numbersLast;
+}
+
+std::vector<Chain> ChainsOf(const Journal& journal, bool numbersLast) {
     const auto key = [](const std::u16string& name, const platform::FileIdentity& id) {
-        return NameKey{platform::FolderNameKey(name), id.device, id.file};
+        if (id.file == 0) return NameKey{platform::FolderNameKey(name), 0, 0, id.size, id.modified};
+        return NameKey{platform::FolderNameKey(name), id.device, id.file, 0, 0};
     };
     std::vector<Chain> chains;
     std::unordered_map<NameKey, std::size_t, NameKeyHash> byName;
@@ -54,11 +66,12 @@ std::vector<Chain> ChainsOf(const Journal& journal) {
         const JournalEntry& entry = journal.Entries[k];
         const auto [found, added] =
             byName.try_emplace(key(entry.From, entry.Identity), chains.size());
-        if (added) chains.push_back({entry.From, {entry.From}, {}, 0, false, false});
+        if (added) chains.push_back({entry.From, {entry.From}, {}, 0, false, false, false});
         const std::size_t index = found->second;
         Chain& chain = chains[index];
         chain.names.push_back(entry.To);
         chain.identity = entry.Identity;
+        chain.byName = ByName(entry.Identity, numbersLast);
         chain.last = k;
         chain.gone = entry.Gone;
         if (entry.Outcome != JournalEntry::Result::Failed) chain.moved = true;
@@ -76,7 +89,12 @@ struct Location {
 std::optional<Location> Locate(platform::FolderHandle& folder, const Chain& chain) {
     for (auto name = chain.names.rbegin(); name != chain.names.rend(); ++name) {
         platform::FileIdentity now;
-        if (folder.Identity(*name, now) && now.SameFile(chain.identity)) {
+        if (!folder.Identity(*name, now)) continue;
+        if (chain.byName
+                ? now.size == chain.identity.size && now.modified == chain.identity.modified
+                : now.SameFile(chain.identity)) {
+            // The undo's own records find the file the same way again.
+            if (chain.byName) now.file = 0;
             return Location{*name, now};
         }
     }
@@ -110,6 +128,7 @@ public:
     void Finish() {
         if (active_ && reported_ != total_) Report(total_);
     }
+    bool StopRequested() const { return progress_.stopRequested && progress_.stopRequested(); }
 
 private:
     void Report(std::int32_t done) {
@@ -142,6 +161,7 @@ public:
           journal_(folder, JournalWriter::Mode::Continue),
           model_(FolderModelOf(folder_)),
           done_(moves_.size(), false),
+          parked_(moves_.size(), false),
           firstWaiter_(moves_.size(), kNone),
           nextWaiter_(moves_.size(), kNone),
           progress_(progress, static_cast<std::int32_t>(moves_.size())) {
@@ -154,22 +174,34 @@ public:
     RenameCounts Run() {
         for (std::size_t i = 0; i < moves_.size(); ++i) WaitOrReady(i);
         for (std::size_t first = 0;;) {
-            while (!ready_.empty()) {
+            while (!ready_.empty() && !StopNow()) {
                 const std::size_t i = ready_.top();
                 ready_.pop();
                 if (!done_[i]) Try(i);
             }
             while (first < moves_.size() && done_[first]) ++first;
-            if (first == moves_.size()) break;
+            if (first == moves_.size() || StopNow()) break;
             BreakCycle(first);
         }
-        progress_.Finish();
+        if (!stopRequested_) progress_.Finish();
         return counts_;
     }
 
     JournalWriter& Journal() { return journal_; }
+    // The files left as they were because the user stopped the undo.
+    std::int32_t NotTried() const {
+        return static_cast<std::int32_t>(std::count(done_.begin(), done_.end(), false));
+    }
+    bool Stopped() const { return stopRequested_; }
 
 private:
+    // A stop is taken only while no file is parked, so none is left under a temporary name.
+    bool StopNow() {
+        if (!stopRequested_ && parkedCount_ == 0 && progress_.StopRequested())
+            stopRequested_ = true;
+        return stopRequested_;
+    }
+
     // The file still to go back that bears the old name of `i`, if any.
     std::size_t Blocker(std::size_t i) const {
         const std::optional<int> holder = model_.HolderOf(moves_[i].to);
@@ -206,6 +238,10 @@ private:
         const bool renamed = free && Rename(i, moves_[i].to);
         ++(renamed ? counts_.ConvertedCount : counts_.FailedCount);
         done_[i] = true;
+        if (parked_[i]) {
+            parked_[i] = false;
+            --parkedCount_;
+        }
         Release(i);
         progress_.Tick(counts_.ConvertedCount + counts_.FailedCount);
     }
@@ -220,6 +256,9 @@ private:
         if (!Rename(blocker, FreeName())) {
             ++counts_.FailedCount;
             done_[blocker] = true;
+        } else if (!parked_[blocker]) {
+            parked_[blocker] = true;
+            ++parkedCount_;
         }
         Release(blocker);
     }
@@ -253,6 +292,9 @@ private:
     platform::FolderHandle handle_;
     FolderModel model_;
     std::vector<bool> done_;
+    std::vector<bool> parked_;  // under a temporary name, not yet back
+    std::size_t parkedCount_ = 0;
+    bool stopRequested_ = false;
     // Who waits for whom: each file waits for one other at most, so the lists are linked
     // through the waiting files themselves.
     std::vector<std::size_t> firstWaiter_, nextWaiter_;
@@ -263,9 +305,38 @@ private:
     bool stopped_ = false;
 };
 
+// The summary of an undo: the renames taken back, and those that could not be.
+std::vector<std::u16string> UndoSummaryLines(const RenameCounts& counts) {
+    const std::u16string undone = FormatDecimal(counts.ConvertedCount);
+    const std::u16string failed = FormatDecimal(counts.FailedCount);
+    if (counts.FailedCount == 0) return {undone + u"件の変換を元に戻しました。"};
+    if (counts.ConvertedCount > 0) {
+        return {undone + u"件の変換を元に戻しましたが、",
+                failed + u"件の変換を元に戻せませんでした。"};
+    }
+    return {failed + u"件の変換を元に戻せませんでした。"};
+}
+
 std::u16string GoneLine(std::int64_t gone) {
     return FormatDecimal(gone) +
            u"件のファイルは変換後に削除または置き換えられたため、元に戻しませんでした。";
+}
+
+// What an undo the user stopped took back, and what it left for a later undo.
+std::vector<std::u16string> StoppedLines(const RenameCounts& counts, std::int32_t notTried) {
+    std::vector<std::u16string> lines;
+    lines.push_back(counts.ConvertedCount > 0 ? FormatDecimal(counts.ConvertedCount) +
+                                                    u"件の変換を元に戻した所で中止しました。"
+                                              : u"元に戻す処理を中止しました。");
+    if (counts.FailedCount > 0) {
+        lines.push_back(FormatDecimal(counts.FailedCount) +
+                        u"件のファイルを元に戻せませんでした。");
+    }
+    if (notTried > 0) {
+        lines.push_back(FormatDecimal(notTried) + u"件のファイルは元に戻していません。");
+        lines.push_back(u"もう一度「元に戻す」を行うと、残りを元に戻します。");
+    }
+    return lines;
 }
 
 // Where each file of the folder's journal is now: those to move back, and the last
@@ -275,10 +346,11 @@ bool FindFiles(const std::u16string& folder, std::vector<Move>& moves,
                std::vector<std::size_t>& gone) {
     const std::optional<Journal> journal = ReadJournal(folder);
     if (!journal) return true;
-    if (journal->Remounted) return false;
+    const bool numbersLast = platform::IdentityIsReliable(folder);
+    if (journal->Remounted && numbersLast) return false;
     platform::FolderHandle handle;
     handle.Open(folder);
-    for (const Chain& chain : ChainsOf(*journal)) {
+    for (const Chain& chain : ChainsOf(*journal, numbersLast)) {
         if (!chain.moved || chain.gone) continue;
         if (const std::optional<Location> now = Locate(handle, chain); !now) {
             gone.push_back(chain.last);
@@ -294,10 +366,11 @@ bool FindFiles(const std::u16string& folder, std::vector<Move>& moves,
 bool HasUndo(const std::u16string& folder) {
     const std::optional<Journal> journal = ReadJournal(folder);
     if (!journal) return false;
-    if (journal->Remounted) return true;  // to say why it cannot be done
+    const bool numbersLast = platform::IdentityIsReliable(folder);
+    if (journal->Remounted && numbersLast) return true;  // to say why it cannot be done
     platform::FolderHandle handle;
     handle.Open(folder);
-    const std::vector<Chain> chains = ChainsOf(*journal);
+    const std::vector<Chain> chains = ChainsOf(*journal, numbersLast);
     // The files renamed last are the likeliest to be there still.
     return std::any_of(chains.rbegin(), chains.rend(), [&](const Chain& chain) {
         if (!chain.moved || chain.gone) return false;
@@ -342,6 +415,15 @@ RunStatus UndoLastRun(const std::u16string& folder, MessageHost& host, RenameCou
                      [](const Move& a, const Move& b) { return a.last > b.last; });
     Undo undo(folder, std::move(moves), progress);
     const RenameCounts result = undo.Run();
+    if (undo.Stopped()) {
+        for (const std::size_t record : gone) undo.Journal().MarkGone(record);
+        undo.Journal().Finish(true);
+        std::vector<std::u16string> lines = StoppedLines(result, undo.NotTried());
+        if (!gone.empty()) lines.push_back(GoneLine(static_cast<std::int64_t>(gone.size())));
+        host.ShowMessage(Notice(JoinLines(lines), MessageIcon::Information));
+        if (counts != nullptr) *counts = result;
+        return RunStatus::Stopped;
+    }
     if (result.FailedCount == 0) {
         undo.Journal().Discard();
         RemoveJournal(folder);
@@ -351,7 +433,7 @@ RunStatus UndoLastRun(const std::u16string& folder, MessageHost& host, RenameCou
         for (const std::size_t record : gone) undo.Journal().MarkGone(record);
         undo.Journal().Finish(true);
     }
-    std::vector<std::u16string> lines = SummaryLines(result);
+    std::vector<std::u16string> lines = UndoSummaryLines(result);
     if (!gone.empty()) lines.push_back(GoneLine(static_cast<std::int64_t>(gone.size())));
     host.ShowMessage(Notice(JoinLines(lines), MessageIcon::Information));
     if (counts != nullptr) *counts = result;

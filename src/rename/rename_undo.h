@@ -1,15 +1,17 @@
 #pragma once
 // Taking the last rename run in a folder back, from its journal (rename_journal.h).
 //
-// Each file the run renamed is found again by its identity (device and file number) under
-// the names the journal gave it, and renamed back to the name it had before the run, the
-// files renamed last first. Only the name changes, so what happened to a file's contents
-// or times since does not matter. Nothing is ever replaced: a file whose old name has
-// been taken since is left where it is and counts as failed; it can be taken back once its
-// way is clear. A file that was removed since, or whose names now belong to another file,
-// is skipped, and the summary says so. Where the old names form a cycle (reverse order)
-// one file is parked under a temporary name first; the undo records its own renames in
-// the journal, so that an undo that is killed can be run again.
+// Each file the run renamed is found again under the names the journal gave it, and
+// renamed back to the name it had before the run, the files renamed last first. It is
+// known by its identity (device and file number), so that what happened to its contents
+// or times since does not matter; or, where the volume's numbers do not last
+// (platform::IdentityIsReliable) or the record has no number, by its size and last write,
+// and a file changed since is then left as it is. Nothing is ever replaced: a file whose
+// old name has been taken since is left where it is and counts as failed; it can be taken
+// back once its way is clear. A file that was removed since, or whose names now belong to
+// another file, is skipped, and the summary says so. Where the old names form a cycle
+// (reverse order) one file is parked under a temporary name first; the undo records its
+// own renames in the journal, so that an undo that is killed can be run again.
 
 #include <chrono>
 #include <cstdint>
@@ -27,6 +29,9 @@ namespace rivenor {
 struct UndoProgress {
     std::function<void(std::int32_t done, std::int32_t total)> report;
     std::function<void()> processPendingEvents;  // called with each report
+    // Whether the user asked the undo to stop; asked before each file. The files not yet
+    // taken back stay in the journal, so a later undo takes them back.
+    std::function<bool()> stopRequested;
     std::chrono::milliseconds interval{100};
     std::function<std::chrono::steady_clock::time_point()> clock;  // steady_clock when empty
 };
@@ -39,7 +44,8 @@ bool HasUndo(const std::u16string& folder);
 // Asks first (naming the folder and the number of files to take back), then takes the run
 // back and shows the counts as a run's summary does, and how many files were skipped as
 // removed or replaced. NothingFound when nothing is left to take back, Declined when the
-// user said No; Done after the summary, with `counts` (of the files tried) filled.
+// user said No; Done after the summary, with `counts` (of the files tried) filled;
+// Stopped, the same, when the user stopped it and was told what is left.
 RunStatus UndoLastRun(const std::u16string& folder, MessageHost& host,
                       RenameCounts* counts = nullptr, const UndoProgress& progress = {});
 

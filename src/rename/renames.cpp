@@ -80,7 +80,7 @@ bool RenameInFolder(platform::FolderHandle& folder, std::u16string_view from,
     // The open log must stay where it is being written (on Windows the open file is locked;
     // POSIX would let it move under another name).
     if (!heldName.empty() && from == heldName) return false;
-    if (!IsPlainName(from) || !IsPlainName(to)) return false;
+    if (!IsPlainName(from) || !IsPlainName(to) || !platform::NameIsValidHere(to)) return false;
     return folder.RenameNoReplace(from, to).ok();
 }
 
@@ -109,11 +109,22 @@ constexpr std::size_t kMostAhead = 64;
 class Executor {
 public:
     Executor(const RenameOptions& options, RenameSequence& sequence, JournalWriter& journal,
-             RenameLog* log)
-        : options_(options), sequence_(sequence), journal_(journal), log_(log) {
+             RenameLog* log, std::vector<std::uint64_t> listed)
+        : options_(options),
+          sequence_(sequence),
+          journal_(journal),
+          log_(log),
+          listed_(std::move(listed)),
+          numbersLast_(platform::IdentityIsReliable(options.Folder)) {
         // Opened once for the whole run; should it fail, each call goes by full path instead.
         folder_.Open(options.Folder);
         folder_.SetFoldsCase(sequence.FoldsCase());
+        // The numbers of the listing serve as identities only where numbers last, and with
+        // the device that the folder's files share.
+        platform::FolderIdentity folder;
+        useListed_ = numbersLast_ && !listed_.empty() &&
+                     platform::GetFolderIdentity(options.Folder, folder).ok();
+        device_ = folder.device;
     }
 
     std::vector<std::u16string> LeftBehind() const { return folder_.LeftBehind(); }
@@ -170,15 +181,42 @@ private:
         return steps_.size();
     }
 
-    // The identity of each file, as it is just before its batch; a file not found ends the
-    // batch where that was not planned.
+    // The identity of each file: the number the listing gave it where numbers last, else
+    // as read just before its batch. A file not found ends the batch where that was not
+    // planned. A rename of a file gone since the listing fails as the rename of a file
+    // not found would have.
     std::size_t ReadIdentities(std::size_t ready) {
+        bool checked = false;
         for (std::size_t i = 0; i < ready; ++i) {
             Step& step = steps_[i];
+            const std::uint64_t listed = ListedNumber(i);
+            if (step.eligible && step.planned && listed != 0 && checked) {
+                step.identity = {device_, listed, 0, 0};
+                step.found = true;
+                continue;
+            }
             step.found = step.eligible && folder_.Identity(names_, 2 * i, step.identity).ok();
+            if (step.found && listed != 0 && step.planned) {
+                // One file a batch is looked at: should the listing's number not be the one
+                // the file answers with (a union mount, a file replaced since), the rest of
+                // the run reads each file.
+                checked = true;
+                if (step.identity.file != listed || step.identity.device != device_) {
+                    useListed_ = false;
+                }
+            }
+            // Numbers that do not last tell nothing: the file is known by name, size and
+            // last write.
+            if (!numbersLast_) step.identity.file = 0;
             if (step.planned && !step.found) return i + 1;
         }
         return ready;
+    }
+
+    std::uint64_t ListedNumber(std::size_t i) const {
+        if (!useListed_) return 0;
+        const std::size_t target = sequence_.AheadStep(i).TargetIndex;
+        return target < listed_.size() ? listed_[target] : 0;
     }
 
     // The records of the batch, in one write. False when they could not be written.
@@ -220,8 +258,10 @@ private:
                 log_->AddRename(options_.Folder + planned.Target, options_.Folder + planned.To);
             }
             // When even its own name is taken, the file keeps the temporary name (unless it
-            // is gone altogether).
-            if (step.restore && !step.renamed && step.found) {
+            // is gone altogether, which a listed number does not tell).
+            platform::FileIdentity now;
+            if (step.restore && !step.renamed && step.found &&
+                folder_.Identity(names_, 2 * i, now).ok()) {
                 keptParked_.push_back({planned.Target, planned.From});
             }
             if (!sequence_.ReportAhead(step.renamed)) {
@@ -255,17 +295,22 @@ private:
     std::vector<std::uint64_t> givenNames_;  // names that renames of the batch give out
     std::u16string scratch_;
     std::vector<ParkedFile> keptParked_;
+    std::vector<std::uint64_t> listed_;  // per target, its number in the listing, or 0
+    bool numbersLast_;
+    bool useListed_ = false;
+    std::uint64_t device_ = 0;
 };
 
 }  // namespace
 
 ExecutedRenames ExecuteRenames(const RenameOptions& options, std::vector<std::u16string> targets,
                                FolderModel model, std::u16string_view heldName,
-                               JournalWriter& journal, RenameLog* log, bool keepOutcomes) {
+                               JournalWriter& journal, RenameLog* log, bool keepOutcomes,
+                               std::vector<std::uint64_t> listedNumbers) {
     RenameSequence sequence(options, std::move(targets), std::move(model), std::u16string(heldName),
                             keepOutcomes);
     ExecutedRenames result;
-    Executor executor(options, sequence, journal, log);
+    Executor executor(options, sequence, journal, log, std::move(listedNumbers));
     result.KeptParked = executor.Run();
     result.LeftBehind = executor.LeftBehind();
     result.Report = sequence.TakeResult();

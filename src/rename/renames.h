@@ -49,6 +49,9 @@ RenameReport PredictRenames(const RenameOptions& options, std::vector<std::u16st
 // temporary names; a target still parked at the end is moved back to its own name and
 // counts as failed. `KeptParked` names those that could not even be moved back. The report
 // lists each target's outcome only with `keepOutcomes`; the counts are always there.
+// `listedNumbers` holds each target's file number as the folder's listing gave it (0 or
+// empty where unknown): where the volume's numbers last, they are recorded without a look
+// at each file.
 struct ParkedFile {
     std::u16string Target;         // the name it had before the run
     std::u16string TemporaryName;  // the name it bears now
@@ -62,6 +65,7 @@ struct ExecutedRenames {
 };
 ExecutedRenames ExecuteRenames(const RenameOptions& options, std::vector<std::u16string> targets,
                                FolderModel model, std::u16string_view heldName,
-                               JournalWriter& journal, RenameLog* log, bool keepOutcomes = true);
+                               JournalWriter& journal, RenameLog* log, bool keepOutcomes = true,
+                               std::vector<std::uint64_t> listedNumbers = {});
 
 }  // namespace rivenor

@@ -84,6 +84,10 @@ std::u16string OneLine(std::u16string_view text) {
 
 std::u16string DefaultSettingsPath() { return platform::SettingsFilePath(); }
 
+std::u16string DefaultFallbackSettingsPath() {
+    return platform::FallbackSettingsFilePath().value_or(std::u16string());
+}
+
 std::u16string AnsiBufferToString(std::string_view buffer, std::int32_t count) {
     const std::size_t kept = count <= 0 ? 0 : std::min<std::size_t>(count, buffer.size());
     std::u16string text = FromSystemCodePage(buffer.substr(0, kept));
@@ -103,13 +107,17 @@ Settings LoadSettings(const std::u16string& path) {
     return settings;
 }
 
-platform::FsResult SaveSettings(const std::u16string& path, const Settings& atLoad,
-                                const Settings& current) {
+namespace {
+
+// The keys to write: those whose values differ between `atLoad` and `current`, or all.
+std::vector<std::pair<std::u16string, std::u16string>> Changes(const Settings& atLoad,
+                                                               const Settings& current,
+                                                               bool everyKey) {
     std::vector<std::pair<std::u16string, std::u16string>> changes;
     for (const SettingKey& key : kKeys) {
         if (key.type == KeyType::History) {
             const HistorySlots& slots = current.*key.history;
-            if (slots == atLoad.*key.history) continue;
+            if (!everyKey && slots == atLoad.*key.history) continue;
             for (int slot = 1; slot <= kHistorySlotCount; ++slot) {
                 changes.emplace_back(SlotKey(key.name, slot), OneLine(slots[slot - 1]));
             }
@@ -118,10 +126,15 @@ platform::FsResult SaveSettings(const std::u16string& path, const Settings& atLo
         std::int16_t value = current.*key.integer;
         // The mode is 1 only while the timestamp page is chosen.
         if (key.integer == &Settings::Switch) value = value == 1 ? 1 : 0;
-        if (value != atLoad.*key.integer) changes.emplace_back(key.name, FormatDecimal(value));
+        if (everyKey || value != atLoad.*key.integer)
+            changes.emplace_back(key.name, FormatDecimal(value));
     }
-    if (changes.empty()) return platform::FsResult::Success();
+    return changes;
+}
 
+platform::FsResult Write(const std::u16string& path,
+                         const std::vector<std::pair<std::u16string, std::u16string>>& changes) {
+    if (changes.empty()) return platform::FsResult::Success();
     std::vector<platform::ProfileEntry> entries;
     entries.reserve(changes.size());
     for (const auto& [name, value] : changes) entries.push_back({name, value});
@@ -129,6 +142,42 @@ platform::FsResult SaveSettings(const std::u16string& path, const Settings& atLo
         return prepared;
     }
     return platform::WriteProfileEntries(kSection, entries, path);
+}
+
+}  // namespace
+
+platform::FsResult SaveSettings(const std::u16string& path, const Settings& atLoad,
+                                const Settings& current) {
+    return Write(path, Changes(atLoad, current, false));
+}
+
+platform::FsResult SaveAllSettings(const std::u16string& path, const Settings& current) {
+    return Write(path, Changes(current, current, true));
+}
+
+SettingsSave SaveSettingsOrFallBack(const std::u16string& path, const std::u16string& fallback,
+                                    const Settings& atLoad, const Settings& current) {
+    SettingsSave save;
+    save.result = SaveSettings(path, atLoad, current);
+    if (save.result) return save;
+    save.failedPath = path;
+    // A file that could be written is chosen again at the next start, and would hide
+    // what the fallback holds.
+    if (fallback.empty() || fallback == path || platform::CanWriteSettingsFile(path)) return save;
+    save.result = SaveAllSettings(fallback, current);
+    if (save.result) save.savedPath = fallback;
+    return save;
+}
+
+std::u16string SettingsSaveMessage(const SettingsSave& save) {
+    if (save.failedPath.empty()) return {};
+    std::u16string text = u"設定ファイル「" + save.failedPath + u"」に設定を保存出来ませんでした。";
+    if (!save.savedPath.empty()) {
+        text += u"\r\n\r\n設定は「" + save.savedPath + u"」に保存しました。";
+    } else {
+        text += u"\r\n\r\n今回の変更は次回の起動には引き継がれません。";
+    }
+    return text;
 }
 
 }  // namespace rivenor

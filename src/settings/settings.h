@@ -33,6 +33,8 @@ struct Settings {
 
 // The settings file of this program (see platform/settings_location.h).
 std::u16string DefaultSettingsPath();
+// Where a save goes that cannot write that file; empty when nowhere.
+std::u16string DefaultFallbackSettingsPath();
 
 // Reads the settings; a missing file, section or key gives the defaults above.
 Settings LoadSettings(const std::u16string& path);
@@ -43,6 +45,26 @@ Settings LoadSettings(const std::u16string& path);
 // file in one replacement, so a failed save leaves the old file as it was.
 platform::FsResult SaveSettings(const std::u16string& path, const Settings& atLoad,
                                 const Settings& current);
+
+// Writes every key of `current`, so that loading `path` gives `current` whatever the file
+// held before.
+platform::FsResult SaveAllSettings(const std::u16string& path, const Settings& current);
+
+// How a save at shut-down went.
+struct SettingsSave {
+    platform::FsResult result;  // of the last file tried
+    std::u16string failedPath;  // the file that could not be written; empty when none
+    std::u16string savedPath;   // where the settings went instead; empty when nowhere
+};
+
+// SaveSettings at `path`; when that fails and a save there cannot succeed (the folder or
+// the file cannot be written), every setting goes to `fallback`, which the settings
+// location then prefers. No fallback when `fallback` is empty or `path` itself.
+SettingsSave SaveSettingsOrFallBack(const std::u16string& path, const std::u16string& fallback,
+                                    const Settings& atLoad, const Settings& current);
+
+// The message for the user after a save that did not reach `path`; empty when it did.
+std::u16string SettingsSaveMessage(const SettingsSave& save);
 
 // The first `count` bytes of `buffer` (system code page) as UTF-16; a NUL character at
 // the end becomes one space.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <limits>
 #include <thread>
+#include <vector>
 
 #include "common/strings.h"
 #include "platform/file_system.h"
@@ -140,13 +141,20 @@ TimestampResult NothingDone(TimestampHost& host, const char16_t* message, Messag
 TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host,
                               const TimestampProgress& progress) {
     if (request.Target.empty()) return NothingDone(host, kNothingMatched, MessageIcon::Warning);
+    // A folder that cannot be read is no folder without matches.
+    if (CheckBatchFolder(request.Target, host) != RunStatus::Done) {
+        TimestampResult result;
+        result.status = RunStatus::Failed;
+        return result;
+    }
     const TargetKind kind =
         request.IncludeFolders ? TargetKind::FilesAndFolders : TargetKind::FilesOnly;
     BatchLists lists;
-    if (SelectTargets(request.Target, kind, request.IncludeSubfolders, host, lists,
-                      request.WalkThreads) != RunStatus::Done) {
+    if (const RunStatus found = SelectTargets(request.Target, kind, request.IncludeSubfolders, host,
+                                              lists, request.WalkThreads);
+        found != RunStatus::Done) {
         TimestampResult result;
-        result.status = RunStatus::NothingFound;
+        result.status = found == RunStatus::Stopped ? found : RunStatus::NothingFound;
         return result;
     }
 
@@ -160,15 +168,25 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host,
     ProgressThrottle throttle(progress, total);
 
     // The targets are taken in runs, so that a thread keeps to one folder for a while;
-    // the calling thread takes its share and reports the progress between runs. Each
-    // thread stops at its next object once a volume has refused the time.
+    // the calling thread takes its share, reports the progress and asks whether the user
+    // stopped the run before each of its objects and while it waits for the others. Each
+    // thread stops at its next object once a volume has refused the time or the user
+    // asked to stop; the object in hand is finished.
     constexpr std::int32_t kRun = 64;
     const std::u16string root = platform::WithTrailingSeparator(request.Target);
     platform::VolumeChecks checks;
     std::atomic<std::int32_t> next{0};
     std::atomic<std::int32_t> done{0};
     std::atomic<bool> stop{false};
-    const auto work = [&](TimestampResult& mine, bool reports) {
+    bool stopRequested = false;  // the calling thread's only
+    const auto askStop = [&] {
+        if (!stopRequested && host.StopRequested()) {
+            stopRequested = true;
+            stop = true;
+        }
+        return stopRequested;
+    };
+    const auto work = [&](TimestampResult& mine, bool calling) {
         platform::FileTimesWriter writer(root, &checks);
         LinkGuard links;
         for (;;) {
@@ -176,8 +194,11 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host,
             if (start >= total) return;
             const std::int32_t end = std::min(total, start + kRun);
             for (std::int32_t i = start; i < end; ++i) {
+                if (calling) {
+                    if (askStop()) return;
+                    if (i > start) throttle.Step(done.load() + (i - start));
+                }
                 if (stop.load(std::memory_order_relaxed)) return;
-                if (reports && i > start) throttle.Step(done.load() + (i - start));
                 if (!links.Allows(lists, static_cast<std::size_t>(i))) {
                     ++mine.failed;
                     ++mine.linksLeft;
@@ -195,7 +216,7 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host,
                 }
             }
             done += end - start;
-            if (reports) throttle.Step(done.load());
+            if (calling) throttle.Step(done.load());
         }
     };
 
@@ -212,15 +233,23 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host,
         });
     }
     work(results[0], true);
-    // The caption keeps moving while the other threads finish their last runs.
+    // The caption keeps moving, and a stop is heard, while the other threads finish.
     while (running.load() > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        (void)askStop();
         throttle.Step(done.load());
     }
     for (std::thread& helper : helpers) helper.join();
     TimestampResult result;
     for (const TimestampResult& part : results) result += part;
-    if (!result.notStored) throttle.Finish();
+    if (result.notStored) return result;
+    const std::int32_t tried = result.changed + result.failed;
+    if (stopRequested && tried < total) {
+        result.status = RunStatus::Stopped;
+        result.notTried = total - tried;
+        return result;
+    }
+    throttle.Finish();
     return result;
 }
 
@@ -245,6 +274,8 @@ TimestampResult& TimestampResult::operator+=(const TimestampResult& other) {
     changed += other.changed;
     failed += other.failed;
     linksLeft += other.linksLeft;
+    notTried += other.notTried;
+    if (other.status == RunStatus::Stopped) status = RunStatus::Stopped;
     if (other.notStored) {
         notStored = true;
         restored = restored && other.restored;
@@ -277,24 +308,38 @@ std::u16string BatchLists::TargetPath(std::size_t i) const {
     return path;
 }
 
-void GatherEntries(const std::u16string& folder, bool includeSubfolders, TimestampHost& host,
+RunStatus CheckBatchFolder(const std::u16string& folder, MessageHost& host) {
+    if (platform::IsFolder(folder)) return RunStatus::Done;
+    host.ShowMessage(Notice(u"'" + platform::WithTrailingSeparator(folder) +
+                                u"' フォルダが読み込めないため、処理は行いません。",
+                            MessageIcon::Error));
+    return RunStatus::Failed;
+}
+
+bool GatherEntries(const std::u16string& folder, bool includeSubfolders, TimestampHost& host,
                    platform::EntryTable& entries, unsigned walkThreads) {
     platform::WalkOptions options;
     options.threads = walkThreads;
     options.includeSubfolders = includeSubfolders;
-    options.onFolder = [&host] {
+    bool stopped = false;
+    options.onFolder = [&host, &stopped] {
         host.ProcessPendingEvents();
-        return true;
+        stopped = host.StopRequested();
+        return !stopped;
     };
     // A folder that cannot be read adds nothing; the caller reports an empty result.
     (void)platform::WalkFolder(platform::WithTrailingSeparator(folder), options, entries);
+    return !stopped;
 }
 
 RunStatus SelectTargets(const std::u16string& folder, TargetKind kind, bool includeSubfolders,
                         TimestampHost& host, BatchLists& lists, unsigned walkThreads) {
     lists.EntryList.clear();
     lists.TargetList.clear();
-    GatherEntries(folder, includeSubfolders, host, lists.EntryList, walkThreads);
+    if (!GatherEntries(folder, includeSubfolders, host, lists.EntryList, walkThreads)) {
+        lists.EntryList.clear();
+        return RunStatus::Stopped;
+    }
     lists.TargetList.reserve(lists.EntryList.size());
     for (std::size_t i = 0; i < lists.EntryList.size(); ++i) {
         const bool isFolder =
@@ -333,11 +378,39 @@ MessageBoxRequest NotStoredMessage(const TimestampResult& result) {
     return Notice(std::move(text), MessageIcon::Error);
 }
 
+// What a batch the user stopped did, and what it left as it was.
+MessageBoxRequest StoppedMessage(const TimestampResult& result) {
+    std::vector<std::u16string> lines;
+    lines.push_back(result.changed > 0 ? FormatDecimal(result.changed) +
+                                             u"件のファイルを変更した所で中止しました。"
+                                       : u"日時の変更を中止しました。");
+    if (result.failed > 0)
+        lines.push_back(FormatDecimal(result.failed) + u"件のファイルを変更出来ませんでした。");
+    if (result.changed == 0 && result.failed == 0) {
+        lines.push_back(u"ファイルの日時は変更していません。");
+    } else if (result.notTried > 0) {
+        lines.push_back(FormatDecimal(result.notTried) + u"件のファイルは変更していません。");
+    }
+    if (result.linksLeft > 0) {
+        lines.push_back(
+            FormatDecimal(result.linksLeft) +
+            u"件のリンクはこのドライブでは安全に変更出来ないため、変更しませんでした。");
+    }
+    std::u16string text;
+    for (const std::u16string& line : lines) {
+        if (!text.empty()) text += kCrLf;
+        text += line;
+    }
+    return Notice(std::move(text),
+                  result.failed > 0 ? MessageIcon::Warning : MessageIcon::Information);
+}
+
 }  // namespace
 
 std::optional<MessageBoxRequest> TimestampResultMessage(const TimestampResult& result,
                                                         bool singleTarget) {
     if (result.notStored) return NotStoredMessage(result);
+    if (result.status == RunStatus::Stopped) return StoppedMessage(result);
     if (result.matched() == 0) return std::nullopt;
     if (singleTarget) {
         if (result.failed == 0) return Notice(u"変更しました。", MessageIcon::Information);

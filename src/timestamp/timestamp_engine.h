@@ -29,6 +29,8 @@ struct TimestampRequest {
     bool IncludeFolders = false;     // mode 0: the folders met get the new times too
     std::uint32_t OpenFlags = 0;     // FolderOpenFlag
     // Threads setting times at once in a batch; 0 for as many as help (TimestampThreads).
+    // Each thread takes runs of 64 objects, so a batch of fewer than 128 objects is done
+    // on the calling thread alone, every file call and every host call there.
     unsigned Threads = 0;
     // Threads reading folders at once in a batch's walk; 0 for every core.
     unsigned WalkThreads = 0;
@@ -46,13 +48,18 @@ public:
     // Called after a batch walk and before any time changes: the window reads the kinds
     // and the picked values now, so what the pickers hold when the walk ends applies.
     virtual void ReadPickedTimes(TimestampRequest& request) { (void)request; }
+    // Whether the user asked the run to stop; asked once per folder of a batch walk and
+    // before each object. A stopped batch changes nothing after the object in hand.
+    virtual bool StopRequested() { return false; }
 };
 
 struct TimestampResult {
     std::int32_t changed = 0;
     std::int32_t failed = 0;
     // NothingFound: nothing was attempted, and the engine has already said why.
+    // Stopped: the user stopped the run; `notTried` objects were left as they were.
     RunStatus status = RunStatus::Done;
+    std::int32_t notTried = 0;
     // A volume made something else of the picked time: the object read back has its old
     // times again (unless `restored` is false) and nothing after it was changed.
     bool notStored = false;
@@ -78,6 +85,12 @@ struct TimestampProgress {
 TimestampResult ApplyTimestamps(TimestampRequest request, TimestampHost& host,
                                 const TimestampProgress& progress = {});
 
+// Failed after "'folder' フォルダが読み込めないため、処理は行いません。" when the folder of a
+// batch is no folder any more (deleted or renamed since the window listed it); Done,
+// silently, otherwise. The window checks it before its question; the batch checks it
+// again. One look-up, not a listing: the batch's walk is the only listing.
+RunStatus CheckBatchFolder(const std::u16string& folder, MessageHost& host);
+
 enum class TargetKind { FilesOnly, FilesAndFolders };
 
 // The entries found by a batch walk and, in walk order, the indexes of those whose times
@@ -92,18 +105,21 @@ struct BatchLists {
 };
 
 // Appends the entries under `folder` to `entries`, depth-first, each folder before its
-// contents; links to folders are listed but never entered.
-void GatherEntries(const std::u16string& folder, bool includeSubfolders, TimestampHost& host,
+// contents; links to folders are listed but never entered. False when the user stopped
+// the walk.
+bool GatherEntries(const std::u16string& folder, bool includeSubfolders, TimestampHost& host,
                    platform::EntryTable& entries, unsigned walkThreads = 0);
 
 // Builds both lists for `folder`. NothingFound, after showing the message, when nothing
-// matched; Done otherwise. Hidden and system entries are selected like any other.
+// matched; Stopped, with nothing shown, when the user stopped the walk; Done otherwise. Hidden and
+// system entries are selected like any other.
 RunStatus SelectTargets(const std::u16string& folder, TargetKind kind, bool includeSubfolders,
                         TimestampHost& host, BatchLists& lists, unsigned walkThreads = 0);
 
 // The message after a change command: nothing when nothing matched; "変更しました。" (or
 // its failure) for a single target; the count of changed and of failed objects otherwise;
-// for a time that a volume could not keep, what it kept instead and what was changed.
+// for a time that a volume could not keep, what it kept instead and what was changed;
+// for a stopped batch, what was changed and what was left as it was.
 std::optional<MessageBoxRequest> TimestampResultMessage(const TimestampResult& result,
                                                         bool singleTarget);
 

@@ -39,6 +39,8 @@ public:
     ScriptedHost script;
     std::vector<std::u16string> captionAtYield;
     int stopAtYield = 0;  // 0: never stop
+    int stopQueries = 0;
+    int userStopAt = 0;  // the stop query at which the user stops the run; 0: never
 
     int ShowMessage(const MessageBoxRequest& request) override {
         return script.ShowMessage(request);
@@ -48,6 +50,7 @@ public:
         captionAtYield.push_back(caption_.Caption());
         return static_cast<int>(captionAtYield.size()) != stopAtYield;
     }
+    bool StopRequested() override { return ++stopQueries == userStopAt; }
 
 private:
     const RecordingCaption& caption_;

@@ -94,13 +94,24 @@ TEST_F(NameListWriterTest, CountIsGroupedByThousands) {
 
 // ---- the run: captions, yields, questions ----
 
-TEST_F(NameListWriterTest, CaptionShowsProgressAndComesBackAndYieldsOncePerFolder) {
+TEST_F(NameListWriterTest, CaptionCountsTheFoldersAndComesBackAndYieldsOncePerFolder) {
     dir.Create({"A/Sub/x", "B/y"});
     ASSERT_EQ(Run(Request(1, 1, 0)), RunStatus::Done);
-    EXPECT_EQ(caption.history,
-              (std::vector<std::u16string>{u"検索中・・・", u"保存中・・・", kWindowCaption}));
+    // The first folder shows at once and the last count before saving; a slow machine may
+    // show counts between them.
+    const std::vector<std::u16string>& shown = caption.history;
+    ASSERT_GE(shown.size(), 5u);
+    EXPECT_EQ(shown[0], u"検索中・・・");
+    EXPECT_EQ(shown[1], u"検索中・・・ 1フォルダ");
+    EXPECT_EQ(
+        std::vector<std::u16string>(shown.end() - 3, shown.end()),
+        (std::vector<std::u16string>{u"検索中・・・ 4フォルダ", u"保存中・・・", kWindowCaption}));
     // The folder, A, A/Sub and B.
-    EXPECT_EQ(host.captionAtYield, std::vector<std::u16string>(4, u"検索中・・・"));
+    ASSERT_EQ(host.captionAtYield.size(), 4u);
+    EXPECT_EQ(host.captionAtYield[0], u"検索中・・・");
+    for (std::size_t i = 1; i < 4; ++i)
+        EXPECT_TRUE(host.captionAtYield[i].starts_with(u"検索中・・・ ")) << i;
+    EXPECT_EQ(SearchingCaption(12345), u"検索中・・・ 12,345フォルダ");
 
     host.captionAtYield.clear();
     ASSERT_EQ(Run(Request(0, 0, 0)), RunStatus::Done);
@@ -111,7 +122,8 @@ TEST_F(NameListWriterTest, NothingFoundWritesNothingAndKeepsTheOldFile) {
     dir.Create({"only.txt"});
     EXPECT_EQ(Run(Request(0, 1, 2)), RunStatus::NothingFound);
     EXPECT_FALSE(out.Exists("list.txt"));
-    EXPECT_EQ(caption.history, (std::vector<std::u16string>{u"検索中・・・", kWindowCaption}));
+    EXPECT_EQ(caption.history, (std::vector<std::u16string>{
+                                   u"検索中・・・", u"検索中・・・ 1フォルダ", kWindowCaption}));
     const MessageBoxRequest nothing{u"１件もありませんでした。", MessageButtons::Ok,
                                     MessageIcon::Information, DefaultButton::First};
     EXPECT_EQ(host.script.messages, std::vector<MessageBoxRequest>{nothing});
@@ -236,6 +248,49 @@ TEST_F(NameListWriterTest, ClosingWindowStopsTheRunWithoutWritingOrMessages) {
     EXPECT_FALSE(out.Exists("list.txt"));
     EXPECT_TRUE(host.script.messages.empty());
     EXPECT_EQ(caption.current, kWindowCaption);
+}
+
+// The user stops the walk at its third folder: nothing is written, an old list stays as
+// it was, and the message says which.
+TEST_F(NameListWriterTest, StoppedByTheUserWritesNothingAndSaysSo) {
+    struct Case {
+        const char* what;
+        bool oldList;
+        std::u16string message;
+    };
+    const Case cases[] = {
+        {"no old list", false, u"出力処理を中止しました。\r\nファイルは出力されていません。"},
+        {"an old list", true, u"出力処理を中止しました。\r\n'<out>'は元のままです。"},
+    };
+    const std::string oldList("old list\r\n\xff\x00 kept", 17);
+    dir.Create({"A/x", "B/y", "C/z"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.oldList) out.WriteFile("list.txt", oldList);
+        host.stopQueries = 0;
+        host.userStopAt = 3;
+        host.script.messages.clear();
+        caption.history.clear();
+        const NameListRequest request = Request(1, 1, 2);
+        EXPECT_EQ(Run(request), RunStatus::Stopped);
+        EXPECT_EQ(host.stopQueries, 3);
+        ASSERT_FALSE(host.script.messages.empty());
+        std::u16string expected = c.message;
+        if (const auto at = expected.find(u"<out>"); at != std::u16string::npos)
+            expected.replace(at, 5, request.OutputFile);
+        EXPECT_EQ(host.script.messages.back(),
+                  (MessageBoxRequest{expected, MessageButtons::Ok, MessageIcon::Information,
+                                     DefaultButton::First}));
+        EXPECT_EQ(caption.current, kWindowCaption);
+        ASSERT_GE(caption.history.size(), 2u);
+        EXPECT_EQ(caption.history[1], u"検索中・・・ 1フォルダ");
+        if (c.oldList) {
+            EXPECT_EQ(out.ReadFile("list.txt"), oldList);
+            EXPECT_EQ(out.Names(), std::vector<std::string>{"list.txt"});
+        } else {
+            EXPECT_TRUE(out.Names().empty());
+        }
+    }
 }
 
 TEST(ChunkedText, JoinsPiecesAcrossChunkBoundariesBehindTheHead) {

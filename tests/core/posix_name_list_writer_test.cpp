@@ -81,6 +81,10 @@ TEST_F(NameListWriterTest, FileIsUtf8WithCrLf) {
     EXPECT_EQ(file.substr(0, header.size()), header);
     EXPECT_EQ(ListedLines(),
               (std::vector<std::string>{root + "日本語.txt", root + "\xEF\xBF\xBD.txt"}));
+    // Every other name is exact in UTF-8.
+    EXPECT_EQ(host.script.LastMessage().text,
+              u"正常に出力されました。\r\n\r\n1件の名前は、この文字コードで表せない文字を含むため、"
+              u"正確には出力出来ませんでした。");
 }
 
 TEST_F(NameListWriterTest, RootFolderGetsOneSeparator) {

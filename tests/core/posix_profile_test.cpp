@@ -4,8 +4,10 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/strings.h"
 #include "platform/profile.h"
@@ -51,12 +53,43 @@ TEST_F(ProfileTest, RefusalsCarryEinval) {
     EXPECT_EQ(WriteProfileEntry(u"S", u"k", u"a\nb", Path()).error, EINVAL);
 }
 
-TEST_F(ProfileTest, LinkedFileStaysALink) {
-    dir_.WriteFile("real/p.ini", "[S]\r\nk=1\r\n");
-    std::filesystem::create_symlink("real/p.ini", dir_.path() / "p.ini");
-    ASSERT_TRUE(WriteProfileEntry(u"S", u"k", u"2", Path()).ok());
+TEST_F(ProfileTest, LinkedFileStaysALinkAndItsFileIsWritten) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char* before;  // of real/p.ini; null: not there
+    } cases[] = {
+        {"link to a file", [&] { fs::create_symlink("real/p.ini", dir_.path() / "p.ini"); },
+         "[S]\r\nk=1\r\n"},
+        {"link to a link",
+         [&] {
+             fs::create_symlink("real/p.ini", dir_.path() / "mid.ini");
+             fs::create_symlink("mid.ini", dir_.path() / "p.ini");
+         },
+         "[S]\r\nk=1\r\n"},
+        {"absolute link to a file not made yet",
+         [&] { fs::create_symlink(dir_.path() / "real/p.ini", dir_.path() / "p.ini"); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"p.ini", "mid.ini", "real"}) fs::remove_all(dir_.path() / name);
+        dir_.Create({"real/"});
+        if (c.before) dir_.WriteFile("real/p.ini", c.before);
+        c.make();
+        ASSERT_TRUE(WriteProfileEntry(u"S", u"k", u"2", Path()).ok());
+        EXPECT_TRUE(fs::is_symlink(dir_.path() / "p.ini"));
+        EXPECT_EQ(dir_.ReadFile("real/p.ini"), "[S]\r\nk=2\r\n");
+        EXPECT_EQ(dir_.Names("real"), std::vector<std::string>{"p.ini"});
+    }
+}
+
+TEST_F(ProfileTest, ALinkLoopIsRefusedAndKept) {
+    std::filesystem::create_symlink("q.ini", dir_.path() / "p.ini");
+    std::filesystem::create_symlink("p.ini", dir_.path() / "q.ini");
+    EXPECT_EQ(WriteProfileEntry(u"S", u"k", u"2", Path()).error, ELOOP);
     EXPECT_TRUE(std::filesystem::is_symlink(dir_.path() / "p.ini"));
-    EXPECT_EQ(dir_.ReadFile("real/p.ini"), "[S]\r\nk=2\r\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir_.path() / "q.ini"));
 }
 
 }  // namespace

@@ -90,6 +90,47 @@ public:
     void SetFocus(const FocusRequest&) override {}
 };
 
+// Names Windows cannot hold are ordinary names here: only "/" and NUL are not.
+TEST_F(RenameTest, NamesWindowsRefusesAreRenamedToHere) {
+    const struct {
+        std::u16string name;
+        bool valid;
+    } names[] = {
+        {u"a.", true},      {u"a ", true},
+        {u"CON.txt", true}, {u"a:b", true},
+        {u"a\u0001", true}, {u"", false},
+        {u".", false},      {u"..", false},
+        {u"a/b", false},    {std::u16string(u"a\0b", 3), false},
+    };
+    for (const auto& n : names) {
+        EXPECT_EQ(platform::NameIsValidHere(n.name), n.valid) << EncodeUtf8Escaped(n.name);
+    }
+    const struct {
+        const char* file;
+        RenameRule rule;
+        std::int16_t scope;
+        std::u16string text, replacement;
+        const char* newName;
+    } cases[] = {
+        {"a.txt", RenameRule::Replace, 1, u"txt", u"", "a."},
+        {"x.txt", RenameRule::Replace, 0, u"x", u"CON", "CON.txt"},
+        {"a", RenameRule::Add, 1, u" ", u"", "a "},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        folder.Create({c.file});
+        RenameOptions options = Options(0);
+        options.Folder = folder.Folder();
+        options.Rule = c.rule;
+        options.ExtensionScope = c.scope;
+        options.AddPosition = c.scope;
+        options.TargetText = c.text;
+        options.ReplacementText = c.replacement;
+        ASSERT_EQ(Run(options), RunStatus::Done) << c.newName;
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{c.newName});
+    }
+}
+
 TEST(UndecodableNames, TimestampsReachExactlyTheNamedFile) {
     TempFolder dir;
     dir.Create({kNameFF, kNameFE, "sub\xFF/"});

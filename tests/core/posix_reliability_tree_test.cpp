@@ -140,11 +140,10 @@ TEST_F(RenameTest, RenameInAFolderBeyondThePathLimitFailsCleanly) {
         const char* what;
         bool select;
         std::int16_t writeLog;
-        RunStatus status;
     } cases[] = {
-        {"the whole folder: it cannot be listed", false, 0, RunStatus::Stopped},
-        {"a selected file, no log", true, 0, RunStatus::Done},
-        {"a selected file, log on", true, 1, RunStatus::Stopped},
+        {"the whole folder", false, 0},
+        {"a selected file, no log", true, 0},
+        {"a selected file, log on", true, 1},
     };
     for (const auto& c : cases) {
         RenameOptions options = Options(1);
@@ -153,17 +152,12 @@ TEST_F(RenameTest, RenameInAFolderBeyondThePathLimitFailsCleanly) {
         options.WriteLog = c.writeLog;
         if (c.select) options.FileEntries = Selected({u"f.txt"});
         host = {};
-        EXPECT_EQ(Run(options), c.status) << c.what;
-        if (c.select && c.writeLog == 0) {
-            EXPECT_EQ(host.LastMessage(),
-                      Info(u"1件のファイルが該当しましたが、\r\n変換することが出来ませんでした。"))
-                << c.what;
-        }
-        if (c.writeLog == 1) {
-            EXPECT_EQ(host.LastMessage(),
-                      Error(options.Folder + u"Rivenor.log が開けないため、処理は行いません。"))
-                << c.what;
-        }
+        // The folder cannot be listed, so the run says so before it asks anything.
+        EXPECT_EQ(Run(options), RunStatus::Failed) << c.what;
+        EXPECT_EQ(host.messages,
+                  (std::vector{Error(u"'" + options.Folder +
+                                     u"' フォルダが読み込めないため、処理は行いません。")}))
+            << c.what;
     }
     // The file is where it was.
     int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);

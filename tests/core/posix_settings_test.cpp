@@ -140,5 +140,31 @@ TEST_F(SettingsLocationTest, AnExistingFileBesideAReadOnlyProgramIsKept) {
     EXPECT_EQ(platform::NativeSettingsFilePath(), In("xdg/rivenor/Rivenor.ini"));
 }
 
+// The settings file and its folder made immutable: the save goes to the configuration
+// folder, and the next start reads it from there.
+TEST_F(SettingsLocationTest, ASaveAnImmutableFileRefusesIsReadFromTheConfigurationFolder) {
+    dir_.Create({"bin/"});
+    dir_.WriteFile("bin/Rivenor.ini", "[MainForm]\r\nSwitch=1\r\n");
+    const std::string xdg = (dir_.path() / "xdg").string();
+    ScopedVariable xdgVariable("XDG_CONFIG_HOME", xdg.c_str());
+    platform::OverrideProgramLocationForTesting(In("bin/"), u"Rivenor");
+    const ImmutableFolders readOnly("'" + (dir_.path() / "bin/Rivenor.ini").string() + "' '" +
+                                    (dir_.path() / "bin").string() + "'");
+    if (!readOnly.made()) GTEST_SKIP() << "chattr is not available here";
+
+    const std::u16string path = DefaultSettingsPath();
+    ASSERT_EQ(path, In("bin/Rivenor.ini"));
+    const Settings atLoad = LoadSettings(path);
+    Settings current = atLoad;
+    current.Log_Output = 0;
+    const SettingsSave save =
+        SaveSettingsOrFallBack(path, DefaultFallbackSettingsPath(), atLoad, current);
+    EXPECT_EQ(save.failedPath, In("bin/Rivenor.ini"));
+    EXPECT_EQ(save.savedPath, In("xdg/rivenor/Rivenor.ini"));
+    EXPECT_EQ(dir_.ReadFile("bin/Rivenor.ini"), "[MainForm]\r\nSwitch=1\r\n");
+    EXPECT_EQ(DefaultSettingsPath(), In("xdg/rivenor/Rivenor.ini"));
+    EXPECT_EQ(LoadSettings(DefaultSettingsPath()), current);
+}
+
 }  // namespace
 }  // namespace rivenor

@@ -317,6 +317,29 @@ TEST_P(VolumeTest, BehavesAsTheOrdinaryFolder) {
     }
 
     {
+        // FAT and exFAT may move the entry of a file given a longer name, and its number
+        // with it.
+        SCOPED_TRACE("a rule that lengthens names, and its undo");
+        TempFolder folder;
+        std::vector<std::string> names;
+        for (int i = 0; i < 40; ++i) names.push_back("n" + std::to_string(i) + ".txt");
+        folder.Create(names);
+        const Files before = folder.Snapshot();
+        RenameOptions options;
+        options.Folder = folder.Folder();
+        options.Rule = RenameRule::Replace;
+        options.TargetText = u"n";
+        options.ReplacementText = u"a-name-long-enough-to-need-more-directory-entries-";
+        options.WriteLog = 0;
+        ASSERT_EQ(RunRename(options, host), RunStatus::Done);
+        ASSERT_NE(folder.Snapshot(), before);
+        RenameCounts counts;
+        EXPECT_EQ(UndoLastRun(folder.Folder(), host, &counts), RunStatus::Done);
+        EXPECT_EQ(counts, (RenameCounts{40, 0}));
+        EXPECT_EQ(folder.Snapshot(), before);
+    }
+
+    {
         SCOPED_TRACE("a change of case, and its undo");
         TempFolder folder;
         folder.Create({"readme.txt", "notes.txt"});
@@ -379,6 +402,7 @@ TEST_P(VolumeTest, BehavesAsTheOrdinaryFolder) {
         SCOPED_TRACE("undo after the volume was mounted again");
         std::optional<TempFolder> folder(std::in_place);
         folder->Create({"a1.txt", "a2.txt", "b1.txt"});
+        const Files before = folder->Snapshot();
         RenameOptions options;
         options.Folder = folder->Folder();
         options.Rule = RenameRule::Replace;
@@ -388,14 +412,13 @@ TEST_P(VolumeTest, BehavesAsTheOrdinaryFolder) {
         ASSERT_EQ(RunRename(options, host), RunStatus::Done);
         const Files renamed = folder->Snapshot();
         ASSERT_TRUE(volume.Remount());
-        // FUSE numbers the files anew: undo says why it cannot go on, and renames nothing.
+        // FUSE numbers the files anew, so they were recorded by name, size and last write,
+        // which a remount keeps.
         EXPECT_TRUE(HasUndo(folder->Folder()));
-        host = {};
-        EXPECT_EQ(UndoLastRun(folder->Folder(), host), RunStatus::Failed);
-        EXPECT_EQ(EncodeUtf8Strict(host.LastMessage().text),
-                  "このフォルダのドライブは変換の後で接続し直されたため、"
-                  "変換したファイルを確かめることが出来ません。\r\n元に戻す処理は行いません。");
-        EXPECT_EQ(folder->Snapshot(), renamed);
+        RenameCounts counts;
+        EXPECT_EQ(UndoLastRun(folder->Folder(), host, &counts), RunStatus::Done);
+        EXPECT_EQ(counts, (RenameCounts{1, 0}));
+        EXPECT_EQ(folder->Snapshot(), before);
         EXPECT_FALSE(HasUndo(folder->Folder()));
     }
 

@@ -209,7 +209,7 @@ TEST_F(FolderIdentityTest, ARunIsTakenBackThroughAnyPathToItsFolder) {
             host.messages.front().text,
             u"'" + folder + u"' フォルダで最後に行った2件の変換を\r\n\r\n元に戻してよろしいですか?")
             << c.what;
-        EXPECT_EQ(host.LastMessage(), Info(u"2件のファイルを変換しました。")) << c.what;
+        EXPECT_EQ(host.LastMessage(), Info(u"2件の変換を元に戻しました。")) << c.what;
         EXPECT_EQ(root.Names(c.undoThrough), (std::vector<std::string>{"a.txt", "b.txt"}))
             << c.what;
         EXPECT_FALSE(HasUndo(folder)) << c.what;

@@ -117,9 +117,13 @@ TEST_F(RenameLogTest, LineBreaksAndUndecodableBytesAreLoggedVisibly) {
         std::u16string name;  // as the engine holds it
         std::string logged;   // in the log line
     } cases[] = {
-        {"\xff.txt", u"\xDCFF.txt", "\\xFF.txt"}, {"caf\xe9", u"caf\xDCE9", "caf\\xE9"},
-        {"a\nb.txt", u"a\nb.txt", "a\\nb.txt"},   {"c\rd\te", u"c\rd\te", "c\\rd\\te"},
-        {"bell\x07", u"bell\x07", "bell\\x07"},   {"写真😀.jpg", u"写真😀.jpg", "写真😀.jpg"},
+        {"\xff.txt", u"\xDCFF.txt", "\\xFF.txt"},
+        {"caf\xe9", u"caf\xDCE9", "caf\\xE9"},
+        {"a\nb.txt", u"a\nb.txt", "a\\nb.txt"},
+        {"c\rd\te", u"c\rd\te", "c\\rd\\te"},
+        {"bell\x07", u"bell\x07", "bell\\x07"},
+        {"写真😀.jpg", u"写真😀.jpg", "写真😀.jpg"},
+        {"evil\xE2\x80\xAEtxt.exe", u"evil\u202Etxt.exe", "evil\\u202Etxt.exe"},
     };
     for (const auto& c : cases) {
         TempFolder folder;

@@ -400,5 +400,31 @@ TEST_F(PreviewTest, AWholeFolderIsPlannedFromOneListing) {
     EXPECT_EQ(report.Targets.front().NewName, report.Targets.back().OldName);
 }
 
+TEST(PreviewSummary, SaysWhatTheRunWillDoKindByKind) {
+    struct Case {
+        PreviewCounts counts;
+        std::vector<std::u16string> lines;
+    } cases[] = {
+        {{3, 0, 0}, {u"3件のファイルを変換します。"}},
+        {{0, 2, 0}, {u"2件のファイルは名前が変わりません。"}},
+        {{0, 0, 1}, {u"1件のファイルは変換出来ません。"}},
+        {{4, 1, 2},
+         {u"4件のファイルを変換します。", u"1件のファイルは名前が変わりません。",
+          u"2件のファイルは変換出来ません。"}},
+        {{0, 0, 0}, {u"該当するファイルがありません。"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PreviewSummaryLines(c.counts), c.lines);
+}
+
+TEST(PreviewSummary, CountsEveryFailingOutcomeAsOneRow) {
+    RenameReport report;
+    for (const RenameOutcome outcome :
+         {RenameOutcome::Renamed, RenameOutcome::Unchanged, RenameOutcome::TakenByOther,
+          RenameOutcome::NameTooLong, RenameOutcome::Renamed, RenameOutcome::NotParked}) {
+        report.Targets.push_back({u"a", u"b", outcome});
+    }
+    EXPECT_EQ(CountOutcomes(report), (PreviewCounts{2, 1, 3}));
+}
+
 }  // namespace
 }  // namespace rivenor::testing

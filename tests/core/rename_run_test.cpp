@@ -162,6 +162,24 @@ TEST_F(RenameTest, SelectionWithoutMatchingFileIsAWarning) {
     EXPECT_TRUE(host.focusMoves.empty());
 }
 
+// A folder removed since the window listed it: said before any question, with or
+// without a selection, and nothing is asked.
+TEST_F(RenameTest, FolderThatIsGoneIsReportedBeforeAnyQuestion) {
+    const std::u16string gone = dir.Folder() + u"gone/";
+    for (const bool withSelection : {false, true}) {
+        host = {};
+        RenameOptions options = Options(2);  // renumbering would ask about the extension
+        options.Folder = gone;
+        options.TargetText = u"x";
+        if (withSelection) options.FileEntries = Selected({u"a.txt", u"b.jpg"});
+        EXPECT_EQ(Run(options), RunStatus::Failed) << withSelection;
+        EXPECT_EQ(
+            host.messages,
+            (std::vector{Error(u"'" + gone + u"' フォルダが読み込めないため、処理は行いません。")}))
+            << withSelection;
+    }
+}
+
 TEST_F(RenameTest, AsksAboutAMissingFilterOnlyWhereEveryNameChanges) {
     struct Case {
         const char* what;
@@ -231,6 +249,31 @@ TEST_F(RenameTest, StartQuestionDescribesTheTargets) {
         EXPECT_TRUE(host.focusMoves.empty());
     }
     EXPECT_EQ(dir.Names().size(), 5u);
+}
+
+TEST_F(RenameTest, ARunStartedFromThePreviewAsksOnlyTheExtensionWarning) {
+    const auto warning =
+        YesNo(u"拡張子が指定されていませんが、よろしいですか?", MessageIcon::Warning);
+    struct Case {
+        std::int16_t rule;  // 1 adds "new_" in front, 0 replaces "a" by "new_a"
+        std::vector<MessageBoxRequest> messages;
+    } cases[] = {
+        {1, {warning, Info(u"2件のファイルを変換しました。")}},
+        {0, {Info(u"1件のファイルを変換しました。")}},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        folder.Create({"a.txt", "b.jpg"});
+        RenameOptions options = Options(c.rule);
+        options.Folder = folder.Folder();
+        options.TargetText = c.rule == 1 ? u"new_" : u"a";
+        options.ReplacementText = u"new_a";
+        host = {};
+        host.answers = {kAnswerYes};
+        EXPECT_EQ(RunRename(options, host, nullptr, StartQuestion::Skip), RunStatus::Done);
+        EXPECT_EQ(host.messages, c.messages) << c.rule;
+        EXPECT_TRUE(folder.Exists("new_a.txt")) << c.rule;
+    }
 }
 
 TEST_F(RenameTest, YesMovesTheFocusToTheRuleButtonUnlessLocked) {

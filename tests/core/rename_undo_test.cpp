@@ -98,7 +98,7 @@ TEST_F(UndoTest, EveryRuleIsTakenBackNameForNameAndByteForByte) {
                                              FormatDecimal(files) +
                                              u"件の変換を\r\n\r\n元に戻してよろしいですか?")
             << c.what;
-        EXPECT_EQ(host.messages[1], Info(FormatDecimal(files) + u"件のファイルを変換しました。"))
+        EXPECT_EQ(host.messages[1], Info(FormatDecimal(files) + u"件の変換を元に戻しました。"))
             << c.what;
         // One level: once taken back there is nothing left to undo.
         EXPECT_FALSE(HasUndo(folder.Folder())) << c.what;
@@ -206,7 +206,7 @@ TEST_F(UndoTest, NeverOverwritesAFileThatTookAnOldNameSince) {
     EXPECT_EQ(dir.Snapshot(),
               (Files{{"a.txt", "created since"}, {"b.txt", "b.txt"}, {"new_a.txt", "a.txt"}}));
     EXPECT_EQ(host.LastMessage(),
-              Info(u"1件のファイルを変換しましたが、\r\n1件のファイルを変換出来ませんでした。"));
+              Info(u"1件の変換を元に戻しましたが、\r\n1件の変換を元に戻せませんでした。"));
     // What is left can be taken back once its way is clear.
     ASSERT_TRUE(HasUndo(dir.Folder()));
     ASSERT_TRUE(platform::DeleteFile(dir.Path("a.txt")));
@@ -241,10 +241,124 @@ TEST_F(UndoTest, FilesChangedSinceGoBackAndFilesRemovedOrReplacedAreSkipped) {
                                      {"nd.txt", "replacement"}}));
     EXPECT_EQ(counts, (RenameCounts{3, 0}));
     EXPECT_EQ(host.LastMessage(),
-              Info(u"3件のファイルを変換しました。\r\n2件のファイルは変換後に削除または置き換えら"
+              Info(u"3件の変換を元に戻しました。\r\n2件のファイルは変換後に削除または置き換えら"
                    u"れたため、元に戻しませんでした。"));
     EXPECT_FALSE(HasUndo(dir.Folder()));
     EXPECT_FALSE(platform::PathExists(JournalPath(dir.Folder())));
+}
+
+// FAT and exFAT may give a renamed file a new number (a longer name moves its entry), and
+// some SMB servers number every file 0: there a file is known again by its name, size
+// and last write. Numbers here follow the name, as on FAT, where a test says so.
+TEST_F(UndoTest, WhereFileNumbersDoNotLastFilesAreKnownByNameSizeAndLastWrite) {
+    enum class Numbers { Real, FollowTheName, AllZero };
+    struct Case {
+        const char* what;
+        const char* fileSystem;  // as the volume names it; empty: as it is
+        Numbers numbers;
+        Files after;  // b.txt was written since, c.txt's last write set back
+        RenameCounts counts;
+        bool byName;  // the records carry no number
+    } const cases[] = {
+        {"lasting numbers: changed files go back too",
+         "",
+         Numbers::Real,
+         Files{{"a.txt", "a.txt"}, {"b.txt", "changed since"}, {"c.txt", "c.txt"}},
+         {3, 0},
+         false},
+        {"FAT32, numbers moving with the name",
+         "FAT32",
+         Numbers::FollowTheName,
+         Files{{"a.txt", "a.txt"},
+               {"longer-name-b.txt", "changed since"},
+               {"longer-name-c.txt", "c.txt"}},
+         {1, 0},
+         true},
+        {"exFAT, numbers as they are",
+         "exFAT",
+         Numbers::Real,
+         Files{{"a.txt", "a.txt"},
+               {"longer-name-b.txt", "changed since"},
+               {"longer-name-c.txt", "c.txt"}},
+         {1, 0},
+         true},
+        {"a volume numbering every file 0",
+         "",
+         Numbers::AllZero,
+         Files{{"a.txt", "a.txt"},
+               {"longer-name-b.txt", "changed since"},
+               {"longer-name-c.txt", "c.txt"}},
+         {1, 0},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        folder.Create({"a.txt", "b.txt", "c.txt"});
+        platform::ReadHooks hooks;
+        const std::string fileSystem = c.fileSystem;
+        if (!fileSystem.empty()) {
+            hooks.fileSystem = [fileSystem](std::string_view, std::string& name) {
+                name = fileSystem;
+            };
+        }
+        const Numbers numbers = c.numbers;
+        if (numbers != Numbers::Real) {
+            hooks.fileNumber = [numbers](std::string_view path, std::uint64_t& file) {
+                const std::size_t slash = path.find_last_of("/\\");
+                file = numbers == Numbers::AllZero
+                           ? 0
+                           : std::hash<std::string_view>{}(path.substr(slash + 1)) | 1;
+            };
+        }
+        platform::ScopedReadHooks scoped(std::move(hooks));
+        RenameOptions options = Options(1);
+        options.Folder = folder.Folder();
+        options.TargetText = u"longer-name-";
+        host = {};
+        ASSERT_EQ(Run(options), RunStatus::Done);
+        const std::optional<Journal> journal = ReadJournal(folder.Folder());
+        ASSERT_TRUE(journal);
+        ASSERT_EQ(journal->Entries.size(), 3u);
+        for (const JournalEntry& entry : journal->Entries) {
+            EXPECT_EQ(entry.Identity.file == 0, c.byName);
+            if (c.byName) {
+                EXPECT_EQ(entry.Identity.size, 5u) << "the size is recorded";
+            }
+        }
+        folder.WriteFile("longer-name-b.txt", "changed since");
+        std::filesystem::last_write_time(
+            folder.path() / "longer-name-c.txt",
+            std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400));
+
+        host = {};
+        ASSERT_EQ(UndoLastRun(folder.Folder(), host, &counts), RunStatus::Done);
+        EXPECT_EQ(folder.Snapshot(), c.after);
+        EXPECT_EQ(counts, c.counts);
+        // Files not known again are never renamed, and not looked for again.
+        EXPECT_FALSE(HasUndo(folder.Folder()));
+    }
+}
+
+// Numbers that change on a volume said to keep them cannot be told from files replaced
+// since: nothing is renamed.
+TEST_F(UndoTest, NumbersThatChangeUnannouncedRenameNothing) {
+    dir.Create({"a.txt", "b.txt"});
+    platform::ReadHooks hooks;
+    hooks.fileNumber = [](std::string_view path, std::uint64_t& file) {
+        file = std::hash<std::string_view>{}(path.substr(path.find_last_of("/\\") + 1)) | 1;
+    };
+    platform::ScopedReadHooks scoped(std::move(hooks));
+    RenameOptions options = Options(1);
+    options.TargetText = u"longer-name-";
+    ASSERT_EQ(Run(options), RunStatus::Done);
+    const Files renamed = dir.Snapshot();
+    host = {};
+    EXPECT_EQ(Undo(), RunStatus::NothingFound);
+    EXPECT_EQ(dir.Snapshot(), renamed);
+    EXPECT_EQ(host.LastMessage(),
+              Info(u"元に戻せる変換はありません。\r\n2件のファイルは変換後に削除または置き換えら"
+                   u"れたため、元に戻しませんでした。"));
 }
 
 TEST_F(UndoTest, FilesFoundGoneAreToldOnceAndNeverKeepTheUndoOffered) {
@@ -259,7 +373,7 @@ TEST_F(UndoTest, FilesFoundGoneAreToldOnceAndNeverKeepTheUndoOffered) {
     ASSERT_EQ(Undo(), RunStatus::Done);
     EXPECT_EQ(host.messages.front(), YesNo(Question(2), MessageIcon::Question));
     EXPECT_EQ(host.LastMessage(),
-              Info(u"1件のファイルを変換しましたが、\r\n1件のファイルを変換出来ませんでした。\r\n"
+              Info(u"1件の変換を元に戻しましたが、\r\n1件の変換を元に戻せませんでした。\r\n"
                    u"1件のファイルは変換後に削除または置き換えられたため、元に戻しませんでした。"));
     // na.txt can still go back once its way is clear.
     EXPECT_TRUE(HasUndo(dir.Folder()));
@@ -325,7 +439,7 @@ TEST_F(UndoTest, AReverseOrderRunOfThousandsGoesBackWithAboutOneRenameAFile) {
     }
     EXPECT_EQ(dir.Snapshot(), before);
     EXPECT_EQ(counts, (RenameCounts{kCount, 0}));
-    EXPECT_EQ(host.LastMessage(), Info(u"2000件のファイルを変換しました。"));
+    EXPECT_EQ(host.LastMessage(), Info(u"2000件の変換を元に戻しました。"));
     // Pairs of names swapped: one of each pair parked, so three renames a pair.
     EXPECT_EQ(*renames, kCount / 2 * 3);
     ASSERT_EQ(reports.size(), static_cast<std::size_t>(kCount) + 1);
@@ -334,6 +448,63 @@ TEST_F(UndoTest, AReverseOrderRunOfThousandsGoesBackWithAboutOneRenameAFile) {
     EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
     EXPECT_EQ(eventRuns, static_cast<int>(reports.size()));
     EXPECT_FALSE(HasUndo(dir.Folder()));
+}
+
+// The user stops an undo: the files not yet taken back stay in the journal, no file is
+// left under a temporary name, and a second undo takes the rest back.
+TEST_F(UndoTest, AStoppedUndoSaysWhatIsLeftAndASecondOneTakesTheRestBack) {
+    struct Case {
+        const char* what;
+        std::int16_t rule;
+        int stopAt;  // the stop query from which the user wants a stop
+        std::int32_t converted;
+    } cases[] = {
+        {"add", 1, 3, 2},
+        {"add, at once", 1, 1, 0},
+        // Asked before each cycle: the first is closed before the stop.
+        {"reverse order", 3, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        folder.Create({"a", "b", "c", "d", "e"});
+        const Files before = folder.Snapshot();
+        RenameOptions options = Options(c.rule);
+        options.Folder = folder.Folder();
+        options.TargetText = u"n";
+        host = {};
+        ASSERT_EQ(RunRename(options, host), RunStatus::Done);
+        const std::int32_t moved = c.rule == 3 ? 4 : 5;  // the middle one keeps its name
+
+        int queries = 0;
+        UndoProgress progress;
+        progress.stopRequested = [&] { return ++queries >= c.stopAt; };
+        host = {};
+        ASSERT_EQ(UndoLastRun(folder.Folder(), host, &counts, progress), RunStatus::Stopped);
+        EXPECT_EQ(counts.ConvertedCount, c.converted);
+        EXPECT_EQ(counts.FailedCount, 0);
+        const std::int32_t left = moved - counts.ConvertedCount;
+        ASSERT_GT(left, 0);
+        for (const std::string& name : folder.Names())
+            EXPECT_FALSE(name.starts_with("~rivenor-undo-")) << name;
+        std::u16string text =
+            counts.ConvertedCount > 0
+                ? FormatDecimal(counts.ConvertedCount) + u"件の変換を元に戻した所で中止しました。"
+                : u"元に戻す処理を中止しました。";
+        text += u"\r\n" + FormatDecimal(left) + u"件のファイルは元に戻していません。" +
+                u"\r\nもう一度「元に戻す」を行うと、残りを元に戻します。";
+        EXPECT_EQ(host.LastMessage(), Info(text));
+        ASSERT_TRUE(HasUndo(folder.Folder()));
+
+        host = {};
+        ASSERT_EQ(UndoLastRun(folder.Folder(), host, &counts), RunStatus::Done);
+        EXPECT_EQ(host.messages.front().text, u"'" + folder.Folder() + u"' フォルダで最後に行った" +
+                                                  FormatDecimal(left) +
+                                                  u"件の変換を\r\n\r\n元に戻してよろしいですか?");
+        EXPECT_EQ(counts, (RenameCounts{left, 0}));
+        EXPECT_EQ(folder.Snapshot(), before);
+        EXPECT_FALSE(HasUndo(folder.Folder()));
+    }
 }
 
 TEST(UndoCaption, CountsAreGroupedAndFullWidthSlashed) {

@@ -27,6 +27,7 @@ TEST(ChooseSettingsFile, FromWhereTheProgramStands) {
         bool system;
         bool configuration;
         const char16_t* expected;
+        bool fileInConfiguration = false;
     };
     const Case cases[] = {
         {"build tree", u"/src/rivenor/build/src/app/", false, true, false, true,
@@ -45,6 +46,11 @@ TEST(ChooseSettingsFile, FromWhereTheProgramStands) {
          u"/media/cd/rivenor/rivenor.ini"},
         {"no configuration folder", u"/usr/bin/", false, true, true, false,
          u"/usr/bin/rivenor.ini"},
+        // Where a save went that could not write beside the program.
+        {"unwritable rivenor.ini beside, one in the configuration folder", u"/media/cd/rivenor/",
+         true, false, false, true, u"/home/u/.config/rivenor/rivenor.ini", true},
+        {"writable rivenor.ini beside, one in the configuration folder", u"/media/stick/rivenor/",
+         true, true, false, true, u"/media/stick/rivenor/rivenor.ini", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
@@ -55,6 +61,7 @@ TEST(ChooseSettingsFile, FromWhereTheProgramStands) {
         place.folderWritable = c.writable;
         place.underSystemPrefix = c.system;
         if (c.configuration) place.configurationFolder = Native(u"/home/u/.config");
+        place.fileInConfiguration = c.fileInConfiguration;
         EXPECT_EQ(platform::ChooseSettingsFile(place), Native(c.expected));
     }
 }

@@ -15,6 +15,7 @@
 #include "platform/process.h"
 #include "platform/settings_location.h"
 #include "settings_test_fixture.h"
+#include "support/platform_fixtures.h"
 
 namespace rivenor {
 namespace {
@@ -242,6 +243,78 @@ TEST_F(SettingsTest, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
         EXPECT_EQ(Stored(), old);
         EXPECT_EQ(dir_.Names(), std::vector<std::string>{"Rivenor.ini"});
     }
+}
+
+// A save at shut-down that cannot write the settings file: denied in its folder (as in
+// Program Files, or a folder made immutable), or failing on a disk that is full.
+TEST_F(SettingsTest, ASaveThatCannotWriteGoesToTheFallbackOrIsReported) {
+    const std::u16string primary = dir_.Path("program/rivenor.ini");
+    const std::u16string fallback = dir_.Path("config/Rivenor/rivenor.ini");
+    const std::u16string P = primary, F = fallback;
+    const int denied = rivenor::testing::AccessDeniedError();
+    struct Case {
+        const char* what;
+        std::function<int(FsCall, std::string_view)> hook;
+        bool withFallback;
+        std::u16string expectedMessage;
+    };
+    const std::u16string failed =
+        u"設定ファイル「" + P + u"」に設定を保存出来ませんでした。\r\n\r\n";
+    const Case cases[] = {
+        {"folder denied, fallback written",
+         [&](FsCall call, std::string_view path) {
+             return call == FsCall::CreateFile && path.find("program") != path.npos ? denied : 0;
+         },
+         true, failed + u"設定は「" + F + u"」に保存しました。"},
+        {"folder denied, no fallback",
+         [&](FsCall call, std::string_view path) {
+             return call == FsCall::CreateFile && path.find("program") != path.npos ? denied : 0;
+         },
+         false, failed + u"今回の変更は次回の起動には引き継がれません。"},
+        {"folder and fallback denied",
+         [&](FsCall call, std::string_view) { return call == FsCall::CreateFile ? denied : 0; },
+         true, failed + u"今回の変更は次回の起動には引き継がれません。"},
+        // The folder takes files, so the next start reads this file again: a copy
+        // elsewhere would never be read.
+        {"disk full beside a writable folder",
+         [](FsCall call, std::string_view) { return call == FsCall::Write ? ENOSPC : 0; }, true,
+         failed + u"今回の変更は次回の起動には引き継がれません。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir_.path() / "config");
+        dir_.Create({"program/"});
+        dir_.WriteFile("program/rivenor.ini", "[MainForm]\r\nSwitch=1\r\n");
+        const Settings atLoad = LoadSettings(primary);
+        Settings current = atLoad;
+        current.SubFolder = 1;
+        SettingsSave save;
+        {
+            platform::ScopedFaultHook hook(c.hook);
+            save =
+                SaveSettingsOrFallBack(primary, c.withFallback ? fallback : u"", atLoad, current);
+        }
+        EXPECT_EQ(SettingsSaveMessage(save), c.expectedMessage);
+        EXPECT_EQ(dir_.ReadFile("program/rivenor.ini"), "[MainForm]\r\nSwitch=1\r\n");
+        EXPECT_EQ(dir_.Names("program"), std::vector<std::string>{"rivenor.ini"});
+        if (!save.savedPath.empty()) {
+            // Every key, so the unchanged mode from the old file is kept too.
+            EXPECT_EQ(LoadSettings(fallback), current);
+        } else {
+            EXPECT_FALSE(dir_.Exists("config/Rivenor/rivenor.ini"));
+        }
+    }
+}
+
+TEST_F(SettingsTest, ASaveThatReachesItsFileSaysNothing) {
+    const Settings atLoad = LoadSettings(Path());
+    Settings current = atLoad;
+    current.Log_Output = 0;
+    const SettingsSave save =
+        SaveSettingsOrFallBack(Path(), dir_.Path("other.ini"), atLoad, current);
+    EXPECT_TRUE(save.result.ok());
+    EXPECT_EQ(SettingsSaveMessage(save), u"");
+    EXPECT_FALSE(dir_.Exists("other.ini"));
 }
 
 TEST_F(SettingsLocationTest, BesideTheProgramWhenItsFolderIsWritable) {

@@ -52,6 +52,24 @@ TEST(Strings, Utf8RoundTripKeepsUndecodableBytes) {
     EXPECT_EQ(EncodeUtf8Strict(u"a\xDCFF"), "a\xEF\xBF\xBD");
 }
 
+TEST(Strings, VisibleTextShowsWhatWouldHideOrReorderAName) {
+    struct Case {
+        std::u16string text, shown;
+    } cases[] = {
+        {u"a\nb\r\t", u"a\\nb\\r\\t"},
+        {u"bell\x07\x7F\x85", u"bell\\x07\\x7F\\u0085"},
+        {u"evil\u202Etxt.exe", u"evil\\u202Etxt.exe"},
+        {u"\u202A\u202B\u202C\u202D", u"\\u202A\\u202B\\u202C\\u202D"},
+        {u"\u2066x\u2067\u2068\u2069", u"\\u2066x\\u2067\\u2068\\u2069"},
+        {u"\u200E\u200F\u061C", u"\\u200E\\u200F\\u061C"},
+        {u"caf\xDCE9 \xD800", u"caf\\xE9 \\uD800"},
+        // Ordinary right-to-left letters, joiners and CJK stay as they are.
+        {u"\u05D0\u0627 \u200D \u5199\u771F\U0001F600",
+         u"\u05D0\u0627 \u200D \u5199\u771F\U0001F600"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(VisibleText(c.text), c.shown);
+}
+
 TEST(Strings, CaseFolding) {
     EXPECT_TRUE(EndsWithIgnoringCase(u"a.TAR.GZ", u".tar.gz"));
     EXPECT_TRUE(EqualsIgnoringCase(u"ÉTÉ", u"été"));

@@ -37,6 +37,8 @@ public:
     int pendingEventRuns = 0;
     int pickedReads = 0;
     std::function<void(TimestampRequest&)> onReadPicked;
+    int stopQueries = 0;
+    int stopAt = 0;  // the stop query at which the user stops the run; 0: never
 
     int ShowMessage(const MessageBoxRequest& request) override {
         messages.push_back(request);
@@ -48,6 +50,7 @@ public:
         ++pickedReads;
         if (onReadPicked) onReadPicked(request);
     }
+    bool StopRequested() override { return ++stopQueries == stopAt; }
 };
 
 class TimestampEngine : public ::testing::Test {
@@ -298,6 +301,28 @@ TEST_F(TimestampEngine, NothingMatchedIsReportedOnce) {
     EXPECT_TRUE(Changed().empty());
 }
 
+// A folder removed since the window listed it is not a folder without matches.
+TEST_F(TimestampEngine, BatchOverAFolderThatIsGoneSaysItCannotBeRead) {
+    TimestampRequest request = Batch(false, true);
+    request.Target = temp.Path("gone");
+    const std::u16string message =
+        u"'" + temp.Path("gone") + u"/' フォルダが読み込めないため、処理は行いません。";
+    const TimestampResult result = ApplyTimestamps(request, host);
+    EXPECT_EQ(result.status, RunStatus::Failed);
+    EXPECT_EQ(result.matched(), 0);
+    EXPECT_EQ(host.pickedReads, 0);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, message);
+    EXPECT_EQ(host.messages[0].icon, MessageIcon::Error);
+
+    host.messages.clear();
+    EXPECT_EQ(CheckBatchFolder(temp.Path("gone"), host), RunStatus::Failed);
+    EXPECT_EQ(host.messages.size(), 1u);
+    host.messages.clear();
+    EXPECT_EQ(CheckBatchFolder(temp.Folder(), host), RunStatus::Done);
+    EXPECT_TRUE(host.messages.empty());
+}
+
 // The window reads the pickers after the walk, so that value is the one applied.
 TEST_F(TimestampEngine, PickedTimesAreReadAfterTheWalk) {
     temp.Create({"a.txt"});
@@ -308,6 +333,92 @@ TEST_F(TimestampEngine, PickedTimesAreReadAfterTheWalk) {
     };
     ApplyTimestamps(Batch(false, false), host);
     EXPECT_EQ(TimesOf(temp.Path("a.txt")).lastWrite, kJanuaryNoonUtc);
+}
+
+// The user stops a batch of four files in two folders: asked once per folder of the walk
+// (queries 1 and 2), then before each file (3 to 6). Nothing after the stop changes.
+TEST_F(TimestampEngine, StoppedBatchChangesNothingAfterTheStopAndSaysWhatItDid) {
+    struct Case {
+        int stopAt;
+        RunStatus status;
+        std::int32_t changed, notTried;
+        int pickedReads;
+        const char16_t* message;
+    };
+    constexpr char16_t kNothingChanged[] =
+        u"日時の変更を中止しました。\r\nファイルの日時は変更していません。";
+    const Case cases[] = {
+        {1, RunStatus::Stopped, 0, 0, 0, kNothingChanged},
+        {2, RunStatus::Stopped, 0, 0, 0, kNothingChanged},
+        {3, RunStatus::Stopped, 0, 4, 1, kNothingChanged},
+        {5, RunStatus::Stopped, 2, 2, 1,
+         u"2件のファイルを変更した所で中止しました。\r\n2件のファイルは変更していません。"},
+        {6, RunStatus::Stopped, 3, 1, 1,
+         u"3件のファイルを変更した所で中止しました。\r\n1件のファイルは変更していません。"},
+        {0, RunStatus::Done, 4, 0, 1, u"4件のファイルを変更しました。"},
+    };
+    temp.Create({"a.txt", "d.txt", "sub/b.txt", "sub/c.txt"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stopAt);
+        SetBaseline();
+        host = RecordingHost();
+        host.stopAt = c.stopAt;
+        const TimestampResult result = ApplyTimestamps(Batch(false, true), host);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.changed, c.changed);
+        EXPECT_EQ(result.failed, 0);
+        EXPECT_EQ(result.notTried, c.notTried);
+        EXPECT_EQ(Changed().size(), static_cast<std::size_t>(c.changed));
+        EXPECT_EQ(host.pickedReads, c.pickedReads);
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_EQ(TimestampResultMessage(result, false),
+                  (MessageBoxRequest{c.message, MessageButtons::Ok, MessageIcon::Information,
+                                     DefaultButton::First}));
+    }
+}
+
+// With several threads the stop is still asked on the calling thread, before each of its
+// objects; the other threads finish the object in hand. Every file is counted once: as
+// changed, or as not tried. The calling thread's first run holds 64 files, so the rest
+// of that run is never tried.
+TEST_F(TimestampEngine, StoppedBatchOnSeveralThreadsCountsEveryFileOnce) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 400; ++i) names.push_back("f" + std::to_string(i) + ".txt");
+    temp.Create(names);
+    SetBaseline();
+    host.stopAt = 1 + 10;  // the walk's one folder, then the tenth file
+    TimestampRequest request = Batch(false, false);
+    request.Threads = 4;
+    const TimestampResult result = ApplyTimestamps(request, host);
+    EXPECT_EQ(result.status, RunStatus::Stopped);
+    EXPECT_EQ(result.failed, 0);
+    EXPECT_EQ(result.changed + result.notTried, 400);
+    EXPECT_GE(result.notTried, 64 - 9);
+    EXPECT_EQ(Changed().size(), static_cast<std::size_t>(result.changed));
+}
+
+// A stopped batch that met files it could not change, and links it left alone.
+TEST(TimestampTexts, StoppedBatchNamesFailuresAndWhatWasLeft) {
+    TimestampResult result;
+    result.status = RunStatus::Stopped;
+    result.changed = 1234;
+    result.failed = 2;
+    result.linksLeft = 1;
+    result.notTried = 3;
+    EXPECT_EQ(TimestampResultMessage(result, false),
+              (MessageBoxRequest{u"1234件のファイルを変更した所で中止しました。\r\n"
+                                 u"2件のファイルを変更出来ませんでした。\r\n"
+                                 u"3件のファイルは変更していません。\r\n"
+                                 u"1件のリンクはこのドライブでは安全に変更出来ないため、"
+                                 u"変更しませんでした。",
+                                 MessageButtons::Ok, MessageIcon::Warning, DefaultButton::First}));
+    // Several single changes, the last ones never tried.
+    TimestampResult sum;
+    sum += TimestampResult{2, 0};
+    sum.status = RunStatus::Stopped;
+    sum.notTried = 5;
+    EXPECT_EQ(TimestampResultMessage(sum, false)->text,
+              u"2件のファイルを変更した所で中止しました。\r\n5件のファイルは変更していません。");
 }
 
 TEST_F(TimestampEngine, ManyFilesAllChange) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/code_page.h"
+#include "name_list_writer_fixture.h"
 #include "platform/profile.h"
 #include "platform/win32/win32_api.h"
 #include "rename_test_fixture.h"
@@ -76,6 +77,47 @@ TEST_F(Win32RenameLog, IsWrittenInTheAnsiCodePage) {
             : "?????2024/03/01 09:05\r\n\r\n" + folder + "a.txt ? " + folder + "?_a.txt\r\n" +
                   folder + "?.txt ? " + folder + "?_?.txt\r\n\r\n2??????????????\r\n";
     EXPECT_EQ(ReadLog(), expected);
+}
+
+// "é" is in 1252 but not in 932, "𠮷" (a surrogate pair) in neither: the log and the list
+// are still written, and the run's last message says how many names are not exact.
+TEST_F(Win32RenameLog, NamesTheCodePageCannotHoldAreCountedInTheLastMessage) {
+    SKIP_UNLESS_932_OR_1252();
+    dir.Create({"a.txt"});
+    CreateNamed(dir, u"café.txt");
+    CreateNamed(dir, u"𠮷野家.txt");
+    RenameOptions options = Options(1);
+    options.TargetText = u"x_";
+    options.WriteLog = 1;
+    ASSERT_EQ(Run(options), RunStatus::Done);
+    EXPECT_EQ(dir.Names(),
+              (std::vector<std::string>{"Rivenor.log", "x_a.txt", "x_café.txt", "x_𠮷野家.txt"}));
+    const std::u16string unheld = AnsiCodePageIs(932) ? u"2" : u"1";
+    const std::u16string& text = host.LastMessage().text;
+    EXPECT_TRUE(text.ends_with(u"」に出力されました。\r\n\r\n" + unheld +
+                               u"件の名前は、この文字コードで表せない文字を含むため、"
+                               u"正確には出力出来ませんでした。"))
+        << EncodeUtf8Escaped(text);
+    EXPECT_EQ(host.LastMessage().icon, MessageIcon::Warning);
+    EXPECT_NE(ReadLog().find("x_?"), std::string::npos);
+}
+
+class Win32NameList : public NameListWriterTest {};
+
+TEST_F(Win32NameList, NamesTheCodePageCannotHoldAreCountedInTheLastMessage) {
+    SKIP_UNLESS_932_OR_1252();
+    dir.Create({"a.txt"});
+    CreateNamed(dir, u"café.txt");
+    CreateNamed(dir, u"𠮷野家.txt");
+    ASSERT_EQ(Run(Request(1, 0, 0)), RunStatus::Done);
+    const std::u16string unheld = AnsiCodePageIs(932) ? u"2" : u"1";
+    EXPECT_EQ(
+        host.script.LastMessage().text,
+        u"正常に出力されました。\r\n\r\n" + unheld +
+            u"件の名前は、この文字コードで表せない文字を含むため、正確には出力出来ませんでした。");
+    EXPECT_EQ(host.script.LastMessage().icon, MessageIcon::Warning);
+    const std::vector<std::string> lines = SplitLines(out.ReadFile("list.txt"));
+    ASSERT_EQ(lines.size(), 4u + 3u);  // the lines are still written
 }
 
 class Win32Settings : public ::testing::Test {

@@ -1,10 +1,18 @@
 // The drive, folder and file lists: listing, keys and clicks, drops, drive changes.
 
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "gui/form1_fixture.h"
 #include "gui/main_window/browser_paths.h"
+#include "platform/file_system.h"
 
 namespace rivenor::testing {
 namespace {
@@ -158,6 +166,46 @@ TEST_F(BrowserTest, NameThatIsNotUtf8IsListedEscapedAndKeptExactly) {
     EXPECT_EQ(SelectedNames(), std::vector<std::u16string>{exact});
 }
 
+TEST_F(BrowserTest, NamesThatHideWhatTheyAreShowEscapedAndBackslashesAsSuch) {
+    if (platform::PathSeparator() == u'\\') GTEST_SKIP() << "such names cannot be made here";
+    temp.Create({"odd/a\nb.txt", "odd/evil\xE2\x80\xAEtxt.exe", "odd/back\\slash.txt",
+                 "odd/sub\xE2\x81\xA6"
+                 "dir/"});
+    Open();
+    ASSERT_TRUE(Dir1()->SetPath(temp.Path("odd")));
+    QApplication::processEvents();
+    QStringList shown;
+    for (int row = 0; row < File1()->model()->rowCount(); ++row) {
+        shown << File1()->model()->index(row, 0).data().toString();
+    }
+    shown.sort();
+    EXPECT_EQ(shown,
+              (QStringList{Q(u"a\\nb.txt"), Q(u"back\\slash.txt"), Q(u"evil\\u202Etxt.exe")}));
+    QStringList folders;
+    for (int row = 0; row < Dir1()->model()->rowCount(); ++row) {
+        folders << Dir1()->model()->index(row, 0).data().toString();
+    }
+    EXPECT_TRUE(folders.contains(Q(u"sub\\u2066dir"))) << folders.join(u'|').toStdString();
+
+    Radio("Option2(1)")->click();
+    Text("Text1")->setText(QStringLiteral("new_"));
+    EXPECT_TRUE(WithPreview("MNU_Preview", [&](PreviewWindow& window) {
+        QStringList names;
+        for (int row = 0; row < window.Model()->rowCount(); ++row) {
+            names << window.Model()->index(row, PreviewModel::kNewName).data().toString();
+        }
+        names.sort();
+        EXPECT_EQ(names, (QStringList{Q(u"new_a\\nb.txt"), Q(u"new_back\\slash.txt"),
+                                      Q(u"new_evil\\u202Etxt.exe")}));
+        // The Japanese fallback fonts draw U+005C as a yen sign: the names come first
+        // from a family that draws a backslash.
+        EXPECT_EQ(QFontInfo(window.Table()->font()).family(), QStringLiteral("DejaVu Sans"));
+    }));
+    for (QWidget* list : {static_cast<QWidget*>(File1()), static_cast<QWidget*>(Dir1())}) {
+        EXPECT_EQ(QFontInfo(list->font()).family(), QStringLiteral("DejaVu Sans"));
+    }
+}
+
 TEST(BrowserPathsTest, PiecesOfPaths) {
     EXPECT_EQ(RemoveFileSpec(u"/dir/a.txt"), u"/dir");
     EXPECT_EQ(RemoveFileSpec(u"/a.txt"), u"/");
@@ -169,6 +217,103 @@ TEST(BrowserPathsTest, PiecesOfPaths) {
     EXPECT_TRUE(PathIsInside(u"/mnt/data/x", u"/mnt/data"));
     EXPECT_TRUE(PathIsInside(u"/mnt", u"/"));
     EXPECT_FALSE(PathIsInside(u"/mnt/database", u"/mnt/data"));
+}
+
+// Deep down, the open folder's entry is indented past the list's width: the list
+// scrolls to it, sideways too, and its tooltip holds the whole path.
+TEST_F(BrowserTest, Dir1ShowsTheOpenFolderHoweverDeep) {
+    std::string deep = "work";
+    for (int level = 0; level < 30; ++level) deep += "/level-" + std::to_string(level) + "-folder";
+    temp.Create({deep + "/"});
+    Form1Options options = Options();
+    options.startFolder = temp.Path(deep);
+    Open(options);
+    ASSERT_EQ(Dir1()->Path(), temp.Path(deep));
+    const QModelIndex open = Dir1()->currentIndex();
+    ASSERT_TRUE(open.isValid());
+    EXPECT_EQ(open.data(Qt::ToolTipRole).toString(), ToQString(temp.Path(deep)));
+    QScrollBar* sideways = Dir1()->horizontalScrollBar();
+    EXPECT_GT(sideways->maximum(), 0);
+    EXPECT_GT(sideways->value(), 0);
+    // The name's first characters are inside the viewport.
+    const QRect row = Dir1()->visualRect(open);
+    EXPECT_TRUE(Dir1()->viewport()->rect().intersects(row));
+    const int nameStart =
+        row.left() + row.width() -
+        Dir1()->fontMetrics().horizontalAdvance(QStringLiteral("level-29-folder"));
+    EXPECT_GE(nameStart, 0);
+    EXPECT_LT(nameStart, Dir1()->viewport()->width());
+
+    // Made larger, the list keeps it in view.
+    form->resize(form->size() + QSize(300, 200));
+    QApplication::processEvents();
+    EXPECT_TRUE(Dir1()->viewport()->rect().intersects(Dir1()->visualRect(open)));
+}
+
+// The list holds far more files than a 16-bit count could: all of them are listed,
+// Ctrl+A and a drop select all of them, and a run is asked about all of them.
+TEST_F(BrowserTest, BigFolderIsListedSelectedAndRunWhole) {
+    constexpr int kFiles = 40000;
+    std::filesystem::create_directory(temp.path() / "big");
+    std::vector<std::u16string> dropped;
+    for (int i = 0; i < kFiles; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%05d.txt", i);
+        std::ofstream(temp.path() / "big" / name).put('x');
+        dropped.push_back(temp.Path(std::string("big/") + name));
+    }
+    Form1Options options = Options();
+    options.startFolder = temp.Path("big");
+    Open(options);
+    ASSERT_EQ(File1()->ListCount(), kFiles);
+    EXPECT_EQ(File1()->List(kFiles - 1), u"f39999.txt");
+
+    QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("a"));
+    QApplication::sendEvent(File1(), &selectAll);
+    EXPECT_EQ(SelectedNames().size(), static_cast<std::size_t>(kFiles));
+
+    Radio("Option2(1)")->click();
+    Text("Text1")->setText(QStringLiteral("_x"));
+    Text("Text5")->setText(QStringLiteral("txt"));
+    host.answers = {kAnswerNo};
+    Find<QPushButton>("Command1")->click();
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(host.messages.front().text, u"'" + temp.Path("big/f00000.txt") +
+                                              u"' 他39999ファイルを\r\n\r\n対象とした変換を開始して"
+                                              u"よろしいですか?");
+
+    File1()->clearSelection();
+    Drop(File1(), dropped);
+    EXPECT_EQ(SelectedNames().size(), static_cast<std::size_t>(kFiles));
+}
+
+// Another program removes the open folder while it is shown: both pages' run buttons
+// say so before any question, and the lists move up to the nearest folder that is left.
+TEST_F(BrowserTest, FolderGoneMeanwhileIsReportedFirstAndTheListsMoveUp) {
+    for (const char* command : {"Command1", "Command2"}) {
+        temp.Create({"work/sub1/deep/y.txt"});
+        host = {};
+        Form1Options options = Options();
+        options.startFolder = temp.Path("work/sub1/deep");
+        Open(options);
+        Radio(std::string(command) == "Command1" ? "Option1(0)" : "Option1(1)")->click();
+        Radio("Option2(1)")->click();
+        Text("Text1")->setText(QStringLiteral("_x"));
+        std::filesystem::remove_all(temp.path() / "work" / "sub1");
+
+        Find<QPushButton>(command)->click();
+        const std::u16string gone = temp.Path("work/sub1/deep");
+        ASSERT_EQ(host.messages.size(), 1u) << command;
+        EXPECT_EQ(host.messages[0].text,
+                  u"'" + gone + u"/' フォルダが読み込めないため、処理は行いません。")
+            << command;
+        EXPECT_EQ(host.messages[0].icon, MessageIcon::Error) << command;
+        EXPECT_EQ(Dir1()->Path(), Work()) << command;
+        EXPECT_EQ(File1()->Path(), Work()) << command;
+        EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"A.txt", u"b.txt", u"c.JPG"}))
+            << command;
+        EXPECT_EQ(Drive1()->Drive(), u"/") << command;
+    }
 }
 
 TEST(QtStringsTest, UrlsCarryEveryByteOfAName) {

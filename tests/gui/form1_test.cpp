@@ -4,12 +4,19 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <map>
 #include <set>
+#include <string_view>
 
 #include "gui/form1_fixture.h"
 #include "gui/widgets/window_layout.h"
+#include "platform/fault_injection.h"
+#include "support/platform_fixtures.h"
 
 namespace rivenor::testing {
 namespace {
@@ -154,6 +161,50 @@ TEST_F(Form1Test, EveryWayOfClosingSavesTheSettings) {
     }
 }
 
+// A settings folder that refuses the save: the window says so at exit, naming the file,
+// and says where the settings went when the fallback took them.
+TEST_F(Form1Test, ASettingsSaveThatFailsIsReportedAtExit) {
+    const int denied = AccessDeniedError();
+    const std::u16string path = SettingsPath();
+    const std::u16string fallback = temp.Path("config/Rivenor/rivenor.ini");
+    const std::u16string failed =
+        u"設定ファイル「" + path + u"」に設定を保存出来ませんでした。\r\n\r\n";
+    const struct {
+        const char* what;
+        bool withFallback;
+        std::u16string text;
+        MessageIcon icon;
+    } cases[] = {
+        {"no fallback", false, failed + u"今回の変更は次回の起動には引き継がれません。",
+         MessageIcon::Error},
+        {"fallback", true, failed + u"設定は「" + fallback + u"」に保存しました。",
+         MessageIcon::Warning},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.messages.clear();
+        Form1Options options = Options();
+        if (c.withFallback) options.fallbackSettingsPath = fallback;
+        Form1& window = Open(std::move(options));
+        Check("Check5")->setChecked(false);
+        {
+            platform::ScopedFaultHook hook([denied](platform::FsCall call, std::string_view file) {
+                return call == platform::FsCall::CreateFile &&
+                               file.find("settings") != std::string_view::npos
+                           ? denied
+                           : 0;
+            });
+            window.findChild<QAction*>(QStringLiteral("IDM_Exit"))->trigger();
+        }
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.LastMessage().text, c.text);
+        EXPECT_EQ(host.LastMessage().icon, c.icon);
+        EXPECT_FALSE(temp.Exists("settings/rivenor.ini"));
+        EXPECT_EQ(temp.Exists("config/Rivenor/rivenor.ini"), c.withFallback);
+        form.reset();
+    }
+}
+
 TEST_F(Form1Test, MenuItemsCarryTheirCaptionsAndListUpOpensTheListUpWindow) {
     int opened = 0;
     Form1Options options = Options();
@@ -220,15 +271,19 @@ TEST_F(Form1Test, ControlsSitWhereDesignedAndEveryCaptionIsWhole) {
         {"Check3", 2280, 2760, 1935, 255},
     };
     const Twips twips(window.logicalDpiY());
+    // The window starts as designed, only as much wider as the menu bar needs to show
+    // every item; that room goes to the two columns of lists.
+    const QSize client = window.centralWidget()->size();
+    EXPECT_EQ(client,
+              QSize(std::max(twips(4575), window.menuBar()->sizeHint().width()), twips(6210)));
+    const int wider = client.width() - twips(4575);
     for (const Place& p : places) {
         const QRect got = Find(p.name)->geometry();
-        EXPECT_EQ(got.topLeft(), QPoint(twips(p.x), twips(p.y))) << p.name;
+        const int shift = std::string_view(p.name) == "File1" ? wider / 2 : 0;
+        EXPECT_EQ(got.topLeft(), QPoint(twips(p.x) + shift, twips(p.y))) << p.name;
         EXPECT_EQ(got.height(), twips(p.height)) << p.name;
         EXPECT_GE(got.width(), twips(p.width)) << p.name;
     }
-    EXPECT_EQ(window.centralWidget()->size(), QSize(twips(4575), twips(6210)));
-    EXPECT_EQ(window.minimumSize(), window.maximumSize());  // not resizable
-    EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
 
     // Every caption, under every rule and deletion mode, is shown whole.
     const auto checkCaptions = [&](const char* state) {
@@ -268,6 +323,139 @@ TEST_F(Form1Test, ControlsSitWhereDesignedAndEveryCaptionIsWhole) {
     checkCaptions("delimiter, Check1 unchecked");
 }
 
+// At the size the window starts with, the menu bar shows every item itself, with no
+// overflow button.
+TEST_F(Form1Test, EveryMenuItemIsOnTheBarAtTheStartSize) {
+    Form1& window = Open();
+    QMenuBar* bar = window.menuBar();
+    for (QAction* item : bar->actions()) {
+        const QRect place = bar->actionGeometry(item);
+        EXPECT_FALSE(place.isEmpty()) << item->objectName().toStdString();
+        EXPECT_TRUE(bar->rect().contains(place)) << item->objectName().toStdString();
+    }
+    for (const QWidget* child : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        EXPECT_FALSE(child->isVisible()) << child->objectName().toStdString();
+    }
+}
+
+// A larger window gives its room to Drive1, Dir1 and File1; the mode buttons and the
+// pages keep their size under them. The size is kept for the next start, where it is
+// held within the screen.
+TEST_F(Form1Test, LargerWindowGrowsTheListsAndIsKeptInTheSettings) {
+    Form1& window = Open();
+    QWidget* client = window.centralWidget();
+    const QSize start = client->size();
+    EXPECT_EQ(client->minimumSize(), start);
+    const auto places = [&] {
+        std::map<std::string, QRect> got;
+        for (const char* name :
+             {"Drive1", "Dir1", "File1", "Option1(0)", "Option1(1)", "Frame1(0)", "Frame1(1)"}) {
+            got[name] = Find(name)->geometry();
+        }
+        return got;
+    };
+    const auto before = places();
+    window.resize(window.size() + QSize(200, 300));
+    QApplication::processEvents();
+    ASSERT_EQ(client->size(), start + QSize(200, 300));
+    const auto after = places();
+    EXPECT_EQ(after.at("Drive1"), before.at("Drive1").adjusted(0, 0, 100, 0));
+    EXPECT_EQ(after.at("Dir1"), before.at("Dir1").adjusted(0, 0, 100, 300));
+    EXPECT_EQ(after.at("File1"), before.at("File1").adjusted(100, 0, 200, 300));
+    for (const char* below : {"Option1(0)", "Option1(1)", "Frame1(0)", "Frame1(1)"}) {
+        EXPECT_EQ(after.at(below), before.at(below).translated(0, 300)) << below;
+    }
+    window.close();
+    form.reset();
+    const std::string stored = temp.ReadFile("settings/rivenor.ini");
+    EXPECT_NE(stored.find("Width="), std::string::npos) << stored;
+
+    Open();
+    EXPECT_EQ(form->centralWidget()->size(), start + QSize(200, 300));
+    form->close();
+    form.reset();
+
+    // A size larger than the screen (a settings file from a larger screen) fits it.
+    temp.WriteFile("settings/rivenor.ini", "[MainForm]\r\nWidth=900000\r\nHeight=900000\r\n");
+    Open();
+    const QRect area = form->screen()->availableGeometry();
+    EXPECT_LE(form->frameGeometry().width(), area.width());
+    EXPECT_LE(form->frameGeometry().height(), area.height());
+    EXPECT_GE(form->centralWidget()->width(), start.width());
+}
+
+// A window left at its start size writes no size of its own.
+TEST_F(Form1Test, WindowAtItsStartSizeWritesNoSize) {
+    Open();
+    Radio("Option1(1)")->click();  // something to save
+    form->close();
+    form.reset();
+    const std::string stored = temp.ReadFile("settings/rivenor.ini");
+    EXPECT_EQ(stored.find("Width="), std::string::npos) << stored;
+}
+
+// The key given to a control, as the user presses it.
+void PressShortcut(QWidget* window, QKeyCombination keys) {
+    for (QShortcut* shortcut : window->findChildren<QShortcut*>()) {
+        if (shortcut->key() == QKeySequence(keys)) emit shortcut->activated();
+    }
+}
+
+// Keys for the controls whose captions carry no access key: each focuses and presses
+// its control, and only while its page is in front.
+TEST_F(Form1Test, PagesRulesAndCheckBoxesHaveKeys) {
+    Form1& window = Open();
+    const struct {
+        QKeyCombination keys;
+        const char* control;
+    } keys[] = {
+        {Qt::ALT | Qt::Key_3, "Option2(2)"},  {Qt::ALT | Qt::Key_5, "Option2(4)"},
+        {Qt::ALT | Qt::Key_H, "Check1"},      {Qt::ALT | Qt::Key_1, "Option2(0)"},
+        {Qt::ALT | Qt::Key_O, "Check5"},      {Qt::ALT | Qt::Key_K, "chkLock"},
+        {Qt::CTRL | Qt::Key_2, "Option1(1)"}, {Qt::ALT | Qt::Key_E, "Check2(0)"},
+        {Qt::ALT | Qt::Key_W, "Check2(1)"},   {Qt::ALT | Qt::Key_D, "Check4"},
+        {Qt::ALT | Qt::Key_S, "Check3"},      {Qt::CTRL | Qt::Key_1, "Option1(0)"},
+    };
+    for (const auto& key : keys) {
+        auto* button = Find<QAbstractButton>(key.control);
+        if (!button->isEnabled()) continue;  // creation times cannot be set everywhere
+        const bool before = button->isChecked();
+        PressShortcut(&window, key.keys);
+        EXPECT_EQ(button->isChecked(), qobject_cast<QRadioButton*>(button) ? true : !before)
+            << key.control;
+        EXPECT_EQ(QApplication::focusWidget(), button) << key.control;
+    }
+    EXPECT_EQ(window.Mode(), 0);
+    // A rule's key does nothing while the timestamp page is in front.
+    Radio("Option1(1)")->click();
+    PressShortcut(&window, Qt::ALT | Qt::Key_2);
+    EXPECT_FALSE(Radio("Option2(1)")->isChecked());
+}
+
+// Tab enters each group of option buttons at its checked button, and the arrow keys
+// move on within the group.
+TEST_F(Form1Test, TabReachesTheCheckedButtonOfAGroup) {
+    Form1& window = Open();
+    Radio("Option5(1)")->click();
+    Radio("Option1(1)")->click();
+    for (const char* unchecked : {"Option1(0)", "Option2(1)", "Option5(0)", "Option6(1)"}) {
+        EXPECT_FALSE(Radio(unchecked)->focusPolicy() & Qt::TabFocus) << unchecked;
+    }
+    for (const char* checked : {"Option1(1)", "Option2(0)", "Option5(1)", "Option6(0)"}) {
+        EXPECT_TRUE(Radio(checked)->focusPolicy() & Qt::TabFocus) << checked;
+    }
+    Find("Dir1")->setFocus();
+    Find("File1")->setFocus();
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(Find("File1"), &tab);
+    EXPECT_EQ(QApplication::focusWidget(), Radio("Option1(1)"));
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QApplication::sendEvent(Radio("Option1(1)"), &left);
+    EXPECT_EQ(QApplication::focusWidget(), Radio("Option1(0)"));
+    EXPECT_TRUE(Radio("Option1(0)")->isChecked());
+    EXPECT_EQ(window.Mode(), 0);
+}
+
 TEST_F(Form1Test, KeyboardOrderFollowsTheDesign) {
     Form1& window = Open();
     const char* const order[] = {
@@ -293,7 +481,8 @@ TEST_F(Form1Test, KeyboardOrderFollowsTheDesign) {
     QWidget* control = start;
     do {
         const std::string name = designControl(control);
-        if ((control->focusPolicy() & Qt::TabFocus) && control->focusProxy() == nullptr &&
+        // Unchecked option buttons are in the chain too; Tab passes them over.
+        if (control->focusPolicy() != Qt::NoFocus && control->focusProxy() == nullptr &&
             !name.empty() && (chain.empty() || chain.back() != name)) {
             chain.push_back(name);
         }

@@ -122,13 +122,6 @@ protected:
             EXPECT_TRUE(enabled) << name.toStdString();
     }
 
-    static void SendKey(QWidget* target, int key, const QString& text = {}) {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-        QApplication::sendEvent(target, &release);
-    }
-
     TempFolder temp;
     ObservingHost host;
     std::vector<PickerCall> pickerCalls;

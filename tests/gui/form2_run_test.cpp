@@ -1,12 +1,13 @@
 // Runs of the list-up window on real folders: the list written, the caption showing the
-// progress and restored, the controls off during the run and on again, close requests
-// refused meanwhile; and the main window's menu item that opens the window.
+// progress and restored, the controls off during the run and on again, stops and closes
+// during the run; and the main window's menu item that opens the window.
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "gui/form1_fixture.h"
 #include "gui/form2_fixture.h"
@@ -44,8 +45,13 @@ TEST_F(Form2Test, RunWritesTheListShowsProgressAndRestoresTheWindow) {
     // controls still off.
     EXPECT_EQ(host.command1EnabledAtMessage, (std::vector<bool>{true, false}));
     EXPECT_EQ(host.captionsAtMessage, (std::vector<QString>{kCaption, kCaption}));
-    EXPECT_EQ(captions, (std::vector<QString>{QStringLiteral("検索中・・・"),
-                                              QStringLiteral("保存中・・・"), kCaption}));
+    // The folders read are counted; a slow machine may show counts between these.
+    ASSERT_GE(captions.size(), 5u);
+    EXPECT_EQ(captions[0], QStringLiteral("検索中・・・"));
+    EXPECT_EQ(captions[1], QStringLiteral("検索中・・・ 1フォルダ"));
+    EXPECT_EQ(std::vector<QString>(captions.end() - 3, captions.end()),
+              (std::vector<QString>{QStringLiteral("検索中・・・ 4フォルダ"),
+                                    QStringLiteral("保存中・・・"), kCaption}));
     EXPECT_EQ(window.windowTitle(), kCaption);
     ExpectAllEnabled();
     EXPECT_TRUE(window.isVisible());
@@ -80,25 +86,85 @@ TEST_F(Form2Test, RunListsFilesOfTheFolderOnlyWithoutSubfolders) {
     EXPECT_EQ(lines[4], temp.path().string() + "/data/top.txt");
 }
 
-TEST_F(Form2Test, CloseRequestsDuringTheRunAreIgnored) {
-    Form2& window = Open(Data());
-    Find<QCheckBox>("Check1")->setChecked(true);
-    host.answers = {kAnswerYes};
-    // Delivered while the writer lets the window take its events.
-    QApplication::postEvent(Text("Text1"),
-                            new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-    QApplication::postEvent(&window, new QCloseEvent);
-    Button("Command1")->click();
-    EXPECT_TRUE(window.isVisible());
-    ASSERT_EQ(host.messages.size(), 2u);
-    EXPECT_EQ(host.messages[1].text, u"正常に出力されました。");
-    EXPECT_TRUE(temp.Exists("data/FD261221.txt"));
-    QApplication::processEvents();
-    EXPECT_TRUE(window.isVisible());
-    ExpectAllEnabled();
-    // Once the run is over the window closes again.
-    window.close();
-    EXPECT_FALSE(window.isVisible());
+// Esc, 中止, a close and MNU_Return each stop the run at the walk's first look at pending
+// events: nothing is written, an old list stays byte for byte, the message says so, and
+// a close takes effect once the run is over. Meanwhile every control is off but
+// MNU_Return, and 中止 stands where Command1 is.
+TEST_F(Form2Test, StopsDuringTheRunKeepTheOldListAndSaySo) {
+    enum class Stop { Esc, StopButton, Close, MenuReturn };
+    struct Case {
+        const char* what;
+        Stop stop;
+        bool oldList;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"Esc", Stop::Esc, false, false},
+        {"Esc over an old list", Stop::Esc, true, false},
+        {"中止", Stop::StopButton, false, false},
+        {"close box", Stop::Close, true, true},
+        {"MNU_Return", Stop::MenuReturn, false, true},
+    };
+    const std::string oldList("old\r\n\x82\xa0 list", 11);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.oldList) temp.WriteFile("data/FD261221.txt", oldList);
+        host = {};
+        Form2& window = Open(Data());
+        Find<QCheckBox>("Check1")->setChecked(true);
+        host.answers = {kAnswerYes, kAnswerYes};
+        std::vector<std::pair<QString, bool>> statesDuringRun;
+        bool stopShown = false;
+        QTimer::singleShot(0, &window, [&] {
+            statesDuringRun = EnabledStates();
+            auto* stop = window.findChild<QPushButton*>(QStringLiteral("cmdStop"));
+            ASSERT_NE(stop, nullptr);
+            stopShown = stop->isVisible() && stop->isEnabled() && stop->hasFocus() &&
+                        stop->text() == QStringLiteral("中止") &&
+                        stop->geometry() == QRect(Button("Command1")->mapTo(&window, QPoint()),
+                                                  Button("Command1")->size());
+            switch (c.stop) {
+                case Stop::Esc:
+                    SendKey(Text("Text2"), Qt::Key_Escape);
+                    break;
+                case Stop::StopButton:
+                    stop->click();
+                    break;
+                case Stop::Close:
+                    window.close();
+                    break;
+                case Stop::MenuReturn:
+                    MenuReturn()->trigger();
+                    break;
+            }
+            // Still running: the window waits for the run's end.
+            EXPECT_TRUE(window.isVisible());
+        });
+        Button("Command1")->click();
+
+        for (const auto& [name, enabled] : statesDuringRun)
+            EXPECT_EQ(enabled, name == QStringLiteral("MNU_Return")) << name.toStdString();
+        EXPECT_FALSE(statesDuringRun.empty());
+        EXPECT_TRUE(stopShown);
+        ASSERT_FALSE(host.messages.empty());
+        const std::u16string typed = TextOf("Text2");
+        EXPECT_EQ(host.messages.back(),
+                  (MessageBoxRequest{
+                      c.oldList ? u"出力処理を中止しました。\r\n'" + typed + u"'は元のままです。"
+                                : u"出力処理を中止しました。\r\n"
+                                  u"ファイルは出力されていません。",
+                      MessageButtons::Ok, MessageIcon::Information, DefaultButton::First}));
+        if (c.oldList) {
+            EXPECT_EQ(temp.ReadFile("data/FD261221.txt"), oldList);
+        } else {
+            EXPECT_FALSE(temp.Exists("data/FD261221.txt"));
+        }
+        EXPECT_EQ(window.findChild<QPushButton*>(QStringLiteral("cmdStop")), nullptr);
+        EXPECT_EQ(window.windowTitle(), kCaption);
+        EXPECT_EQ(window.isVisible(), !c.closes);
+        if (!c.closes) ExpectAllEnabled();
+        if (c.oldList) std::filesystem::remove(temp.path() / "data" / "FD261221.txt");
+    }
 }
 
 TEST_F(Form2Test, NothingFoundRestoresTheWindowAndWritesNoFile) {

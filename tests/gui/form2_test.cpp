@@ -6,6 +6,7 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTimer>
@@ -30,6 +31,29 @@ TEST_F(Form2Test, OpensWithTheDefaults) {
     EXPECT_EQ(window.focusWidget(), Text("Text1"));
     ExpectAllEnabled();
     EXPECT_TRUE(host.messages.empty());
+}
+
+// The options have keys of their own, and Tab enters each group at its checked button.
+TEST_F(Form2Test, OptionsHaveKeysAndTabReachesTheCheckedButton) {
+    Form2& window = Open(Data());
+    const auto press = [&](QKeyCombination keys) {
+        for (QShortcut* shortcut : window.findChildren<QShortcut*>()) {
+            if (shortcut->key() == QKeySequence(keys)) emit shortcut->activated();
+        }
+    };
+    press(Qt::ALT | Qt::Key_F);
+    EXPECT_TRUE(Find<QRadioButton>("Option1(1)")->isChecked());
+    press(Qt::ALT | Qt::Key_1);
+    EXPECT_TRUE(Find<QRadioButton>("Option2(0)")->isChecked());
+    const bool subfolders = Find<QCheckBox>("Check1")->isChecked();
+    press(Qt::ALT | Qt::Key_S);
+    EXPECT_NE(Find<QCheckBox>("Check1")->isChecked(), subfolders);
+    for (const char* name : {"Option1(0)", "Option2(1)", "Option2(2)"}) {
+        EXPECT_FALSE(Find(name)->focusPolicy() & Qt::TabFocus) << name;
+    }
+    for (const char* name : {"Option1(1)", "Option2(0)"}) {
+        EXPECT_TRUE(Find(name)->focusPolicy() & Qt::TabFocus) << name;
+    }
 }
 
 TEST_F(Form2Test, ControlsCarryTheirCaptionsAndTheWindowIsFixedInSize) {

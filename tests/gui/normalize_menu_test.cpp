@@ -2,6 +2,7 @@
 // their NFC names, made whole by the start button, and taken back by MNU_Undo byte for byte.
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -82,7 +83,7 @@ TEST_F(NormalizeMenuTest, PreviewsRunsAndIsTakenBackByteForByte) {
     bool closed = Normalize([&](PreviewWindow& window) {
         ASSERT_EQ(window.Model()->rowCount(), 3);
         EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("lblSummary"))->text(),
-                  Q(u"2件のファイルを変換しました。"));
+                  Q(u"2件のファイルを変換します。\n1件のファイルは名前が変わりません。"));
         window.findChild<QPushButton*>(QStringLiteral("cmdClose"))->click();
     });
     EXPECT_TRUE(closed);
@@ -105,11 +106,9 @@ TEST_F(NormalizeMenuTest, PreviewsRunsAndIsTakenBackByteForByte) {
         window.findChild<QPushButton*>(QStringLiteral("cmdRun"))->click();
     });
     ASSERT_TRUE(shown);
-    ASSERT_EQ(host.messages.size(), 2u);
-    EXPECT_EQ(host.messages[0].text,
-              u"'" + Work() +
-                  u"/' フォルダ直下のファイルを\r\n\r\n対象とした変換を開始してよろしいですか?");
-    EXPECT_EQ(host.messages[1].text, u"2件のファイルを変換しました。");
+    // The preview was the question: only the summary follows.
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, u"2件のファイルを変換しました。");
     // Whole characters in File1 now, and on disk.
     std::vector<std::u16string> shownNames = FileNames();
     std::sort(shownNames.begin(), shownNames.end());
@@ -127,16 +126,16 @@ TEST_F(NormalizeMenuTest, PreviewsRunsAndIsTakenBackByteForByte) {
     EXPECT_TRUE(Shows(kGuideNfd));
 }
 
-TEST_F(NormalizeMenuTest, AnsweredNoAtTheQuestionRenamesNothing) {
+TEST_F(NormalizeMenuTest, ClosedWithEscapeRenamesNothing) {
     Open();
     Check("Check5")->setChecked(false);
     const std::vector<std::string> before = temp.Names("work");
-    host.answers = {kAnswerNo};
     const bool shown = Normalize([&](PreviewWindow& window) {
-        window.findChild<QPushButton*>(QStringLiteral("cmdRun"))->click();
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&window, &escape);
     });
     ASSERT_TRUE(shown);
-    EXPECT_EQ(host.messages.size(), 1u);
+    EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(temp.Names("work"), before);
     EXPECT_FALSE(Item("MNU_Undo")->isEnabled());
 }

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "gui/form1_fixture.h"
+#include "settings/preview_layout.h"
 
 namespace rivenor::testing {
 namespace {
@@ -65,7 +66,7 @@ TEST_F(PreviewWindowTest, ShowsEveryTargetWithItsPredictedOutcomeAndTouchesNothi
             EXPECT_EQ(model.index(row, 0).data(Qt::BackgroundRole).isValid(), row == 1) << row;
         }
         EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("lblSummary"))->text(),
-                  Q(u"2件のファイルを変換しましたが、\n1件のファイルを変換出来ませんでした。"));
+                  Q(u"2件のファイルを変換します。\n1件のファイルは変換出来ません。"));
         EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("lblFolder"))->text(),
                   Q(u"フォルダ：") + ToQString(Work() + u"/"));
         EXPECT_EQ(window.findChild<QPushButton*>(QStringLiteral("cmdRun"))->text(),
@@ -106,7 +107,7 @@ TEST_F(PreviewWindowTest, RenumberingNumberedPhotosIsPredictedAndDoneAlike) {
             EXPECT_EQ(Cell(window, row, 2), Q(u"変換")) << row;
         }
         EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("lblSummary"))->text(),
-                  Q(u"5件のファイルを変換しました。"));
+                  Q(u"5件のファイルを変換します。"));
         if (const QByteArray shot = qgetenv("RIVENOR_PREVIEW_SCREENSHOT"); !shot.isEmpty()) {
             window.grab().save(QString::fromLocal8Bit(shot + "-renumber.png"), "PNG");
         }
@@ -122,7 +123,7 @@ TEST_F(PreviewWindowTest, RenumberingNumberedPhotosIsPredictedAndDoneAlike) {
     EXPECT_EQ(temp.ReadFile("photos/img005.jpg"), "photos/😀旅行.jpg");
 }
 
-TEST_F(PreviewWindowTest, StartRunsTheRenameAsCommand1WithItsQuestions) {
+TEST_F(PreviewWindowTest, StartRunsTheRenameWithoutAskingAgainButWarnsOfNoExtension) {
     Open();
     AddNewInFront();
     Check("Check5")->setChecked(false);
@@ -133,14 +134,21 @@ TEST_F(PreviewWindowTest, StartRunsTheRenameAsCommand1WithItsQuestions) {
         window.findChild<QPushButton*>(QStringLiteral("cmdRun"))->click();
     });
     EXPECT_TRUE(shown);
-    ASSERT_EQ(host.messages.size(), 2u);
-    EXPECT_EQ(
-        host.messages[0].text,
-        u"'" + Work() + u"/a.txt' 他1ファイルを\r\n\r\n対象とした変換を開始してよろしいですか?");
-    EXPECT_EQ(host.messages[1].text, u"2件のファイルを変換しました。");
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, u"2件のファイルを変換しました。");
     EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"b.txt", u"new_a.txt", u"new_new_b.txt"}));
     QApplication::processEvents();
     EXPECT_TRUE(Item("MNU_Undo")->isEnabled());
+
+    // The whole folder without an extension: the warning is still asked, and No stops.
+    host = {};
+    host.answers = {kAnswerNo};
+    EXPECT_TRUE(Preview([&](PreviewWindow& window) {
+        window.findChild<QPushButton*>(QStringLiteral("cmdRun"))->click();
+    }));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, u"拡張子が指定されていませんが、よろしいですか?");
+    EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"b.txt", u"new_a.txt", u"new_new_b.txt"}));
 }
 
 TEST_F(PreviewWindowTest, ARefusalIsShownAsTheRunShowsItAndNoWindowOpens) {
@@ -152,6 +160,53 @@ TEST_F(PreviewWindowTest, ARefusalIsShownAsTheRunShowsItAndNoWindowOpens) {
     EXPECT_EQ(host.messages[0].text, u"対象文字列を入力してください。");
     EXPECT_EQ(host.focusMoves, std::vector<std::u16string>{u"Text1"});
     EXPECT_EQ(Text("Text5")->text(), QStringLiteral("txt"));  // written back as by a run
+}
+
+TEST_F(PreviewWindowTest, NextFailureGoesRoundTheFailingRows) {
+    // Replacing "x" by "b" makes a.x -> a.b (taken by a file that is no target) and
+    // c.x -> c.b; d.x -> d.b is free.
+    temp.Create({"two/a.b", "two/a.x", "two/c.b", "two/c.x", "two/d.x"});
+    Open();
+    form->Browser().DropOnDir1({temp.Path("two")});
+    QApplication::processEvents();
+    Radio("Option2(0)")->click();
+    Text("Text1")->setText(QStringLiteral("x"));
+    Text("Text2")->setText(QStringLiteral("b"));
+    Radio("Option3(1)")->click();  // in the extension
+    EXPECT_TRUE(Preview([&](PreviewWindow& window) {
+        std::vector<int> failing;
+        for (int row = 0; row < window.Model()->rowCount(); ++row) {
+            if (IsFailure(window.Model()->Report().Targets[static_cast<std::size_t>(row)].Outcome))
+                failing.push_back(row);
+        }
+        ASSERT_EQ(failing.size(), 2u);
+        EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("lblSummary"))->text(),
+                  Q(u"1件のファイルを変換します。\n2件のファイルは名前が変わりません。\n"
+                    u"2件のファイルは変換出来ません。"));
+        auto* next = window.findChild<QPushButton*>(QStringLiteral("cmdNextFailure"));
+        ASSERT_TRUE(next->isEnabled());
+        for (const int expected : {failing[0], failing[1], failing[0]}) {
+            next->click();
+            EXPECT_EQ(window.Table()->currentIndex().row(), expected);
+        }
+    }));
+}
+
+TEST_F(PreviewWindowTest, KeepsItsSizeAndColumnWidthsInTheSettingsFile) {
+    Open();
+    AddNewInFront();
+    EXPECT_TRUE(Preview([&](PreviewWindow& window) {
+        EXPECT_EQ(window.Table()->horizontalHeader()->sectionSize(0), 230);
+        window.resize(600, 400);
+        window.Table()->horizontalHeader()->resizeSection(0, 150);
+        window.Table()->horizontalHeader()->resizeSection(1, 170);
+    }));
+    EXPECT_EQ(LoadPreviewLayout(SettingsPath()), (PreviewLayout{600, 400, 150, 170}));
+    EXPECT_TRUE(Preview([&](PreviewWindow& window) {
+        EXPECT_EQ(window.size(), QSize(600, 400));
+        EXPECT_EQ(window.Table()->horizontalHeader()->sectionSize(0), 150);
+        EXPECT_EQ(window.Table()->horizontalHeader()->sectionSize(1), 170);
+    }));
 }
 
 TEST_F(PreviewWindowTest, GoesWithTheFileNamePage) {

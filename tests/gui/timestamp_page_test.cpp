@@ -1,15 +1,18 @@
 // The timestamp page: the pickers, the history boxes and the change commands, on real
 // temporary folders with the questions answered by a scripted host.
 
+#include <QAction>
 #include <QDateEdit>
 #include <QFrame>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QTimer>
 #include <filesystem>
+#include <map>
 
 #include "gui/form1_fixture.h"
 #include "gui/widgets/control_values.h"
+#include "platform/fault_injection.h"
 #include "platform/file_times.h"
 #include "support/time_zone.h"
 
@@ -159,6 +162,39 @@ TEST_F(TimestampPageTest, PickersFillTheirHoldersShowTheDesignFormatsAndTakeTheF
                 DatePicker(1)->isAncestorOf(QApplication::focusWidget()));
 }
 
+// One Tab enters a date picker and the next leaves it; Left and Right move between its
+// fields, Up steps the field chosen.
+TEST_F(TimestampPageTest, PickersTakeOneTabAndArrowsMoveBetweenFields) {
+    Form1& window = OpenPage();
+    window.activateWindow();
+    Pick(1, QDate(2024, 7, 15), QTime(12, 34, 56));
+    const auto press = [](QWidget* target, int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    const auto focused = [](QWidget* picker) {
+        QWidget* focus = QApplication::focusWidget();
+        return focus == picker || picker->isAncestorOf(focus);
+    };
+    Check("Check2(1)")->setFocus();
+    press(Check("Check2(1)"), Qt::Key_Tab);
+    ASSERT_TRUE(focused(DatePicker(1)));
+    EXPECT_EQ(DatePicker(1)->currentSection(), QDateTimeEdit::YearSection);
+    press(DatePicker(1), Qt::Key_Right);
+    EXPECT_EQ(DatePicker(1)->currentSection(), QDateTimeEdit::MonthSection);
+    press(DatePicker(1), Qt::Key_Right);
+    press(DatePicker(1), Qt::Key_Up);
+    EXPECT_EQ(DatePicker(1)->date(), QDate(2024, 7, 16));
+    press(DatePicker(1), Qt::Key_Left);
+    EXPECT_EQ(DatePicker(1)->currentSection(), QDateTimeEdit::MonthSection);
+    press(DatePicker(1), Qt::Key_Tab);
+    EXPECT_TRUE(focused(TimePicker(1)));
+    press(TimePicker(1), Qt::Key_Right);
+    EXPECT_EQ(TimePicker(1)->currentSection(), QDateTimeEdit::MinuteSection);
+    press(TimePicker(1), Qt::Key_Tab);
+    EXPECT_FALSE(focused(TimePicker(1)));
+}
+
 TEST_F(TimestampPageTest, ClosingDestroysThePickersInOrderBeforeTheSettingsAreSaved) {
     Form1& window = OpenPage();
     std::vector<std::string> destroyed;
@@ -177,20 +213,101 @@ TEST_F(TimestampPageTest, ClosingDestroysThePickersInOrderBeforeTheSettingsAreSa
               "W_RecentFile3=\r\nW_RecentFile4=\r\nSwitch=1\r\n");
 }
 
-TEST_F(TimestampPageTest, WindowClosedDuringTheWalkStillAppliesTheValuesReadBefore) {
+// A close during the run stops it after the object in hand; the window says what was
+// done, then closes, and the picked times are in the history it saved.
+TEST_F(TimestampPageTest, WindowClosedDuringTheWalkStopsTheRunThenCloses) {
     temp.Create({"work/a.txt", "work/sub/", "work/sub/b.txt"});
     Form1& window = OpenPage();
     Check("Check3")->setChecked(true);
-    // Runs at the walk's first look at pending events: the pickers go, the settings are saved.
+    const FileTime before = LastWrite("work/a.txt");
+    // Runs at the walk's first look at pending events.
     QTimer::singleShot(0, &window, [&window] { window.close(); });
     Button("Command2")->click();
-    EXPECT_EQ(window.findChild<QDateEdit*>(), nullptr);
     ASSERT_EQ(host.messages.size(), 2u) << Texts();
-    EXPECT_EQ(host.messages[1], Info(u"2件のファイルを変更しました。"));
-    EXPECT_EQ(LastWrite("work/a.txt"), kPickedUtc);
-    EXPECT_EQ(LastWrite("work/sub/b.txt"), kPickedUtc);
+    EXPECT_EQ(host.messages[1],
+              Info(u"日時の変更を中止しました。\r\nファイルの日時は変更していません。"));
+    EXPECT_EQ(LastWrite("work/a.txt"), before);
+    EXPECT_NE(LastWrite("work/sub/b.txt"), kPickedUtc);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.findChild<QDateEdit*>(), nullptr);
     EXPECT_NE(temp.ReadFile("settings/rivenor.ini").find("W_RecentFile1=2024/07/15 (月) 12:34:56"),
               std::string::npos);
+}
+
+// Esc during a batch stops it after the file in hand, and the message counts what was
+// changed and what was not. Meanwhile every control that could change the run's inputs
+// is off, 終了 is on, and 中止 stands over Command2 with the focus; afterwards each
+// control is as it was.
+TEST_F(TimestampPageTest, EscStopsABatchAfterTheFileInHandAndTheInputsAreOffMeanwhile) {
+    temp.Create(
+        {"work/f1.txt", "work/f2.txt", "work/f3.txt", "work/sub/f4.txt", "work/sub/f5.txt"});
+    Form1& window = OpenPage();
+    Check("Check3")->setChecked(true);
+    const char* const kInputs[] = {"Drive1",      "Dir1",       "File1",       "Option1(0)",
+                                   "Option1(1)",  "Check2(1)",  "Picture1(1)", "Picture2(1)",
+                                   "Command3(1)", "Combo1(1)",  "Command2",    "Command4",
+                                   "Check3",      "MNU_ListUp", "MNU_Preview", "MNU_Normalize"};
+    const auto enabled = [&](const char* name) {
+        if (auto* item = window.findChild<QAction*>(QLatin1String(name))) return item->isEnabled();
+        return Find(name)->isEnabled();
+    };
+    std::map<std::string, bool> before, during;
+    for (const char* name : kInputs) before[name] = enabled(name);
+    bool exitOn = false, stopInPlace = false;
+    int setTimes = 0;
+    {
+        // Five files are set on the calling thread alone, so the hook may press keys.
+        platform::ScopedFaultHook watch([&](platform::FsCall call, std::string_view) {
+            if (call != platform::FsCall::SetTimes || ++setTimes != 3) return 0;
+            for (const char* name : kInputs) during[name] = enabled(name);
+            exitOn = window.findChild<QAction*>(QStringLiteral("IDM_Exit"))->isEnabled();
+            auto* stop = window.findChild<QPushButton*>(QStringLiteral("cmdStop"));
+            stopInPlace =
+                stop != nullptr && stop->isVisible() && stop->hasFocus() &&
+                stop->mapTo(&window, QPoint()) == Button("Command2")->mapTo(&window, QPoint());
+            SendKey(QApplication::focusWidget(), Qt::Key_Escape);
+            return 0;
+        });
+        Button("Command2")->click();
+    }
+    EXPECT_EQ(setTimes, 3);
+    ASSERT_EQ(host.messages.size(), 2u) << Texts();
+    EXPECT_EQ(host.messages[1], Info(u"3件のファイルを変更した所で中止しました。\r\n"
+                                     u"2件のファイルは変更していません。"));
+    int changed = 0;
+    for (const char* file :
+         {"work/f1.txt", "work/f2.txt", "work/f3.txt", "work/sub/f4.txt", "work/sub/f5.txt"}) {
+        changed += LastWrite(file) == kPickedUtc;
+    }
+    EXPECT_EQ(changed, 3);
+    for (const char* name : kInputs) {
+        EXPECT_FALSE(during[name]) << name;
+        EXPECT_EQ(enabled(name), before[name]) << name;
+    }
+    EXPECT_TRUE(exitOn);
+    EXPECT_TRUE(stopInPlace);
+    EXPECT_EQ(window.findChild<QPushButton*>(QStringLiteral("cmdStop")), nullptr);
+}
+
+// With several files selected, Esc stops Command4 between two files.
+TEST_F(TimestampPageTest, EscStopsAChangeOfSelectedFilesBetweenTwoFiles) {
+    temp.Create({"work/a.txt", "work/b.txt", "work/c.txt"});
+    Form1& window = OpenPage();
+    SelectFiles({u"a.txt", u"b.txt", u"c.txt"});
+    int setTimes = 0;
+    {
+        platform::ScopedFaultHook watch([&](platform::FsCall call, std::string_view) {
+            if (call == platform::FsCall::SetTimes && ++setTimes == 1)
+                SendKey(&window, Qt::Key_Escape);
+            return 0;
+        });
+        Button("Command4")->click();
+    }
+    ASSERT_EQ(host.messages.size(), 2u) << Texts();
+    EXPECT_EQ(host.messages[1], Info(u"1件のファイルを変更した所で中止しました。\r\n"
+                                     u"2件のファイルは変更していません。"));
+    EXPECT_EQ(LastWrite("work/a.txt"), kPickedUtc);
+    EXPECT_NE(LastWrite("work/c.txt"), kPickedUtc);
 }
 
 TEST_F(TimestampPageTest, CreationBoxFollowsWhatThePlatformCanSet) {

@@ -81,7 +81,7 @@ TEST_F(UndoMenuTest, TakesTheLastRunBackAndIsThenDisabled) {
         u"'" + Work() + u"/' フォルダで最後に行った2件の変換を\r\n\r\n元に戻してよろしいですか?");
     EXPECT_EQ(host.messages[0].buttons, MessageButtons::YesNo);
     EXPECT_EQ(host.messages[0].defaultButton, DefaultButton::Second);
-    EXPECT_EQ(host.messages[1].text, u"2件のファイルを変換しました。");
+    EXPECT_EQ(host.messages[1].text, u"2件の変換を元に戻しました。");
     EXPECT_EQ(host.messages[1].icon, MessageIcon::Information);
     EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"a.txt", u"b.txt"}));
     EXPECT_EQ(temp.ReadFile("work/a.txt"), "work/a.txt");
@@ -130,7 +130,7 @@ TEST_F(UndoMenuTest, FilesWhoseTimesWereSetSinceGoBackAndTheItemIsThenDisabled) 
     EXPECT_EQ(
         host.messages[0].text,
         u"'" + Work() + u"/' フォルダで最後に行った3件の変換を\r\n\r\n元に戻してよろしいですか?");
-    EXPECT_EQ(host.messages[1].text, u"3件のファイルを変換しました。");
+    EXPECT_EQ(host.messages[1].text, u"3件の変換を元に戻しました。");
     EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"a.txt", u"b.txt", u"c.txt"}));
     EXPECT_GT(YearsSinceWritten("work/a.txt"), 15);  // only the names changed
     EXPECT_FALSE(Undo()->isEnabled());
@@ -145,7 +145,7 @@ TEST_F(UndoMenuTest, FilesRemovedSinceAreToldOfAndLeaveTheItemDisabled) {
     QApplication::processEvents();
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.messages[1].text,
-              u"1件のファイルを変換しました。\r\n1件のファイルは変換後に削除または置き換えられた"
+              u"1件の変換を元に戻しました。\r\n1件のファイルは変換後に削除または置き換えられた"
               u"ため、元に戻しませんでした。");
     EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"a.txt"}));
     EXPECT_FALSE(Undo()->isEnabled());
@@ -187,6 +187,41 @@ TEST_F(UndoMenuTest, ShowsProgressInTheCaptionWithTheItemDisabledMeanwhile) {
     EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"a.txt", u"b.txt"}));
 }
 
+// Esc during an undo stops it after the file in hand; the rest can be taken back later.
+TEST_F(UndoMenuTest, EscStopsTheUndoAfterTheFileInHandAndTheRestGoesBackLater) {
+    Open();
+    RenameWithNewInFront();
+    host = {};
+    bool inputsOff = false;
+    {
+        int renames = 0;
+        platform::ScopedFaultHook look([&](platform::FsCall call, std::string_view) {
+            if (call != platform::FsCall::Rename || ++renames != 1) return 0;
+            inputsOff = !Find("Dir1")->isEnabled() && !Find("Command1")->isEnabled() &&
+                        !Undo()->isEnabled() &&
+                        form->findChild<QPushButton*>(QStringLiteral("cmdStop")) != nullptr;
+            SendKey(form.get(), Qt::Key_Escape);
+            return 0;
+        });
+        Undo()->trigger();
+    }
+    EXPECT_TRUE(inputsOff);
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[1].text,
+              u"1件の変換を元に戻した所で中止しました。\r\n1件のファイルは元に戻していません。"
+              u"\r\nもう一度「元に戻す」を行うと、残りを元に戻します。");
+    QApplication::processEvents();
+    EXPECT_EQ(FileNames().size(), 2u);
+    EXPECT_TRUE(Undo()->isEnabled());
+    EXPECT_TRUE(Find("Command1")->isEnabled());
+
+    host = {};
+    Undo()->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"a.txt", u"b.txt"}));
+    EXPECT_FALSE(Undo()->isEnabled());
+}
+
 TEST_F(UndoMenuTest, IsOfferedForTheFolderOpenedThroughALink) {
     if (!MakeFolderLink(temp.path() / "work", temp.path() / "link")) {
         GTEST_SKIP() << "no folder links here";
@@ -201,7 +236,7 @@ TEST_F(UndoMenuTest, IsOfferedForTheFolderOpenedThroughALink) {
     Undo()->trigger();
     QApplication::processEvents();
     ASSERT_EQ(host.messages.size(), 2u);
-    EXPECT_EQ(host.messages[1].text, u"2件のファイルを変換しました。");
+    EXPECT_EQ(host.messages[1].text, u"2件の変換を元に戻しました。");
     EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"a.txt", u"b.txt"}));
     EXPECT_FALSE(Undo()->isEnabled());
     ASSERT_TRUE(File1()->SetPath(Work()));

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QList>
 #include <QMimeData>
 #include <QUrl>
@@ -43,6 +44,13 @@ protected:
         for (const auto& path : paths) urls << UrlFromLocalPath(path);
         data->setUrls(urls);
         DropData(target, data);
+    }
+
+    static void SendKey(QWidget* target, int key, const QString& text = {}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &release);
     }
 
     // Reset first in the fixtures' TearDown, while what it uses still exists.

@@ -57,4 +57,8 @@ std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
 // True when the tests run under Wine rather than on Windows itself.
 bool RunningUnderWine();
 
+// The error number of a call refused for lack of rights (EACCES / ERROR_ACCESS_DENIED),
+// for the fault seam.
+int AccessDeniedError();
+
 }  // namespace rivenor::testing

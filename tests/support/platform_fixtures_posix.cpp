@@ -1,3 +1,4 @@
+#include <cerrno>
 #include "support/platform_fixtures.h"
 
 #include <sys/stat.h>
@@ -51,5 +52,7 @@ std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
 }
 
 bool RunningUnderWine() { return false; }
+
+int AccessDeniedError() { return EACCES; }
 
 }  // namespace rivenor::testing

@@ -117,4 +117,6 @@ bool RunningUnderWine() {
     return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
+int AccessDeniedError() { return ERROR_ACCESS_DENIED; }
+
 }  // namespace rivenor::testing

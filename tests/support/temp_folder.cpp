@@ -37,7 +37,13 @@ TempFolder::TempFolder() {
 
 TempFolder::~TempFolder() {
     std::error_code ec;
+#ifdef _WIN32
+    // Through the \\?\ form, which takes names as they are: without it, "a." means "a",
+    // and removing a folder that holds an "a." beside no "a" never ends.
+    fs::remove_all(fs::path(L"\\\\?\\" + fs::absolute(path_).make_preferred().wstring()), ec);
+#else
     fs::remove_all(path_, ec);
+#endif
 }
 
 std::u16string TempFolder::Folder() const {

@@ -19,34 +19,61 @@ std::size_t PieceLength(std::u16string_view text) {
     return length;
 }
 
-void AppendAnsi(std::u16string_view piece, std::string& out) {
-    if (piece.empty()) return;
+bool HasLoneSurrogate(std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c < 0xD800 || c > 0xDFFF) continue;
+        if (c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            ++i;
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+// False when a character had to be replaced.
+bool AppendAnsi(std::u16string_view piece, std::string& out) {
+    if (piece.empty()) return true;
     const auto* wide = reinterpret_cast<const wchar_t*>(piece.data());
     const int length = static_cast<int>(piece.size());
     // No best fit: a character the code page lacks becomes the code page's own default
     // character (a null default asks for exactly that), never a look-alike such as "A"
     // for "Ā", which could turn one file name into another. UTF-8 as the ANSI code page
     // takes neither flag nor default; it turns lone surrogates into U+FFFD itself.
+    // UTF-8 holds every character but a lone surrogate, and takes no flag to report one.
     const UINT codePage = GetACP();
-    const DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    const bool utf8 = codePage == CP_UTF8;
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    BOOL usedDefault = FALSE;
+    BOOL* reportDefault = utf8 ? nullptr : &usedDefault;
     const int needed =
-        WideCharToMultiByte(CP_ACP, flags, wide, length, nullptr, 0, nullptr, nullptr);
-    if (needed <= 0) return;
+        WideCharToMultiByte(CP_ACP, flags, wide, length, nullptr, 0, nullptr, reportDefault);
+    if (needed <= 0) return false;
     const std::size_t start = out.size();
     out.resize(start + static_cast<std::size_t>(needed));
     const int written = WideCharToMultiByte(CP_ACP, flags, wide, length, out.data() + start, needed,
-                                            nullptr, nullptr);
+                                            nullptr, reportDefault);
     out.resize(start + static_cast<std::size_t>(written > 0 ? written : 0));
+    if (written <= 0) return false;
+    return utf8 ? !HasLoneSurrogate(piece) : usedDefault == FALSE;
 }
 
 }  // namespace
 
-void AppendToSystemCodePage(std::string& out, std::u16string_view text) {
+bool AppendToSystemCodePage(std::string& out, std::u16string_view text) {
+    bool whole = true;
     while (!text.empty()) {
         const std::size_t length = PieceLength(text);
-        AppendAnsi(text.substr(0, length), out);
+        if (!AppendAnsi(text.substr(0, length), out)) whole = false;
         text.remove_prefix(length);
     }
+    return whole;
+}
+
+bool FitsSystemCodePage(std::u16string_view text) {
+    std::string ignored;
+    return AppendToSystemCodePage(ignored, text);
 }
 
 std::string ToSystemCodePage(std::u16string_view text) {

@@ -14,7 +14,7 @@
 #include "gui/widgets/drop_line_edit.h"
 #include "gui/widgets/qt_message_host.h"
 #include "gui/widgets/qt_strings.h"
-#include "gui/widgets/set_controls_enabled.h"
+#include "gui/widgets/stoppable_run.h"
 #include "gui/widgets/window_layout.h"
 #include "listup/list_up_checks.h"
 #include "listup/name_list_writer.h"
@@ -47,10 +47,10 @@ private:
 };
 
 // The writer's messages go to the window's host; between folders the window repaints
-// and takes its events. Closing is refused meanwhile, so the run always goes on.
+// and takes its events. Esc, 中止 and a close ask the run to stop; the window outlives it.
 class RunHost : public NameListHost {
 public:
-    explicit RunHost(MessageHost& messages) : messages_(messages) {}
+    RunHost(MessageHost& messages, StoppableRun& run) : messages_(messages), run_(run) {}
     int ShowMessage(const MessageBoxRequest& request) override {
         return messages_.ShowMessage(request);
     }
@@ -59,9 +59,11 @@ public:
         QCoreApplication::processEvents();
         return true;
     }
+    bool StopRequested() override { return run_.StopRequested(); }
 
 private:
     MessageHost& messages_;
+    StoppableRun& run_;
 };
 
 }  // namespace
@@ -126,7 +128,7 @@ bool Form2::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-// While the writer runs, the window must outlive it: a close request then is ignored.
+// While the writer runs, the window must outlive it: a close then waits for its end.
 void Form2::closeEvent(QCloseEvent* event) {
     if (running_) {
         event->ignore();
@@ -193,7 +195,6 @@ void Form2::OnCommand1Clicked() {
 
 void Form2::RunWriter(std::int16_t listKind, std::int16_t attributeScope) {
     running_ = true;
-    SetControlsEnabled(this, false);
     NameListRequest request;
     request.OutputFile = ToU16(text2_->text());
     request.TargetFolder = ToU16(text1_->text());
@@ -201,10 +202,16 @@ void Form2::RunWriter(std::int16_t listKind, std::int16_t attributeScope) {
     request.SubfolderMode = CheckValue(check1_);
     request.AttributeScope = attributeScope;
     WindowCaption caption(this);
-    RunHost host(Host());
-    WriteNameList(request, caption, host);
-    SetControlsEnabled(this, true);
+    bool closeAfter = false;
+    {
+        // MNU_Return closes the window: during the run it stops it first, as a close does.
+        StoppableRun run(this, command1_, {QStringLiteral("MNU_Return")});
+        RunHost host(Host(), run);
+        WriteNameList(request, caption, host);
+        closeAfter = run.CloseRequested();
+    }
     running_ = false;
+    if (closeAfter) close();
 }
 
 }  // namespace rivenor

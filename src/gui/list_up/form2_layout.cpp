@@ -11,6 +11,8 @@
 
 #include "gui/list_up/form2.h"
 #include "gui/widgets/drop_line_edit.h"
+#include "gui/widgets/option_group.h"
+#include "gui/widgets/press_keys.h"
 #include "gui/widgets/window_layout.h"
 
 namespace rivenor {
@@ -85,6 +87,16 @@ void Form2::BuildControls() {
     // The design has no default button: Enter in a text box starts nothing.
     command1_->setAutoDefault(false);
     command2_->setAutoDefault(false);
+
+    // The options' design captions have no access keys.
+    AddPressKey(check1_, QKeySequence(Qt::ALT | Qt::Key_S));
+    AddPressKey(option1_[0], QKeySequence(Qt::ALT | Qt::Key_D));
+    AddPressKey(option1_[1], QKeySequence(Qt::ALT | Qt::Key_F));
+    for (int i = 0; i < 3; ++i) {
+        AddPressKey(option2_[i], QKeySequence(Qt::ALT | static_cast<Qt::Key>(Qt::Key_1 + i)));
+    }
+    TabToCheckedButton(option1_);
+    TabToCheckedButton(option2_);
 }
 
 void Form2::PlaceControls() {

@@ -1,7 +1,6 @@
 #include "gui/main_window/browser_panel.h"
 
 #include <QSignalBlocker>
-#include <algorithm>
 #include <unordered_map>
 
 #include "gui/main_window/browser_paths.h"
@@ -49,6 +48,18 @@ std::vector<FileEntry> BrowserPanel::FileEntries() const {
         entries.push_back({file1_->List(static_cast<int>(i)), selected[i]});
     }
     return entries;
+}
+
+void BrowserPanel::ShowNearestReadableFolder() {
+    const std::u16string shown = file1_->Path();
+    if (platform::IsFolder(shown)) return;
+    const std::vector<std::u16string> chain = FolderChain(shown);
+    for (auto folder = chain.rbegin(); folder != chain.rend(); ++folder) {
+        if (!dir1_->SetPath(*folder)) continue;
+        FollowDrive(*folder);
+        file1_->SetPath(dir1_->Path());
+        return;
+    }
 }
 
 bool BrowserPanel::OpenDrive(const std::u16string& mountPoint) {
@@ -107,15 +118,13 @@ void BrowserPanel::DropOnFile1(const std::vector<std::u16string>& paths) {
     // Only dropped files that lie in the opened folder are selected: a file of the same
     // name elsewhere must not select an unrelated entry.
     const std::u16string opened = TrimFolderPath(file1_->Path());
-    const std::size_t considered =
-        std::min(paths.size(), static_cast<std::size_t>(kMaxListEntries));
     std::unordered_map<std::u16string, int> entryOfName;
     for (int entry = file1_->ListCount() - 1; entry >= 0; --entry)
         entryOfName[file1_->List(entry)] = entry;
     std::vector<int> rows;
-    for (std::size_t i = 0; i < considered; ++i) {
-        if (RemoveFileSpec(paths[i]) != opened) continue;
-        const auto found = entryOfName.find(PathLeaf(paths[i]));
+    for (const std::u16string& path : paths) {
+        if (RemoveFileSpec(path) != opened) continue;
+        const auto found = entryOfName.find(PathLeaf(path));
         if (found != entryOfName.end()) rows.push_back(found->second);
     }
     file1_->SelectRows(rows);

@@ -32,6 +32,10 @@ public:
     // The entries of File1 in list order with their selected flags.
     std::vector<FileEntry> FileEntries() const;
 
+    // When File1's folder is gone (another program deleted or renamed it), opens the
+    // nearest folder above it that can be read, in all three lists. Nothing otherwise.
+    void ShowNearestReadableFolder();
+
     // The drop handlers, also reachable without a drag.
     void DropOnDir1(const std::vector<std::u16string>& paths);
     void DropOnFile1(const std::vector<std::u16string>& paths);

@@ -1,6 +1,7 @@
 #include "gui/main_window/date_time_pickers.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionSpinBox>
@@ -129,9 +130,34 @@ void FillHolder(QWidget* holder, QAbstractSpinBox* picker) {
     holder->setFocusProxy(picker);
 }
 
+// One Tab enters a picker and the next leaves it, as with native date pickers; Left and
+// Right move between its fields, Up and Down step the field chosen.
+template <class Base>
+class FieldPicker : public Base {
+public:
+    using Base::Base;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        const int step = event->key() == Qt::Key_Left ? -1 : event->key() == Qt::Key_Right ? 1 : 0;
+        if (step == 0 || event->modifiers() != Qt::NoModifier) {
+            Base::keyPressEvent(event);
+            return;
+        }
+        const int field = this->currentSectionIndex() + step;
+        if (field >= 0 && field < this->sectionCount()) {
+            this->setCurrentSectionIndex(field);
+            this->setSelectedSection(this->sectionAt(field));
+        }
+        event->accept();
+    }
+};
+
 template <class Picker>
 Picker* MakePicker(QWidget* holder, const char* group, int index, const char* format) {
-    auto* picker = new Picker(holder);
+    auto* picker = new FieldPicker<Picker>(holder);
     picker->setObjectName(IndexedName(group, index));
     picker->setLocale(PickerLocale());
     picker->setDisplayFormat(QLatin1String(format));

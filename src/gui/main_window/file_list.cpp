@@ -54,7 +54,6 @@ bool FileList::Fill(const std::u16string& folder) {
     std::vector<std::u16string> names;
     if (!platform::ListNormalFiles(folder, u"*.*", names)) return false;
     SortListNames(names);
-    if (names.size() > static_cast<std::size_t>(kMaxListEntries)) names.resize(kMaxListEntries);
     setUpdatesEnabled(false);
     model_->SetNames(std::move(names));
     setUpdatesEnabled(true);

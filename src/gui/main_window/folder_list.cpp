@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -25,13 +26,17 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         QStyleOptionViewItem shifted(option);
-        shifted.rect.setLeft(option.rect.left() + Indent(option) * index.data(kDepthRole).toInt());
+        shifted.rect.setLeft(option.rect.left() + IndentOf(option, index));
         QStyledItemDelegate::paint(painter, shifted, index);
     }
 
-private:
-    static int Indent(const QStyleOptionViewItem& option) {
-        return option.decorationSize.width() * 2 / 3 + 2;
+    // The indent is part of the entry's width, so that the list scrolls sideways to it.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(IndentOf(option, index), 0);
+    }
+
+    static int IndentOf(const QStyleOptionViewItem& option, const QModelIndex& index) {
+        return (option.decorationSize.width() * 2 / 3 + 2) * index.data(kDepthRole).toInt();
     }
 };
 
@@ -99,6 +104,11 @@ FolderList::FolderList(QWidget* parent)
     setModel(model_);
     setItemDelegate(new IndentDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // Deep folders are indented past the list's width: the list scrolls sideways, and
+    // every entry is as wide as its own name.
+    setUniformItemSizes(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         if (!settingPath_) emit entryClicked();
     });
@@ -116,9 +126,6 @@ bool FolderList::SetPath(const std::u16string& folder) {
     });
     if (!listed) return false;
     SortListNames(subfolders);
-    if (subfolders.size() > static_cast<std::size_t>(kMaxListEntries)) {
-        subfolders.resize(kMaxListEntries);
-    }
     const bool changed = path != path_;
     settingPath_ = true;
     setUpdatesEnabled(false);
@@ -140,7 +147,26 @@ void FolderList::SetListIndex(int entry) {
     const QModelIndex index = model_->index(RowOf(entry));
     if (!index.isValid()) return;
     setCurrentIndex(index);
+    ShowEntry(index);
+}
+
+// Scrolls the entry into view, sideways too: its whole name where the list is wide
+// enough, else from the start of its name.
+void FolderList::ShowEntry(const QModelIndex& index) {
     scrollTo(index);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int nameStart = IndentDelegate::IndentOf(option, index);
+    const int nameEnd = itemDelegate()->sizeHint(option, index).width();
+    horizontalScrollBar()->setValue(
+        std::min(nameStart, std::max(0, nameEnd - viewport()->width())));
+}
+
+// A list made larger or smaller keeps the open folder in view.
+void FolderList::resizeEvent(QResizeEvent* event) {
+    DropListView::resizeEvent(event);
+    const QModelIndex open = model_->index(RowOf(-1));
+    if (open.isValid()) ShowEntry(open);
 }
 
 std::u16string FolderList::List(int entry) const {

@@ -63,10 +63,12 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     int RowOf(int entry) const { return entry + model_->ChainLength(); }
     void OpenHighlighted();
+    void ShowEntry(const QModelIndex& index);
 
     FolderListModel* model_;
     std::u16string path_;

@@ -10,8 +10,11 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTimer>
+#include <cmath>
 
+#include "gui/main_window/browser_growth.h"
 #include "gui/main_window/browser_panel.h"
 #include "gui/main_window/browser_paths.h"
 #include "gui/main_window/command_line.h"
@@ -22,6 +25,7 @@
 #include "gui/preview/undo_command.h"
 #include "gui/widgets/control_values.h"
 #include "gui/widgets/option_group.h"
+#include "gui/widgets/press_keys.h"
 #include "gui/widgets/qt_host.h"
 #include "gui/widgets/window_layout.h"
 #include "platform/file_system.h"
@@ -41,7 +45,7 @@ Form1::Form1(Form1Options options) : options_(std::move(options)) {
     setWindowIcon(ProgramIcon());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setFont(DesignFont(DesignFontRole::Window));
     ownHost_ = std::make_unique<QtHost>(this);
     BuildMenu();
@@ -51,6 +55,7 @@ Form1::Form1(Form1Options options) : options_(std::move(options)) {
     new UndoCommand(PreviewSource(), mnuUndo_);
     new PreviewCommand(PreviewSource(), mnuNormalize_, RenameRule::Normalize);
     SetTabOrder();
+    AddPressKeys();
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { SaveOnce(); });
 }
 
@@ -76,9 +81,8 @@ void Form1::BuildWindow() {
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("client"));
     client_->setFont(DesignFont(DesignFontRole::Control));
-    client_->setFixedSize(twips(4575), twips(6210));
+    client_->resize(twips(4575), twips(6210));
     setCentralWidget(client_);
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     const std::vector<Volume> volumes = options_.volumes ? *options_.volumes : MountedVolumes();
     const std::u16string start =
@@ -106,8 +110,34 @@ void Form1::BuildWindow() {
     }
     rename_ = new RenamePanel(frame1_[0], twips);
     timestamp_ = new TimestampPage(*this, *browser_, Host(), frame1_[1], twips);
-    connect(rename_->Command1(), &QPushButton::clicked, this, [this] { OnCommand1Click(); });
+    connect(rename_->Command1(), &QPushButton::clicked, this,
+            [this] { RunFromCommand1(StartQuestion::Ask); });
     WidenToFitCaptions(client_);
+    growth_ = new BrowserGrowth(client_);
+    // The window may grow, never shrink below its design; and never so narrow that
+    // the menu bar hides items behind its overflow button.
+    client_->setMinimumSize(
+        growth_->DesignSize().expandedTo(QSize(menuBar()->sizeHint().width(), 0)));
+}
+
+// The pages, the rules and the check boxes have design captions without access keys.
+void Form1::AddPressKeys() {
+    static const struct {
+        const char* control;
+        QKeyCombination keys;
+    } kKeys[] = {
+        {"Option1(0)", Qt::CTRL | Qt::Key_1}, {"Option1(1)", Qt::CTRL | Qt::Key_2},
+        {"Option2(0)", Qt::ALT | Qt::Key_1},  {"Option2(1)", Qt::ALT | Qt::Key_2},
+        {"Option2(2)", Qt::ALT | Qt::Key_3},  {"Option2(3)", Qt::ALT | Qt::Key_4},
+        {"Option2(4)", Qt::ALT | Qt::Key_5},  {"Check1", Qt::ALT | Qt::Key_H},
+        {"Check5", Qt::ALT | Qt::Key_O},      {"chkLock", Qt::ALT | Qt::Key_K},
+        {"Check2(0)", Qt::ALT | Qt::Key_E},   {"Check2(1)", Qt::ALT | Qt::Key_W},
+        {"Check4", Qt::ALT | Qt::Key_D},      {"Check3", Qt::ALT | Qt::Key_S},
+    };
+    for (const auto& key : kKeys) {
+        if (auto* button = client_->findChild<QAbstractButton*>(QLatin1String(key.control)))
+            AddPressKey(button, QKeySequence(key.keys));
+    }
 }
 
 void Form1::SetTabOrder() {
@@ -143,14 +173,15 @@ void Form1::Start() {
 
 void Form1::Load() {
     CentreOnScreen(this);
+    sizeAtLoad_ = LoadMainWindowSize(SettingsPath());
+    ApplySavedSize(sizeAtLoad_);
 
     const int platformId = options_.platformId ? *options_.platformId : platform::GetPlatformId();
     folderOpenFlag_ = platformId < 2 ? 0 : kBackupSemantics;
     timestamp_->SetFolderOpenFlag(folderOpenFlag_);
     timestamp_->Check4()->setVisible(platformId >= 2);
 
-    settingsAtLoad_ =
-        LoadSettings(options_.settingsPath.empty() ? DefaultSettingsPath() : options_.settingsPath);
+    settingsAtLoad_ = LoadSettings(SettingsPath());
     ApplySettings(settingsAtLoad_);
     if (options_.startOnTimestampPage) {
         option1_[1]->setChecked(true);
@@ -222,19 +253,32 @@ RenameSource Form1::PreviewSource() {
     source.folder = [this] { return WithTrailingSeparator(browser_->File1()->Path()); };
     source.readInputs = [this] { return RenameInputs(); };
     source.writeBack = [this](const RenameOptions& options) { rename_->WriteBack(options); };
-    source.startRun = [this] { rename_->Command1()->click(); };
+    source.startRun = [this](StartQuestion start) { RunFromCommand1(start); };
+    source.settingsPath = SettingsPath();
     source.files = browser_->File1()->model();
     source.refreshFiles = [this] { browser_->File1()->Refresh(); };
+    // The 中止 button stands over the start button of the page shown; 終了 stays on, to
+    // stop the run and close the window.
+    source.startStoppableRun = [this] {
+        QWidget* start = Mode() == 1 ? static_cast<QWidget*>(timestamp_->Command2())
+                                     : static_cast<QWidget*>(rename_->Command1());
+        return std::make_unique<StoppableRun>(this, start, QStringList{QStringLiteral("IDM_Exit")});
+    };
     return source;
 }
 
-void Form1::OnCommand1Click() {
+std::u16string Form1::SettingsPath() const {
+    return options_.settingsPath.empty() ? DefaultSettingsPath() : options_.settingsPath;
+}
+
+void Form1::RunFromCommand1(StartQuestion start) {
     QPushButton* command1 = rename_->Command1();
     command1->setEnabled(false);
     RenameOptions options = RenameInputs();
-    const RunStatus status = RunRename(options, Host());
+    const RunStatus status = RunRename(options, Host(), nullptr, start);
     rename_->WriteBack(options);
     command1->setEnabled(true);
+    if (status == RunStatus::Failed) browser_->ShowNearestReadableFolder();
     if (status != RunStatus::Done) return;
 
     browser_->File1()->Refresh();
@@ -261,8 +305,58 @@ void Form1::closeEvent(QCloseEvent* event) {
 void Form1::SaveOnce() {
     if (!loaded_ || saved_) return;
     saved_ = true;
-    SaveSettings(options_.settingsPath.empty() ? DefaultSettingsPath() : options_.settingsPath,
-                 settingsAtLoad_, CurrentSettings());
+    const bool given = !options_.settingsPath.empty();
+    const SettingsSave save = SaveSettingsOrFallBack(
+        SettingsPath(), given ? options_.fallbackSettingsPath : DefaultFallbackSettingsPath(),
+        settingsAtLoad_, CurrentSettings());
+    // The user must learn that this run's changes were not kept where they will be read.
+    if (const std::u16string message = SettingsSaveMessage(save); !message.empty()) {
+        Host().ShowMessage(
+            Notice(message, save.savedPath.empty() ? MessageIcon::Error : MessageIcon::Warning));
+    }
+    // The size goes with the settings, to the fallback file when they went there.
+    const bool fellBack = !save.failedPath.empty();
+    const std::u16string sizePath = fellBack ? save.savedPath : SettingsPath();
+    if (!sizePath.empty()) {
+        SaveMainWindowSize(sizePath, fellBack ? MainWindowSize{} : sizeAtLoad_, CurrentSize());
+    }
+}
+
+// The saved size, within the screen's free area and never below the smallest size,
+// centred on the screen.
+void Form1::ApplySavedSize(const MainWindowSize& saved) {
+    if (!saved.Saved()) return;
+    const qreal dpi = WindowTwips(this).dpi();
+    QSize client(static_cast<int>(std::lround(saved.Width * dpi / 1440.0)),
+                 static_cast<int>(std::lround(saved.Height * dpi / 1440.0)));
+    // Called right after the window was sized to its contents: the client is at its
+    // smallest then, and the rest of the window is the menu bar.
+    const QSize aroundClient = size() - client_->minimumSize();
+    // The title bar and borders are known only once the window is shown; until then
+    // room is left for a usual frame.
+    const QSize frame = frameGeometry().size() - size() == QSize(0, 0)
+                            ? QSize(2 * 8, 8 + 40)
+                            : frameGeometry().size() - size();
+    const QScreen* where = screen();
+    const QRect area = where != nullptr ? where->availableGeometry() : QRect();
+    if (where != nullptr) client = client.boundedTo(area.size() - aroundClient - frame);
+    resize(client.expandedTo(client_->minimumSize()) + aroundClient);
+    if (where != nullptr) {
+        move(area.x() + (area.width() - width() - frame.width()) / 2,
+             area.y() + (area.height() - height() - frame.height()) / 2);
+    }
+}
+
+MainWindowSize Form1::CurrentSize() const {
+    const Twips twips = WindowTwips(this);
+    const auto toTwips = [&](int pixels) {
+        return static_cast<std::int32_t>(std::lround(pixels * 1440.0 / twips.dpi()));
+    };
+    const MainWindowSize current{toTwips(client_->width()), toTwips(client_->height())};
+    // A window never shown, or at its first size, has no size of its own to keep.
+    if (!client_->isVisible()) return sizeAtLoad_;
+    if (!sizeAtLoad_.Saved() && client_->size() == client_->minimumSize()) return sizeAtLoad_;
+    return current;
 }
 
 QStringList Form1::SaveScreenshots(const QString& prefix) {

@@ -13,6 +13,7 @@
 #include "gui/main_window/drive_list.h"
 #include "rename/rename_run.h"
 #include "settings/settings.h"
+#include "settings/window_size.h"
 
 class QAction;
 class QFrame;
@@ -20,6 +21,7 @@ class QRadioButton;
 
 namespace rivenor {
 
+class BrowserGrowth;
 class BrowserPanel;
 class QtHost;
 struct RenameSource;
@@ -29,7 +31,10 @@ class Form1;
 
 // What the window takes from outside; tests replace each part.
 struct Form1Options {
-    std::u16string settingsPath;                  // empty: the program's settings file
+    std::u16string settingsPath;  // empty: the program's settings file
+    // Where a save goes that cannot write settingsPath; with settingsPath given, none when
+    // empty.
+    std::u16string fallbackSettingsPath;
     std::u16string startFolder;                   // empty: the process's current folder
     std::vector<std::u16string> startFiles;       // selected in File1 as if dropped on it
     std::vector<std::u16string> unreadableStart;  // start paths to report after showing
@@ -75,21 +80,27 @@ private:
     void BuildWindow();
     void BuildMenu();
     void SetTabOrder();
+    void AddPressKeys();
     void SwitchMode(int index);
     // The inputs of a run as Command1 takes them: File1's folder and entries, the page's values.
     RenameOptions RenameInputs() const;
     // What the preview and the undo use of this window.
     RenameSource PreviewSource();
-    void OnCommand1Click();
+    // Command1's run; from the preview without the start question.
+    void RunFromCommand1(StartQuestion start);
+    std::u16string SettingsPath() const;
     void OnListUpClick();
     void ApplySettings(const Settings& settings);
     Settings CurrentSettings() const;
     void SaveOnce();
+    void ApplySavedSize(const MainWindowSize& saved);
+    MainWindowSize CurrentSize() const;
 
     Form1Options options_;
     std::unique_ptr<QtHost> ownHost_;
     QWidget* client_ = nullptr;
     BrowserPanel* browser_ = nullptr;
+    BrowserGrowth* growth_ = nullptr;
     RenamePanel* rename_ = nullptr;
     TimestampPage* timestamp_ = nullptr;
     QRadioButton* option1_[2] = {};
@@ -101,6 +112,7 @@ private:
     QAction* mnuNormalize_ = nullptr;
     std::uint32_t folderOpenFlag_ = 0;
     Settings settingsAtLoad_;
+    MainWindowSize sizeAtLoad_;
     bool pageFromCommandLine_ = false;
     bool loaded_ = false;
     bool saved_ = false;

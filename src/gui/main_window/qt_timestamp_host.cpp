@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "gui/widgets/stoppable_run.h"
+
 namespace rivenor {
 
 void QtTimestampHost::ProcessPendingEvents() { QCoreApplication::processEvents(); }
@@ -9,5 +11,7 @@ void QtTimestampHost::ProcessPendingEvents() { QCoreApplication::processEvents()
 void QtTimestampHost::ReadPickedTimes(TimestampRequest& request) {
     if (readPickedTimes_) readPickedTimes_(request);
 }
+
+bool QtTimestampHost::StopRequested() { return run_ != nullptr && run_->StopRequested(); }
 
 }  // namespace rivenor

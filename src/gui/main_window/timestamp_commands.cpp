@@ -14,6 +14,7 @@
 #include "gui/main_window/timestamp_page.h"
 #include "gui/widgets/control_values.h"
 #include "gui/widgets/qt_strings.h"
+#include "gui/widgets/stoppable_run.h"
 #include "platform/file_system.h"
 #include "platform/file_times.h"
 #include "timestamp/date_time_text.h"
@@ -41,7 +42,11 @@ std::u16string ScopePhrase(std::int16_t subfolderValue) {
     }
 }
 
-// Keeps the buttons that could start a change again disabled while one runs.
+// During a run that can be stopped every control is off but 終了, which stops it and
+// closes the window once it has stopped.
+const QStringList kSparedDuringRun{QStringLiteral("IDM_Exit")};
+
+// Keeps the button that started a short change disabled while it runs.
 class DisabledWhileRunning {
 public:
     explicit DisabledWhileRunning(std::initializer_list<QPushButton*> buttons) : buttons_(buttons) {
@@ -150,10 +155,11 @@ TimestampRequest TimestampCommands::BuildRequest(std::int16_t mode,
     return request;
 }
 
-TimestampResult TimestampCommands::Apply(const TimestampRequest& request) {
+TimestampResult TimestampCommands::Apply(const TimestampRequest& request, StoppableRun* run) {
     QWidget& window = page_.Window();
     const QString caption = window.windowTitle();
-    QtTimestampHost host(Host(), [this](TimestampRequest& r) { ReadPickedTimes(r); });
+    QtTimestampHost host(
+        Host(), [this](TimestampRequest& r) { ReadPickedTimes(r); }, run);
     TimestampProgress progress;
     progress.report = [&window](std::int32_t done, std::int32_t total) {
         window.setWindowTitle(ToQString(TimestampProgressCaption(done, total)));
@@ -166,7 +172,7 @@ TimestampResult TimestampCommands::Apply(const TimestampRequest& request) {
 }
 
 void TimestampCommands::ShowResult(const TimestampResult& result, bool singleTarget) const {
-    if (result.status != RunStatus::Done) return;
+    if (result.status != RunStatus::Done && result.status != RunStatus::Stopped) return;
     if (const auto message = TimestampResultMessage(result, singleTarget))
         Host().ShowMessage(*message);
 }
@@ -177,6 +183,10 @@ void TimestampCommands::OnCommand2Click() {
     if (!CheckKinds() || !CheckPickedValues()) return;
 
     const std::u16string folder = file1->Path();
+    if (CheckBatchFolder(folder, Host()) != RunStatus::Done) {
+        page_.Browser().ShowNearestReadableFolder();
+        return;
+    }
     std::u16string question =
         u"'" + WithTrailingSeparator(folder) + u"' " + ScopePhrase(CheckValue(page_.Check3()));
     question += kCrLf;
@@ -186,8 +196,16 @@ void TimestampCommands::OnCommand2Click() {
         return;
 
     RecordPickedTimes();
-    const DisabledWhileRunning disabled{page_.Command2(), page_.Command4()};
-    ShowResult(Apply(BuildRequest(0, folder)), false);
+    TimestampResult result;
+    bool closeAfter = false;
+    {
+        StoppableRun run(&page_.Window(), page_.Command2(), kSparedDuringRun);
+        result = Apply(BuildRequest(0, folder), &run);
+        closeAfter = run.CloseRequested();
+    }
+    if (result.status == RunStatus::Failed) page_.Browser().ShowNearestReadableFolder();
+    ShowResult(result, false);
+    if (closeAfter) page_.Window().close();
 }
 
 void TimestampCommands::OnCommand4Click() {
@@ -222,18 +240,30 @@ void TimestampCommands::OnCommand4Click() {
         return;
 
     RecordPickedTimes();
-    const DisabledWhileRunning disabled{page_.Command4()};
     if (count <= 1) {
+        const DisabledWhileRunning disabled{page_.Command4()};
         ShowResult(Apply(BuildRequest(1, first)), true);
         return;
     }
     TimestampResult sum;
-    for (const int entry : selection) {
-        sum += Apply(BuildRequest(1, base + file1->List(entry)));
-        // The volume cannot keep the picked time: the other files are left as they are.
-        if (sum.notStored) break;
+    bool closeAfter = false;
+    {
+        StoppableRun run(&page_.Window(), page_.Command4(), kSparedDuringRun);
+        for (std::int32_t i = 0; i < count; ++i) {
+            if (run.StopRequested()) {
+                sum.status = RunStatus::Stopped;
+                sum.notTried = count - i;
+                break;
+            }
+            sum +=
+                Apply(BuildRequest(1, base + file1->List(selection[static_cast<std::size_t>(i)])));
+            // The volume cannot keep the picked time: the other files are left as they are.
+            if (sum.notStored) break;
+        }
+        closeAfter = run.CloseRequested();
     }
     ShowResult(sum, false);
+    if (closeAfter) page_.Window().close();
 }
 
 void TimestampCommands::OnCommand3Click(int index) {

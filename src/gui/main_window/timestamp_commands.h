@@ -17,6 +17,7 @@ class QCheckBox;
 namespace rivenor {
 
 class MessageHost;
+class StoppableRun;
 class TimestampPage;
 
 // Where creation times cannot be set, the creation box starts unchecked and disabled,
@@ -54,8 +55,9 @@ private:
     // are gone (the window closed during a walk) the values read before are kept.
     void ReadPickedTimes(TimestampRequest& request) const;
     TimestampRequest BuildRequest(std::int16_t mode, const std::u16string& target) const;
-    // Runs one change, showing its progress in the window's caption.
-    TimestampResult Apply(const TimestampRequest& request);
+    // Runs one change, showing its progress in the window's caption; `run` lets the user
+    // stop it.
+    TimestampResult Apply(const TimestampRequest& request, StoppableRun* run = nullptr);
     void ShowResult(const TimestampResult& result, bool singleTarget) const;
 
     TimestampPage& page_;

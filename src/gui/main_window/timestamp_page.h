@@ -25,7 +25,7 @@ class TimestampPage : public QObject {
 public:
     // `window` shows a change's progress in its caption; `browser` gives the targets;
     // `host` shows the messages.
-    TimestampPage(QWidget& window, const BrowserPanel& browser, MessageHost& host, QWidget* page,
+    TimestampPage(QWidget& window, BrowserPanel& browser, MessageHost& host, QWidget* page,
                   const Twips& twips);
 
     // Start-up, after the rename page is set up: the pickers fill their holders.
@@ -50,7 +50,7 @@ public:
     QCheckBox* Check3() const { return check3_; }
     QCheckBox* Check4() const { return check4_; }
     QWidget& Window() const { return window_; }
-    const BrowserPanel& Browser() const { return browser_; }
+    BrowserPanel& Browser() const { return browser_; }
     MessageHost& Host() const { return host_; }
     // 0x02000000 where folders can be opened for their times (known once the window is
     // loaded), else 0.
@@ -68,7 +68,7 @@ private:
     void OnCombo1Click(int index);
 
     QWidget& window_;
-    const BrowserPanel& browser_;
+    BrowserPanel& browser_;
     MessageHost& host_;
     std::uint32_t folderOpenFlag_ = 0;
     std::array<QCheckBox*, 2> check2_{};

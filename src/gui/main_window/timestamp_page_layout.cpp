@@ -20,7 +20,7 @@ QWidget* MakeHolder(QWidget* parent, const QString& name, const QRect& place) {
 
 }  // namespace
 
-TimestampPage::TimestampPage(QWidget& window, const BrowserPanel& browser, MessageHost& host,
+TimestampPage::TimestampPage(QWidget& window, BrowserPanel& browser, MessageHost& host,
                              QWidget* page, const Twips& twips)
     : QObject(page), window_(window), browser_(browser), host_(host) {
     Build(page, twips);

@@ -7,14 +7,19 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
+#include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "gui/widgets/design_fonts.h"
 #include "gui/widgets/qt_strings.h"
+#include "gui/widgets/screen_fit.h"
 #include "rename/rename_preview.h"
 #include "rename/rename_run.h"
 #include "rename/renames.h"
+#include "settings/preview_layout.h"
 
 namespace rivenor {
 
@@ -26,8 +31,22 @@ const QColor kUnchangedText(110, 110, 110);
 
 }  // namespace
 
+constexpr int kDefaultWidth = 760;
+constexpr int kDefaultHeight = 480;
+constexpr int kDefaultNameColumn = 230;
+
 PreviewModel::PreviewModel(RenameReport report, QObject* parent)
-    : QAbstractTableModel(parent), report_(std::move(report)) {}
+    : QAbstractTableModel(parent), report_(std::move(report)) {
+    for (std::size_t row = 0; row < report_.Targets.size(); ++row) {
+        if (IsFailure(report_.Targets[row].Outcome)) failureRows_.push_back(static_cast<int>(row));
+    }
+}
+
+int PreviewModel::NextFailureRow(int row) const {
+    if (failureRows_.empty()) return -1;
+    const auto next = std::upper_bound(failureRows_.begin(), failureRows_.end(), row);
+    return next != failureRows_.end() ? *next : failureRows_.front();
+}
 
 int PreviewModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(report_.Targets.size());
@@ -78,7 +97,8 @@ QVariant PreviewModel::headerData(int section, Qt::Orientation orientation, int 
     }
 }
 
-PreviewWindow::PreviewWindow(const std::u16string& folder, RenameReport report, QWidget* parent)
+PreviewWindow::PreviewWindow(const std::u16string& folder, RenameReport report, QWidget* parent,
+                             const PreviewLayout& layout)
     : QDialog(parent),
       model_(new PreviewModel(std::move(report), this)),
       table_(new QTableView(this)) {
@@ -86,11 +106,13 @@ PreviewWindow::PreviewWindow(const std::u16string& folder, RenameReport report, 
     setWindowTitle(QStringLiteral("変換のプレビュー"));
     setFont(DesignFont(DesignFontRole::Control));
 
-    auto* folderLabel = new QLabel(QStringLiteral("フォルダ：") + DisplayName(folder), this);
+    // A deep folder's path would make the window wider than any screen: it is shortened
+    // in the middle, and shown whole in the tooltip.
+    auto* folderLabel = new ElidedLabel(QStringLiteral("フォルダ：") + DisplayName(folder), this);
     folderLabel->setObjectName(QStringLiteral("lblFolder"));
-    folderLabel->setTextFormat(Qt::PlainText);
 
     table_->setObjectName(QStringLiteral("grdTargets"));
+    table_->setFont(NameListFont());
     table_->setModel(model_);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -100,19 +122,30 @@ PreviewWindow::PreviewWindow(const std::u16string& folder, RenameReport report, 
     // list of any length touches only the rows on screen.
     QHeaderView* rows = table_->verticalHeader();
     rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setDefaultSectionSize(fontMetrics().height() + 6);
+    rows->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     QHeaderView* columns = table_->horizontalHeader();
     columns->setSectionResizeMode(QHeaderView::Interactive);
-    columns->resizeSection(PreviewModel::kOldName, 230);
-    columns->resizeSection(PreviewModel::kNewName, 230);
+    const auto width = [](std::int32_t kept) { return kept > 0 ? kept : kDefaultNameColumn; };
+    columns->resizeSection(PreviewModel::kOldName, width(layout.OldNameWidth));
+    columns->resizeSection(PreviewModel::kNewName, width(layout.NewNameWidth));
     columns->setStretchLastSection(true);
 
-    const RenameCounts& counts = model_->Report().Counts;
-    auto* summary = new QLabel(ToQString(JoinLines(SummaryLines(counts)))
+    const PreviewCounts counts = CountOutcomes(model_->Report());
+    auto* summary = new QLabel(ToQString(JoinLines(PreviewSummaryLines(counts)))
                                    .replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
                                this);
     summary->setObjectName(QStringLiteral("lblSummary"));
     summary->setTextFormat(Qt::PlainText);
+    summary->setWordWrap(true);
+
+    auto* next = new QPushButton(QStringLiteral("次の変換出来ない行へ(&N)"), this);
+    next->setObjectName(QStringLiteral("cmdNextFailure"));
+    next->setToolTip(QStringLiteral("F8"));
+    next->setEnabled(counts.Failed > 0);
+    next->setAutoDefault(false);
+    connect(next, &QPushButton::clicked, this, &PreviewWindow::GoToNextFailure);
+    auto* nextKey = new QShortcut(QKeySequence(Qt::Key_F8), this);
+    connect(nextKey, &QShortcut::activated, this, &PreviewWindow::GoToNextFailure);
 
     auto* run = new QPushButton(QStringLiteral("変換開始(&G)"), this);
     run->setObjectName(QStringLiteral("cmdRun"));
@@ -123,14 +156,37 @@ PreviewWindow::PreviewWindow(const std::u16string& folder, RenameReport report, 
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(summary, 1);
+    buttons->addWidget(next);
+    buttons->addStretch(1);
     buttons->addWidget(run);
     buttons->addWidget(close);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(folderLabel);
-    layout->addWidget(table_, 1);
-    layout->addLayout(buttons);
-    resize(760, 480);
+    auto* box = new QVBoxLayout(this);
+    box->addWidget(folderLabel);
+    box->addWidget(table_, 1);
+    box->addWidget(summary);
+    box->addLayout(buttons);
+    resize(layout.Width > 0 ? layout.Width : kDefaultWidth,
+           layout.Height > 0 ? layout.Height : kDefaultHeight);
+}
+
+PreviewLayout PreviewWindow::Layout() const {
+    const QHeaderView* columns = table_->horizontalHeader();
+    return {width(), height(), columns->sectionSize(PreviewModel::kOldName),
+            columns->sectionSize(PreviewModel::kNewName)};
+}
+
+void PreviewWindow::GoToNextFailure() {
+    const int row = model_->NextFailureRow(table_->currentIndex().row());
+    if (row < 0) return;
+    const QModelIndex index = model_->index(row, PreviewModel::kOldName);
+    table_->setCurrentIndex(index);
+    table_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+void PreviewWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // A size kept from a larger screen, or a parent near the screen's edge.
+    KeepOnScreen(this);
 }
 
 PreviewCommand::PreviewCommand(RenameSource source, QAction* action, std::optional<RenameRule> rule)
@@ -157,16 +213,20 @@ void PreviewCommand::Open() {
     source_.writeBack(options);
     if (status != RunStatus::Done) return;
 
-    PreviewWindow window(options.Folder, std::move(report), source_.window);
+    const PreviewLayout kept = LoadPreviewLayout(source_.settingsPath);
+    PreviewWindow window(options.Folder, std::move(report), source_.window, kept);
     // Modal: the inputs shown stay those of the window until the run takes them.
-    if (window.exec() != QDialog::Accepted) return;
+    const int chosen = window.exec();
+    // Not worth a message of its own when it fails: the next opening takes the defaults.
+    SavePreviewLayout(source_.settingsPath, kept, window.Layout());
+    if (chosen != QDialog::Accepted) return;
     if (!rule_) {
-        source_.startRun();
+        source_.startRun(StartQuestion::Skip);
         return;
     }
     // Command1 runs the chosen rule; this rule is run here, as Command1 would run it.
     RenameOptions run = Inputs();
-    const RunStatus ran = RunRename(run, *source_.host);
+    const RunStatus ran = RunRename(run, *source_.host, nullptr, StartQuestion::Skip);
     source_.writeBack(run);
     if (ran == RunStatus::Done) source_.refreshFiles();
 }

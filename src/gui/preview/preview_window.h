@@ -1,16 +1,20 @@
 #pragma once
 // The preview of a rename run (menu item MNU_Preview): the targets in run order with their
-// current and new names and the predicted outcome, failures highlighted, and the counts of
-// the summary. Its start button runs the rename through Command1, questions and all.
+// current and new names and the predicted outcome, failures highlighted, and what the run
+// will do. Its start button runs the rename as Command1 does, without asking again whether
+// to start: the preview was that question. Its size and column widths are kept in the
+// settings file.
 
 #include <QAbstractTableModel>
 #include <QDialog>
 #include <QObject>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "gui/preview/rename_source.h"
 #include "rename/rename_plan.h"
+#include "settings/preview_layout.h"
 
 class QAction;
 class QLabel;
@@ -34,19 +38,33 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     const RenameReport& Report() const { return report_; }
+    // The rows that will fail, in order.
+    const std::vector<int>& FailureRows() const { return failureRows_; }
+    // The first failing row after `row`, round to the first; -1 when none fails.
+    int NextFailureRow(int row) const;
 
 private:
     RenameReport report_;
+    std::vector<int> failureRows_;
 };
 
 class PreviewWindow : public QDialog {
     Q_OBJECT
 public:
-    // Accepted when the user chose to start the run.
-    PreviewWindow(const std::u16string& folder, RenameReport report, QWidget* parent);
+    // Accepted when the user chose to start the run. `layout` gives the size and the
+    // column widths kept from the last opening (0: the defaults).
+    PreviewWindow(const std::u16string& folder, RenameReport report, QWidget* parent,
+                  const PreviewLayout& layout = {});
 
     QTableView* Table() const { return table_; }
     PreviewModel* Model() const { return model_; }
+    // The size and column widths as they are now, to keep for the next opening.
+    PreviewLayout Layout() const;
+    // Selects the next row that will fail and scrolls it into view (cmdNextFailure, F8).
+    void GoToNextFailure();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     PreviewModel* model_;
@@ -57,7 +75,7 @@ private:
 // as Command1 does, makes the dry run (a refusal shows its message as the run would) and
 // shows the preview modally.
 // With `rule` (MNU_Normalize) the targets are taken as Command1 takes them but renamed by
-// that rule instead of the chosen one, and the start button runs it, questions and all.
+// that rule instead of the chosen one, and the start button runs it.
 class PreviewCommand : public QObject {
     Q_OBJECT
 public:

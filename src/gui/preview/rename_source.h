@@ -1,13 +1,15 @@
 #pragma once
 // What the rename preview and the undo take of the window that owns them (the main
 // window): the window, the engines' host, File1's folder and list, and the file-name
-// page's inputs and start button. The main window fills it in.
+// page's inputs and start button, the settings file. The main window fills it in.
 
 #include <QAbstractItemModel>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "gui/widgets/stoppable_run.h"
 #include "rename/rename_run.h"
 
 namespace rivenor {
@@ -20,11 +22,15 @@ struct RenameSource {
     // The inputs of a run as Command1 takes them, and their normalised texts handed back.
     std::function<RenameOptions()> readInputs;
     std::function<void(const RenameOptions&)> writeBack;
-    // Command1's click: the run itself, questions and all.
-    std::function<void()> startRun;
+    // Command1's click: the run itself, with or without its start question.
+    std::function<void(StartQuestion)> startRun;
+    // The settings file, where the preview keeps its size and column widths.
+    std::u16string settingsPath;
     // File1's list: reset whenever it is read again; read again after an undo.
     QAbstractItemModel* files = nullptr;
     std::function<void()> refreshFiles;
+    // Turns the window's controls off for a run the user can stop (StoppableRun).
+    std::function<std::unique_ptr<StoppableRun>()> startStoppableRun;
 };
 
 }  // namespace rivenor

@@ -32,16 +32,25 @@ void UndoCommand::Run() {
     progress.report = [window](std::int32_t done, std::int32_t total) {
         window->setWindowTitle(ToQString(UndoProgressCaption(done, total)));
     };
-    // The window repaints and answers the system while files go back; input waits until
-    // the undo is over, as a click could start a run in the very folder being undone.
+    // The window repaints and answers the system while files go back. Its controls are
+    // off, as a click could start a run in the very folder being undone; 中止 and Esc stop
+    // the undo after the file in hand.
     progress.processPendingEvents = [] {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    UndoLastRun(source_.folder(), *source_.host, nullptr, progress);
+    bool closeAfter = false;
+    {
+        const std::unique_ptr<StoppableRun> run =
+            source_.startStoppableRun ? source_.startStoppableRun() : nullptr;
+        if (run) progress.stopRequested = [&run] { return run->StopRequested(); };
+        UndoLastRun(source_.folder(), *source_.host, nullptr, progress);
+        closeAfter = run && run->CloseRequested();
+    }
     window->setWindowTitle(caption);
     running_ = false;
     source_.refreshFiles();
     Refresh();
+    if (closeAfter) window->close();
 }
 
 }  // namespace rivenor

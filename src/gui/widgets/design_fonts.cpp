@@ -17,6 +17,16 @@ QFont DesignFont(DesignFontRole role) {
     return font;
 }
 
+QFont NameListFont() {
+    QFont font = DesignFont(DesignFontRole::Control);
+#ifndef Q_OS_WIN
+    QStringList families = font.families();
+    families.prepend(QStringLiteral("DejaVu Sans"));
+    font.setFamilies(families);
+#endif
+    return font;
+}
+
 QIcon ProgramIcon() {
     InitProgramResources();
     QIcon icon;

@@ -6,11 +6,13 @@
 #include <algorithm>
 
 #include "common/strings.h"
+#include "gui/widgets/design_fonts.h"
 #include "gui/widgets/qt_strings.h"
 
 namespace rivenor {
 
 DropListView::DropListView(QWidget* parent) : QListView(parent) {
+    setFont(NameListFont());
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DropOnly);

@@ -36,7 +36,4 @@ void SortListNames(std::vector<std::u16string>& names);
 // The exact name or path of an entry, byte escapes included.
 inline constexpr int kExactNameRole = Qt::UserRole + 1;
 
-// The lists count their entries with 16-bit integers.
-inline constexpr int kMaxListEntries = 32767;
-
 }  // namespace rivenor

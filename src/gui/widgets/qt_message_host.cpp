@@ -1,9 +1,14 @@
 #include "gui/widgets/qt_message_host.h"
 
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include "gui/widgets/qt_strings.h"
+#include "gui/widgets/screen_fit.h"
 
 namespace rivenor {
 
@@ -23,10 +28,62 @@ QMessageBox::Icon ToQtIcon(MessageIcon icon) {
     return QMessageBox::Information;
 }
 
+// A message box that stays on the screen. A text that would make it larger than the
+// screen (a path thousands of characters long) is shown in a read-only text box that
+// wraps anywhere and scrolls, in the place of the label, so that the buttons stay in
+// reach; the label keeps the text, and text() gives it whole as ever.
+class ScreenBoundMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    bool event(QEvent* event) override {
+        // QMessageBox sizes itself to its label again on every layout request, which
+        // would undo the text box.
+        if (scrolled_ && event->type() == QEvent::LayoutRequest) return QDialog::event(event);
+        return QMessageBox::event(event);
+    }
+
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);  // sizes the box to its text
+        const QSize room = RoomOnScreen(this);
+        if (width() > room.width() || height() > room.height()) ScrollText(room);
+        KeepOnScreen(this);
+    }
+
+private:
+    void ScrollText(const QSize& room) {
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        auto* grid = qobject_cast<QGridLayout*>(layout());
+        if (label == nullptr || grid == nullptr || findChild<QPlainTextEdit*>() != nullptr) return;
+        int row = 0, column = 0, rows = 1, columns = 1;
+        grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+        auto* text = new QPlainTextEdit(label->text(), this);
+        text->setObjectName(QStringLiteral("txtMessage"));
+        text->setReadOnly(true);
+        text->setFrameShape(QFrame::NoFrame);
+        text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        text->setFont(label->font());
+        // Looks like the label it stands for.
+        QPalette palette = text->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+        text->setPalette(palette);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        label->hide();
+        scrolled_ = true;
+        grid->addWidget(text, row, column, rows, columns);
+        setFixedSize(size().boundedTo(room));
+        text->setFocusPolicy(Qt::NoFocus);  // the keys stay with the buttons
+    }
+
+    bool scrolled_ = false;
+};
+
 }  // namespace
 
 int QtMessageHost::ShowMessage(const MessageBoxRequest& request) {
-    QMessageBox box(window_);
+    ScreenBoundMessageBox box(window_);
     box.setWindowTitle(ToQString(kProgramTitle));
     box.setIcon(ToQtIcon(request.icon));
     // The engines break lines with CR LF; a label wants LF alone.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/fault_injection.h"
 #include "platform/posix/at_calls.h"
 #include "platform/posix/native_path.h"
 
@@ -29,6 +30,29 @@ FsResult posix::FileIdentityAt(AtName entry, FileIdentity& identity) {
     identity.modified = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 +
                         static_cast<std::int64_t>(status.st_mtim.tv_nsec);
     return FsResult::Success();
+}
+
+bool IdentityIsReliable(const std::u16string& folder) {
+    const std::string native = folder.empty() ? std::string(".") : posix::NativePath(folder);
+    struct statfs volume;
+    std::string kind;
+    if (statfs(native.c_str(), &volume) == 0) {
+        switch (static_cast<unsigned long>(volume.f_type)) {
+            case 0x4d44:
+                kind = "vfat";
+                break;
+            case 0x2011BAB0:
+                kind = "exfat";
+                break;
+            case 0x65735546:
+                kind = "fuse";
+                break;
+            default:
+                break;
+        }
+    }
+    if (ReadHooksInstalled()) AlterFileSystemName(native, kind);
+    return FileSystemKeepsNumbers(kind);
 }
 
 FsResult GetFolderIdentity(const std::u16string& folder, FolderIdentity& identity) {

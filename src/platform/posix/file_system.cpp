@@ -189,8 +189,15 @@ std::uint32_t EntryAttributes(int dirFd, const char* name, unsigned char type) {
 char16_t PathSeparator() { return u'/'; }
 std::u16string_view PathSeparatorString() { return u"/"; }
 
-FsResult EnumerateFolder(const std::u16string& folder, const EntryCallback& onEntry,
-                         LinkedFolder linked) {
+bool NameIsValidHere(std::u16string_view name) {
+    if (name.empty() || name == u"." || name == u"..") return false;
+    return name.find_first_of(std::u16string_view(u"/\0", 2)) == std::u16string_view::npos;
+}
+
+namespace {
+
+FsResult ReadFolder(const std::u16string& folder, LinkedFolder linked,
+                    const NumberedEntryCallback& onEntry) {
     const std::string native = NativePath(folder);
     DirHandle dir(SysOpenDir(native.empty() ? "/" : native, linked));
     if (!dir) return LastError();
@@ -199,11 +206,27 @@ FsResult EnumerateFolder(const std::u16string& folder, const EntryCallback& onEn
     while (const dirent* entry = readdir(dir.get())) {
         if (!IsDotOrDotDot(entry->d_name)) {
             onEntry(FromNative(entry->d_name),
-                    posix::EntryAttributes(fd, entry->d_name, entry->d_type));
+                    posix::EntryAttributes(fd, entry->d_name, entry->d_type),
+                    static_cast<std::uint64_t>(entry->d_ino));
         }
         errno = 0;
     }
     return errno != 0 ? LastError() : FsResult::Success();
+}
+
+}  // namespace
+
+FsResult EnumerateFolder(const std::u16string& folder, const EntryCallback& onEntry,
+                         LinkedFolder linked) {
+    return ReadFolder(folder, linked,
+                      [&](std::u16string_view name, std::uint32_t attributes, std::uint64_t) {
+                          onEntry(name, attributes);
+                      });
+}
+
+FsResult EnumerateFolderNumbered(const std::u16string& folder,
+                                 const NumberedEntryCallback& onEntry) {
+    return ReadFolder(folder, LinkedFolder::Follow, onEntry);
 }
 
 FsResult ListNormalFiles(const std::u16string& folder, std::u16string_view pattern,

@@ -103,10 +103,12 @@ std::vector<std::u16string> FolderHandle::LeftBehind() const {
 FsResult FolderHandle::Identity(const NativeNames& names, std::size_t name,
                                 FileIdentity& identity) {
     const char* entry = names.bytes_.data() + names.starts_[name];
-    if (!IsOpen() || *entry == '\0') {
-        return posix::FileIdentityAt({AT_FDCWD, (native_ + entry).c_str()}, identity);
-    }
-    return posix::FileIdentityAt({static_cast<int>(handle_), entry}, identity);
+    const FsResult result =
+        !IsOpen() || *entry == '\0'
+            ? posix::FileIdentityAt({AT_FDCWD, (native_ + entry).c_str()}, identity)
+            : posix::FileIdentityAt({static_cast<int>(handle_), entry}, identity);
+    if (result.ok() && ReadHooksInstalled()) AlterFileNumber(native_ + entry, identity.file);
+    return result;
 }
 
 }  // namespace rivenor::platform

@@ -4,10 +4,12 @@
 #include "platform/profile_file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
+#include <climits>
+#include <string>
 
 #include "platform/posix/native_path.h"
 
@@ -47,16 +49,29 @@ std::size_t ProfileFittingLength(std::string_view bytes, std::size_t limit) {
 }
 
 // A settings file kept as a symbolic link (as dotfile managers do) stays a link: the
-// replacement goes to the file it points to.
-std::u16string ProfileWriteTarget(const std::u16string& path) {
-    const std::string native = posix::NativePath(path);
-    struct stat status;
-    if (lstat(native.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
-    char* real = realpath(native.c_str(), nullptr);
-    if (real == nullptr) return path;
-    std::u16string target = posix::FromNative(real);
-    std::free(real);
-    return target;
+// replacement goes to the file it points to, followed link by link, so that a link whose
+// file is not there yet gets that file rather than being replaced itself.
+FsResult ProfileWriteTarget(const std::u16string& path, std::u16string& target) {
+    constexpr int kMaxLinks = 40;  // as the kernel allows in one path
+    std::string current = posix::NativePath(path);
+    for (int followed = 0; followed <= kMaxLinks; ++followed) {
+        struct stat status;
+        if (lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            target = followed == 0 ? path : posix::FromNative(current);
+            return FsResult::Success();
+        }
+        std::string link(PATH_MAX, '\0');
+        const ssize_t length = readlink(current.c_str(), link.data(), link.size());
+        if (length < 0) return FsResult::Failure(errno);
+        link.resize(static_cast<std::size_t>(length));
+        if (link.empty()) return FsResult::Failure(ENOENT);
+        if (link.front() != '/') {
+            const std::size_t slash = current.rfind('/');
+            if (slash != std::string::npos) link = current.substr(0, slash + 1) + link;
+        }
+        current = std::move(link);
+    }
+    return FsResult::Failure(ELOOP);
 }
 
 bool IsFileNotFound(const FsResult& result) { return result.error == ENOENT; }

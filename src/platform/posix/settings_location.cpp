@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <optional>
 
+#include "platform/fault_injection.h"
 #include "platform/file_system.h"
 #include "platform/posix/native_path.h"
 #include "platform/process.h"
+#include "platform/profile_file.h"
 #include "platform/user_data.h"
 
 namespace rivenor::platform {
@@ -36,7 +38,7 @@ std::optional<std::u16string> ConfigurationFolder() {
 
 }  // namespace
 
-std::u16string NativeSettingsFilePath() {
+SettingsPlace NativeSettingsPlace() {
     // Where packages and system installs put programs; a build tree or a copied folder
     // lies elsewhere.
     static const std::vector<std::u16string> kSystemPrefixes = {u"/usr/", u"/bin/", u"/sbin/",
@@ -45,10 +47,28 @@ std::u16string NativeSettingsFilePath() {
     place.programFolder = ProgramFolder();
     place.fileName = ProgramBaseName() + u".ini";
     place.fileBeside = PathExists(place.programFolder + place.fileName);
-    place.folderWritable = access(posix::NativePath(place.programFolder).c_str(), W_OK) == 0;
+    place.folderWritable = CanWriteSettingsFile(place.programFolder + place.fileName);
     place.underSystemPrefix = IsUnderPrefix(place.programFolder, kSystemPrefixes);
     place.configurationFolder = ConfigurationFolder();
-    return ChooseSettingsFile(place);
+    place.fileInConfiguration = place.configurationFolder && PathExists(ConfigurationFile(place));
+    return place;
+}
+
+// A save writes a temporary file beside the settings file and renames it over the old
+// one: the folder must take new names, and the old file must not be immutable (EPERM).
+// A file that is only read-only by its mode is still replaced that way.
+bool CanWriteSettingsFile(const std::u16string& path) {
+    std::u16string target;
+    if (!ProfileWriteTarget(path, target)) return false;
+    const std::string native = posix::NativePath(target);
+    const std::size_t slash = native.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : native.substr(0, slash + 1);
+    // Tests deny the folder as they deny the temporary file of a save.
+    if (InjectedFault(FsCall::CreateFile, folder + ".rivenor-probe") != 0) return false;
+    if (access(folder.c_str(), W_OK | X_OK) != 0) return false;
+    struct stat status;
+    if (lstat(native.c_str(), &status) != 0) return true;
+    return access(native.c_str(), W_OK) == 0 || errno != EPERM;
 }
 
 FsResult PrepareSettingsFolder(const std::u16string& settingsPath) {

@@ -1,5 +1,6 @@
 #include "platform/append_file.h"
 
+#include "platform/file_system.h"
 #include "platform/win32/win32_api.h"
 
 namespace rivenor::platform {
@@ -16,6 +17,10 @@ FsResult AppendFile::Open(const std::u16string& path, bool truncate) {
     Close();
     seamPath_ = win32::SeamPath(path);
     if (win32::InjectedAt(FsCall::CreateFile, seamPath_)) return win32::LastError();
+    // The \\?\ form would make a file of a device name ("NUL") instead of opening the device.
+    if (!NameIsValidHere(std::u16string_view(path).substr(path.find_last_of(u"\\/") + 1))) {
+        return FsResult::Failure(ERROR_INVALID_NAME);
+    }
     // Opened as it stands, never emptied before it is known to be a regular file in place:
     // a link is not followed and a device or pipe is refused, as for text files.
     win32::ScopedHandle file(

@@ -1,5 +1,7 @@
 #include "platform/file_identity.h"
 
+#include <vector>
+
 #include "common/strings.h"
 #include "platform/win32/win32_api.h"
 
@@ -57,9 +59,44 @@ std::u16string FolderNameKey(std::u16string_view name) {
     return key;
 }
 
+namespace {
+
+// NTFS compares names unit by unit through an uppercase table, as CompareStringOrdinal
+// with bIgnoreCase does; the invariant uppercase of each 16-bit unit is that table, read
+// once. A key is then turned to lower case where the common folding does so without
+// joining what the table keeps apart, so that keys match those of earlier versions, which
+// named each folder's journal after them.
+class NameKeyTable {
+public:
+    NameKeyTable() : key_(0x10000) {
+        std::vector<char16_t> upper(0x10000);
+        for (std::size_t i = 0; i < upper.size(); ++i) {
+            const wchar_t unit = static_cast<wchar_t>(i);
+            wchar_t mapped = unit;
+            const bool surrogate = i >= 0xD800 && i <= 0xDFFF;
+            if (surrogate || LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, &unit, 1,
+                                           &mapped, 1, nullptr, nullptr, 0) != 1) {
+                mapped = unit;
+            }
+            upper[i] = static_cast<char16_t>(mapped);
+        }
+        for (std::size_t i = 0; i < key_.size(); ++i) {
+            const char16_t lower = FoldCase(upper[i]);
+            key_[i] = upper[lower] == upper[i] ? lower : upper[i];
+        }
+    }
+    char16_t operator[](char16_t c) const { return key_[c]; }
+
+private:
+    std::vector<char16_t> key_;
+};
+
+}  // namespace
+
 std::u16string_view FolderNameKey(std::u16string_view name, std::u16string& scratch) {
+    static const NameKeyTable keys;
     scratch.assign(name);
-    for (char16_t& c : scratch) c = FoldCase(c);
+    for (char16_t& c : scratch) c = keys[c];
     return scratch;
 }
 

@@ -49,6 +49,18 @@ std::u16string_view BaseName(std::u16string_view path) { return path.substr(Fold
 
 DWORD Attributes(const std::u16string& path) { return GetFileAttributesW(ApiPath(path).c_str()); }
 
+// The attributes of `folder` as its parent's listing gives them (see ListedAttributes):
+// only the find data carries the reparse tag.
+DWORD ListedAttributesOf(std::u16string folder) {
+    while (EndsWithSeparator(folder)) folder.pop_back();
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileExW(ApiPath(folder).c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return Attributes(folder);  // a drive root, say
+    FindClose(search);
+    return win32::ListedAttributes(found.dwFileAttributes, found.dwReserved0);
+}
+
 FsResult WriteAll(HANDLE file, std::string_view bytes, const std::string& seamPath) {
     while (!bytes.empty()) {
         if (win32::InjectedAt(FsCall::Write, seamPath)) return LastError();
@@ -101,10 +113,49 @@ bool SetAttributesByHandle(HANDLE file, DWORD attributes) {
     return SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof info) != FALSE;
 }
 
+// "CON", "nul.txt", "COM1.tar.gz": the part before the first dot (blanks after it
+// dropped, as the plain path rules do) names a device in every folder.
+bool IsReservedDeviceName(std::u16string_view name) {
+    std::u16string_view stem = name.substr(0, name.find(u'.'));
+    while (!stem.empty() && stem.back() == u' ') stem.remove_suffix(1);
+    for (const std::u16string_view device :
+         {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"}) {
+        if (EqualsIgnoringCase(stem, device)) return true;
+    }
+    if (stem.size() != 4) return false;
+    const std::u16string_view family = stem.substr(0, 3);
+    if (!EqualsIgnoringCase(family, u"COM") && !EqualsIgnoringCase(family, u"LPT")) return false;
+    const char16_t digit = stem[3];
+    // The superscript digits count as well.
+    return (digit >= u'1' && digit <= u'9') || digit == u'\u00B9' || digit == u'\u00B2' ||
+           digit == u'\u00B3';
+}
+
 }  // namespace
+
+namespace win32 {
+
+std::uint32_t ListedAttributes(std::uint32_t attributes, std::uint32_t reparseTag) {
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return attributes;
+    if (IsReparseTagNameSurrogate(reparseTag)) return attributes;
+    return attributes & ~static_cast<std::uint32_t>(FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+}  // namespace win32
 
 char16_t PathSeparator() { return u'\\'; }
 std::u16string_view PathSeparatorString() { return u"\\"; }
+
+bool NameIsValidHere(std::u16string_view name) {
+    if (name.empty() || name == u"." || name == u"..") return false;
+    // The plain path rules strip these, so the entry would get another name than planned.
+    if (name.back() == u'.' || name.back() == u' ') return false;
+    for (const char16_t c : name) {
+        if (c < 0x20 || std::u16string_view(u"<>:\"/\\|?*").find(c) != std::u16string_view::npos)
+            return false;
+    }
+    return !IsReservedDeviceName(name);
+}
 
 FsResult EnumerateFolder(const std::u16string& folder, const EntryCallback& onEntry,
                          LinkedFolder linked) {
@@ -115,7 +166,7 @@ FsResult EnumerateFolder(const std::u16string& folder, const EntryCallback& onEn
     // The search below would go through a junction; a folder that has become one since it
     // was listed is refused here.
     if (linked == LinkedFolder::Refuse) {
-        const DWORD attributes = Attributes(folder);
+        const DWORD attributes = ListedAttributesOf(folder);
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
             return FsResult::Failure(ERROR_CANT_ACCESS_FILE);
         }
@@ -129,7 +180,8 @@ FsResult EnumerateFolder(const std::u16string& folder, const EntryCallback& onEn
     }
     do {
         if (!IsDotOrDotDot(found.cFileName)) {
-            onEntry(win32::FromWide(found.cFileName), found.dwFileAttributes);
+            onEntry(win32::FromWide(found.cFileName),
+                    win32::ListedAttributes(found.dwFileAttributes, found.dwReserved0));
         }
     } while (FindNextFileW(search, &found));
     const DWORD error = GetLastError();
@@ -210,6 +262,8 @@ FsResult ReadWholeFile(const std::u16string& path, std::string& bytes) {
 }
 
 FsResult ReplaceFileContents(const std::u16string& path, std::string_view bytes) {
+    // As for TextFileWriter: no file named "NUL" or "list." is made in the \\?\ form.
+    if (!NameIsValidHere(BaseName(path))) return FsResult::Failure(ERROR_INVALID_NAME);
     const DWORD attributes = FinalAttributes(path);
     std::u16string temporary;
     ScopedHandle file(CreateTemporaryBeside(path, temporary));
@@ -238,6 +292,9 @@ FsResult TextFileWriter::Create(const std::u16string& path, Mode mode) {
     Close();
     nativePath_ = win32::SeamPath(path);
     if (Injected(FsCall::CreateFile, path)) return LastError();
+    // The \\?\ form would make a file of a device name ("NUL") instead of opening the
+    // device, and one of a name ending in a dot or a blank that Windows tools cannot reach.
+    if (!NameIsValidHere(BaseName(path))) return FsResult::Failure(ERROR_INVALID_NAME);
     // A regular file in place only: a symbolic link is not followed (it could lead out of
     // the folder the user chose), and a device name ("CON", "NUL") or a pipe is refused.
     // The file is emptied only once it is known to be one.
@@ -268,6 +325,14 @@ FsResult TextFileWriter::Close() {
     HANDLE file = reinterpret_cast<HANDLE>(handle_);
     handle_ = kClosed;
     return CloseHandle(file) ? FsResult::Success() : LastError();
+}
+
+// FindFirstFileExW gives no file index: callers read it per file where they need it.
+FsResult EnumerateFolderNumbered(const std::u16string& folder,
+                                 const NumberedEntryCallback& onEntry) {
+    return EnumerateFolder(folder, [&](std::u16string_view name, std::uint32_t attributes) {
+        onEntry(name, attributes, 0);
+    });
 }
 
 }  // namespace rivenor::platform

@@ -42,7 +42,10 @@ FsResult FolderHandle::RenameNoReplace(std::u16string_view name, std::u16string_
 std::vector<std::u16string> FolderHandle::LeftBehind() const { return {}; }
 
 FsResult FolderHandle::Identity(std::u16string_view name, FileIdentity& identity) {
-    return GetFileIdentity(folder_ + std::u16string(name), identity);
+    const std::u16string path = folder_ + std::u16string(name);
+    const FsResult result = GetFileIdentity(path, identity);
+    if (result.ok() && ReadHooksInstalled()) AlterFileNumber(win32::SeamPath(path), identity.file);
+    return result;
 }
 
 FsResult FolderHandle::RenameNoReplace(const NativeNames& names, std::size_t name,

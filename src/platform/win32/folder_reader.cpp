@@ -1,5 +1,7 @@
 // Windows reads each folder of a walk by its full path (EnumerateFolder); a subfolder
-// that has become a junction or link since it was listed is refused there.
+// that has become a junction or link since it was listed is refused there. The listing
+// marks only name surrogates as links (win32::ListedAttributes), so cloud placeholder
+// folders are entered like any other.
 
 #include "platform/folder_reader.h"
 

@@ -38,7 +38,39 @@ bool IsFileNotFound(const FsResult& result) {
     return result.error == ERROR_FILE_NOT_FOUND || result.error == ERROR_PATH_NOT_FOUND;
 }
 
-// Links at the settings path are left to the system, which writes through them.
-std::u16string ProfileWriteTarget(const std::u16string& path) { return path; }
+// A symbolic link at the settings path stays a link: the replacement goes to the file the
+// system finds through it. A link whose file is not there is refused, since the system
+// gives no name for it, and moving the new file onto the link would replace the link.
+FsResult ProfileWriteTarget(const std::u16string& path, std::u16string& target) {
+    target = path;
+    const DWORD attributes = GetFileAttributesW(win32::ApiPath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        return FsResult::Success();
+    win32::ScopedHandle file(CreateFileW(
+        win32::ApiPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.valid()) return win32::LastError();
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetFinalPathNameByHandleW(file.get(), name.data(), static_cast<DWORD>(name.size()),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) return win32::LastError();
+        if (length < name.size()) {
+            name.resize(length);
+            break;
+        }
+        name.resize(length);
+    }
+    std::u16string resolved = win32::FromWide(name);
+    // The long-path form is added again where the path needs it.
+    if (resolved.starts_with(u"\\\\?\\UNC\\")) {
+        resolved = u"\\\\" + resolved.substr(8);
+    } else if (resolved.starts_with(u"\\\\?\\")) {
+        resolved = resolved.substr(4);
+    }
+    target = std::move(resolved);
+    return FsResult::Success();
+}
 
 }  // namespace rivenor::platform

@@ -22,9 +22,11 @@ std::optional<std::u16string> AbsoluteVariable(const std::u16string& name) {
 }  // namespace
 
 // Beside the program file, named after it, so a copy of the program under another name
-// keeps settings of its own; an installed copy in Program Files writes to the roaming
-// application data instead, unless its folder already holds the file.
-std::u16string NativeSettingsFilePath() {
+// keeps settings of its own. An installed copy in Program Files, where a 64-bit program
+// gets no redirection and a save would be denied, and a copy in a folder it cannot write
+// keep theirs in the local application data (settings of one machine), unless the
+// program's folder already holds the file.
+SettingsPlace NativeSettingsPlace() {
     std::vector<std::u16string> prefixes;
     for (const char16_t* name : {u"ProgramFiles", u"ProgramFiles(x86)", u"ProgramW6432"}) {
         if (std::optional<std::u16string> folder = AbsoluteVariable(name))
@@ -34,7 +36,7 @@ std::u16string NativeSettingsFilePath() {
     place.programFolder = ProgramFolder();
     place.fileName = ProgramBaseName() + u".ini";
     place.fileBeside = PathExists(place.programFolder + place.fileName);
-    place.folderWritable = true;
+    place.folderWritable = CanWriteSettingsFile(place.programFolder + place.fileName);
     // Folder names on Windows ignore case; the variables and the module path may differ.
     std::u16string folder = place.programFolder;
     for (char16_t& c : folder)
@@ -43,8 +45,29 @@ std::u16string NativeSettingsFilePath() {
         for (char16_t& c : prefix)
             if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
     place.underSystemPrefix = IsUnderPrefix(folder, prefixes);
-    place.configurationFolder = AbsoluteVariable(u"APPDATA");
-    return ChooseSettingsFile(place);
+    place.configurationFolder = AbsoluteVariable(u"LOCALAPPDATA");
+    place.programFolderName = u"Rivenor";
+    place.fileInConfiguration = place.configurationFolder && PathExists(ConfigurationFile(place));
+    return place;
+}
+
+// Access rights decide on Windows, so the folder is asked by making a file there, as a
+// save would (a hidden temporary file, deleted when closed). A read-only file cannot be
+// replaced by moving a new one onto it.
+bool CanWriteSettingsFile(const std::u16string& path) {
+    const DWORD attributes = GetFileAttributesW(win32::ApiPath(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return false;
+    const std::size_t last = path.find_last_of(u"\\/");
+    const std::u16string probe =
+        (last == std::u16string::npos ? std::u16string() : path.substr(0, last + 1)) + u"." +
+        FormatDecimal(GetCurrentProcessId()) + u".rivenor-probe";
+    if (win32::Injected(FsCall::CreateFile, probe)) return false;
+    const win32::ScopedHandle file(
+        CreateFileW(win32::ApiPath(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    // A probe left by a program that ended before closing it: files can be made there.
+    return file.valid() || GetLastError() == ERROR_FILE_EXISTS;
 }
 
 // The program's own folder is there already; a path a test points elsewhere may need its

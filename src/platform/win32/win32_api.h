@@ -29,10 +29,19 @@ inline std::wstring Wide(std::u16string_view text) { return {text.begin(), text.
 
 inline std::u16string FromWide(std::wstring_view text) { return {text.begin(), text.end()}; }
 
-// The form of `path` to hand to the file API. Paths that reach the old 260-character
-// limit get the \\?\ prefix (after the normalisation that prefix switches off), so deep
-// trees stay reachable; shorter paths go as they are, with the usual rules.
+// The form of `path` to hand to the file API: the \\?\ form, with "/", "." and ".."
+// cleaned up and every name exactly as given, so that a listed "a." or "a " is the entry
+// reached (the plain form would strip the dot or blank), and deep trees stay reachable.
 std::wstring ApiPath(std::u16string_view path);
+
+// The attribute bits a listing reports for an entry found with `attributes` and, for a
+// reparse point, `reparseTag` (the find data's dwReserved0). Only a name surrogate
+// (junction, symbolic link, mount point) keeps FILE_ATTRIBUTE_REPARSE_POINT, the mark of
+// a link that walks never enter: it could lead anywhere, even up the tree. Other reparse
+// points hold their own data in place (cloud placeholders, deduplicated or compressed
+// files) and are listed as the plain file or folder they are, so that walks enter
+// placeholder folders; listing one reads names, never file data, and starts no download.
+std::uint32_t ListedAttributes(std::uint32_t attributes, std::uint32_t reparseTag);
 
 // Creates `folder` and every missing folder above it (after the drive or the share).
 // Fails when one of them is a file.
