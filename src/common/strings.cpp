@@ -224,6 +224,19 @@ std::string EncodeUtf8Escaped(std::u16string_view text) {
     return out;
 }
 
+bool HasLoneSurrogate(std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c < 0xD800 || c > 0xDFFF) continue;
+        if (c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            ++i;
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
 std::string EncodeUtf8Strict(std::u16string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 2);

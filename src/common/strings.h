@@ -46,6 +46,8 @@ std::u16string FromAscii(std::string_view ascii);
 // U+DC80..U+DCFF and turn back into the same bytes, so any byte string round-trips.
 std::u16string DecodeUtf8Escaped(std::string_view bytes);
 std::string EncodeUtf8Escaped(std::u16string_view text);
+// Whether `text` holds a surrogate without its partner (an undecodable byte, for one).
+bool HasLoneSurrogate(std::u16string_view text);
 // UTF-8 for text files: escaped bytes and other lone surrogates become U+FFFD.
 std::string EncodeUtf8Strict(std::u16string_view text);
 void AppendUtf8Strict(std::string& out, std::u16string_view text);

@@ -305,8 +305,8 @@ TEST_F(TimestampEngine, NothingMatchedIsReportedOnce) {
 TEST_F(TimestampEngine, BatchOverAFolderThatIsGoneSaysItCannotBeRead) {
     TimestampRequest request = Batch(false, true);
     request.Target = temp.Path("gone");
-    const std::u16string message =
-        u"'" + temp.Path("gone") + u"/' フォルダが読み込めないため、処理は行いません。";
+    const std::u16string message = u"'" + platform::WithTrailingSeparator(temp.Path("gone")) +
+                                   u"' フォルダが読み込めないため、処理は行いません。";
     const TimestampResult result = ApplyTimestamps(request, host);
     EXPECT_EQ(result.status, RunStatus::Failed);
     EXPECT_EQ(result.matched(), 0);

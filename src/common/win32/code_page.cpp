@@ -1,5 +1,7 @@
 #include "common/code_page.h"
 
+#include "common/strings.h"
+
 #include <windows.h>
 
 #include <climits>
@@ -17,19 +19,6 @@ std::size_t PieceLength(std::u16string_view text) {
     std::size_t length = kPiece;
     if (text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF) --length;
     return length;
-}
-
-bool HasLoneSurrogate(std::u16string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c < 0xD800 || c > 0xDFFF) continue;
-        if (c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            ++i;
-            continue;
-        }
-        return true;
-    }
-    return false;
 }
 
 // False when a character had to be replaced.
