@@ -45,6 +45,7 @@ public:
 
 private:
     friend FsResult ReadFolder(const WalkRoot&, NativeView, FolderListing&);
+    friend void PrepareWalkThread(const WalkRoot&);
     NativeString path_;
     std::intptr_t handle_ = -1;
 };
@@ -56,7 +57,7 @@ FsResult ReadFolder(const WalkRoot& root, NativeView relative, FolderListing& li
 
 // Called once on each thread of a walk before it reads: POSIX gives the thread a table
 // of file descriptors of its own, since one shared table makes every open and close
-// wait for the others.
-void PrepareWalkThread();
+// wait for the others; the table holds no descriptor of the process but `root`'s.
+void PrepareWalkThread(const WalkRoot& root);
 
 }  // namespace rivenor::platform

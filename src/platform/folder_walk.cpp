@@ -207,7 +207,7 @@ private:
     }
 
     void Read() {
-        PrepareWalkThread();
+        PrepareWalkThread(root_);
         FolderListing listing;
         std::unique_lock lock(mutex_);
         for (;;) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -98,6 +101,34 @@ TEST(ParallelWalk, FolderSwappedForALinkIsRefusedOnAnyThread) {
             EXPECT_FALSE(path.ends_with(u"secret.txt")) << threads << " threads";
         }
     }
+}
+
+// A file the program closes while a walk runs is closed for good: the reading threads
+// hold no copy of it. A lock taken through it is free again at once.
+TEST(ParallelWalk, FileClosedDuringTheWalkIsNotHeldByTheReadingThreads) {
+    TempFolder dir;
+    MakeTree(dir);
+    const std::string locked = (dir.path() / "d0/e0/f.txt").string();
+    int held = open(locked.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    bool freed = false;
+    int folders = 0;
+    platform::WalkOptions options;
+    options.threads = 8;
+    options.onFolder = [&] {
+        // By then the readers run ahead of the calling thread.
+        if (++folders != 40) return true;
+        close(held);
+        const int again = open(locked.c_str(), O_RDWR | O_CLOEXEC);
+        freed = again >= 0 && flock(again, LOCK_EX | LOCK_NB) == 0;
+        if (again >= 0) close(again);
+        return true;
+    };
+    platform::EntryTable entries;
+    ASSERT_TRUE(platform::WalkFolder(dir.Folder(), options, entries).ok());
+    EXPECT_GT(folders, 40);
+    EXPECT_TRUE(freed);
 }
 
 TEST(ParallelWalk, NameListBytesAreTheSameWithAnyThreadsAndAStopEndsIt) {

@@ -21,6 +21,15 @@
 #include "platform/file_system.h"
 #include "platform/posix/entry_attributes.h"
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define RIVENOR_THREAD_SANITIZER 1
+#endif
+#endif
+#ifndef RIVENOR_THREAD_SANITIZER
+#define RIVENOR_THREAD_SANITIZER 0
+#endif
+
 namespace rivenor::platform {
 
 namespace {
@@ -122,10 +131,27 @@ FsResult ReadFolder(const WalkRoot& root, NativeView relative, FolderListing& li
     return error != 0 ? FsResult::Failure(error) : FsResult::Success();
 }
 
-void PrepareWalkThread() {
+void PrepareWalkThread(const WalkRoot& root) {
+#if defined(__SANITIZE_THREAD__) || RIVENOR_THREAD_SANITIZER
+    // ThreadSanitizer follows descriptors by number for the whole process; with a table
+    // per thread it takes two threads' own descriptors of one number for a race.
+    (void)root;
+    return;
+#else
     // Fails only for lack of memory; the thread then shares the table, which is slower
     // but as correct.
-    (void)unshare(CLONE_FILES);
+    if (unshare(CLONE_FILES) != 0) return;
+    // The table is a copy of the whole process's: the thread keeps only the standard
+    // streams and the first folder, so that a file the program closes meanwhile is not
+    // held open here until the walk ends.
+    const auto keep = static_cast<unsigned>(root.handle_);
+    if (root.handle_ < 0) {
+        (void)close_range(3, ~0U, 0);
+        return;
+    }
+    if (keep > 3) (void)close_range(3, keep - 1, 0);
+    (void)close_range(keep + 1, ~0U, 0);
+#endif
 }
 
 }  // namespace rivenor::platform

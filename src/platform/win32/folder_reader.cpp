@@ -39,6 +39,6 @@ FsResult ReadFolder(const WalkRoot& root, NativeView relative, FolderListing& li
         relative.empty() ? LinkedFolder::Follow : LinkedFolder::Refuse);
 }
 
-void PrepareWalkThread() {}
+void PrepareWalkThread(const WalkRoot&) {}
 
 }  // namespace rivenor::platform
