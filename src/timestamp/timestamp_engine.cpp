@@ -175,7 +175,7 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host,
     constexpr std::int32_t kRun = 64;
     const std::u16string root = platform::WithTrailingSeparator(request.Target);
     platform::VolumeChecks checks;
-    std::atomic<std::int32_t> next{0};
+    std::atomic<std::int32_t> next{kRun};  // the first run is the calling thread's
     std::atomic<std::int32_t> done{0};
     std::atomic<bool> stop{false};
     bool stopRequested = false;  // the calling thread's only
@@ -189,8 +189,8 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host,
     const auto work = [&](TimestampResult& mine, bool calling) {
         platform::FileTimesWriter writer(root, &checks);
         LinkGuard links;
-        for (;;) {
-            const std::int32_t start = next.fetch_add(kRun);
+        for (bool first = calling;; first = false) {
+            const std::int32_t start = first ? 0 : next.fetch_add(kRun);
             if (start >= total) return;
             const std::int32_t end = std::min(total, start + kRun);
             for (std::int32_t i = start; i < end; ++i) {
