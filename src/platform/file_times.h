@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_identity.h"
 #include "platform/fs_result.h"
 #include "platform/process.h"
 
@@ -147,12 +148,16 @@ private:
 //
 // With a root, the folder of each object below it is opened from the root with no link
 // followed on the way (POSIX: openat2 RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS), so a
-// folder swapped for a link after the walk leads nowhere.
+// folder swapped for a link after the walk leads nowhere. The root is told by its identity
+// as the walk found it, not by its path: a chosen link that leads elsewhere by now gets
+// no object changed below it.
 class FileTimesWriter {
 public:
     FileTimesWriter() : checks_(&ownChecks_) {}
-    // `root` with its trailing separator; `shared` the checks of the batch's other writers.
-    FileTimesWriter(const std::u16string& root, VolumeChecks* shared);
+    // `root` with its trailing separator; `shared` the checks of the batch's other writers;
+    // `walked` the root as the walk opened it, when known.
+    FileTimesWriter(const std::u16string& root, VolumeChecks* shared,
+                    const std::optional<FileIdentity>& walked = std::nullopt);
     ~FileTimesWriter();
     FileTimesWriter(const FileTimesWriter&) = delete;
     FileTimesWriter& operator=(const FileTimesWriter&) = delete;
@@ -169,6 +174,7 @@ private:
     std::optional<std::uint64_t> folderVolume_;  // the volume of the folder kept open
     std::string root_;                           // POSIX: native, with its separator
     std::intptr_t rootHandle_ = -1;
+    bool rootMoved_ = false;  // the root leads to another folder than the walk read
     VolumeChecks ownChecks_;
     VolumeChecks* checks_;
 };

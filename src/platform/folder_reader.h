@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_identity.h"
 #include "platform/fs_result.h"
 #include "platform/native_name.h"
 
@@ -42,6 +43,8 @@ public:
     FsResult Open(const std::u16string& folder);
     // The folder's path in native form, with its trailing separator.
     const NativeString& Path() const { return path_; }
+    // The device and number of the folder opened; false where the platform holds none.
+    bool Identity(FileIdentity& identity) const;
 
 private:
     friend FsResult ReadFolder(const WalkRoot&, NativeView, FolderListing&);

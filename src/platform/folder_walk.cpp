@@ -17,6 +17,7 @@ void EntryTable::clear() {
     paths_.clear();
     ends_.clear();
     attributes_.clear();
+    root_.reset();
 }
 
 void EntryTable::reserve(std::size_t entries, std::size_t pathUnits) {
@@ -276,6 +277,8 @@ FsResult WalkFolderBlocks(const std::u16string& folder, const WalkOptions& optio
     if (options.onFolder && !options.onFolder()) return FsResult::Success();
     WalkRoot root;
     if (const FsResult opened = root.Open(WithTrailingSeparator(folder)); !opened) return opened;
+    if (FileIdentity identity; walk.rootOpened && root.Identity(identity))
+        walk.rootOpened(identity);
     // The first folder has had its yield already.
     WalkOptions rest = options;
     bool first = true;
@@ -318,6 +321,7 @@ FsResult WalkFolder(const std::u16string& folder, const WalkOptions& options, En
             entries.AddNative(path, attributes);
         });
     };
+    walk.rootOpened = [&](const FileIdentity& root) { entries.SetRoot(root); };
     return WalkFolderBlocks(folder, options, walk);
 }
 

@@ -12,10 +12,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/file_identity.h"
 #include "platform/file_system.h"
 #include "platform/native_name.h"
 
@@ -37,8 +39,12 @@ public:
     // Valid until the next Add or clear.
     NativeView NativePathAt(std::size_t i) const;
     std::uint32_t AttributesAt(std::size_t i) const { return attributes_[i]; }
+    // The first folder as the walk opened it, where the platform tells.
+    const std::optional<FileIdentity>& Root() const { return root_; }
+    void SetRoot(const FileIdentity& root) { root_ = root; }
 
 private:
+    std::optional<FileIdentity> root_;
     NativeString paths_;
     std::vector<std::size_t> ends_;
     std::vector<std::uint32_t> attributes_;
@@ -91,6 +97,8 @@ struct BlockWalk {
         format;
     std::function<void(NativeView folder, std::string_view bytes)> deliver;
     std::function<void(std::size_t entries)> emitted;
+    // When set, gets the first folder's identity once it is open, where the platform has one.
+    std::function<void(const FileIdentity& root)> rootOpened;
 };
 FsResult WalkFolderBlocks(const std::u16string& folder, const WalkOptions& options,
                           const BlockWalk& walk);

@@ -187,7 +187,7 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host,
         return stopRequested;
     };
     const auto work = [&](TimestampResult& mine, bool calling) {
-        platform::FileTimesWriter writer(root, &checks);
+        platform::FileTimesWriter writer(root, &checks, lists.EntryList.Root());
         LinkGuard links;
         for (bool first = calling;; first = false) {
             const std::int32_t start = first ? 0 : next.fetch_add(kRun);

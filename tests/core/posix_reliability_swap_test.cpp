@@ -143,6 +143,49 @@ TEST_F(SwapTest, AFolderOnTheWaySwappedAfterTheWalkIsRefused) {
     EXPECT_EQ(times.lastWrite, kOld);
 }
 
+// The chosen folder is a link, pointed at another folder with the same names after the
+// walk: the objects are told by the folder the walk read, so none of the other folder's
+// changes, and each counts as failed.
+TEST_F(SwapTest, ChosenLinkRetargetedAfterTheWalkChangesNothingBehindIt) {
+    outside.Create({"a.txt", "b.txt", "sub/c.txt"});
+    for (const char* path : {"a.txt", "b.txt", "sub", "sub/c.txt"}) {
+        platform::FileTimesHandle handle;
+        ASSERT_TRUE(handle
+                        .Open(outside.Path(path), platform::TimesAccess::ReadWrite,
+                              platform::kOpenFolderFlag)
+                        .ok());
+        ASSERT_TRUE(handle.Set({std::nullopt, kOld, kOld}).ok());
+    }
+    TempFolder links;
+    const fs::path link = links.path() / "chosen";
+    fs::create_directory_symlink(chosen.path(), link);
+    struct RetargetingHost : QuietTimestampHost {
+        fs::path link, target;
+        void ReadPickedTimes(TimestampRequest&) override {
+            fs::remove(link);
+            fs::create_directory_symlink(target, link);
+        }
+    } host;
+    host.link = link;
+    host.target = outside.path();
+    TimestampRequest request;
+    request.Target = link.u16string();
+    request.SetLastWrite = true;
+    request.LastWriteLocal = {2024, 7, 15, 12, 0, 0};
+    request.IncludeFolders = true;
+    request.IncludeSubfolders = true;
+    request.OpenFlags = platform::kOpenFolderFlag;
+    const TimestampResult result = ApplyTimestamps(request, host);
+    EXPECT_EQ(result.changed, 0);
+    EXPECT_EQ(result.failed, 4);
+    for (const char* path : {"a.txt", "b.txt", "sub", "sub/c.txt"}) {
+        platform::FileTimes times;
+        ASSERT_TRUE(
+            platform::ReadFileTimes(outside.Path(path), platform::kOpenFolderFlag, times).ok());
+        EXPECT_EQ(times.lastWrite, kOld) << path;
+    }
+}
+
 // The list file is replaced in one step: a link put in its place meanwhile is replaced
 // itself, and the file it pointed to keeps its content.
 TEST_F(SwapTest, ListFileSwappedForALinkMeanwhileNeverWritesThroughIt) {

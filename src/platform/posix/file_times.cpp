@@ -167,10 +167,17 @@ FsResult FileTimesHandle::Set(const FileTimeChange& change) {
     return FsResult::Success();
 }
 
-FileTimesWriter::FileTimesWriter(const std::u16string& root, VolumeChecks* shared)
+FileTimesWriter::FileTimesWriter(const std::u16string& root, VolumeChecks* shared,
+                                 const std::optional<FileIdentity>& walked)
     : root_(posix::NativePath(root)), checks_(shared != nullptr ? shared : &ownChecks_) {
     if (root_.empty() || root_.back() != '/') root_ += '/';
     rootHandle_ = open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    if (walked && (rootHandle_ < 0 || fstat(static_cast<int>(rootHandle_), &st) != 0 ||
+                   static_cast<std::uint64_t>(st.st_dev) != walked->device ||
+                   static_cast<std::uint64_t>(st.st_ino) != walked->file)) {
+        rootMoved_ = true;
+    }
 }
 
 FileTimesWriter::~FileTimesWriter() {
@@ -226,8 +233,12 @@ TimesSetOutcome FileTimesWriter::Set(const std::u16string& path, std::uint32_t o
             return {FsResult::Failure(fault)};
         seamAsked = true;
         const std::string_view folder(native.data(), slash);
-        const bool below = rootHandle_ >= 0 && native.size() > root_.size() &&
-                           std::string_view(native).starts_with(root_);
+        const bool underRoot =
+            native.size() > root_.size() && std::string_view(native).starts_with(root_);
+        // The chosen folder leads elsewhere now (a link retargeted, a folder replaced):
+        // nothing below it is the object the walk found.
+        if (underRoot && rootMoved_) return {FsResult::Failure(ESTALE)};
+        const bool below = rootHandle_ >= 0 && underRoot;
         if (folderHandle_ < 0 || folder != folder_) {
             if (folderHandle_ >= 0) close(static_cast<int>(folderHandle_));
             folder_.assign(folder);

@@ -97,6 +97,14 @@ FsResult WalkRoot::Open(const std::u16string& folder) {
     return FsResult::Success();
 }
 
+bool WalkRoot::Identity(FileIdentity& identity) const {
+    struct stat st {};
+    if (handle_ < 0 || fstat(static_cast<int>(handle_), &st) != 0) return false;
+    identity.device = static_cast<std::uint64_t>(st.st_dev);
+    identity.file = static_cast<std::uint64_t>(st.st_ino);
+    return true;
+}
+
 FsResult ReadFolder(const WalkRoot& root, NativeView relative, FolderListing& listing) {
     listing.clear();
     if (root.handle_ < 0) return FsResult::Failure(EBADF);

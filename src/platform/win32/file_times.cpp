@@ -133,7 +133,8 @@ FsResult FileTimesHandle::Set(const FileTimeChange& change) {
     return FsResult::Success();
 }
 
-FileTimesWriter::FileTimesWriter(const std::u16string&, VolumeChecks* shared)
+FileTimesWriter::FileTimesWriter(const std::u16string&, VolumeChecks* shared,
+                                 const std::optional<FileIdentity>&)
     : checks_(shared != nullptr ? shared : &ownChecks_) {}
 
 FileTimesWriter::~FileTimesWriter() = default;

@@ -30,6 +30,8 @@ FsResult WalkRoot::Open(const std::u16string& folder) {
     return FsResult::Success();
 }
 
+bool WalkRoot::Identity(FileIdentity&) const { return false; }
+
 FsResult ReadFolder(const WalkRoot& root, NativeView relative, FolderListing& listing) {
     listing.clear();
     const std::u16string folder = root.Path() + std::u16string(relative);
