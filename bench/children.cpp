@@ -126,7 +126,7 @@ int LimitRename(int argc, char** argv) {
 
 // Last-write (and so last-access) time of every file and folder of the tree.
 int EngineTimes(int argc, char** argv) {
-    if (argc != 7) return Usage("engine-times");
+    if (argc != 7 && argc != 8) return Usage("engine-times");
     TimestampRequest request;
     request.Target = Path16(argv[0]);
     request.TargetMode = 0;
@@ -136,6 +136,7 @@ int EngineTimes(int argc, char** argv) {
     request.IncludeSubfolders = true;
     request.IncludeFolders = true;
     request.OpenFlags = platform::kOpenFolderFlag;
+    if (argc == 8) request.Threads = static_cast<unsigned>(std::atoi(argv[7]));
     YesTimestampHost host;
     const TimestampResult result = ApplyTimestamps(request, host);
     return result.changed > 0 && result.failed == 0 ? 0 : 1;
@@ -149,13 +150,14 @@ int LimitTimes(int argc, char** argv) {
 
 // The whole tree, normal entries only, of the kind asked for.
 int EngineNames(int argc, char** argv) {
-    if (argc != 3) return Usage("engine-names");
+    if (argc != 3 && argc != 4) return Usage("engine-names");
     NameListRequest request;
     request.OutputFile = Path16(argv[1]);
     request.TargetFolder = Path16(argv[0]);
     request.ListKind = static_cast<std::int16_t>(std::atoi(argv[2]));
     request.SubfolderMode = 1;
     request.AttributeScope = 0;
+    if (argc == 4) request.Threads = static_cast<unsigned>(std::atoi(argv[3]));
     IgnoredCaption caption;
     YesNameListHost host;
     return WriteNameList(request, caption, host) == RunStatus::Done ? 0 : 1;

@@ -369,7 +369,12 @@ void RunOneNameList(Driver& driver, const Setup& setup, bool folders) {
          [=] {
              return Child(setup, {"limit-names", root, output, kind});
          },
-         "", 1.30, false},
+         "", 0.30, false},
+        {"engine WriteNameList, 1 thread",
+         [=] {
+             return Child(setup, {"engine-names", root, output, kind, "1"});
+         },
+         "", 0, false},
         {"find DIR > file",
          [=] {
              return Command{find, "", output};
@@ -381,18 +386,24 @@ void RunOneNameList(Driver& driver, const Setup& setup, bool folders) {
                  {"fdfind", "-j1", "-u", "-t", folders ? "d" : "f", ".", root}, "", output};
          },
          "fdfind", 0, false},
+        {"fdfind > file",
+         [=] {
+             return Command{{"fdfind", "-u", "-t", folders ? "d" : "f", ".", root}, "", output};
+         },
+         "fdfind", 0, false},
     };
     auto engineListSize = std::make_shared<std::int64_t>(0);
     job.before = [=](std::size_t) { unlink(output.c_str()); };
     job.after = [=](std::size_t tool) -> std::string {
-        const std::int64_t lines = CountLines(output) - (tool == 0 ? 4 : 0);
+        const bool engine = tool == 0 || tool == 2;  // all threads, one thread
+        const std::int64_t lines = CountLines(output) - (engine ? 4 : 0);
         if (lines != expected) {
             return "the list has " + Grouped(lines) + " lines, not " + Grouped(expected);
         }
         if (tool == 1 && access(reference.c_str(), F_OK) != 0) {
             rename(output.c_str(), reference.c_str());
-        } else if (tool == 0) {
-            *engineListSize = FileSize(output);
+        } else if (engine) {
+            if (tool == 0) *engineListSize = FileSize(output);
             if (access(reference.c_str(), F_OK) == 0)
                 return CompareWithReference(output, reference);
         }
@@ -491,7 +502,26 @@ void RunTimestampJobs(Driver& driver, const Setup& setup) {
          [=] {
              return Child(setup, {"limit-times", root, std::to_string(current().seconds)});
          },
-         "", 1.20, false},
+         "", 0.45, false},
+        {"engine ApplyTimestamps, 1 thread",
+         [=] {
+             const platform::LocalDateTime& t = current().local;
+             return Child(setup,
+                          {"engine-times", root, std::to_string(t.year), std::to_string(t.month),
+                           std::to_string(t.day), std::to_string(t.hour), std::to_string(t.minute),
+                           std::to_string(t.second), "1"});
+         },
+         "", 0, false},
+        {"engine ApplyTimestamps, all threads",
+         [=] {
+             const platform::LocalDateTime& t = current().local;
+             return Child(
+                 setup,
+                 {"engine-times", root, std::to_string(t.year), std::to_string(t.month),
+                  std::to_string(t.day), std::to_string(t.hour), std::to_string(t.minute),
+                  std::to_string(t.second), std::to_string(std::thread::hardware_concurrency())});
+         },
+         "", 0, false},
         {"find -exec touch -d {} +",
          [=] {
              return Command{{"find", root, "-mindepth", "1", "-exec", "touch", "-d",

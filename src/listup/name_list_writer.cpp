@@ -1,5 +1,6 @@
 #include "listup/name_list_writer.h"
 
+#include <atomic>
 #include <chrono>
 
 #include "common/code_page.h"
@@ -7,6 +8,7 @@
 #include "listup/path_expansion.h"
 #include "platform/file_system.h"
 #include "platform/folder_walk.h"
+#include "platform/native_name.h"
 #include "platform/process.h"
 
 namespace rivenor {
@@ -83,6 +85,10 @@ public:
         const std::size_t slash = collapsed_.rfind(platform::PathSeparator());
         tail_ = collapsed_.substr(slash == std::u16string::npos ? 0 : slash);
     }
+    // The name alone in native form, to pick the entries worth comparing in full.
+    platform::NativeString NativeName() const {
+        return tail_.size() > 1 ? platform::ToNative(tail_.substr(1)) : platform::NativeString();
+    }
     bool Matches(std::u16string_view path) const {
         return tail_.size() > 1 && path.ends_with(tail_) && Collapsed(path) == collapsed_;
     }
@@ -116,12 +122,37 @@ std::u16string SearchingCaption(std::int64_t foldersRead) {
     return std::u16string(kSearchingCaption) + u" " + FormatGrouped(foldersRead) + u"フォルダ";
 }
 
+namespace {
+
+// Appends `path` as it stands in the list: in the system code page. A name of ASCII
+// characters alone (most names) is the same there and is copied unit by unit. False when
+// the code page could not hold it whole (on POSIX: bytes that are no UTF-8).
+bool AppendAsListed(std::string& out, platform::NativeView path) {
+    if (platform::IsAscii(path)) {
+        for (const platform::NativeChar c : path) out.push_back(static_cast<char>(c));
+        return true;
+    }
+    return AppendToSystemCodePage(out, platform::ToUtf16(path));
+}
+
+// The lines of one reading thread: the folder's part of each line is made once per
+// folder, not once per entry.
+struct LineMaker {
+    platform::NativeString folder;
+    std::string prefix;
+    bool prefixHeld = true;
+    bool known = false;
+};
+
+}  // namespace
+
 NameListLines ListNames(const std::u16string& folder, std::int16_t listKind,
                         std::int16_t subfolderMode, std::int16_t attributeScope,
                         const ListNamesHooks& hooks) {
     NameListLines lines;
     platform::WalkOptions options;
     options.includeSubfolders = subfolderMode == 1;
+    options.threads = hooks.threads;
     options.onFolder = [&] {
         if (hooks.onFolder && !hooks.onFolder()) lines.stopped = true;
         return !lines.stopped;
@@ -131,20 +162,38 @@ NameListLines ListNames(const std::u16string& folder, std::int16_t listKind,
         return KindKeeps(listKind, attributes) && ScopeKeeps(attributeScope, attributes);
     };
     const ExcludedFile excluded(hooks.excludedFile);
-    // One buffer for every line: a million entries cost no allocation each.
-    std::string line;
+    const platform::NativeString excludedName = excluded.NativeName();
     const std::string separator = ToSystemCodePage(platform::PathSeparatorString());
+    // Counted on the reading threads; every block made is handed over unless stopped.
+    std::atomic<std::int64_t> unheld{0};
+    platform::BlockWalk walk;
+    walk.format = [&](std::string& block, platform::NativeView folderPath,
+                      platform::NativeView name, std::uint32_t attributes) {
+        // Full paths are made only for an entry named like the output file.
+        if (name == excludedName &&
+            excluded.Matches(platform::ToUtf16(folderPath) + platform::ToUtf16(name))) {
+            return false;
+        }
+        thread_local LineMaker maker;
+        if (!maker.known || folderPath != maker.folder) {
+            maker.folder.assign(folderPath);
+            maker.prefix.clear();
+            maker.prefixHeld = AppendAsListed(maker.prefix, folderPath);
+            maker.known = true;
+        }
+        block += maker.prefix;
+        if (!AppendAsListed(block, name) || !maker.prefixHeld) {
+            unheld.fetch_add(1, std::memory_order_relaxed);
+        }
+        if ((attributes & kAttributeDirectory) != 0) block += separator;
+        block += "\r\n";
+        return true;
+    };
+    walk.deliver = [&](platform::NativeView, std::string_view bytes) { lines.text.Append(bytes); };
+    walk.emitted = [&](std::size_t entries) { lines.count += static_cast<std::int64_t>(entries); };
     // A folder that cannot be read lists nothing, without a report.
-    (void)platform::WalkFolder(folder, options,
-                               [&](std::u16string_view path, std::uint32_t attributes) {
-                                   if (excluded.Matches(path)) return;
-                                   line.clear();
-                                   if (!AppendToSystemCodePage(line, path)) ++lines.unheldCount;
-                                   if ((attributes & kAttributeDirectory) != 0) line += separator;
-                                   line += "\r\n";
-                                   lines.text.Append(line);
-                                   ++lines.count;
-                               });
+    (void)platform::WalkFolderBlocks(folder, options, walk);
+    lines.unheldCount = unheld.load();
     return lines;
 }
 
@@ -187,6 +236,7 @@ RunStatus WriteNameList(const NameListRequest& request, CaptionSink& caption, Na
         return true;
     };
     hooks.excludedFile = outputPath;
+    hooks.threads = request.Threads;
     NameListLines lines = ListNames(ResolvePathInput(request.TargetFolder), request.ListKind,
                                     request.SubfolderMode, request.AttributeScope, hooks);
     if (lines.stopped) {

@@ -22,6 +22,7 @@ struct NameListRequest {
     std::int16_t ListKind = 0;        // 0 folders, 1 files; other values list nothing
     std::int16_t SubfolderMode = 0;   // 1 descends into every subfolder
     std::int16_t AttributeScope = 0;  // 0 normal only, 1 hidden too, 2 all; others nothing
+    unsigned Threads = 0;             // folders read at once; 0 for every core
 };
 
 // The list-up window's caption: shows the run's progress and is restored after it.
@@ -65,6 +66,7 @@ struct ListNamesHooks {
     std::function<bool()> onFolder;
     // A file never listed (the output file, which still holds the old list).
     std::u16string excludedFile;
+    unsigned threads = 0;  // as WalkOptions::threads
 };
 
 // Walks the expanded `folder` and returns the kept entries' lines: the full path, with

@@ -1,11 +1,21 @@
 #include "platform/fault_injection.h"
 
+#include <atomic>
+#include <mutex>
+
 namespace rivenor::platform {
 
 namespace {
-FaultHook& Hook() {
-    static FaultHook hook;
-    return hook;
+// A walk reads folders on several threads: the hook is called under a lock, one call at
+// a time, so a test's hook needs no locking of its own.
+struct Seam {
+    std::recursive_mutex mutex;
+    FaultHook hook;
+    std::atomic<bool> installed{false};
+};
+Seam& TheSeam() {
+    static Seam seam;
+    return seam;
 }
 ReadHooks& Reads() {
     static ReadHooks hooks;
@@ -13,14 +23,21 @@ ReadHooks& Reads() {
 }
 }  // namespace
 
-void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
-void ClearFaultHook() { Hook() = nullptr; }
+void SetFaultHook(FaultHook hook) {
+    Seam& seam = TheSeam();
+    const std::lock_guard lock(seam.mutex);
+    seam.hook = std::move(hook);
+    seam.installed.store(static_cast<bool>(seam.hook), std::memory_order_release);
+}
+void ClearFaultHook() { SetFaultHook(nullptr); }
 
-bool FaultHookInstalled() { return static_cast<bool>(Hook()); }
+bool FaultHookInstalled() { return TheSeam().installed.load(std::memory_order_acquire); }
 
 int InjectedFault(FsCall call, std::string_view path) {
-    const FaultHook& hook = Hook();
-    return hook ? hook(call, path) : 0;
+    Seam& seam = TheSeam();
+    if (!seam.installed.load(std::memory_order_acquire)) return 0;
+    const std::lock_guard lock(seam.mutex);
+    return seam.hook ? seam.hook(call, path) : 0;
 }
 
 void SetReadHooks(ReadHooks hooks) { Reads() = std::move(hooks); }

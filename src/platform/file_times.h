@@ -3,11 +3,14 @@
 // UTC file time. File times are kept as the platform-neutral count of 100-nanosecond
 // ticks since 1601-01-01 UTC, so the same values travel through both platforms.
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/file_identity.h"
 #include "platform/fs_result.h"
 #include "platform/process.h"
 
@@ -107,6 +110,33 @@ struct TimesSetOutcome {
     bool changed() const { return result.ok() && readBack != TimesReadBack::NotStored; }
 };
 
+// The volumes a batch has read back, shared by the writers of its threads, so that each
+// volume is read back once in the batch and no object of a volume is changed while
+// another thread still finds out whether that volume keeps the time.
+class VolumeChecks {
+public:
+    enum class Turn {
+        Check,    // the caller reads the volume back, then calls Finish
+        Checked,  // done: the volume kept the time
+        Refused,  // done: it did not; its objects are left alone
+    };
+    // Waits while another writer checks `volume`.
+    Turn Claim(std::uint64_t volume);
+    enum class Verdict { Unknown, Stored, NotStored };
+    // Unknown gives the check back to the next object of the volume.
+    void Finish(std::uint64_t volume, Verdict verdict);
+
+private:
+    std::mutex mutex_;
+    std::condition_variable finished_;
+    struct Volume {
+        std::uint64_t id;
+        Verdict verdict;
+        bool checking;
+    };
+    std::vector<Volume> volumes_;
+};
+
 // Sets the times of many objects one after another, as a batch does. On POSIX it keeps
 // the folder it last worked in open, so each object costs a lookup of its own name rather
 // than of its whole path. Results are those of FileTimesHandle Open + Set.
@@ -115,21 +145,38 @@ struct TimesSetOutcome {
 // so a time that the volume cannot hold (beyond its range, or wrapped round) is found
 // once per volume instead of once per object; when it is, that object's old times are
 // put back. A folder is taken as possibly a volume of its own (a mount point).
+//
+// With a root, the folder of each object below it is opened from the root with no link
+// followed on the way (POSIX: openat2 RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS), so a
+// folder swapped for a link after the walk leads nowhere. The root is told by its identity
+// as the walk found it, not by its path: a chosen link that leads elsewhere by now gets
+// no object changed below it.
 class FileTimesWriter {
 public:
-    FileTimesWriter() = default;
+    FileTimesWriter() : checks_(&ownChecks_) {}
+    // `root` with its trailing separator; `shared` the checks of the batch's other writers;
+    // `walked` the root as the walk opened it, when known.
+    FileTimesWriter(const std::u16string& root, VolumeChecks* shared,
+                    const std::optional<FileIdentity>& walked = std::nullopt);
     ~FileTimesWriter();
     FileTimesWriter(const FileTimesWriter&) = delete;
     FileTimesWriter& operator=(const FileTimesWriter&) = delete;
 
     TimesSetOutcome Set(const std::u16string& path, std::uint32_t openFlags,
                         const FileTimeChange& change);
+    // An object whose volume another writer found unable to keep the time is not
+    // changed: Failure(kLeftAlone), not to be counted.
+    static constexpr int kLeftAlone = -2;
 
 private:
     std::string folder_;
     std::intptr_t folderHandle_ = -1;
     std::optional<std::uint64_t> folderVolume_;  // the volume of the folder kept open
-    std::vector<std::uint64_t> checkedVolumes_;
+    std::string root_;                           // POSIX: native, with its separator
+    std::intptr_t rootHandle_ = -1;
+    bool rootMoved_ = false;  // the root leads to another folder than the walk read
+    VolumeChecks ownChecks_;
+    VolumeChecks* checks_;
 };
 
 // Opens, reads and closes in one step.

@@ -1,8 +1,15 @@
 #include "platform/folder_walk.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
 #include <deque>
+#include <mutex>
+#include <thread>
 #include <utility>
+
+#include "platform/folder_reader.h"
 
 namespace rivenor::platform {
 
@@ -10,91 +17,43 @@ void EntryTable::clear() {
     paths_.clear();
     ends_.clear();
     attributes_.clear();
+    root_.reset();
 }
 
-void EntryTable::reserve(std::size_t entries, std::size_t pathChars) {
-    paths_.reserve(pathChars);
+void EntryTable::reserve(std::size_t entries, std::size_t pathUnits) {
+    paths_.reserve(pathUnits);
     ends_.reserve(entries);
     attributes_.reserve(entries);
 }
 
 void EntryTable::Add(std::u16string_view fullPath, std::uint32_t attributes) {
+    AddNative(ToNative(fullPath), attributes);
+}
+
+void EntryTable::AddNative(NativeView fullPath, std::uint32_t attributes) {
     paths_.append(fullPath);
     ends_.push_back(paths_.size());
     attributes_.push_back(attributes);
 }
 
-std::u16string_view EntryTable::PathAt(std::size_t i) const {
+NativeView EntryTable::NativePathAt(std::size_t i) const {
     const std::size_t start = i == 0 ? 0 : ends_[i - 1];
-    return std::u16string_view(paths_).substr(start, ends_[i] - start);
+    return NativeView(paths_).substr(start, ends_[i] - start);
+}
+
+unsigned WalkThreads(unsigned requested) {
+    if (requested != 0) return requested;
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 namespace {
 
-// The listing of one folder, waiting to be recorded in order while the subfolders met
-// before are walked. Held in blocks, so that a huge folder gives back the memory of the
-// entries already recorded, and compact: a name whose characters all fit in one byte
-// (most names) is kept at one byte a character, any other at two.
-class PendingEntries {
-public:
-    void Add(std::u16string_view name, std::uint32_t attributes) {
-        if (blocks_.empty() || blocks_.back().attributes.size() == kBlockEntries) {
-            if (!blocks_.empty()) blocks_.back().bytes.shrink_to_fit();
-            blocks_.emplace_back();
-            blocks_.back().ends.reserve(kBlockEntries);
-            blocks_.back().attributes.reserve(kBlockEntries);
-        }
-        Block& block = blocks_.back();
-        const bool narrow =
-            std::all_of(name.begin(), name.end(), [](char16_t c) { return c < 0x100; });
-        for (const char16_t c : name) {
-            block.bytes.push_back(static_cast<char>(c & 0xFF));
-            if (!narrow) block.bytes.push_back(static_cast<char>(c >> 8));
-        }
-        block.ends.push_back(static_cast<std::uint32_t>(block.bytes.size()) | (narrow ? 0 : kWide));
-        block.attributes.push_back(attributes);
-    }
-    bool empty() const { return blocks_.empty(); }
-    std::uint32_t FrontAttributes() const { return blocks_.front().attributes[front_]; }
-    void AppendFrontName(std::u16string& out) const {
-        const Block& block = blocks_.front();
-        const std::uint32_t start = front_ == 0 ? 0 : block.ends[front_ - 1] & ~kWide;
-        const std::uint32_t end = block.ends[front_] & ~kWide;
-        const auto byte = [&](std::uint32_t i) {
-            return static_cast<unsigned char>(block.bytes[i]);
-        };
-        if ((block.ends[front_] & kWide) == 0) {
-            for (std::uint32_t i = start; i < end; ++i) out.push_back(byte(i));
-        } else {
-            for (std::uint32_t i = start; i < end; i += 2) {
-                out.push_back(static_cast<char16_t>(byte(i) | byte(i + 1) << 8));
-            }
-        }
-    }
-    void Pop() {
-        if (++front_ == blocks_.front().attributes.size()) {
-            blocks_.pop_front();
-            front_ = 0;
-        }
-    }
-
-private:
-    struct Block {
-        std::string bytes;
-        std::vector<std::uint32_t>
-            ends;  // end offset of each name, kWide for two bytes a character
-        std::vector<std::uint32_t> attributes;
-    };
-    static constexpr std::size_t kBlockEntries = 1024;
-    static constexpr std::uint32_t kWide = 0x80000000u;
-    std::deque<Block> blocks_;
-    std::size_t front_ = 0;
-};
-
-struct Frame {
-    std::u16string folder;  // ends with the separator
-    PendingEntries pending;
-};
+// Folders read ahead of the calling thread hold at most this many bytes of blocks; past
+// it the reading threads wait, so a walk's memory never grows with the tree.
+constexpr std::size_t kReadAheadBytes = std::size_t{32} << 20;
+// Spins of the calling thread on a folder being read before it sleeps: most folders are
+// read in microseconds, and a sleep and wake-up costs more.
+constexpr int kSpins = 2000;
 
 // Whether the walk enters an entry with a path of that length. A link to a folder is
 // listed as a folder but never entered, so no cycle of links can keep the walk going.
@@ -103,78 +62,267 @@ bool Enters(std::size_t pathLength, std::uint32_t attributes, const WalkOptions&
            (attributes & kAttributeReparsePoint) == 0 && pathLength < kMaxWalkPathLength;
 }
 
-bool Records(std::uint32_t attributes, const WalkOptions& options) {
-    return !options.record || options.record(attributes);
+// One folder of the walk: read once, by a reading thread or by the calling thread,
+// whichever takes it first.
+struct Task {
+    enum State : int { kWaiting, kTaken, kDone };
+    NativeString folder;  // full path with its separator
+    std::atomic<int> state{kWaiting};
+    std::string block;
+    std::vector<std::size_t> cuts;  // where each entered subfolder's contents go
+    std::vector<Task*> children;    // those subfolders, in the same order
+    std::size_t held = 0;           // bytes counted against the read-ahead
+    std::size_t entries = 0;        // those `format` added
+    FsResult result;
+};
+
+class OrderedWalk {
+public:
+    OrderedWalk(const WalkRoot& root, const WalkOptions& options, const BlockWalk& walk,
+                unsigned readers)
+        : root_(root), options_(options), walk_(walk) {
+        first_ = &tasks_.emplace_back();
+        first_->folder = root.Path();
+        for (unsigned i = 0; i < readers; ++i) readers_.emplace_back([this] { Read(); });
+    }
+    ~OrderedWalk() {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        work_.notify_all();
+        for (std::thread& reader : readers_) reader.join();
+    }
+
+    // Hands the blocks over in walk order; false when onFolder asked to stop.
+    bool Emit(FsResult& firstRead) {
+        struct Cursor {
+            Task* task;
+            std::size_t next = 0;
+            std::size_t offset = 0;
+        };
+        std::vector<Cursor> branch;
+        const auto enter = [&](Task* task) {
+            if (options_.onFolder && !options_.onFolder()) return false;
+            Ensure(*task);
+            branch.push_back({task});
+            return true;
+        };
+        if (!enter(first_)) return false;
+        firstRead = first_->result;
+        while (!branch.empty()) {
+            Cursor& at = branch.back();
+            Task& task = *at.task;
+            const bool more = at.next < task.cuts.size();
+            const std::size_t end = more ? task.cuts[at.next] : task.block.size();
+            if (end > at.offset) {
+                walk_.deliver(task.folder,
+                              std::string_view(task.block).substr(at.offset, end - at.offset));
+                at.offset = end;
+            }
+            if (more) {
+                if (!enter(task.children[at.next++])) return false;
+                continue;
+            }
+            Release(task);
+            branch.pop_back();
+        }
+        return true;
+    }
+
+private:
+    // The task's block, read now by the calling thread unless a reader has it already.
+    void Ensure(Task& task) {
+        int expected = Task::kWaiting;
+        if (task.state.compare_exchange_strong(expected, Task::kTaken)) {
+            Process(task, listing_);
+            return;
+        }
+        for (int i = 0; i < kSpins; ++i) {
+            if (task.state.load(std::memory_order_acquire) == Task::kDone) return;
+            std::this_thread::yield();
+        }
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [&] { return task.state.load(std::memory_order_acquire) == Task::kDone; });
+    }
+
+    void Process(Task& task, FolderListing& listing) {
+        const NativeView relative = NativeView(task.folder).substr(root_.Path().size());
+        task.result = ReadFolder(root_, relative, listing);
+        std::vector<NativeString> subfolders;
+        for (std::size_t i = 0; i < listing.size(); ++i) {
+            const NativeView name = listing.NameAt(i);
+            const std::uint32_t attributes = listing.attributes[i];
+            if ((!options_.record || options_.record(attributes)) &&
+                walk_.format(task.block, task.folder, name, attributes)) {
+                ++task.entries;
+            }
+            if (!Enters(task.folder.size() + name.size(), attributes, options_)) continue;
+            task.cuts.push_back(task.block.size());
+            NativeString& sub = subfolders.emplace_back(task.folder);
+            sub.append(name);
+            sub.push_back(static_cast<NativeChar>(PathSeparator()));
+        }
+        const bool threaded = !readers_.empty();
+        std::unique_lock lock(mutex_, std::defer_lock);
+        if (threaded) lock.lock();
+        task.children.reserve(subfolders.size());
+        for (NativeString& sub : subfolders) {
+            Task& child = tasks_.emplace_back();
+            child.folder = std::move(sub);
+            task.children.push_back(&child);
+        }
+        if (threaded) {
+            // Reversed, so the first subfolder is taken first: the readers then keep
+            // roughly to the order in which the blocks are handed over.
+            for (auto it = task.children.rbegin(); it != task.children.rend(); ++it) {
+                stack_.push_back(*it);
+            }
+            task.held = task.block.capacity() + task.folder.capacity() * sizeof(NativeChar);
+            held_ += task.held;
+        }
+        // Once done, the task belongs to the calling thread, which may release it at once.
+        const bool more = !task.children.empty();
+        task.state.store(Task::kDone, std::memory_order_release);
+        if (!threaded) return;
+        lock.unlock();
+        done_.notify_all();
+        if (more) work_.notify_all();
+    }
+
+    void Release(Task& task) {
+        if (walk_.emitted) walk_.emitted(task.entries);
+        if (!readers_.empty()) {
+            bool wake = false;
+            {
+                const std::lock_guard lock(mutex_);
+                wake = held_ >= kReadAheadBytes && held_ - task.held < kReadAheadBytes;
+                held_ -= task.held;
+            }
+            if (wake) work_.notify_all();
+        }
+        NativeString().swap(task.folder);
+        std::string().swap(task.block);
+        std::vector<std::size_t>().swap(task.cuts);
+        std::vector<Task*>().swap(task.children);
+    }
+
+    void Read() {
+        PrepareWalkThread(root_);
+        FolderListing listing;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            work_.wait(lock, [&] { return stop_ || (!stack_.empty() && held_ < kReadAheadBytes); });
+            if (stop_) return;
+            Task* task = stack_.back();
+            stack_.pop_back();
+            int expected = Task::kWaiting;
+            // The calling thread may have read it meanwhile.
+            if (!task->state.compare_exchange_strong(expected, Task::kTaken)) continue;
+            lock.unlock();
+            Process(*task, listing);
+            lock.lock();
+        }
+    }
+
+    const WalkRoot& root_;
+    const WalkOptions& options_;
+    const BlockWalk& walk_;
+    std::mutex mutex_;
+    std::condition_variable work_;  // readers: a folder to read, or the end
+    std::condition_variable done_;  // the calling thread: a folder read
+    std::deque<Task> tasks_;        // never moves its elements
+    Task* first_ = nullptr;
+    std::vector<Task*> stack_;  // folders not yet read, the next on top
+    std::size_t held_ = 0;
+    bool stop_ = false;
+    FolderListing listing_;  // the calling thread's
+    std::vector<std::thread> readers_;
+};
+
+// The entry records of a block: attribute bits, name length and the name's units.
+bool AppendRecord(std::string& block, NativeView, NativeView name, std::uint32_t attributes) {
+    const auto length = static_cast<std::uint32_t>(name.size());
+    block.append(reinterpret_cast<const char*>(&attributes), sizeof attributes);
+    block.append(reinterpret_cast<const char*>(&length), sizeof length);
+    block.append(reinterpret_cast<const char*>(name.data()), name.size() * sizeof(NativeChar));
+    return true;
 }
 
-// Reads one folder completely, so that only one folder is open at any time however deep
-// the tree. Entries met before the first subfolder to enter are recorded at once; from
-// that subfolder on they wait in the frame, since the subfolder's contents come first.
-// A flat folder is therefore never held in memory.
-// A subfolder is read only as the folder it was when listed (`linked` Refuse): another
-// process may have put a link to elsewhere in its place since.
-FsResult ReadFolder(Frame& frame, const WalkOptions& options, const FoundEntryCallback& onEntry,
-                    std::u16string& path, LinkedFolder linked) {
-    bool waiting = false;
-    const auto read = [&](std::u16string_view name, std::uint32_t attributes) {
-        const bool enters = Enters(frame.folder.size() + name.size(), attributes, options);
-        waiting = waiting || enters;
-        if (!waiting) {
-            if (Records(attributes, options))
-                onEntry(path.assign(frame.folder).append(name), attributes);
-        } else if (enters || Records(attributes, options)) {
-            frame.pending.Add(name, attributes);
+template <typename OnRecord>
+void ForEachRecord(std::string_view bytes, OnRecord&& onRecord) {
+    while (!bytes.empty()) {
+        std::uint32_t attributes = 0;
+        std::uint32_t length = 0;
+        std::memcpy(&attributes, bytes.data(), sizeof attributes);
+        std::memcpy(&length, bytes.data() + sizeof attributes, sizeof length);
+        bytes.remove_prefix(sizeof attributes + sizeof length);
+        if constexpr (sizeof(NativeChar) == 1) {
+            onRecord(NativeView(reinterpret_cast<const NativeChar*>(bytes.data()), length),
+                     attributes);
+        } else {
+            // Two-byte units need not be aligned in the block.
+            NativeString name(length, NativeChar{});
+            std::memcpy(name.data(), bytes.data(), length * sizeof(NativeChar));
+            onRecord(NativeView(name), attributes);
         }
-    };
-    return EnumerateFolder(frame.folder, read, linked);
+        bytes.remove_prefix(length * sizeof(NativeChar));
+    }
 }
 
 }  // namespace
 
-FsResult WalkFolder(const std::u16string& folder, const WalkOptions& options,
-                    const FoundEntryCallback& onEntry) {
-    const char16_t separator = PathSeparator();
-    Frame first{folder, {}};
-    if (first.folder.empty() || first.folder.back() != separator) first.folder += separator;
-
+FsResult WalkFolderBlocks(const std::u16string& folder, const WalkOptions& options,
+                          const BlockWalk& walk) {
     if (options.onFolder && !options.onFolder()) return FsResult::Success();
-    std::u16string path;
-    const FsResult firstRead = ReadFolder(first, options, onEntry, path, LinkedFolder::Follow);
-
-    // An explicit stack instead of recursion: the depth of a tree cannot exhaust the
-    // call stack, and only the waiting entries along the current branch are held.
-    std::vector<Frame> stack;
-    stack.push_back(std::move(first));
-    while (!stack.empty()) {
-        Frame& top = stack.back();
-        if (top.pending.empty()) {
-            stack.pop_back();
-            continue;
-        }
-        const std::uint32_t attributes = top.pending.FrontAttributes();
-        path.assign(top.folder);
-        top.pending.AppendFrontName(path);
-        top.pending.Pop();
-        const bool enters = Enters(path.size(), attributes, options);
-
-        if (Records(attributes, options)) onEntry(path, attributes);
-        if (!enters) continue;
-
-        if (options.onFolder && !options.onFolder()) return FsResult::Success();
-        Frame sub{path + separator, {}};
-        // A subfolder that cannot be read adds nothing (its own entry is already
-        // recorded); one that fails part way keeps what it gave.
-        (void)ReadFolder(sub, options, onEntry, path, LinkedFolder::Refuse);
-        if (!sub.pending.empty()) stack.push_back(std::move(sub));
-    }
+    WalkRoot root;
+    if (const FsResult opened = root.Open(WithTrailingSeparator(folder)); !opened) return opened;
+    if (FileIdentity identity; walk.rootOpened && root.Identity(identity))
+        walk.rootOpened(identity);
+    // The first folder has had its yield already.
+    WalkOptions rest = options;
+    bool first = true;
+    rest.onFolder = [&] {
+        if (first) return first = false, true;
+        return !options.onFolder || options.onFolder();
+    };
+    const unsigned threads = WalkThreads(options.threads);
+    FsResult firstRead = FsResult::Success();
+    OrderedWalk ordered(root, rest, walk,
+                        threads < 3 || !options.includeSubfolders ? 0 : threads - 1);
+    (void)ordered.Emit(firstRead);
     return firstRead;
 }
 
+FsResult WalkFolder(const std::u16string& folder, const WalkOptions& options,
+                    const FoundEntryCallback& onEntry) {
+    std::u16string path;
+    BlockWalk walk;
+    walk.format = AppendRecord;
+    walk.deliver = [&](NativeView folderPath, std::string_view bytes) {
+        const std::u16string prefix = ToUtf16(folderPath);
+        ForEachRecord(bytes, [&](NativeView name, std::uint32_t attributes) {
+            path.assign(prefix);
+            AppendUtf16(path, name);
+            onEntry(path, attributes);
+        });
+    };
+    return WalkFolderBlocks(folder, options, walk);
+}
+
 FsResult WalkFolder(const std::u16string& folder, const WalkOptions& options, EntryTable& entries) {
-    return WalkFolder(folder, options,
-                      [&entries](std::u16string_view path, std::uint32_t attributes) {
-                          entries.Add(path, attributes);
-                      });
+    NativeString path;
+    BlockWalk walk;
+    walk.format = AppendRecord;
+    walk.deliver = [&](NativeView folderPath, std::string_view bytes) {
+        ForEachRecord(bytes, [&](NativeView name, std::uint32_t attributes) {
+            path.assign(folderPath);
+            path.append(name);
+            entries.AddNative(path, attributes);
+        });
+    };
+    walk.rootOpened = [&](const FileIdentity& root) { entries.SetRoot(root); };
+    return WalkFolderBlocks(folder, options, walk);
 }
 
 }  // namespace rivenor::platform

@@ -1,49 +1,71 @@
 #pragma once
 // The depth-first folder walk shared by the timestamp batch and the name list writer:
 // every entry of a folder is recorded with its full path and attribute bits, and a
-// subfolder is walked as soon as it is met (each folder before its contents). Symbolic
-// links to folders are recorded as folders but never walked into.
+// subfolder's contents come right after its own entry (each folder before its
+// contents). Symbolic links to folders are recorded as folders but never walked into.
+//
+// Folders may be read on several threads at once, each into a block of its own, while
+// the calling thread hands the blocks over in walk order: the result is the same with
+// one thread or many. Callbacks that the caller sees (onFolder, the entry callbacks,
+// deliver) all run on the calling thread; only `record` and a block walk's `format` run
+// on the reading threads.
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/file_identity.h"
 #include "platform/file_system.h"
+#include "platform/native_name.h"
 
 namespace rivenor::platform {
 
-// Found entries kept compact: all paths in one buffer, plus an offset and the attribute
-// bits per entry, so a walk over a million entries needs no object per entry.
+// Found entries kept compact: all paths in one buffer in native form (bytes on POSIX),
+// plus an offset and the attribute bits per entry, so a walk over a million entries
+// needs no object per entry and no more than its paths' bytes.
 class EntryTable {
 public:
     std::size_t size() const { return attributes_.size(); }
     bool empty() const { return attributes_.empty(); }
     void clear();
-    void reserve(std::size_t entries, std::size_t pathChars);
+    void reserve(std::size_t entries, std::size_t pathUnits);
 
     void Add(std::u16string_view fullPath, std::uint32_t attributes);
+    void AddNative(NativeView fullPath, std::uint32_t attributes);
+    std::u16string PathAt(std::size_t i) const { return ToUtf16(NativePathAt(i)); }
     // Valid until the next Add or clear.
-    std::u16string_view PathAt(std::size_t i) const;
+    NativeView NativePathAt(std::size_t i) const;
     std::uint32_t AttributesAt(std::size_t i) const { return attributes_[i]; }
+    // The first folder as the walk opened it, where the platform tells.
+    const std::optional<FileIdentity>& Root() const { return root_; }
+    void SetRoot(const FileIdentity& root) { root_ = root; }
 
 private:
-    std::u16string paths_;
+    std::optional<FileIdentity> root_;
+    NativeString paths_;
     std::vector<std::size_t> ends_;
     std::vector<std::uint32_t> attributes_;
 };
 
 struct WalkOptions {
     bool includeSubfolders = true;
-    // Called once per folder, before it is read: lets pending window events run.
-    // Returning false stops the walk at once (the walk still reports success).
+    // Called once per folder, before its entries are handed over: lets pending window
+    // events run. Returning false stops the walk at once (the walk still reports
+    // success); the reading threads finish the folder they are reading and stop.
     std::function<bool()> onFolder;
     // Which entries to record, by their attribute bits; every entry when unset. Folders
-    // are walked into whether they are recorded or not, and an entry that is neither
-    // recorded nor walked into is never held in memory.
+    // are walked into whether they are recorded or not. May run on any thread.
     std::function<bool(std::uint32_t attributes)> record;
+    // Threads reading folders at once, the calling thread included; 0 for the machine's
+    // cores (WalkThreads). Below 3 the calling thread reads alone, which is as fast.
+    unsigned threads = 0;
 };
+
+// The threads a walk asked for `requested` (0: all cores) uses.
+unsigned WalkThreads(unsigned requested);
 
 // Receives each recorded entry in walk order: the full path (valid during the call only)
 // and the attribute bits exactly as the platform reported them.
@@ -54,16 +76,34 @@ using FoundEntryCallback =
 // so `folder` should end with the path separator (one is added when it does not).
 // A folder that cannot be read (other than the first) is skipped, as is a folder whose
 // path has grown past kMaxWalkPathLength; the result tells whether the first folder
-// could be read. Only one folder is open at a time, and entries met after a subfolder
-// wait in a compact form while it is walked, so memory follows the tree's width along
-// one branch, never its size.
+// could be read. Subfolders are opened relative to the first folder with no link
+// followed on the way. Memory follows the folders read ahead (capped) and the blocks
+// along the current branch, never the tree's size.
 FsResult WalkFolder(const std::u16string& folder, const WalkOptions& options,
                     const FoundEntryCallback& onEntry);
 
 // The same, appending the entries to `entries`.
 FsResult WalkFolder(const std::u16string& folder, const WalkOptions& options, EntryTable& entries);
 
-// Longest folder path (UTF-16 units) the walk enters; the platform's own limit is
+// The walk with its output made by the caller: `format` turns each recorded entry of a
+// folder into bytes of that folder's block (on any thread, so it must only touch what
+// it is given); `deliver` receives the blocks, in parts, in walk order on the calling
+// thread. `folder` is the folder's full path in native form with its separator.
+// `format` tells whether it added anything; `emitted`, when set, gets the count of those
+// entries once a folder's block is handed over whole.
+struct BlockWalk {
+    std::function<bool(std::string& block, NativeView folder, NativeView name,
+                       std::uint32_t attributes)>
+        format;
+    std::function<void(NativeView folder, std::string_view bytes)> deliver;
+    std::function<void(std::size_t entries)> emitted;
+    // When set, gets the first folder's identity once it is open, where the platform has one.
+    std::function<void(const FileIdentity& root)> rootOpened;
+};
+FsResult WalkFolderBlocks(const std::u16string& folder, const WalkOptions& options,
+                          const BlockWalk& walk);
+
+// Longest folder path (native units) the walk enters; the platform's own limit is
 // usually lower and ends a branch first. Bounds the walk where the platform has none.
 inline constexpr std::size_t kMaxWalkPathLength = 32767;
 

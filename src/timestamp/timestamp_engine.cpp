@@ -1,7 +1,9 @@
 #include "timestamp/timestamp_engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "common/strings.h"
@@ -112,19 +114,19 @@ public:
         if ((lists.EntryList.AttributesAt(entry) & platform::kAttributeReparsePoint) == 0) {
             return true;
         }
-        const std::u16string_view path = lists.EntryList.PathAt(entry);
-        const std::u16string_view folder =
-            path.substr(0, path.rfind(platform::PathSeparator()) + 1);
+        const platform::NativeView path = lists.EntryList.NativePathAt(entry);
+        const platform::NativeView folder = path.substr(
+            0, path.rfind(static_cast<platform::NativeChar>(platform::PathSeparator())) + 1);
         if (!known_ || folder != folder_) {
             folder_.assign(folder);
-            safe_ = platform::LinkTimesSafe(folder_);
+            safe_ = platform::LinkTimesSafe(platform::ToUtf16(folder_));
             known_ = true;
         }
         return safe_;
     }
 
 private:
-    std::u16string folder_;
+    platform::NativeString folder_;
     bool known_ = false;
     bool safe_ = true;
 };
@@ -148,8 +150,8 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host,
     const TargetKind kind =
         request.IncludeFolders ? TargetKind::FilesAndFolders : TargetKind::FilesOnly;
     BatchLists lists;
-    if (const RunStatus found =
-            SelectTargets(request.Target, kind, request.IncludeSubfolders, host, lists);
+    if (const RunStatus found = SelectTargets(request.Target, kind, request.IncludeSubfolders, host,
+                                              lists, request.WalkThreads);
         found != RunStatus::Done) {
         TimestampResult result;
         result.status = found == RunStatus::Stopped ? found : RunStatus::NothingFound;
@@ -163,28 +165,89 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host,
 
     const auto total = static_cast<std::int32_t>(
         std::min<std::size_t>(lists.TargetList.size(), std::numeric_limits<std::int32_t>::max()));
-    TimestampResult result;
     ProgressThrottle throttle(progress, total);
-    platform::FileTimesWriter writer;
-    LinkGuard links;
-    for (std::int32_t i = 0; i < total; ++i) {
-        if (host.StopRequested()) {
-            result.status = RunStatus::Stopped;
-            result.notTried = total - i;
-            return result;
+
+    // The targets are taken in runs, so that a thread keeps to one folder for a while;
+    // the calling thread takes its share, reports the progress and asks whether the user
+    // stopped the run before each of its objects and while it waits for the others. Each
+    // thread stops at its next object once a volume has refused the time or the user
+    // asked to stop; the object in hand is finished.
+    constexpr std::int32_t kRun = 64;
+    const std::u16string root = platform::WithTrailingSeparator(request.Target);
+    platform::VolumeChecks checks;
+    std::atomic<std::int32_t> next{kRun};  // the first run is the calling thread's
+    std::atomic<std::int32_t> done{0};
+    std::atomic<bool> stop{false};
+    bool stopRequested = false;  // the calling thread's only
+    const auto askStop = [&] {
+        if (!stopRequested && host.StopRequested()) {
+            stopRequested = true;
+            stop = true;
         }
-        if (!links.Allows(lists, static_cast<std::size_t>(i))) {
-            ++result.failed;
-            ++result.linksLeft;
-            throttle.Step(i + 1);
-            continue;
+        return stopRequested;
+    };
+    const auto work = [&](TimestampResult& mine, bool calling) {
+        platform::FileTimesWriter writer(root, &checks, lists.EntryList.Root());
+        LinkGuard links;
+        for (bool first = calling;; first = false) {
+            const std::int32_t start = first ? 0 : next.fetch_add(kRun);
+            if (start >= total) return;
+            const std::int32_t end = std::min(total, start + kRun);
+            for (std::int32_t i = start; i < end; ++i) {
+                if (calling) {
+                    if (askStop()) return;
+                    if (i > start) throttle.Step(done.load() + (i - start));
+                }
+                if (stop.load(std::memory_order_relaxed)) return;
+                if (!links.Allows(lists, static_cast<std::size_t>(i))) {
+                    ++mine.failed;
+                    ++mine.linksLeft;
+                    continue;
+                }
+                const platform::TimesSetOutcome outcome =
+                    ChangeObject(writer, lists.TargetPath(static_cast<std::size_t>(i)), times,
+                                 request.OpenFlags);
+                // Left alone after another thread found its volume refusing the time.
+                if (outcome.result.error == platform::FileTimesWriter::kLeftAlone) return;
+                // A volume that cannot keep the time gets no further object of the batch.
+                if (!Count(mine, outcome, times)) {
+                    stop = true;
+                    return;
+                }
+            }
+            done += end - start;
+            if (calling) throttle.Step(done.load());
         }
-        // A volume that cannot keep the time gets no further object of the batch.
-        if (!Count(result, ChangeObject(writer, lists.TargetPath(i), times, request.OpenFlags),
-                   times)) {
-            return result;
-        }
-        throttle.Step(i + 1);
+    };
+
+    const unsigned threads =
+        std::min<unsigned>(TimestampThreads(request.Threads),
+                           static_cast<unsigned>(std::max<std::int32_t>(1, total / kRun)));
+    std::vector<TimestampResult> results(threads);
+    std::atomic<unsigned> running{threads - 1};
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads; ++t) {
+        helpers.emplace_back([&, t] {
+            work(results[t], false);
+            --running;
+        });
+    }
+    work(results[0], true);
+    // The caption keeps moving, and a stop is heard, while the other threads finish.
+    while (running.load() > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        (void)askStop();
+        throttle.Step(done.load());
+    }
+    for (std::thread& helper : helpers) helper.join();
+    TimestampResult result;
+    for (const TimestampResult& part : results) result += part;
+    if (result.notStored) return result;
+    const std::int32_t tried = result.changed + result.failed;
+    if (stopRequested && tried < total) {
+        result.status = RunStatus::Stopped;
+        result.notTried = total - tried;
+        return result;
     }
     throttle.Finish();
     return result;
@@ -201,6 +264,11 @@ TimestampResult ApplyToObject(const TimestampRequest& request, TimestampHost& ho
 }
 
 }  // namespace
+
+unsigned TimestampThreads(unsigned requested) {
+    if (requested != 0) return requested;
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kTimestampThreadLimit);
+}
 
 TimestampResult& TimestampResult::operator+=(const TimestampResult& other) {
     changed += other.changed;
@@ -249,8 +317,9 @@ RunStatus CheckBatchFolder(const std::u16string& folder, MessageHost& host) {
 }
 
 bool GatherEntries(const std::u16string& folder, bool includeSubfolders, TimestampHost& host,
-                   platform::EntryTable& entries) {
+                   platform::EntryTable& entries, unsigned walkThreads) {
     platform::WalkOptions options;
+    options.threads = walkThreads;
     options.includeSubfolders = includeSubfolders;
     bool stopped = false;
     options.onFolder = [&host, &stopped] {
@@ -264,10 +333,10 @@ bool GatherEntries(const std::u16string& folder, bool includeSubfolders, Timesta
 }
 
 RunStatus SelectTargets(const std::u16string& folder, TargetKind kind, bool includeSubfolders,
-                        TimestampHost& host, BatchLists& lists) {
+                        TimestampHost& host, BatchLists& lists, unsigned walkThreads) {
     lists.EntryList.clear();
     lists.TargetList.clear();
-    if (!GatherEntries(folder, includeSubfolders, host, lists.EntryList)) {
+    if (!GatherEntries(folder, includeSubfolders, host, lists.EntryList, walkThreads)) {
         lists.EntryList.clear();
         return RunStatus::Stopped;
     }

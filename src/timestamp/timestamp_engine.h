@@ -28,7 +28,18 @@ struct TimestampRequest {
     bool IncludeSubfolders = false;  // mode 0: descend at any depth
     bool IncludeFolders = false;     // mode 0: the folders met get the new times too
     std::uint32_t OpenFlags = 0;     // FolderOpenFlag
+    // Threads setting times at once in a batch; 0 for as many as help (TimestampThreads).
+    // Each thread takes runs of 64 objects, so a batch of fewer than 128 objects is done
+    // on the calling thread alone, every file call and every host call there.
+    unsigned Threads = 0;
+    // Threads reading folders at once in a batch's walk; 0 for every core.
+    unsigned WalkThreads = 0;
 };
+
+// Setting times scales with threads up to a few: past that they wait for one another
+// in the file system's lock. The threads a batch asked for `requested` (0) uses.
+inline constexpr unsigned kTimestampThreadLimit = 4;
+unsigned TimestampThreads(unsigned requested);
 
 class TimestampHost : public MessageHost {
 public:
@@ -97,13 +108,13 @@ struct BatchLists {
 // contents; links to folders are listed but never entered. False when the user stopped
 // the walk.
 bool GatherEntries(const std::u16string& folder, bool includeSubfolders, TimestampHost& host,
-                   platform::EntryTable& entries);
+                   platform::EntryTable& entries, unsigned walkThreads = 0);
 
 // Builds both lists for `folder`. NothingFound, after showing the message, when nothing
 // matched; Stopped, with nothing shown, when the user stopped the walk; Done otherwise. Hidden and
 // system entries are selected like any other.
 RunStatus SelectTargets(const std::u16string& folder, TargetKind kind, bool includeSubfolders,
-                        TimestampHost& host, BatchLists& lists);
+                        TimestampHost& host, BatchLists& lists, unsigned walkThreads = 0);
 
 // The message after a change command: nothing when nothing matched; "変更しました。" (or
 // its failure) for a single target; the count of changed and of failed objects otherwise;

@@ -126,14 +126,10 @@ TEST_F(SwapTest, NameListNeverListsWhatASwappedInLinkLeadsTo) {
                                                Encoded(chosen.Path("b.txt"))}));
 }
 
-// Known limitation: a path is looked up again when its times are set, after the whole
-// walk, and a folder on the way that has become a link by then is gone through. Closing
-// it needs the times set relative to the chosen folder with no link followed below it
-// (openat2 with RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS, or a chain of O_NOFOLLOW opens;
-// on Windows an open relative to the folder's handle that refuses reparse points), so
-// the engine would pass the chosen folder and each entry's path below it. Run with
-// --gtest_also_run_disabled_tests.
-TEST_F(SwapTest, DISABLED_KnownLimitation_AFolderOnTheWaySwappedAfterTheWalkIsGoneThrough) {
+// A folder on the way to an object, swapped for a link after the walk: the object's
+// folder is looked up from the chosen folder with no link followed, so the link leads
+// nowhere and what lies behind it keeps its times.
+TEST_F(SwapTest, AFolderOnTheWaySwappedAfterTheWalkIsRefused) {
     outside.WriteFile("folder/c.txt", "theirs");
     platform::FileTimesHandle handle;
     ASSERT_TRUE(
@@ -145,6 +141,49 @@ TEST_F(SwapTest, DISABLED_KnownLimitation_AFolderOnTheWaySwappedAfterTheWalkIsGo
     platform::FileTimes times;
     ASSERT_TRUE(platform::ReadFileTimes(outside.Path("folder/c.txt"), 0, times).ok());
     EXPECT_EQ(times.lastWrite, kOld);
+}
+
+// The chosen folder is a link, pointed at another folder with the same names after the
+// walk: the objects are told by the folder the walk read, so none of the other folder's
+// changes, and each counts as failed.
+TEST_F(SwapTest, ChosenLinkRetargetedAfterTheWalkChangesNothingBehindIt) {
+    outside.Create({"a.txt", "b.txt", "sub/c.txt"});
+    for (const char* path : {"a.txt", "b.txt", "sub", "sub/c.txt"}) {
+        platform::FileTimesHandle handle;
+        ASSERT_TRUE(handle
+                        .Open(outside.Path(path), platform::TimesAccess::ReadWrite,
+                              platform::kOpenFolderFlag)
+                        .ok());
+        ASSERT_TRUE(handle.Set({std::nullopt, kOld, kOld}).ok());
+    }
+    TempFolder links;
+    const fs::path link = links.path() / "chosen";
+    fs::create_directory_symlink(chosen.path(), link);
+    struct RetargetingHost : QuietTimestampHost {
+        fs::path link, target;
+        void ReadPickedTimes(TimestampRequest&) override {
+            fs::remove(link);
+            fs::create_directory_symlink(target, link);
+        }
+    } host;
+    host.link = link;
+    host.target = outside.path();
+    TimestampRequest request;
+    request.Target = link.u16string();
+    request.SetLastWrite = true;
+    request.LastWriteLocal = {2024, 7, 15, 12, 0, 0};
+    request.IncludeFolders = true;
+    request.IncludeSubfolders = true;
+    request.OpenFlags = platform::kOpenFolderFlag;
+    const TimestampResult result = ApplyTimestamps(request, host);
+    EXPECT_EQ(result.changed, 0);
+    EXPECT_EQ(result.failed, 4);
+    for (const char* path : {"a.txt", "b.txt", "sub", "sub/c.txt"}) {
+        platform::FileTimes times;
+        ASSERT_TRUE(
+            platform::ReadFileTimes(outside.Path(path), platform::kOpenFolderFlag, times).ok());
+        EXPECT_EQ(times.lastWrite, kOld) << path;
+    }
 }
 
 // The list file is replaced in one step: a link put in its place meanwhile is replaced

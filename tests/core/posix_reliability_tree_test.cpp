@@ -120,7 +120,8 @@ TEST(DeepTree, TimestampBatchEndsCleanlyAtThePathLimit) {
     ASSERT_TRUE(
         platform::ReadFileTimes(DeepChain::Folder(dir, 1000), platform::kOpenFolderFlag, times)
             .ok());
-    EXPECT_EQ(times.lastWrite, platform::FileTimeFromUnix(1721037600));  // 2024-07-15 10:00 UTC
+    // The picked local time in whatever zone the process has, as the batch converted it.
+    EXPECT_EQ(times.lastWrite, platform::LocalToFileTime(TreeBatch(u"").LastWriteLocal));
 }
 
 TEST_F(NameListWriterTest, ListOfATreeDeeperThanThePathLimitIsWritten) {

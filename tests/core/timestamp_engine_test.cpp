@@ -377,6 +377,26 @@ TEST_F(TimestampEngine, StoppedBatchChangesNothingAfterTheStopAndSaysWhatItDid) 
     }
 }
 
+// With several threads the stop is still asked on the calling thread, before each of its
+// objects; the other threads finish the object in hand. Every file is counted once: as
+// changed, or as not tried. The calling thread's first run holds 64 files, so the rest
+// of that run is never tried.
+TEST_F(TimestampEngine, StoppedBatchOnSeveralThreadsCountsEveryFileOnce) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 400; ++i) names.push_back("f" + std::to_string(i) + ".txt");
+    temp.Create(names);
+    SetBaseline();
+    host.stopAt = 1 + 10;  // the walk's one folder, then the tenth file
+    TimestampRequest request = Batch(false, false);
+    request.Threads = 4;
+    const TimestampResult result = ApplyTimestamps(request, host);
+    EXPECT_EQ(result.status, RunStatus::Stopped);
+    EXPECT_EQ(result.failed, 0);
+    EXPECT_EQ(result.changed + result.notTried, 400);
+    EXPECT_GE(result.notTried, 64 - 9);
+    EXPECT_EQ(Changed().size(), static_cast<std::size_t>(result.changed));
+}
+
 // A stopped batch that met files it could not change, and links it left alone.
 TEST(TimestampTexts, StoppedBatchNamesFailuresAndWhatWasLeft) {
     TimestampResult result;

@@ -256,6 +256,7 @@ TEST_F(TimestampPageTest, EscStopsABatchAfterTheFileInHandAndTheInputsAreOffMean
     bool exitOn = false, stopInPlace = false;
     int setTimes = 0;
     {
+        // Five files are set on the calling thread alone, so the hook may press keys.
         platform::ScopedFaultHook watch([&](platform::FsCall call, std::string_view) {
             if (call != platform::FsCall::SetTimes || ++setTimes != 3) return 0;
             for (const char* name : kInputs) during[name] = enabled(name);

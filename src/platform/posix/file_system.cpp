@@ -16,6 +16,7 @@
 #include "common/code_page.h"
 #include "platform/fault_injection.h"
 #include "platform/posix/at_calls.h"
+#include "platform/posix/entry_attributes.h"
 #include "platform/posix/native_path.h"
 #include "platform/posix/regular_file.h"
 
@@ -143,35 +144,6 @@ struct DirCloser {
 };
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
-// Attribute bits of one directory entry. Regular files and folders reported by d_type
-// need no further call; links and unknown types are looked at once.
-std::uint32_t EntryAttributes(int dirFd, const dirent& entry) {
-    std::uint32_t attributes = IsHiddenName(entry.d_name) ? kAttributeHidden : 0;
-    unsigned char type = entry.d_type;
-    if (type == DT_LNK) {
-        attributes |= kAttributeReparsePoint;
-        struct stat target;
-        type = fstatat(dirFd, entry.d_name, &target, 0) != 0 ? DT_UNKNOWN
-               : S_ISDIR(target.st_mode)                     ? DT_DIR
-               : S_ISREG(target.st_mode)                     ? DT_REG
-                                                             : DT_UNKNOWN;
-        if (type == DT_UNKNOWN) return attributes | kAttributeSystem;
-    } else if (type == DT_UNKNOWN) {
-        struct stat st;
-        if (fstatat(dirFd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-            if (S_ISLNK(st.st_mode)) {
-                dirent copy = entry;
-                copy.d_type = DT_LNK;
-                return EntryAttributes(dirFd, copy);
-            }
-            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
-        }
-    }
-    if (type == DT_DIR) return attributes | kAttributeDirectory;
-    if (type != DT_REG) return attributes | kAttributeSystem;
-    return attributes != 0 ? attributes : kAttributeNormal;
-}
-
 bool IsDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
@@ -187,6 +159,32 @@ bool MatchesPattern(std::u16string_view name, std::u16string_view pattern) {
 }
 
 }  // namespace
+
+namespace posix {
+
+std::uint32_t EntryAttributes(int dirFd, const char* name, unsigned char type) {
+    std::uint32_t attributes = IsHiddenName(name) ? kAttributeHidden : 0;
+    if (type == DT_LNK) {
+        attributes |= kAttributeReparsePoint;
+        struct stat target;
+        type = fstatat(dirFd, name, &target, 0) != 0 ? DT_UNKNOWN
+               : S_ISDIR(target.st_mode)             ? DT_DIR
+               : S_ISREG(target.st_mode)             ? DT_REG
+                                                     : DT_UNKNOWN;
+        if (type == DT_UNKNOWN) return attributes | kAttributeSystem;
+    } else if (type == DT_UNKNOWN) {
+        struct stat st;
+        if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (S_ISLNK(st.st_mode)) return EntryAttributes(dirFd, name, DT_LNK);
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+    }
+    if (type == DT_DIR) return attributes | kAttributeDirectory;
+    if (type != DT_REG) return attributes | kAttributeSystem;
+    return attributes != 0 ? attributes : kAttributeNormal;
+}
+
+}  // namespace posix
 
 char16_t PathSeparator() { return u'/'; }
 std::u16string_view PathSeparatorString() { return u"/"; }
@@ -207,7 +205,8 @@ FsResult ReadFolder(const std::u16string& folder, LinkedFolder linked,
     errno = 0;
     while (const dirent* entry = readdir(dir.get())) {
         if (!IsDotOrDotDot(entry->d_name)) {
-            onEntry(FromNative(entry->d_name), EntryAttributes(fd, *entry),
+            onEntry(FromNative(entry->d_name),
+                    posix::EntryAttributes(fd, entry->d_name, entry->d_type),
                     static_cast<std::uint64_t>(entry->d_ino));
         }
         errno = 0;

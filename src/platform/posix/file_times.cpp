@@ -1,12 +1,15 @@
 #include "platform/file_times.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 
@@ -164,9 +167,47 @@ FsResult FileTimesHandle::Set(const FileTimeChange& change) {
     return FsResult::Success();
 }
 
+FileTimesWriter::FileTimesWriter(const std::u16string& root, VolumeChecks* shared,
+                                 const std::optional<FileIdentity>& walked)
+    : root_(posix::NativePath(root)), checks_(shared != nullptr ? shared : &ownChecks_) {
+    if (root_.empty() || root_.back() != '/') root_ += '/';
+    rootHandle_ = open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    if (walked && (rootHandle_ < 0 || fstat(static_cast<int>(rootHandle_), &st) != 0 ||
+                   static_cast<std::uint64_t>(st.st_dev) != walked->device ||
+                   static_cast<std::uint64_t>(st.st_ino) != walked->file)) {
+        rootMoved_ = true;
+    }
+}
+
 FileTimesWriter::~FileTimesWriter() {
     if (folderHandle_ >= 0) close(static_cast<int>(folderHandle_));
+    if (rootHandle_ >= 0) close(static_cast<int>(rootHandle_));
 }
+
+namespace {
+
+std::atomic<bool> openat2Missing{false};
+
+// `folder` (a path below `root`, which ends with "/") opened from `rootFd` with no link
+// followed on the way; without openat2, by its full path as before.
+int OpenFolderBelow(int rootFd, const std::string& root, const std::string& folder) {
+    std::string_view relative = std::string_view(folder).substr(root.size() - 1);
+    while (!relative.empty() && relative.front() == '/') relative.remove_prefix(1);
+    if (relative.empty()) return openat(rootFd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (!openat2Missing.load(std::memory_order_relaxed)) {
+        struct open_how how {};
+        how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+        const std::string name(relative);
+        const long fd = syscall(SYS_openat2, rootFd, name.c_str(), &how, sizeof how);
+        if (fd >= 0 || errno != ENOSYS) return static_cast<int>(fd);
+        openat2Missing.store(true, std::memory_order_relaxed);
+    }
+    return open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+}  // namespace
 
 TimesSetOutcome FileTimesWriter::Set(const std::u16string& path, std::uint32_t openFlags,
                                      const FileTimeChange& change) {
@@ -177,6 +218,7 @@ TimesSetOutcome FileTimesWriter::Set(const std::u16string& path, std::uint32_t o
     const std::size_t slash = native.rfind('/');
     int dirFd = AT_FDCWD;
     const char* name = native.c_str();
+    bool seamAsked = false;
     if ((openFlags & kOpenFolderFlag) == 0 || slash == std::string::npos || slash == 0 ||
         (change.creation && !CanSetCreationTime())) {
         FileTimesHandle handle;
@@ -186,11 +228,22 @@ TimesSetOutcome FileTimesWriter::Set(const std::u16string& path, std::uint32_t o
         // What this platform cannot set is refused there; nothing is read back then.
         if (change.creation && !CanSetCreationTime()) return {handle.Set(change)};
     } else {
+        // Before the folder is looked up, so that what a test does here meets the lookup.
+        if (const int fault = InjectedFault(FsCall::SetTimes, native))
+            return {FsResult::Failure(fault)};
+        seamAsked = true;
         const std::string_view folder(native.data(), slash);
+        const bool underRoot =
+            native.size() > root_.size() && std::string_view(native).starts_with(root_);
+        // The chosen folder leads elsewhere now (a link retargeted, a folder replaced):
+        // nothing below it is the object the walk found.
+        if (underRoot && rootMoved_) return {FsResult::Failure(ESTALE)};
+        const bool below = rootHandle_ >= 0 && underRoot;
         if (folderHandle_ < 0 || folder != folder_) {
             if (folderHandle_ >= 0) close(static_cast<int>(folderHandle_));
             folder_.assign(folder);
-            folderHandle_ = open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            folderHandle_ = below ? OpenFolderBelow(static_cast<int>(rootHandle_), root_, folder_)
+                                  : open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
             folderVolume_.reset();
             struct stat st {};
             if (folderHandle_ >= 0 && fstat(static_cast<int>(folderHandle_), &st) == 0) {
@@ -200,10 +253,17 @@ TimesSetOutcome FileTimesWriter::Set(const std::u16string& path, std::uint32_t o
         if (folderHandle_ >= 0) {
             dirFd = static_cast<int>(folderHandle_);
             name = native.c_str() + slash + 1;
+        } else if (below) {
+            // A link on the way: a full path would go through it.
+            const int error = errno;
+            folder_.clear();
+            return {FsResult::Failure(error)};
         }
     }
-    if (const int fault = InjectedFault(FsCall::SetTimes, native))
-        return {FsResult::Failure(fault)};
+    if (!seamAsked) {
+        if (const int fault = InjectedFault(FsCall::SetTimes, native))
+            return {FsResult::Failure(fault)};
+    }
     if (!change.lastAccess && !change.lastWrite) return {FsResult::Success()};
 
     // A file lies on the volume of its folder; anything else is asked.
@@ -215,16 +275,28 @@ TimesSetOutcome FileTimesWriter::Set(const std::u16string& path, std::uint32_t o
         volume = VolumeOf(before);
         haveBefore = true;
     }
-    const bool check = volume && std::find(checkedVolumes_.begin(), checkedVolumes_.end(),
-                                           *volume) == checkedVolumes_.end();
+    const VolumeChecks::Turn turn = volume ? checks_->Claim(*volume) : VolumeChecks::Turn::Checked;
+    if (turn == VolumeChecks::Turn::Refused) return {FsResult::Failure(kLeftAlone)};
+    const bool check = turn == VolumeChecks::Turn::Check;
     if (check && !haveBefore) haveBefore = TimesAt(dirFd, name, before, false);
 
     const struct timespec times[2] = {ToTimespec(change.lastAccess), ToTimespec(change.lastWrite)};
     // Never through a symbolic link: a link met in a walk may point out of the tree.
-    if (utimensat(dirFd, name, times, AT_SYMLINK_NOFOLLOW) != 0) return {FsResult::Failure(errno)};
-    if (!check || !haveBefore) return {FsResult::Success()};
-    checkedVolumes_.push_back(*volume);
-    return ReadBack(dirFd, name, change, before);
+    if (utimensat(dirFd, name, times, AT_SYMLINK_NOFOLLOW) != 0) {
+        const int error = errno;
+        if (check) checks_->Finish(*volume, VolumeChecks::Verdict::Unknown);
+        return {FsResult::Failure(error)};
+    }
+    if (!check) return {FsResult::Success()};
+    if (!haveBefore) {
+        checks_->Finish(*volume, VolumeChecks::Verdict::Unknown);
+        return {FsResult::Success()};
+    }
+    TimesSetOutcome outcome = ReadBack(dirFd, name, change, before);
+    checks_->Finish(*volume, outcome.readBack == TimesReadBack::NotStored
+                                 ? VolumeChecks::Verdict::NotStored
+                                 : VolumeChecks::Verdict::Stored);
+    return outcome;
 }
 
 std::optional<FileTime> LocalToFileTime(const LocalDateTime& local) {

@@ -133,6 +133,10 @@ FsResult FileTimesHandle::Set(const FileTimeChange& change) {
     return FsResult::Success();
 }
 
+FileTimesWriter::FileTimesWriter(const std::u16string&, VolumeChecks* shared,
+                                 const std::optional<FileIdentity>&)
+    : checks_(shared != nullptr ? shared : &ownChecks_) {}
+
 FileTimesWriter::~FileTimesWriter() = default;
 
 namespace {
@@ -191,17 +195,25 @@ TimesSetOutcome FileTimesWriter::Set(const std::u16string& path, std::uint32_t o
             folderVolume_ = volume;
         }
     }
-    const bool check = volume && std::find(checkedVolumes_.begin(), checkedVolumes_.end(),
-                                           *volume) == checkedVolumes_.end();
+    const VolumeChecks::Turn turn = volume ? checks_->Claim(*volume) : VolumeChecks::Turn::Checked;
+    if (turn == VolumeChecks::Turn::Refused) return {FsResult::Failure(kLeftAlone)};
+    const bool check = turn == VolumeChecks::Turn::Check;
     FILETIME old[3];
     const bool haveOld = check && GetFileTime(file.get(), &old[0], &old[1], &old[2]);
 
     if (!SetGivenTimes(file.get(), change)) {
+        if (check) checks_->Finish(*volume, VolumeChecks::Verdict::Unknown);
         return {win32::LastError()};
     }
-    if (!haveOld) return {FsResult::Success()};
-    checkedVolumes_.push_back(*volume);
-    return ReadBack(file.get(), change, old);
+    if (!haveOld) {
+        if (check) checks_->Finish(*volume, VolumeChecks::Verdict::Unknown);
+        return {FsResult::Success()};
+    }
+    TimesSetOutcome outcome = ReadBack(file.get(), change, old);
+    checks_->Finish(*volume, outcome.readBack == TimesReadBack::NotStored
+                                 ? VolumeChecks::Verdict::NotStored
+                                 : VolumeChecks::Verdict::Stored);
+    return outcome;
 }
 
 std::optional<FileTime> LocalToFileTime(const LocalDateTime& local) {
