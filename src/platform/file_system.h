@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +78,8 @@ FsResult ReadWholeFile(const std::u16string& path, std::string& bytes);
 // then moved over `path` in one step. On failure `path` is unchanged and no temporary
 // file is left.
 FsResult ReplaceFileContents(const std::u16string& path, std::string_view bytes);
+// The same with the bytes given in parts, written one after the other.
+FsResult ReplaceFileContents(const std::u16string& path, std::span<const std::string_view> parts);
 
 // A text file written line by line in the system code page with CR LF line ends.
 // Creating it empties a file of that name. Each write reports its own outcome.

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <span>
 
 #include "common/strings.h"
 #include "platform/fault_injection.h"
@@ -153,6 +154,29 @@ TEST(FileSystem, ReplaceFileContentsIsAllOrNothing) {
     dir.Create({"folder/"});
     EXPECT_FALSE(ReplaceFileContents(dir.Path("folder"), "x").ok());
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"folder", "new.ini"}));
+}
+
+TEST(FileSystem, ReplaceFileContentsWritesPartsInOrder) {
+    // More parts than one system call takes, empty ones among them.
+    std::vector<std::string> texts;
+    for (int i = 0; i < 2500; ++i) texts.push_back(i % 7 == 0 ? "" : std::to_string(i) + ",");
+    std::vector<std::string_view> parts(texts.begin(), texts.end());
+    std::string expected;
+    for (const std::string& text : texts) expected += text;
+    TempFolder dir;
+    dir.WriteFile("list.txt", "old list");
+    ASSERT_TRUE(ReplaceFileContents(dir.Path("list.txt"), parts).ok());
+    EXPECT_EQ(dir.ReadFile("list.txt"), expected);
+    {
+        ScopedFaultHook hook(
+            [](FsCall call, std::string_view) { return call == FsCall::Write ? ENOSPC : 0; });
+        EXPECT_EQ(ReplaceFileContents(dir.Path("list.txt"), parts).error, ENOSPC);
+    }
+    EXPECT_EQ(dir.ReadFile("list.txt"), expected);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"list.txt"});
+    ASSERT_TRUE(
+        ReplaceFileContents(dir.Path("list.txt"), std::span<const std::string_view>()).ok());
+    EXPECT_EQ(dir.ReadFile("list.txt"), "");
 }
 
 TEST(FileSystem, TextFileWriterWritesCrLfAndReportsFailures) {

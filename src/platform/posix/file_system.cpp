@@ -8,6 +8,7 @@
 #include <limits.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -106,6 +107,11 @@ ssize_t SysWrite(int fd, const char* data, std::size_t size, const std::string& 
     return write(fd, data, size);
 }
 
+ssize_t SysWritev(int fd, const iovec* parts, int count, const std::string& path) {
+    RIVENOR_INJECT(FsCall::Write, path);
+    return writev(fd, parts, count);
+}
+
 int SysSync(int fd, const std::string& path) {
     RIVENOR_INJECT(FsCall::Sync, path);
     return fsync(fd);
@@ -137,6 +143,43 @@ FsResult WriteAll(int fd, std::string_view bytes, const std::string& path) {
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return FsResult::Success();
+}
+
+// Many parts at a time, so that a text of many small parts costs few calls.
+FsResult WriteAll(int fd, std::span<const std::string_view> parts, const std::string& path) {
+    constexpr std::size_t kPartsPerCall = 1024;  // IOV_MAX on Linux
+    iovec batch[kPartsPerCall];
+    std::size_t next = 0;
+    std::size_t skip = 0;  // bytes of parts[next] written already
+    for (;;) {
+        while (next < parts.size() && parts[next].size() == skip) {
+            ++next;
+            skip = 0;
+        }
+        if (next == parts.size()) return FsResult::Success();
+        int count = 0;
+        for (std::size_t i = next; i < parts.size() && count < static_cast<int>(kPartsPerCall);
+             ++i) {
+            const std::string_view part = parts[i].substr(i == next ? skip : 0);
+            if (part.empty()) continue;
+            batch[count].iov_base = const_cast<char*>(part.data());
+            batch[count].iov_len = part.size();
+            ++count;
+        }
+        ssize_t written = SysWritev(fd, batch, count, path);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return LastError();
+        }
+        // Past the parts written whole, and into the one written in part.
+        while (next < parts.size() &&
+               static_cast<std::size_t>(written) >= parts[next].size() - skip) {
+            written -= static_cast<ssize_t>(parts[next].size() - skip);
+            skip = 0;
+            ++next;
+        }
+        skip += static_cast<std::size_t>(written);
+    }
 }
 
 struct DirCloser {
@@ -293,6 +336,10 @@ FsResult ReadWholeFile(const std::u16string& path, std::string& bytes) {
 }
 
 FsResult ReplaceFileContents(const std::u16string& path, std::string_view bytes) {
+    return ReplaceFileContents(path, std::span<const std::string_view>(&bytes, 1));
+}
+
+FsResult ReplaceFileContents(const std::u16string& path, std::span<const std::string_view> parts) {
     const std::string native = NativePath(path);
     const std::size_t slash = native.rfind('/');
     const std::string folder =
@@ -310,7 +357,7 @@ FsResult ReplaceFileContents(const std::u16string& path, std::string_view bytes)
     const mode_t umaskNow = umask(0);
     umask(umaskNow);
     fchmod(fd, replacing ? old.st_mode & 07777 : 0666 & ~umaskNow);
-    FsResult result = WriteAll(fd, bytes, temporary);
+    FsResult result = WriteAll(fd, parts, temporary);
     // The flush to disk guards the old contents: without it a crash soon after the move
     // could leave an empty file where the old one was. A new file has nothing to lose.
     if (result && replacing && SysSync(fd, temporary) != 0) result = LastError();
