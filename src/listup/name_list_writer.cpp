@@ -240,7 +240,8 @@ RunStatus WriteNameList(const NameListRequest& request, CaptionSink& caption, Na
     parts.push_back(header);
     parts.insert(parts.end(), lines.text.Parts().begin(), lines.text.Parts().end());
     caption.SetCaption(kSavingCaption);
-    const platform::FsResult written = platform::ReplaceFileContents(outputPath, parts);
+    const platform::FsResult written =
+        platform::ReplaceFileContents(outputPath, parts, platform::WalkThreads(request.Threads));
     if (!written) {
         host.ShowMessage(Notice(std::u16string(kWriteFailed) + FormatDecimal(written.error),
                                 MessageIcon::Error));

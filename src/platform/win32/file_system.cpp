@@ -234,7 +234,8 @@ FsResult ReplaceFileContents(const std::u16string& path, std::string_view bytes)
     return ReplaceFileContents(path, std::span<const std::string_view>(&bytes, 1));
 }
 
-FsResult ReplaceFileContents(const std::u16string& path, std::span<const std::string_view> parts) {
+FsResult ReplaceFileContents(const std::u16string& path, std::span<const std::string_view> parts,
+                             unsigned) {
     const DWORD attributes = FinalAttributes(path);
     std::u16string temporary;
     ScopedHandle file(CreateTemporaryBeside(path, temporary));
