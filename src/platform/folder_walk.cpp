@@ -203,12 +203,18 @@ private:
             held_ += task.held;
         }
         // Once done, the task belongs to the calling thread, which may release it at once.
-        const bool more = !task.children.empty();
+        const std::size_t more = task.children.size();
         task.state.store(Task::kDone, std::memory_order_release);
         if (!threaded) return;
         lock.unlock();
         done_.notify_all();
-        if (more) work_.notify_all();
+        // As many readers as there are new folders: waking them all for a folder or two
+        // only has them queue on the lock.
+        if (more >= readers_.size()) {
+            work_.notify_all();
+        } else {
+            for (std::size_t i = 0; i < more; ++i) work_.notify_one();
+        }
     }
 
     void Release(Task& task) {
