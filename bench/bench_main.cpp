@@ -19,6 +19,8 @@
 #include "fixtures.h"
 #include "jobs.h"
 #include "measure.h"
+#include "platform/folder_walk.h"
+#include "timestamp/timestamp_engine.h"
 
 namespace {
 
@@ -74,7 +76,10 @@ std::string MachineLine() {
     uname(&name);
     return std::string(name.sysname) + " " + name.release + ", " +
            std::to_string(std::thread::hardware_concurrency()) + " CPUs, build " +
-           RIVENOR_BENCH_BUILD_TYPE;
+           RIVENOR_BENCH_BUILD_TYPE + "\nthreads: name list walk " +
+           std::to_string(rivenor::platform::WalkThreads(0)) + ", timestamps " +
+           std::to_string(rivenor::TimestampThreads(0)) + ", on " +
+           std::to_string(std::thread::hardware_concurrency()) + " cores";
 }
 
 }  // namespace
@@ -96,7 +101,7 @@ int main(int argc, char** argv) {
 
     Setup setup;
     setup.self = SelfPath();
-    if (options.smoke) setup.sizes = {300, 10, 30};
+    if (options.smoke) setup.sizes = {300, 10, 30, 1, false};
     setup.scratch = scratch.path();
 
     Driver driver(options.rounds, options.warmups);

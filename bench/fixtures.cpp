@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -77,7 +79,71 @@ void RemoveContents(int dirFd) {
     closedir(dir);
 }
 
+// Copies the shape of the folder `fromFd` into the new folder `toFd`; returns the
+// entries made.
+std::int64_t CopyShape(int fromFd, int toFd) {
+    DIR* dir = fdopendir(fromFd);
+    if (dir == nullptr) {
+        close(fromFd);
+        return 0;
+    }
+    std::int64_t made = 0;
+    while (const dirent* entry = readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        struct stat st {};
+        if (fstatat(dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (mkdirat(toFd, name, 0755) != 0) Fail(name);
+            const int from =
+                openat(dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const int to = openat(toFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (to < 0) Fail(name);
+            ++made;
+            if (from >= 0) made += CopyShape(from, to);
+            close(to);
+        } else if (S_ISLNK(st.st_mode)) {
+            char target[PATH_MAX];
+            const ssize_t n = readlinkat(dirfd(dir), name, target, sizeof target - 1);
+            if (n < 0) continue;
+            target[n] = '\0';
+            if (symlinkat(target, toFd, name) != 0) Fail(name);
+            ++made;
+        } else if (S_ISREG(st.st_mode)) {
+            CreateEmptyFile(toFd, name);
+            ++made;
+        }
+    }
+    closedir(dir);
+    return made;
+}
+
 }  // namespace
+
+std::int64_t CopyTreeShape(const std::vector<std::string>& sources, const std::string& root,
+                           int copies) {
+    if (mkdir(root.c_str(), 0755) != 0) Fail(root);
+    std::vector<std::pair<std::string, std::string>> folders;  // from, to
+    for (int copy = 1; copy <= copies; ++copy) {
+        const std::string base = root + "/copy" + std::to_string(copy);
+        if (mkdir(base.c_str(), 0755) != 0) Fail(base);
+        for (const std::string& source : sources) {
+            const std::string to = base + "/" + source.substr(source.rfind('/') + 1);
+            if (mkdir(to.c_str(), 0755) != 0) Fail(to);
+            folders.emplace_back(source, to);
+        }
+    }
+    std::atomic<std::int64_t> made{static_cast<std::int64_t>(copies * (sources.size() + 1))};
+    InParallel(static_cast<int>(folders.size()), [&](int i) {
+        const auto& [from, to] = folders[static_cast<std::size_t>(i)];
+        const int fromFd = open(from.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int toFd = open(to.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (toFd < 0) Fail(to);
+        if (fromFd >= 0) made += CopyShape(fromFd, toFd);
+        close(toFd);
+    });
+    return made;
+}
 
 ScratchFolder::ScratchFolder(bool keep) : keep_(keep) {
     const char* tmp = std::getenv("TMPDIR");

@@ -34,6 +34,13 @@ void MakeFolderOf(const std::string& folder, const std::vector<std::string>& nam
 // `folders` subfolders "dir<n>" of `filesPerFolder` empty files "file<n>.dat" each.
 void MakeTree(const std::string& root, int folders, int filesPerFolder);
 
+// The folders, links and names of the files under each of `sources`, `copies` times over:
+// `root`/copy<n>/<the source's last name>/..., every file empty, every link a link to the
+// same target. Entries neither a file, a folder nor a link are left out; returns the
+// entries made.
+std::int64_t CopyTreeShape(const std::vector<std::string>& sources, const std::string& root,
+                           int copies);
+
 // The names in a folder (no "." and ".."), in ascending byte order.
 std::vector<std::string> SortedNames(const std::string& folder);
 

@@ -1,11 +1,13 @@
 #include "jobs.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <memory>
 
 #include "fixtures.h"
+#include "limits.h"
 #include "measure.h"
 #include "platform/file_times.h"
 
@@ -340,25 +342,50 @@ std::string CompareWithReference(const std::string& output, const std::string& r
     return "";
 }
 
-void RunOneNameList(Driver& driver, const Setup& setup, bool folders) {
-    const std::string root = TreeRoot(setup);
+// A tree the name list jobs walk, and how.
+struct ListedTree {
+    std::string name;  // in the job's title
+    std::string root;
+    std::string tag;          // names the reference lists
+    std::int64_t walked = 0;  // entries under the root
+    bool rivals = false;      // find and fdfind beside the limit
+    bool cold = false;        // every run starts with the caches dropped
+};
+
+// Empties the page, inode and folder caches, so that the next run reads from the disk.
+bool DropCaches() {
+    sync();
+    const int fd = open("/proc/sys/vm/drop_caches", O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool done = write(fd, "3", 1) == 1;
+    close(fd);
+    return done;
+}
+
+void RunOneNameList(Driver& driver, const Setup& setup, const ListedTree& tree, bool folders) {
+    const std::string& root = tree.root;
     const std::string output = setup.scratch + "/list.txt";
     const std::string reference =
-        setup.scratch + (folders ? "/reference-folders.txt" : "/reference-files.txt");
-    const std::int64_t walked =
-        static_cast<std::int64_t>(setup.sizes.treeFolders) * (setup.sizes.filesPerFolder + 1);
-    const std::int64_t expected =
-        folders ? setup.sizes.treeFolders
-                : static_cast<std::int64_t>(setup.sizes.treeFolders) * setup.sizes.filesPerFolder;
+        setup.scratch + "/reference-" + tree.tag + (folders ? "-folders.txt" : "-files.txt");
     const char* kind = folders ? "0" : "1";
+    // The limit's list, made once untimed: every engine run must give its bytes.
+    std::int64_t expected = 0;
+    if (access(reference.c_str(), F_OK) != 0) {
+        const int out = open(reference.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        long lines = 0;
+        if (out < 0 || limit_list_tree(root.c_str(), folders ? 1 : 0, out, &lines) != 0) {
+            std::perror(reference.c_str());
+            std::exit(2);
+        }
+        close(out);
+    }
+    expected = CountLines(reference);
 
     Job job;
-    job.title = std::string("name list of a tree, ") + (folders ? "folders" : "files") + " (" +
-                Grouped(walked) + " entries walked, " + Grouped(expected) + " lines)";
-    job.entries = walked;
-    std::vector<std::string> find = {"find", root};
-    if (folders) find.insert(find.end(), {"-mindepth", "1"});
-    find.insert(find.end(), {"-type", folders ? "d" : "f"});
+    job.title = "name list of " + tree.name + ", " + (folders ? "folders" : "files") + " (" +
+                Grouped(tree.walked) + " entries walked, " + Grouped(expected) + " lines" +
+                (tree.cold ? ", caches dropped before each run)" : ")");
+    job.entries = tree.walked;
     job.tools = {
         {"engine WriteNameList",
          [=] {
@@ -369,56 +396,79 @@ void RunOneNameList(Driver& driver, const Setup& setup, bool folders) {
          [=] {
              return Child(setup, {"limit-names", root, output, kind});
          },
-         "", 0.30, false},
+         "", tree.cold ? 0.35 : 0.30, false},
         {"engine WriteNameList, 1 thread",
          [=] {
              return Child(setup, {"engine-names", root, output, kind, "1"});
          },
          "", 0, false},
-        {"find DIR > file",
-         [=] {
-             return Command{find, "", output};
-         },
-         "find", 1.0, true},
-        {"fdfind -j1 > file",
-         [=] {
-             return Command{
-                 {"fdfind", "-j1", "-u", "-t", folders ? "d" : "f", ".", root}, "", output};
-         },
-         "fdfind", 0, false},
-        {"fdfind > file",
-         [=] {
-             return Command{{"fdfind", "-u", "-t", folders ? "d" : "f", ".", root}, "", output};
-         },
-         "fdfind", 0, false},
     };
+    if (tree.rivals) {
+        std::vector<std::string> find = {"find", root};
+        if (folders) find.insert(find.end(), {"-mindepth", "1"});
+        find.insert(find.end(), {"-type", folders ? "d" : "f"});
+        job.tools.push_back({"find DIR > file",
+                             [=] {
+                                 return Command{find, "", output};
+                             },
+                             "find", 1.0, true});
+        job.tools.push_back(
+            {"fdfind -j1 > file",
+             [=] {
+                 return Command{
+                     {"fdfind", "-j1", "-u", "-t", folders ? "d" : "f", ".", root}, "", output};
+             },
+             "fdfind", 0, false});
+        job.tools.push_back(
+            {"fdfind > file",
+             [=] {
+                 return Command{{"fdfind", "-u", "-t", folders ? "d" : "f", ".", root}, "", output};
+             },
+             "fdfind", 0, false});
+    }
     auto engineListSize = std::make_shared<std::int64_t>(0);
-    job.before = [=](std::size_t) { unlink(output.c_str()); };
+    const bool cold = tree.cold;
+    job.before = [=](std::size_t) {
+        unlink(output.c_str());
+        if (cold) DropCaches();
+    };
     job.after = [=](std::size_t tool) -> std::string {
         const bool engine = tool == 0 || tool == 2;  // all threads, one thread
         const std::int64_t lines = CountLines(output) - (engine ? 4 : 0);
         if (lines != expected) {
             return "the list has " + Grouped(lines) + " lines, not " + Grouped(expected);
         }
-        if (tool == 1 && access(reference.c_str(), F_OK) != 0) {
-            rename(output.c_str(), reference.c_str());
-        } else if (engine) {
-            if (tool == 0) *engineListSize = FileSize(output);
-            if (access(reference.c_str(), F_OK) == 0)
-                return CompareWithReference(output, reference);
-        }
-        return "";
+        if (!engine) return "";
+        if (tool == 0) *engineListSize = FileSize(output);
+        return CompareWithReference(output, reference);
     };
-    // A list of a few lines is far below the size of a process; the bound is for big lists.
-    if (!folders)
-        job.moreGoals = [=](const JobResult& result) {
+    job.moreGoals = [=](const JobResult& result) {
+        std::vector<GoalLine> goals;
+        // One thread against the limit, round by round.
+        std::vector<double> ratios;
+        for (std::size_t round = 0; round < result.tools[2].samples.size(); ++round) {
+            const auto& one = result.tools[2].samples[round];
+            const auto& limit = result.tools[1].samples[round];
+            if (one && limit && limit->seconds > 0) ratios.push_back(one->seconds / limit->seconds);
+        }
+        if (!tree.cold) {
+            const double ratio = ratios.empty() ? 0 : Median(ratios);
+            char text[160];
+            std::snprintf(text, sizeof text, "engine 1 thread/limit %.2f <= 1.20", ratio);
+            goals.push_back({text, !ratios.empty() && ratio <= 1.20});
+        }
+        // A list of a few lines is far below the size of a process; the bound is for big
+        // lists.
+        if (!folders) {
             const double peak = static_cast<double>(result.tools[0].PeakKb()) * 1024;
             const double bound = 3.0 * static_cast<double>(*engineListSize);
             char text[160];
             std::snprintf(text, sizeof text, "engine peak memory %.1f MB <= 3 x list file %.1f MB",
                           peak / 1048576, static_cast<double>(*engineListSize) / 1048576);
-            return std::vector<GoalLine>{{text, *engineListSize > 0 && peak <= bound}};
-        };
+            goals.push_back({text, *engineListSize > 0 && peak <= bound});
+        }
+        return goals;
+    };
     driver.Run(job);
 }
 
@@ -472,8 +522,49 @@ void MakeSharedTree(const Setup& setup) {
 }
 
 void RunNameListJobs(Driver& driver, const Setup& setup) {
-    RunOneNameList(driver, setup, false);
-    RunOneNameList(driver, setup, true);
+    const std::int64_t walked =
+        static_cast<std::int64_t>(setup.sizes.treeFolders) * (setup.sizes.filesPerFolder + 1);
+    ListedTree made{"a tree of " + Grouped(setup.sizes.treeFolders) + " folders",
+                    TreeRoot(setup),
+                    "tree",
+                    walked,
+                    true,
+                    false};
+    RunOneNameList(driver, setup, made, false);
+    RunOneNameList(driver, setup, made, true);
+
+    // A tree as a system has it: the shape of /usr/share and /usr/include, copied.
+    const std::string usr = setup.scratch + "/usr-copy";
+    const int copies = setup.sizes.usrCopies;
+    const std::vector<std::string> sources =
+        setup.sizes.usrWhole ? std::vector<std::string>{"/usr/share", "/usr/include"}
+                             : std::vector<std::string>{"/usr/include/linux"};
+    std::string sourceNames;
+    for (const std::string& source : sources) {
+        sourceNames += (sourceNames.empty() ? "" : " and ") + source;
+    }
+    ListedTree real{
+        std::to_string(copies) + (copies == 1 ? " copy of " : " copies of ") + sourceNames,
+        usr,
+        "usr",
+        CopyTreeShape(sources, usr, copies),
+        false,
+        false};
+    RunOneNameList(driver, setup, real, false);
+
+    if (!DropCaches()) {
+        std::printf(
+            "name list with caches dropped: skipped, /proc/sys/vm/drop_caches is not "
+            "writable here\n\n");
+    } else {
+        // The rivals' cold figures tell nothing new; the engine against the limit does.
+        made.cold = true;
+        made.rivals = false;
+        real.cold = true;
+        RunOneNameList(driver, setup, made, false);
+        RunOneNameList(driver, setup, real, false);
+    }
+    RemoveTree(usr);
 }
 
 void RunTimestampJobs(Driver& driver, const Setup& setup) {

@@ -19,4 +19,4 @@ CC=clang CXX=clang++ cmake -S . -B "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DR
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread > /dev/null
 cmake --build "$tsan" -j"$(nproc)" --target rivenor_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "$tsan/tests/rivenor_tests" \
-  --gtest_filter='ParallelWalk.*:FolderWalk.*:SwapTest.*:TimestampRace.*:LinkLoops.*:DeepTree.*:TimestampEngine.*:NameListWriterTest.*'
+  --gtest_filter='ParallelWalk.*:FileSystem.ReplaceFileContents*:FolderWalk.*:SwapTest.*:TimestampRace.*:LinkLoops.*:DeepTree.*:TimestampEngine.*:NameListWriterTest.*'

@@ -2,21 +2,48 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace rivenor {
 
+void ChunkedText::AddPart(std::string_view bytes) {
+    size_ += bytes.size();
+    // Bytes that follow the last part where they lie extend it.
+    if (!parts_.empty() && parts_.back().data() + parts_.back().size() == bytes.data()) {
+        parts_.back() = std::string_view(parts_.back().data(), parts_.back().size() + bytes.size());
+        return;
+    }
+    parts_.push_back(bytes);
+}
+
 void ChunkedText::Append(std::string_view bytes) {
     while (!bytes.empty()) {
-        const std::size_t used = size_ % kChunkSize;
-        if (used == 0 && size_ / kChunkSize == chunks_.size()) {
+        if (chunkUsed_ == kChunkSize) {
             // Not zero-filled: memory is only taken up as it is written.
             chunks_.push_back(std::make_unique_for_overwrite<char[]>(kChunkSize));
+            chunkUsed_ = 0;
         }
-        const std::size_t part = std::min(bytes.size(), kChunkSize - used);
-        std::memcpy(chunks_.back().get() + used, bytes.data(), part);
-        size_ += part;
+        const std::size_t part = std::min(bytes.size(), kChunkSize - chunkUsed_);
+        char* to = chunks_.back().get() + chunkUsed_;
+        std::memcpy(to, bytes.data(), part);
+        chunkUsed_ += part;
+        AddPart(std::string_view(to, part));
         bytes.remove_prefix(part);
     }
+}
+
+void ChunkedText::AppendKept(std::string_view bytes) {
+    if (!bytes.empty()) AddPart(bytes);
+}
+
+void ChunkedText::Keep(std::shared_ptr<const void> owner) { owners_.push_back(std::move(owner)); }
+
+void ChunkedText::clear() {
+    parts_.clear();
+    owners_.clear();
+    chunks_.clear();
+    chunkUsed_ = kChunkSize;
+    size_ = 0;
 }
 
 ChunkedText::Joined ChunkedText::Join(std::string_view head) {
@@ -25,14 +52,11 @@ ChunkedText::Joined ChunkedText::Join(std::string_view head) {
     joined.data = std::make_unique_for_overwrite<char[]>(joined.size);
     std::memcpy(joined.data.get(), head.data(), head.size());
     std::size_t offset = head.size();
-    for (auto& chunk : chunks_) {
-        const std::size_t part = std::min(kChunkSize, joined.size - offset);
-        std::memcpy(joined.data.get() + offset, chunk.get(), part);
-        offset += part;
-        chunk.reset();
+    for (const std::string_view part : parts_) {
+        std::memcpy(joined.data.get() + offset, part.data(), part.size());
+        offset += part.size();
     }
-    chunks_.clear();
-    size_ = 0;
+    clear();
     return joined;
 }
 

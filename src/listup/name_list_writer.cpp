@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
+#include <string_view>
+#include <vector>
 
 #include "common/code_page.h"
 #include "common/strings.h"
@@ -129,7 +132,11 @@ namespace {
 // the code page could not hold it whole (on POSIX: bytes that are no UTF-8).
 bool AppendAsListed(std::string& out, platform::NativeView path) {
     if (platform::IsAscii(path)) {
-        for (const platform::NativeChar c : path) out.push_back(static_cast<char>(c));
+        if constexpr (sizeof(platform::NativeChar) == 1) {
+            out.append(reinterpret_cast<const char*>(path.data()), path.size());
+        } else {
+            for (const platform::NativeChar c : path) out.push_back(static_cast<char>(c));
+        }
         return true;
     }
     return AppendToSystemCodePage(out, platform::ToUtf16(path));
@@ -166,8 +173,10 @@ NameListLines ListNames(const std::u16string& folder, std::int16_t listKind,
     const std::string separator = ToSystemCodePage(platform::PathSeparatorString());
     // Counted on the reading threads; every block made is handed over unless stopped.
     std::atomic<std::int64_t> unheld{0};
+    // Each folder's lines are made on the thread that read it, into a block of its own;
+    // the blocks are kept as they are and written out in order, never copied.
     platform::BlockWalk walk;
-    walk.format = [&](std::string& block, platform::NativeView folderPath,
+    walk.format = [&](platform::FolderBlock& block, platform::NativeView folderPath,
                       platform::NativeView name, std::uint32_t attributes) {
         // Full paths are made only for an entry named like the output file.
         if (name == excludedName &&
@@ -181,19 +190,33 @@ NameListLines ListNames(const std::u16string& folder, std::int16_t listKind,
             maker.prefixHeld = AppendAsListed(maker.prefix, folderPath);
             maker.known = true;
         }
-        block += maker.prefix;
-        if (!AppendAsListed(block, name) || !maker.prefixHeld) {
+        std::string& bytes = block.bytes;
+        bytes += maker.prefix;
+        if (!AppendAsListed(bytes, name) || !maker.prefixHeld) {
             unheld.fetch_add(1, std::memory_order_relaxed);
         }
-        if ((attributes & kAttributeDirectory) != 0) block += separator;
-        block += "\r\n";
+        if ((attributes & kAttributeDirectory) != 0) bytes += separator;
+        bytes += "\r\n";
         return true;
     };
-    walk.deliver = [&](platform::NativeView, std::string_view bytes) { lines.text.Append(bytes); };
-    walk.emitted = [&](std::size_t entries) { lines.count += static_cast<std::int64_t>(entries); };
+    // The size of the lines when every name is held as it is (the usual case).
+    const std::size_t lineEnd = 2 + (listKind == 0 ? separator.size() : 0);
+    walk.expected = [lineEnd](platform::NativeView folderPath, std::size_t entries,
+                              std::size_t nameUnits) {
+        return entries * (folderPath.size() + lineEnd) + nameUnits;
+    };
+    walk.deliver = [&](platform::NativeView, std::string_view bytes) {
+        lines.text.AppendKept(bytes);
+    };
+    walk.emitted = [&](std::unique_ptr<platform::FolderBlock>& block) {
+        lines.count += static_cast<std::int64_t>(block->entries);
+        if (!block->bytes.empty()) lines.text.Keep(std::move(block));
+    };
     // A folder that cannot be read lists nothing, without a report.
     (void)platform::WalkFolderBlocks(folder, options, walk);
     lines.unheldCount = unheld.load();
+    // A stopped walk freed the blocks it had not handed over whole.
+    if (lines.stopped) lines.text.clear();
     return lines;
 }
 
@@ -257,10 +280,14 @@ RunStatus WriteNameList(const NameListRequest& request, CaptionSink& caption, Na
     }
 
     // The date and time are those of the end of the walk.
-    const ChunkedText::Joined text =
-        lines.text.Join(ToSystemCodePage(Header(request, lines.count)));
+    const std::string header = ToSystemCodePage(Header(request, lines.count));
+    std::vector<std::string_view> parts;
+    parts.reserve(lines.text.Parts().size() + 1);
+    parts.push_back(header);
+    parts.insert(parts.end(), lines.text.Parts().begin(), lines.text.Parts().end());
     caption.SetCaption(kSavingCaption);
-    const platform::FsResult written = platform::ReplaceFileContents(outputPath, text.view());
+    const platform::FsResult written =
+        platform::ReplaceFileContents(outputPath, parts, platform::WalkThreads(request.Threads));
     if (!written) {
         host.ShowMessage(Notice(std::u16string(kWriteFailed) + FormatDecimal(written.error),
                                 MessageIcon::Error));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,6 +91,10 @@ FsResult ReadWholeFile(const std::u16string& path, std::string& bytes);
 // then moved over `path` in one step. On failure `path` is unchanged and no temporary
 // file is left.
 FsResult ReplaceFileContents(const std::u16string& path, std::string_view bytes);
+// The same with the bytes given in parts, written one after the other. A large text may
+// be copied into the file on up to `threads` threads at once.
+FsResult ReplaceFileContents(const std::u16string& path, std::span<const std::string_view> parts,
+                             unsigned threads = 1);
 
 // A text file written line by line in the system code page with CR LF line ends.
 // Creating it empties a file of that name. Each write reports its own outcome.

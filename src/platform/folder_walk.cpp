@@ -68,12 +68,17 @@ struct Task {
     enum State : int { kWaiting, kTaken, kDone };
     NativeString folder;  // full path with its separator
     std::atomic<int> state{kWaiting};
-    std::string block;
+    std::unique_ptr<FolderBlock> block = std::make_unique<FolderBlock>();
     std::vector<std::size_t> cuts;  // where each entered subfolder's contents go
     std::vector<Task*> children;    // those subfolders, in the same order
     std::size_t held = 0;           // bytes counted against the read-ahead
-    std::size_t entries = 0;        // those `format` added
     FsResult result;
+};
+
+// What a reading thread reuses from folder to folder.
+struct ReaderScratch {
+    FolderListing listing;
+    std::vector<char> recorded;  // per entry of the listing
 };
 
 class OrderedWalk {
@@ -114,10 +119,11 @@ public:
             Cursor& at = branch.back();
             Task& task = *at.task;
             const bool more = at.next < task.cuts.size();
-            const std::size_t end = more ? task.cuts[at.next] : task.block.size();
+            const std::string& bytes = task.block->bytes;
+            const std::size_t end = more ? task.cuts[at.next] : bytes.size();
             if (end > at.offset) {
                 walk_.deliver(task.folder,
-                              std::string_view(task.block).substr(at.offset, end - at.offset));
+                              std::string_view(bytes).substr(at.offset, end - at.offset));
                 at.offset = end;
             }
             if (more) {
@@ -135,7 +141,7 @@ private:
     void Ensure(Task& task) {
         int expected = Task::kWaiting;
         if (task.state.compare_exchange_strong(expected, Task::kTaken)) {
-            Process(task, listing_);
+            Process(task, scratch_);
             return;
         }
         for (int i = 0; i < kSpins; ++i) {
@@ -146,19 +152,35 @@ private:
         done_.wait(lock, [&] { return task.state.load(std::memory_order_acquire) == Task::kDone; });
     }
 
-    void Process(Task& task, FolderListing& listing) {
+    void Process(Task& task, ReaderScratch& scratch) {
+        FolderListing& listing = scratch.listing;
         const NativeView relative = NativeView(task.folder).substr(root_.Path().size());
         task.result = ReadFolder(root_, relative, listing);
+        // Which entries are recorded is settled first, so that the block can be sized once.
+        scratch.recorded.assign(listing.size(), 1);
+        std::size_t recordedCount = listing.size();
+        std::size_t recordedUnits = listing.names.size();
+        if (options_.record) {
+            for (std::size_t i = 0; i < listing.size(); ++i) {
+                if (options_.record(listing.attributes[i])) continue;
+                scratch.recorded[i] = 0;
+                --recordedCount;
+                recordedUnits -= listing.NameAt(i).size();
+            }
+        }
+        FolderBlock& block = *task.block;
+        if (walk_.expected && recordedCount != 0) {
+            block.bytes.reserve(walk_.expected(task.folder, recordedCount, recordedUnits));
+        }
         std::vector<NativeString> subfolders;
         for (std::size_t i = 0; i < listing.size(); ++i) {
             const NativeView name = listing.NameAt(i);
             const std::uint32_t attributes = listing.attributes[i];
-            if ((!options_.record || options_.record(attributes)) &&
-                walk_.format(task.block, task.folder, name, attributes)) {
-                ++task.entries;
+            if (scratch.recorded[i] != 0 && walk_.format(block, task.folder, name, attributes)) {
+                ++block.entries;
             }
             if (!Enters(task.folder.size() + name.size(), attributes, options_)) continue;
-            task.cuts.push_back(task.block.size());
+            task.cuts.push_back(block.bytes.size());
             NativeString& sub = subfolders.emplace_back(task.folder);
             sub.append(name);
             sub.push_back(static_cast<NativeChar>(PathSeparator()));
@@ -178,20 +200,26 @@ private:
             for (auto it = task.children.rbegin(); it != task.children.rend(); ++it) {
                 stack_.push_back(*it);
             }
-            task.held = task.block.capacity() + task.folder.capacity() * sizeof(NativeChar);
+            task.held = block.bytes.capacity() + task.folder.capacity() * sizeof(NativeChar);
             held_ += task.held;
         }
         // Once done, the task belongs to the calling thread, which may release it at once.
-        const bool more = !task.children.empty();
+        const std::size_t more = task.children.size();
         task.state.store(Task::kDone, std::memory_order_release);
         if (!threaded) return;
         lock.unlock();
         done_.notify_all();
-        if (more) work_.notify_all();
+        // As many readers as there are new folders: waking them all for a folder or two
+        // only has them queue on the lock.
+        if (more >= readers_.size()) {
+            work_.notify_all();
+        } else {
+            for (std::size_t i = 0; i < more; ++i) work_.notify_one();
+        }
     }
 
     void Release(Task& task) {
-        if (walk_.emitted) walk_.emitted(task.entries);
+        if (walk_.emitted) walk_.emitted(task.block);
         if (!readers_.empty()) {
             bool wake = false;
             {
@@ -202,14 +230,14 @@ private:
             if (wake) work_.notify_all();
         }
         NativeString().swap(task.folder);
-        std::string().swap(task.block);
+        task.block.reset();
         std::vector<std::size_t>().swap(task.cuts);
         std::vector<Task*>().swap(task.children);
     }
 
     void Read() {
         PrepareWalkThread(root_);
-        FolderListing listing;
+        ReaderScratch scratch;
         std::unique_lock lock(mutex_);
         for (;;) {
             work_.wait(lock, [&] { return stop_ || (!stack_.empty() && held_ < kReadAheadBytes); });
@@ -220,7 +248,7 @@ private:
             // The calling thread may have read it meanwhile.
             if (!task->state.compare_exchange_strong(expected, Task::kTaken)) continue;
             lock.unlock();
-            Process(*task, listing);
+            Process(*task, scratch);
             lock.lock();
         }
     }
@@ -236,16 +264,17 @@ private:
     std::vector<Task*> stack_;  // folders not yet read, the next on top
     std::size_t held_ = 0;
     bool stop_ = false;
-    FolderListing listing_;  // the calling thread's
+    ReaderScratch scratch_;  // the calling thread's
     std::vector<std::thread> readers_;
 };
 
 // The entry records of a block: attribute bits, name length and the name's units.
-bool AppendRecord(std::string& block, NativeView, NativeView name, std::uint32_t attributes) {
+bool AppendRecord(FolderBlock& block, NativeView, NativeView name, std::uint32_t attributes) {
     const auto length = static_cast<std::uint32_t>(name.size());
-    block.append(reinterpret_cast<const char*>(&attributes), sizeof attributes);
-    block.append(reinterpret_cast<const char*>(&length), sizeof length);
-    block.append(reinterpret_cast<const char*>(name.data()), name.size() * sizeof(NativeChar));
+    std::string& bytes = block.bytes;
+    bytes.append(reinterpret_cast<const char*>(&attributes), sizeof attributes);
+    bytes.append(reinterpret_cast<const char*>(&length), sizeof length);
+    bytes.append(reinterpret_cast<const char*>(name.data()), name.size() * sizeof(NativeChar));
     return true;
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -85,18 +86,31 @@ FsResult WalkFolder(const std::u16string& folder, const WalkOptions& options,
 // The same, appending the entries to `entries`.
 FsResult WalkFolder(const std::u16string& folder, const WalkOptions& options, EntryTable& entries);
 
+// One folder's part of a walk with its output made by the caller: the bytes `format`
+// made of its entries and the counts it keeps of them.
+struct FolderBlock {
+    std::string bytes;
+    std::size_t entries = 0;  // those `format` added
+    std::size_t marked = 0;   // the caller's own second count, kept by `format`
+};
+
 // The walk with its output made by the caller: `format` turns each recorded entry of a
 // folder into bytes of that folder's block (on any thread, so it must only touch what
 // it is given); `deliver` receives the blocks, in parts, in walk order on the calling
 // thread. `folder` is the folder's full path in native form with its separator.
-// `format` tells whether it added anything; `emitted`, when set, gets the count of those
-// entries once a folder's block is handed over whole.
+// `format` tells whether it added anything. `emitted`, when set, gets each block once it
+// has been handed over whole and may take it, so that the parts given to `deliver`
+// stay valid for as long as the caller keeps the block. `expected`, when set, tells
+// from a folder's recorded entries (their count and the units of their names) how many
+// bytes its block will likely take, so that the block is sized once.
 struct BlockWalk {
-    std::function<bool(std::string& block, NativeView folder, NativeView name,
+    std::function<bool(FolderBlock& block, NativeView folder, NativeView name,
                        std::uint32_t attributes)>
         format;
     std::function<void(NativeView folder, std::string_view bytes)> deliver;
-    std::function<void(std::size_t entries)> emitted;
+    std::function<void(std::unique_ptr<FolderBlock>& block)> emitted;
+    std::function<std::size_t(NativeView folder, std::size_t entries, std::size_t nameUnits)>
+        expected;
     // When set, gets the first folder's identity once it is open, where the platform has one.
     std::function<void(const FileIdentity& root)> rootOpened;
 };

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <span>
 
 #include "common/strings.h"
 #include "platform/fault_injection.h"
@@ -153,6 +154,45 @@ TEST(FileSystem, ReplaceFileContentsIsAllOrNothing) {
     dir.Create({"folder/"});
     EXPECT_FALSE(ReplaceFileContents(dir.Path("folder"), "x").ok());
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"folder", "new.ini"}));
+}
+
+TEST(FileSystem, ReplaceFileContentsWritesPartsInOrder) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> texts;
+        unsigned threads;
+    };
+    // More parts than one system call takes, empty ones among them; and a text large
+    // enough to be copied on several threads, cut where the threads' shares are not.
+    Case cases[] = {{"many small parts", {}, 1}, {"a large text", {}, 3}};
+    for (int i = 0; i < 2500; ++i) {
+        cases[0].texts.push_back(i % 7 == 0 ? "" : std::to_string(i) + ",");
+    }
+    for (const std::size_t size : {std::size_t{1}, std::size_t{1500000}, std::size_t{0},
+                                   std::size_t{999999}, std::size_t{1234567}}) {
+        cases[1].texts.emplace_back(size, static_cast<char>('a' + cases[1].texts.size()));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string_view> parts(c.texts.begin(), c.texts.end());
+        std::string expected;
+        for (const std::string& text : c.texts) expected += text;
+        TempFolder dir;
+        dir.WriteFile("list.txt", "old list");
+        ASSERT_TRUE(ReplaceFileContents(dir.Path("list.txt"), parts, c.threads).ok());
+        EXPECT_EQ(dir.ReadFile("list.txt"), expected);
+        {
+            ScopedFaultHook hook(
+                [](FsCall call, std::string_view) { return call == FsCall::Write ? ENOSPC : 0; });
+            EXPECT_EQ(ReplaceFileContents(dir.Path("list.txt"), parts, c.threads).error, ENOSPC);
+        }
+        EXPECT_EQ(dir.ReadFile("list.txt"), expected);
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{"list.txt"});
+    }
+    TempFolder dir;
+    ASSERT_TRUE(
+        ReplaceFileContents(dir.Path("list.txt"), std::span<const std::string_view>()).ok());
+    EXPECT_EQ(dir.ReadFile("list.txt"), "");
 }
 
 TEST(FileSystem, TextFileWriterWritesCrLfAndReportsFailures) {

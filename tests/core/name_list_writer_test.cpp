@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <map>
+#include <memory>
 #include <ostream>
 
 #include "core/name_list_writer_fixture.h"
@@ -310,6 +311,31 @@ TEST(ChunkedText, JoinsPiecesAcrossChunkBoundariesBehindTheHead) {
     EXPECT_EQ(joined.view(), expected);
     EXPECT_TRUE(text.empty());
     EXPECT_EQ(text.Join("x").view(), "x");
+}
+
+TEST(ChunkedText, KeepsBlocksInPlaceBetweenCopiedPiecesInOrder) {
+    ChunkedText text;
+    auto block = std::make_shared<std::string>("first line\r\nsecond line\r\n");
+    const std::string_view kept = *block;
+    text.Keep(block);
+    block.reset();
+    // Two views that follow each other where they lie are one part; the copied pieces
+    // between kept ones keep their place.
+    text.Append("head ");
+    text.AppendKept(kept.substr(0, 12));
+    text.AppendKept(kept.substr(12));
+    text.AppendKept({});
+    text.Append("mid ");
+    text.Append("tail");
+    text.AppendKept(kept.substr(0, 5));
+    ASSERT_EQ(text.Parts().size(), 4u);
+    EXPECT_EQ(text.Parts()[1].data(), kept.data());
+    std::string joined;
+    for (const std::string_view part : text.Parts()) joined += part;
+    const std::string expected = "head first line\r\nsecond line\r\nmid tailfirst";
+    EXPECT_EQ(joined, expected);
+    EXPECT_EQ(text.size(), expected.size());
+    EXPECT_EQ(text.Join(">").view(), ">" + expected);
 }
 
 }  // namespace

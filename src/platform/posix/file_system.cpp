@@ -7,11 +7,17 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "common/code_page.h"
 #include "platform/fault_injection.h"
@@ -106,6 +112,11 @@ ssize_t SysWrite(int fd, const char* data, std::size_t size, const std::string& 
     return write(fd, data, size);
 }
 
+ssize_t SysWritev(int fd, const iovec* parts, int count, const std::string& path) {
+    RIVENOR_INJECT(FsCall::Write, path);
+    return writev(fd, parts, count);
+}
+
 int SysSync(int fd, const std::string& path) {
     RIVENOR_INJECT(FsCall::Sync, path);
     return fsync(fd);
@@ -137,6 +148,96 @@ FsResult WriteAll(int fd, std::string_view bytes, const std::string& path) {
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return FsResult::Success();
+}
+
+// Many parts at a time, so that a text of many small parts costs few calls.
+FsResult WriteAll(int fd, std::span<const std::string_view> parts, const std::string& path) {
+    constexpr std::size_t kPartsPerCall = 1024;  // IOV_MAX on Linux
+    iovec batch[kPartsPerCall];
+    std::size_t next = 0;
+    std::size_t skip = 0;  // bytes of parts[next] written already
+    for (;;) {
+        while (next < parts.size() && parts[next].size() == skip) {
+            ++next;
+            skip = 0;
+        }
+        if (next == parts.size()) return FsResult::Success();
+        int count = 0;
+        for (std::size_t i = next; i < parts.size() && count < static_cast<int>(kPartsPerCall);
+             ++i) {
+            const std::string_view part = parts[i].substr(i == next ? skip : 0);
+            if (part.empty()) continue;
+            batch[count].iov_base = const_cast<char*>(part.data());
+            batch[count].iov_len = part.size();
+            ++count;
+        }
+        ssize_t written = SysWritev(fd, batch, count, path);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return LastError();
+        }
+        // Past the parts written whole, and into the one written in part.
+        while (next < parts.size() &&
+               static_cast<std::size_t>(written) >= parts[next].size() - skip) {
+            written -= static_cast<ssize_t>(parts[next].size() - skip);
+            skip = 0;
+            ++next;
+        }
+        skip += static_cast<std::size_t>(written);
+    }
+}
+
+// Texts from this size on are copied into the file through a mapping, where the file
+// system can reserve their space first.
+constexpr std::size_t kMappedFromBytes = std::size_t{1} << 20;
+
+// Copies the parts into the new, empty file `fd` through a shared mapping, the bytes
+// split evenly among `threads` threads: the file's pages are then taken on every thread
+// at once, where write() takes them one call at a time under the file's lock. Done only
+// once the space is reserved, so that no store into the mapping can fail for want of
+// it. False, with nothing written, where the file system cannot do that (the caller
+// then writes the parts).
+bool CopyMapped(int fd, std::span<const std::string_view> parts, std::size_t total,
+                unsigned threads) {
+    if (fallocate(fd, 0, 0, static_cast<off_t>(total)) != 0) return false;
+    void* mapped = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (mapped == MAP_FAILED) {
+        (void)ftruncate(fd, 0);
+        return false;
+    }
+    char* const file = static_cast<char*>(mapped);
+    const auto copyRange = [&](std::size_t from, std::size_t to) {
+        std::size_t at = 0;  // where the current part starts in the file
+        for (const std::string_view part : parts) {
+            const std::size_t end = at + part.size();
+            if (end > from && at < to) {
+                const std::size_t begin = std::max(at, from);
+                const std::size_t stop = std::min(end, to);
+                std::memcpy(file + begin, part.data() + (begin - at), stop - begin);
+            }
+            if (end >= to) break;
+            at = end;
+        }
+        // The range's pages leave the mapping here, on this thread, rather than all in the
+        // final unmap; they stay in the file, dirty.
+        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        const std::size_t first = (from + page - 1) / page * page;
+        const std::size_t last = to == total ? total : to / page * page;
+        if (last > first) (void)madvise(file + first, last - first, MADV_DONTNEED);
+    };
+    // Past a few threads they only wait on the file's page lock.
+    constexpr unsigned kMostThreads = 4;
+    const std::size_t count =
+        std::clamp<std::size_t>(std::min(threads, kMostThreads), 1, total / kMappedFromBytes + 1);
+    const std::size_t share = (total + count - 1) / count;
+    std::vector<std::thread> helpers;
+    for (std::size_t i = 1; i < count; ++i) {
+        helpers.emplace_back(copyRange, i * share, std::min(total, (i + 1) * share));
+    }
+    copyRange(0, std::min(total, share));
+    for (std::thread& helper : helpers) helper.join();
+    munmap(mapped, total);
+    return true;
 }
 
 struct DirCloser {
@@ -316,6 +417,11 @@ FsResult ReadWholeFile(const std::u16string& path, std::string& bytes) {
 }
 
 FsResult ReplaceFileContents(const std::u16string& path, std::string_view bytes) {
+    return ReplaceFileContents(path, std::span<const std::string_view>(&bytes, 1));
+}
+
+FsResult ReplaceFileContents(const std::u16string& path, std::span<const std::string_view> parts,
+                             unsigned threads) {
     const std::string native = NativePath(path);
     const std::size_t slash = native.rfind('/');
     const std::string folder =
@@ -333,7 +439,16 @@ FsResult ReplaceFileContents(const std::u16string& path, std::string_view bytes)
     const mode_t umaskNow = umask(0);
     umask(umaskNow);
     fchmod(fd, replacing ? old.st_mode & 07777 : 0666 & ~umaskNow);
-    FsResult result = WriteAll(fd, bytes, temporary);
+    std::size_t total = 0;
+    for (const std::string_view part : parts) total += part.size();
+    FsResult result = FsResult::Success();
+    if (total < kMappedFromBytes) {
+        result = WriteAll(fd, parts, temporary);
+    } else if (const int injected = InjectedFault(FsCall::Write, temporary); injected != 0) {
+        result = FsResult::Failure(injected);
+    } else if (!CopyMapped(fd, parts, total, threads)) {
+        result = WriteAll(fd, parts, temporary);
+    }
     // The flush to disk guards the old contents: without it a crash soon after the move
     // could leave an empty file where the old one was. A new file has nothing to lose.
     if (result && replacing && SysSync(fd, temporary) != 0) result = LastError();

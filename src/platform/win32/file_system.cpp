@@ -73,6 +73,27 @@ FsResult WriteAll(HANDLE file, std::string_view bytes, const std::string& seamPa
     return FsResult::Success();
 }
 
+// Small parts are gathered first, so that a text of many small parts costs few calls.
+FsResult WriteAll(HANDLE file, std::span<const std::string_view> parts,
+                  const std::string& seamPath) {
+    constexpr std::size_t kGathered = std::size_t{1} << 20;
+    std::string gathered;
+    for (const std::string_view part : parts) {
+        if (gathered.size() + part.size() > kGathered && !gathered.empty()) {
+            if (const FsResult written = WriteAll(file, gathered, seamPath); !written) {
+                return written;
+            }
+            gathered.clear();
+        }
+        if (part.size() >= kGathered) {
+            if (const FsResult written = WriteAll(file, part, seamPath); !written) return written;
+            continue;
+        }
+        gathered.append(part);
+    }
+    return gathered.empty() ? FsResult::Success() : WriteAll(file, gathered, seamPath);
+}
+
 // A fresh, hidden file beside `path`, so that listings pass over it while it is written.
 HANDLE CreateTemporaryBeside(const std::u16string& path, std::u16string& temporary) {
     static std::atomic<unsigned> counter{0};
@@ -262,6 +283,11 @@ FsResult ReadWholeFile(const std::u16string& path, std::string& bytes) {
 }
 
 FsResult ReplaceFileContents(const std::u16string& path, std::string_view bytes) {
+    return ReplaceFileContents(path, std::span<const std::string_view>(&bytes, 1));
+}
+
+FsResult ReplaceFileContents(const std::u16string& path, std::span<const std::string_view> parts,
+                             unsigned) {
     // As for TextFileWriter: no file named "NUL" or "list." is made in the \\?\ form.
     if (!NameIsValidHere(BaseName(path))) return FsResult::Failure(ERROR_INVALID_NAME);
     const DWORD attributes = FinalAttributes(path);
@@ -269,7 +295,7 @@ FsResult ReplaceFileContents(const std::u16string& path, std::string_view bytes)
     ScopedHandle file(CreateTemporaryBeside(path, temporary));
     if (!file.valid()) return LastError();
 
-    FsResult result = WriteAll(file.get(), bytes, win32::SeamPath(temporary));
+    FsResult result = WriteAll(file.get(), parts, win32::SeamPath(temporary));
     if (result && (Injected(FsCall::Sync, temporary) || !FlushFileBuffers(file.get()))) {
         result = LastError();
     }
