@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
         }
     }
     if (rounds < 1) rounds = smoke ? 2 : 7;
-    const int fileCount = smoke ? 300 : 32767;
+    const int fileCount = smoke ? 300 : 50000;  // past the old 16-bit cap of the list
     const int folderCount = smoke ? 100 : 10000;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

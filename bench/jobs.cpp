@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "fixtures.h"
@@ -567,6 +568,18 @@ void RunNameListJobs(Driver& driver, const Setup& setup) {
     RemoveTree(usr);
 }
 
+// The bytes of the full paths of every entry under `root` (each with its terminator), as
+// a batch over it would hold them.
+static std::int64_t PathBytes(const std::string& root) {
+    std::int64_t bytes = 0;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        bytes += static_cast<std::int64_t>(it->path().native().size()) + 1;
+    }
+    return bytes;
+}
+
 void RunTimestampJobs(Driver& driver, const Setup& setup) {
     const std::string root = TreeRoot(setup);
     // Two times taken in turn, so that every run really changes every object.
@@ -626,6 +639,15 @@ void RunTimestampJobs(Driver& driver, const Setup& setup) {
         const std::string wrong = CheckTimes(setup, current().seconds);
         ++*turn;
         return wrong;
+    };
+    // The batch keeps its targets' paths, never a table of every entry in UTF-16.
+    const double pathBytes = static_cast<double>(PathBytes(root));
+    job.moreGoals = [=](const JobResult& result) {
+        const double peak = static_cast<double>(result.tools[0].PeakKb()) * 1024;
+        char text[160];
+        std::snprintf(text, sizeof text, "engine peak memory %.1f MB <= 3 x path bytes %.1f MB",
+                      peak / 1048576, pathBytes / 1048576);
+        return std::vector<GoalLine>{{text, pathBytes > 0 && peak <= 3 * pathBytes}};
     };
     driver.Run(job);
 }
