@@ -96,8 +96,10 @@ void CentreOnScreen(QWidget* window) {
     if (where == nullptr) return;
     const QRect area = where->geometry();
     const QSize outer = window->frameGeometry().size();
-    window->move(area.x() + (area.width() - outer.width()) / 2,
-                 area.y() + (area.height() - outer.height()) / 2);
+    // A window taller or wider than the screen keeps its title bar and menu on it.
+    const QRect free = where->availableGeometry();
+    window->move(std::max(free.x(), area.x() + (area.width() - outer.width()) / 2),
+                 std::max(free.y(), area.y() + (area.height() - outer.height()) / 2));
 }
 
 }  // namespace rivenor

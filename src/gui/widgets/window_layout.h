@@ -39,7 +39,8 @@ void MakeRoomOnRows(QWidget* container);
 // control's containers do not cut it off.
 bool CaptionFits(const QWidget* control);
 
-// Sizes `window` to its contents and moves it to the centre of its screen.
+// Sizes `window` to its contents and moves it to the centre of its screen; one larger
+// than the screen keeps its top left corner on the free area.
 void CentreOnScreen(QWidget* window);
 
 }  // namespace rivenor
