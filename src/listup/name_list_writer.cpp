@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -191,22 +192,27 @@ NameListLines ListNames(const std::u16string& folder, std::int16_t listKind,
             maker.known = true;
         }
         std::string& bytes = block.bytes;
-        bytes += maker.prefix;
+        // The folder's part once per block; its lines are made whole only when written.
+        if (bytes.empty()) {
+            bytes += ListedLines::kBlockStart;
+            bytes += maker.prefix;
+            bytes += '\0';
+        }
         if (!AppendAsListed(bytes, name) || !maker.prefixHeld) {
             unheld.fetch_add(1, std::memory_order_relaxed);
         }
         if ((attributes & kAttributeDirectory) != 0) bytes += separator;
-        bytes += "\r\n";
+        bytes += '\0';
         return true;
     };
-    // The size of the lines when every name is held as it is (the usual case).
-    const std::size_t lineEnd = 2 + (listKind == 0 ? separator.size() : 0);
+    // The size of the block when every name is held as it is (the usual case).
+    const std::size_t lineEnd = 1 + (listKind == 0 ? separator.size() : 0);
     walk.expected = [lineEnd](platform::NativeView folderPath, std::size_t entries,
                               std::size_t nameUnits) {
-        return entries * (folderPath.size() + lineEnd) + nameUnits;
+        return folderPath.size() + 2 + entries * lineEnd + nameUnits;
     };
-    walk.deliver = [&](platform::NativeView, std::string_view bytes) {
-        lines.text.AppendKept(bytes);
+    walk.deliver = [&](platform::NativeView folderPath, std::string_view bytes) {
+        lines.text.AddPart(folderPath.data(), bytes);
     };
     walk.emitted = [&](std::unique_ptr<platform::FolderBlock>& block) {
         lines.count += static_cast<std::int64_t>(block->entries);
@@ -281,13 +287,22 @@ RunStatus WriteNameList(const NameListRequest& request, CaptionSink& caption, Na
 
     // The date and time are those of the end of the walk.
     const std::string header = ToSystemCodePage(Header(request, lines.count));
-    std::vector<std::string_view> parts;
-    parts.reserve(lines.text.Parts().size() + 1);
-    parts.push_back(header);
-    parts.insert(parts.end(), lines.text.Parts().begin(), lines.text.Parts().end());
+    // The header first, then the lines, made straight into the file.
+    std::vector<std::size_t> sizes;
+    sizes.reserve(lines.text.Pieces() + 1);
+    sizes.push_back(header.size());
+    sizes.insert(sizes.end(), lines.text.PieceSizes().begin(), lines.text.PieceSizes().end());
     caption.SetCaption(kSavingCaption);
-    const platform::FsResult written =
-        platform::ReplaceFileContents(outputPath, parts, platform::WalkThreads(request.Threads));
+    const platform::FsResult written = platform::ReplaceFileContents(
+        outputPath, sizes,
+        [&](std::size_t piece, char* to) {
+            if (piece == 0) {
+                std::memcpy(to, header.data(), header.size());
+            } else {
+                lines.text.MakePiece(piece - 1, to);
+            }
+        },
+        platform::WalkThreads(request.Threads));
     if (!written) {
         host.ShowMessage(Notice(std::u16string(kWriteFailed) + FormatDecimal(written.error),
                                 MessageIcon::Error));

@@ -11,7 +11,7 @@
 
 #include "common/host.h"
 #include "common/run_status.h"
-#include "listup/chunked_text.h"
+#include "listup/listed_lines.h"
 
 namespace rivenor {
 
@@ -55,7 +55,7 @@ RunStatus WriteNameList(const NameListRequest& request, CaptionSink& caption, Na
 
 // The list lines of a run, already in the system code page, each ending with CR LF.
 struct NameListLines {
-    ChunkedText text;
+    ListedLines text;
     std::int64_t count = 0;        // the lines kept (the header's count)
     std::int64_t unheldCount = 0;  // lines whose path the code page could not hold whole
     bool stopped = false;          // the yield asked to stop

@@ -95,6 +95,12 @@ FsResult ReplaceFileContents(const std::u16string& path, std::string_view bytes)
 // be copied into the file on up to `threads` threads at once.
 FsResult ReplaceFileContents(const std::u16string& path, std::span<const std::string_view> parts,
                              unsigned threads = 1);
+// The same with the text made only where it is written, piece by piece: `make(i, to)`
+// puts the `sizes[i]` bytes of piece i at `to`. Pieces may be made on up to `threads`
+// threads at once, each piece once, in any order.
+using PieceMaker = std::function<void(std::size_t piece, char* to)>;
+FsResult ReplaceFileContents(const std::u16string& path, std::span<const std::size_t> sizes,
+                             const PieceMaker& make, unsigned threads = 1);
 
 // A text file written line by line in the system code page with CR LF line ends.
 // Creating it empties a file of that name. Each write reports its own outcome.

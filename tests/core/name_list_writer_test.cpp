@@ -1,4 +1,5 @@
 #include "listup/name_list_writer.h"
+#include "listup/chunked_text.h"
 
 #include <gtest/gtest.h>
 

@@ -140,7 +140,7 @@ TEST(ParallelWalk, NameListBytesAreTheSameWithAnyThreadsAndAStopEndsIt) {
         hooks.threads = threads;
         for (const std::int16_t kind : {0, 1}) {
             NameListLines lines = ListNames(dir.Folder(), kind, 1, 2, hooks);
-            const std::string text(lines.text.Join("").view());
+            const std::string text = lines.text.Text();
             if (threads == 1 && kind == 1) single = text;
             if (kind == 1) {
                 EXPECT_EQ(text, single) << threads << " threads";

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -240,6 +241,69 @@ bool CopyMapped(int fd, std::span<const std::string_view> parts, std::size_t tot
     return true;
 }
 
+// As CopyMapped, with each piece made straight into the mapping: the threads take runs
+// of whole pieces of about equal bytes.
+bool MakeMapped(int fd, std::span<const std::size_t> sizes, const PieceMaker& make,
+                std::size_t total, unsigned threads) {
+    if (fallocate(fd, 0, 0, static_cast<off_t>(total)) != 0) return false;
+    void* mapped = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (mapped == MAP_FAILED) {
+        (void)ftruncate(fd, 0);
+        return false;
+    }
+    char* const file = static_cast<char*>(mapped);
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const auto makeRun = [&](std::size_t firstPiece, std::size_t endPiece, std::size_t from) {
+        std::size_t at = from;
+        for (std::size_t i = firstPiece; i < endPiece; ++i) {
+            if (sizes[i] != 0) make(i, file + at);
+            at += sizes[i];
+        }
+        // The run's pages leave the mapping here, on this thread; they stay in the file.
+        const std::size_t first = (from + page - 1) / page * page;
+        const std::size_t last = at == total ? total : at / page * page;
+        if (last > first) (void)madvise(file + first, last - first, MADV_DONTNEED);
+    };
+    constexpr unsigned kMostThreads = 4;
+    const std::size_t count =
+        std::clamp<std::size_t>(std::min(threads, kMostThreads), 1, total / kMappedFromBytes + 1);
+    const std::size_t share = (total + count - 1) / count;
+    std::vector<std::thread> helpers;
+    std::size_t piece = 0;
+    std::size_t at = 0;
+    for (std::size_t run = 0; run < count && piece < sizes.size(); ++run) {
+        const std::size_t firstPiece = piece;
+        const std::size_t from = at;
+        while (piece < sizes.size() && (at < (run + 1) * share || run + 1 == count)) {
+            at += sizes[piece++];
+        }
+        if (piece == sizes.size() || run + 1 == count) {
+            makeRun(firstPiece, piece, from);
+        } else {
+            helpers.emplace_back(makeRun, firstPiece, piece, from);
+        }
+    }
+    for (std::thread& helper : helpers) helper.join();
+    munmap(mapped, total);
+    return true;
+}
+
+// Makes the pieces into one buffer of bounded size and writes it each time it fills.
+FsResult WriteMade(int fd, std::span<const std::size_t> sizes, const PieceMaker& make,
+                   const std::string& path) {
+    std::string buffer;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        if (!buffer.empty() && buffer.size() + sizes[i] > kMappedFromBytes) {
+            if (const FsResult written = WriteAll(fd, buffer, path); !written) return written;
+            buffer.clear();
+        }
+        const std::size_t at = buffer.size();
+        buffer.resize(at + sizes[i]);
+        if (sizes[i] != 0) make(i, buffer.data() + at);
+    }
+    return WriteAll(fd, buffer, path);
+}
+
 struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
@@ -420,8 +484,12 @@ FsResult ReplaceFileContents(const std::u16string& path, std::string_view bytes)
     return ReplaceFileContents(path, std::span<const std::string_view>(&bytes, 1));
 }
 
-FsResult ReplaceFileContents(const std::u16string& path, std::span<const std::string_view> parts,
-                             unsigned threads) {
+namespace {
+
+// Writes a new file beside `path` through `write` and moves it over `path` once it is
+// whole; on failure `path` is unchanged and the new file is gone.
+FsResult ReplaceWith(const std::u16string& path,
+                     const std::function<FsResult(int fd, const std::string& temporary)>& write) {
     const std::string native = NativePath(path);
     const std::size_t slash = native.rfind('/');
     const std::string folder =
@@ -439,16 +507,7 @@ FsResult ReplaceFileContents(const std::u16string& path, std::span<const std::st
     const mode_t umaskNow = umask(0);
     umask(umaskNow);
     fchmod(fd, replacing ? old.st_mode & 07777 : 0666 & ~umaskNow);
-    std::size_t total = 0;
-    for (const std::string_view part : parts) total += part.size();
-    FsResult result = FsResult::Success();
-    if (total < kMappedFromBytes) {
-        result = WriteAll(fd, parts, temporary);
-    } else if (const int injected = InjectedFault(FsCall::Write, temporary); injected != 0) {
-        result = FsResult::Failure(injected);
-    } else if (!CopyMapped(fd, parts, total, threads)) {
-        result = WriteAll(fd, parts, temporary);
-    }
+    FsResult result = write(fd, temporary);
     // The flush to disk guards the old contents: without it a crash soon after the move
     // could leave an empty file where the old one was. A new file has nothing to lose.
     if (result && replacing && SysSync(fd, temporary) != 0) result = LastError();
@@ -467,6 +526,38 @@ FsResult ReplaceFileContents(const std::u16string& path, std::span<const std::st
         close(dirFd);
     }
     return FsResult::Success();
+}
+
+}  // namespace
+
+FsResult ReplaceFileContents(const std::u16string& path, std::span<const std::string_view> parts,
+                             unsigned threads) {
+    return ReplaceWith(path, [&](int fd, const std::string& temporary) {
+        std::size_t total = 0;
+        for (const std::string_view part : parts) total += part.size();
+        if (total < kMappedFromBytes) return WriteAll(fd, parts, temporary);
+        if (const int injected = InjectedFault(FsCall::Write, temporary); injected != 0) {
+            return FsResult::Failure(injected);
+        }
+        if (!CopyMapped(fd, parts, total, threads)) return WriteAll(fd, parts, temporary);
+        return FsResult::Success();
+    });
+}
+
+FsResult ReplaceFileContents(const std::u16string& path, std::span<const std::size_t> sizes,
+                             const PieceMaker& make, unsigned threads) {
+    return ReplaceWith(path, [&](int fd, const std::string& temporary) {
+        std::size_t total = 0;
+        for (const std::size_t size : sizes) total += size;
+        if (total < kMappedFromBytes) return WriteMade(fd, sizes, make, temporary);
+        if (const int injected = InjectedFault(FsCall::Write, temporary); injected != 0) {
+            return FsResult::Failure(injected);
+        }
+        if (!MakeMapped(fd, sizes, make, total, threads)) {
+            return WriteMade(fd, sizes, make, temporary);
+        }
+        return FsResult::Success();
+    });
 }
 
 TextFileWriter::~TextFileWriter() { Close(); }

@@ -7,6 +7,7 @@
 #include "platform/file_system.h"
 
 #include <atomic>
+#include <functional>
 
 #include "common/code_page.h"
 #include "platform/win32/win32_api.h"
@@ -286,8 +287,13 @@ FsResult ReplaceFileContents(const std::u16string& path, std::string_view bytes)
     return ReplaceFileContents(path, std::span<const std::string_view>(&bytes, 1));
 }
 
-FsResult ReplaceFileContents(const std::u16string& path, std::span<const std::string_view> parts,
-                             unsigned) {
+namespace {
+
+// Writes a new file beside `path` through `write` and moves it over `path` once it is
+// whole; on failure `path` is unchanged and the new file is gone.
+FsResult ReplaceWith(
+    const std::u16string& path,
+    const std::function<FsResult(HANDLE file, const std::string& seamPath)>& write) {
     // As for TextFileWriter: no file named "NUL" or "list." is made in the \\?\ form.
     if (!NameIsValidHere(BaseName(path))) return FsResult::Failure(ERROR_INVALID_NAME);
     const DWORD attributes = FinalAttributes(path);
@@ -295,7 +301,7 @@ FsResult ReplaceFileContents(const std::u16string& path, std::span<const std::st
     ScopedHandle file(CreateTemporaryBeside(path, temporary));
     if (!file.valid()) return LastError();
 
-    FsResult result = WriteAll(file.get(), parts, win32::SeamPath(temporary));
+    FsResult result = write(file.get(), win32::SeamPath(temporary));
     if (result && (Injected(FsCall::Sync, temporary) || !FlushFileBuffers(file.get()))) {
         result = LastError();
     }
@@ -310,6 +316,36 @@ FsResult ReplaceFileContents(const std::u16string& path, std::span<const std::st
     }
     if (!result) DeleteFileW(ApiPath(temporary).c_str());
     return result;
+}
+
+}  // namespace
+
+FsResult ReplaceFileContents(const std::u16string& path, std::span<const std::string_view> parts,
+                             unsigned) {
+    return ReplaceWith(path, [&](HANDLE file, const std::string& seamPath) {
+        return WriteAll(file, parts, seamPath);
+    });
+}
+
+FsResult ReplaceFileContents(const std::u16string& path, std::span<const std::size_t> sizes,
+                             const PieceMaker& make, unsigned) {
+    return ReplaceWith(path, [&](HANDLE file, const std::string& seamPath) {
+        // The pieces are made into one buffer of bounded size, written each time it fills.
+        constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+        std::string buffer;
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            if (!buffer.empty() && buffer.size() + sizes[i] > kBufferBytes) {
+                if (const FsResult written = WriteAll(file, buffer, seamPath); !written) {
+                    return written;
+                }
+                buffer.clear();
+            }
+            const std::size_t at = buffer.size();
+            buffer.resize(at + sizes[i]);
+            if (sizes[i] != 0) make(i, buffer.data() + at);
+        }
+        return WriteAll(file, buffer, seamPath);
+    });
 }
 
 TextFileWriter::~TextFileWriter() { Close(); }
