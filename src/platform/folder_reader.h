@@ -58,6 +58,11 @@ private:
 // part way keeps what was read.
 FsResult ReadFolder(const WalkRoot& root, NativeView relative, FolderListing& listing);
 
+// Tests walk as on a kernel without openat2 (before Linux 5.6), where each folder is
+// opened by its full path and a link is refused as its last step only. No effect on
+// Windows.
+void PretendOpenat2MissingForTesting(bool missing);
+
 // Called once on each thread of a walk before it reads: POSIX gives the thread a table
 // of file descriptors of its own, since one shared table makes every open and close
 // wait for the others; the table holds no descriptor of the process but `root`'s.

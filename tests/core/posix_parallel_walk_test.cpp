@@ -15,6 +15,7 @@
 #include "common/strings.h"
 #include "listup/name_list_writer.h"
 #include "platform/fault_injection.h"
+#include "platform/folder_reader.h"
 #include "platform/folder_walk.h"
 #include "reliability_fixture.h"
 
@@ -89,6 +90,35 @@ TEST(ParallelWalk, FolderSwappedForALinkIsRefusedOnAnyThread) {
         TempFolder outside;
         MakeTree(dir);
         outside.Create({"secret.txt"});
+        platform::ScopedFaultHook swap(
+            [&, done = false](FsCall call, std::string_view path) mutable {
+                if (done || call != FsCall::OpenDir || !path.ends_with("/d7/")) return 0;
+                done = true;
+                fs::remove_all(dir.path() / "d7");
+                fs::create_directory_symlink(outside.path(), dir.path() / "d7");
+                return 0;
+            });
+        for (const std::u16string& path : Walked(dir, threads)) {
+            EXPECT_FALSE(path.ends_with(u"secret.txt")) << threads << " threads";
+        }
+    }
+}
+
+// Kernels without openat2 get today's full-path opens: the same entries, and a folder
+// swapped for a link is still refused.
+TEST(ParallelWalk, KernelWithoutOpenat2WalksTheSameAndRefusesASwappedFolder) {
+    struct Openat2Gone {
+        Openat2Gone() { platform::PretendOpenat2MissingForTesting(true); }
+        ~Openat2Gone() { platform::PretendOpenat2MissingForTesting(false); }
+    };
+    for (const unsigned threads : {1u, 8u}) {
+        TempFolder dir;
+        TempFolder outside;
+        MakeTree(dir);
+        outside.Create({"secret.txt"});
+        const std::vector<std::u16string> withOpenat2 = Walked(dir, threads);
+        const Openat2Gone gone;
+        EXPECT_EQ(Walked(dir, threads), withOpenat2) << threads << " threads";
         platform::ScopedFaultHook swap(
             [&, done = false](FsCall call, std::string_view path) mutable {
                 if (done || call != FsCall::OpenDir || !path.ends_with("/d7/")) return 0;

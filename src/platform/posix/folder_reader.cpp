@@ -69,6 +69,10 @@ int OpenBelow(int rootFd, const std::string& rootPath, NativeView relative) {
 
 }  // namespace
 
+void PretendOpenat2MissingForTesting(bool missing) {
+    openat2Missing.store(missing, std::memory_order_relaxed);
+}
+
 void FolderListing::Add(NativeView name, std::uint32_t attributes) {
     names.append(name);
     ends.push_back(static_cast<std::uint32_t>(names.size()));

@@ -43,4 +43,6 @@ FsResult ReadFolder(const WalkRoot& root, NativeView relative, FolderListing& li
 
 void PrepareWalkThread(const WalkRoot&) {}
 
+void PretendOpenat2MissingForTesting(bool) {}
+
 }  // namespace rivenor::platform
