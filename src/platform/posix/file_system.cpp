@@ -9,7 +9,6 @@
 #include <stdio.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -113,11 +112,6 @@ ssize_t SysWrite(int fd, const char* data, std::size_t size, const std::string& 
     return write(fd, data, size);
 }
 
-ssize_t SysWritev(int fd, const iovec* parts, int count, const std::string& path) {
-    RIVENOR_INJECT(FsCall::Write, path);
-    return writev(fd, parts, count);
-}
-
 int SysSync(int fd, const std::string& path) {
     RIVENOR_INJECT(FsCall::Sync, path);
     return fsync(fd);
@@ -151,98 +145,16 @@ FsResult WriteAll(int fd, std::string_view bytes, const std::string& path) {
     return FsResult::Success();
 }
 
-// Many parts at a time, so that a text of many small parts costs few calls.
-FsResult WriteAll(int fd, std::span<const std::string_view> parts, const std::string& path) {
-    constexpr std::size_t kPartsPerCall = 1024;  // IOV_MAX on Linux
-    iovec batch[kPartsPerCall];
-    std::size_t next = 0;
-    std::size_t skip = 0;  // bytes of parts[next] written already
-    for (;;) {
-        while (next < parts.size() && parts[next].size() == skip) {
-            ++next;
-            skip = 0;
-        }
-        if (next == parts.size()) return FsResult::Success();
-        int count = 0;
-        for (std::size_t i = next; i < parts.size() && count < static_cast<int>(kPartsPerCall);
-             ++i) {
-            const std::string_view part = parts[i].substr(i == next ? skip : 0);
-            if (part.empty()) continue;
-            batch[count].iov_base = const_cast<char*>(part.data());
-            batch[count].iov_len = part.size();
-            ++count;
-        }
-        ssize_t written = SysWritev(fd, batch, count, path);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return LastError();
-        }
-        // Past the parts written whole, and into the one written in part.
-        while (next < parts.size() &&
-               static_cast<std::size_t>(written) >= parts[next].size() - skip) {
-            written -= static_cast<ssize_t>(parts[next].size() - skip);
-            skip = 0;
-            ++next;
-        }
-        skip += static_cast<std::size_t>(written);
-    }
-}
-
 // Texts from this size on are copied into the file through a mapping, where the file
 // system can reserve their space first.
 constexpr std::size_t kMappedFromBytes = std::size_t{1} << 20;
 
-// Copies the parts into the new, empty file `fd` through a shared mapping, the bytes
-// split evenly among `threads` threads: the file's pages are then taken on every thread
-// at once, where write() takes them one call at a time under the file's lock. Done only
-// once the space is reserved, so that no store into the mapping can fail for want of
-// it. False, with nothing written, where the file system cannot do that (the caller
-// then writes the parts).
-bool CopyMapped(int fd, std::span<const std::string_view> parts, std::size_t total,
-                unsigned threads) {
-    if (fallocate(fd, 0, 0, static_cast<off_t>(total)) != 0) return false;
-    void* mapped = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (mapped == MAP_FAILED) {
-        (void)ftruncate(fd, 0);
-        return false;
-    }
-    char* const file = static_cast<char*>(mapped);
-    const auto copyRange = [&](std::size_t from, std::size_t to) {
-        std::size_t at = 0;  // where the current part starts in the file
-        for (const std::string_view part : parts) {
-            const std::size_t end = at + part.size();
-            if (end > from && at < to) {
-                const std::size_t begin = std::max(at, from);
-                const std::size_t stop = std::min(end, to);
-                std::memcpy(file + begin, part.data() + (begin - at), stop - begin);
-            }
-            if (end >= to) break;
-            at = end;
-        }
-        // The range's pages leave the mapping here, on this thread, rather than all in the
-        // final unmap; they stay in the file, dirty.
-        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-        const std::size_t first = (from + page - 1) / page * page;
-        const std::size_t last = to == total ? total : to / page * page;
-        if (last > first) (void)madvise(file + first, last - first, MADV_DONTNEED);
-    };
-    // Past a few threads they only wait on the file's page lock.
-    constexpr unsigned kMostThreads = 4;
-    const std::size_t count =
-        std::clamp<std::size_t>(std::min(threads, kMostThreads), 1, total / kMappedFromBytes + 1);
-    const std::size_t share = (total + count - 1) / count;
-    std::vector<std::thread> helpers;
-    for (std::size_t i = 1; i < count; ++i) {
-        helpers.emplace_back(copyRange, i * share, std::min(total, (i + 1) * share));
-    }
-    copyRange(0, std::min(total, share));
-    for (std::thread& helper : helpers) helper.join();
-    munmap(mapped, total);
-    return true;
-}
-
-// As CopyMapped, with each piece made straight into the mapping: the threads take runs
-// of whole pieces of about equal bytes.
+// Makes the pieces in the new, empty file `fd` through a shared mapping, the threads
+// taking runs of whole pieces of about equal bytes: the file's pages are then taken on
+// every thread at once, where write() takes them one call at a time under the file's
+// lock. Done only once the space is reserved, so that no store into the mapping can fail
+// for want of it. False, with nothing written, where the file system cannot do that (the
+// caller then writes the pieces).
 bool MakeMapped(int fd, std::span<const std::size_t> sizes, const PieceMaker& make,
                 std::size_t total, unsigned threads) {
     if (fallocate(fd, 0, 0, static_cast<off_t>(total)) != 0) return false;
@@ -480,10 +392,6 @@ FsResult ReadWholeFile(const std::u16string& path, std::string& bytes) {
     }
 }
 
-FsResult ReplaceFileContents(const std::u16string& path, std::string_view bytes) {
-    return ReplaceFileContents(path, std::span<const std::string_view>(&bytes, 1));
-}
-
 namespace {
 
 // Writes a new file beside `path` through `write` and moves it over `path` once it is
@@ -529,20 +437,6 @@ FsResult ReplaceWith(const std::u16string& path,
 }
 
 }  // namespace
-
-FsResult ReplaceFileContents(const std::u16string& path, std::span<const std::string_view> parts,
-                             unsigned threads) {
-    return ReplaceWith(path, [&](int fd, const std::string& temporary) {
-        std::size_t total = 0;
-        for (const std::string_view part : parts) total += part.size();
-        if (total < kMappedFromBytes) return WriteAll(fd, parts, temporary);
-        if (const int injected = InjectedFault(FsCall::Write, temporary); injected != 0) {
-            return FsResult::Failure(injected);
-        }
-        if (!CopyMapped(fd, parts, total, threads)) return WriteAll(fd, parts, temporary);
-        return FsResult::Success();
-    });
-}
 
 FsResult ReplaceFileContents(const std::u16string& path, std::span<const std::size_t> sizes,
                              const PieceMaker& make, unsigned threads) {

@@ -74,27 +74,6 @@ FsResult WriteAll(HANDLE file, std::string_view bytes, const std::string& seamPa
     return FsResult::Success();
 }
 
-// Small parts are gathered first, so that a text of many small parts costs few calls.
-FsResult WriteAll(HANDLE file, std::span<const std::string_view> parts,
-                  const std::string& seamPath) {
-    constexpr std::size_t kGathered = std::size_t{1} << 20;
-    std::string gathered;
-    for (const std::string_view part : parts) {
-        if (gathered.size() + part.size() > kGathered && !gathered.empty()) {
-            if (const FsResult written = WriteAll(file, gathered, seamPath); !written) {
-                return written;
-            }
-            gathered.clear();
-        }
-        if (part.size() >= kGathered) {
-            if (const FsResult written = WriteAll(file, part, seamPath); !written) return written;
-            continue;
-        }
-        gathered.append(part);
-    }
-    return gathered.empty() ? FsResult::Success() : WriteAll(file, gathered, seamPath);
-}
-
 // A fresh, hidden file beside `path`, so that listings pass over it while it is written.
 HANDLE CreateTemporaryBeside(const std::u16string& path, std::u16string& temporary) {
     static std::atomic<unsigned> counter{0};
@@ -283,10 +262,6 @@ FsResult ReadWholeFile(const std::u16string& path, std::string& bytes) {
     }
 }
 
-FsResult ReplaceFileContents(const std::u16string& path, std::string_view bytes) {
-    return ReplaceFileContents(path, std::span<const std::string_view>(&bytes, 1));
-}
-
 namespace {
 
 // Writes a new file beside `path` through `write` and moves it over `path` once it is
@@ -319,13 +294,6 @@ FsResult ReplaceWith(
 }
 
 }  // namespace
-
-FsResult ReplaceFileContents(const std::u16string& path, std::span<const std::string_view> parts,
-                             unsigned) {
-    return ReplaceWith(path, [&](HANDLE file, const std::string& seamPath) {
-        return WriteAll(file, parts, seamPath);
-    });
-}
 
 FsResult ReplaceFileContents(const std::u16string& path, std::span<const std::size_t> sizes,
                              const PieceMaker& make, unsigned) {
