@@ -73,18 +73,6 @@ void PretendOpenat2MissingForTesting(bool missing) {
     openat2Missing.store(missing, std::memory_order_relaxed);
 }
 
-void FolderListing::Add(NativeView name, std::uint32_t attributes) {
-    names.append(name);
-    ends.push_back(static_cast<std::uint32_t>(names.size()));
-    this->attributes.push_back(attributes);
-}
-
-void FolderListing::clear() {
-    names.clear();
-    ends.clear();
-    attributes.clear();
-}
-
 WalkRoot::~WalkRoot() {
     if (handle_ >= 0) close(static_cast<int>(handle_));
 }

@@ -10,18 +10,6 @@
 
 namespace rivenor::platform {
 
-void FolderListing::Add(NativeView name, std::uint32_t attributes) {
-    names.append(name);
-    ends.push_back(static_cast<std::uint32_t>(names.size()));
-    this->attributes.push_back(attributes);
-}
-
-void FolderListing::clear() {
-    names.clear();
-    ends.clear();
-    attributes.clear();
-}
-
 WalkRoot::~WalkRoot() = default;
 
 FsResult WalkRoot::Open(const std::u16string& folder) {
