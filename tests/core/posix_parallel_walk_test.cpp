@@ -84,23 +84,29 @@ TEST(ParallelWalk, SameEntriesInTheSameOrderWithAnyThreads) {
     }
 }
 
+// Swaps d7 for a link to `outside` just as the walk opens it: nothing behind the link
+// may be listed.
+void ExpectFolderSwappedForALinkRefused(const TempFolder& dir, const TempFolder& outside,
+                                        unsigned threads) {
+    platform::ScopedFaultHook swap([&, done = false](FsCall call, std::string_view path) mutable {
+        if (done || call != FsCall::OpenDir || !path.ends_with("/d7/")) return 0;
+        done = true;
+        fs::remove_all(dir.path() / "d7");
+        fs::create_directory_symlink(outside.path(), dir.path() / "d7");
+        return 0;
+    });
+    for (const std::u16string& path : Walked(dir, threads)) {
+        EXPECT_FALSE(path.ends_with(u"secret.txt")) << threads << " threads";
+    }
+}
+
 TEST(ParallelWalk, FolderSwappedForALinkIsRefusedOnAnyThread) {
     for (const unsigned threads : {1u, 8u}) {
         TempFolder dir;
         TempFolder outside;
         MakeTree(dir);
         outside.Create({"secret.txt"});
-        platform::ScopedFaultHook swap(
-            [&, done = false](FsCall call, std::string_view path) mutable {
-                if (done || call != FsCall::OpenDir || !path.ends_with("/d7/")) return 0;
-                done = true;
-                fs::remove_all(dir.path() / "d7");
-                fs::create_directory_symlink(outside.path(), dir.path() / "d7");
-                return 0;
-            });
-        for (const std::u16string& path : Walked(dir, threads)) {
-            EXPECT_FALSE(path.ends_with(u"secret.txt")) << threads << " threads";
-        }
+        ExpectFolderSwappedForALinkRefused(dir, outside, threads);
     }
 }
 
@@ -119,17 +125,7 @@ TEST(ParallelWalk, KernelWithoutOpenat2WalksTheSameAndRefusesASwappedFolder) {
         const std::vector<std::u16string> withOpenat2 = Walked(dir, threads);
         const Openat2Gone gone;
         EXPECT_EQ(Walked(dir, threads), withOpenat2) << threads << " threads";
-        platform::ScopedFaultHook swap(
-            [&, done = false](FsCall call, std::string_view path) mutable {
-                if (done || call != FsCall::OpenDir || !path.ends_with("/d7/")) return 0;
-                done = true;
-                fs::remove_all(dir.path() / "d7");
-                fs::create_directory_symlink(outside.path(), dir.path() / "d7");
-                return 0;
-            });
-        for (const std::u16string& path : Walked(dir, threads)) {
-            EXPECT_FALSE(path.ends_with(u"secret.txt")) << threads << " threads";
-        }
+        ExpectFolderSwappedForALinkRefused(dir, outside, threads);
     }
 }
 
