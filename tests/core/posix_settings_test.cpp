@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "common/strings.h"
+#include "platform/fault_injection.h"
 #include "platform/process.h"
 #include "platform/settings_location.h"
 #include "settings/settings.h"
@@ -164,6 +166,40 @@ TEST_F(SettingsLocationTest, ASaveAnImmutableFileRefusesIsReadFromTheConfigurati
     EXPECT_EQ(dir_.ReadFile("bin/Rivenor.ini"), "[MainForm]\r\nSwitch=1\r\n");
     EXPECT_EQ(DefaultSettingsPath(), In("xdg/rivenor/Rivenor.ini"));
     EXPECT_EQ(LoadSettings(DefaultSettingsPath()), current);
+}
+
+// A full disk beside the program, where the folder and the file could still be written:
+// the save goes to the configuration folder, and the next start reads it from there,
+// though the file beside the program is writable.
+TEST_F(SettingsLocationTest, ASaveOnAFullDiskIsReadFromTheConfigurationFolder) {
+    dir_.Create({"bin/"});
+    dir_.WriteFile("bin/Rivenor.ini", "[MainForm]\r\nSwitch=1\r\n");
+    const std::string xdg = (dir_.path() / "xdg").string();
+    ScopedVariable xdgVariable("XDG_CONFIG_HOME", xdg.c_str());
+    platform::OverrideProgramLocationForTesting(In("bin/"), u"Rivenor");
+    const std::u16string path = DefaultSettingsPath();
+    ASSERT_EQ(path, In("bin/Rivenor.ini"));
+    const Settings atLoad = LoadSettings(path);
+    Settings current = atLoad;
+    current.Log_Output = 0;
+    SettingsSave save;
+    {
+        platform::ScopedFaultHook full([](platform::FsCall call, std::string_view file) {
+            return call == platform::FsCall::Write && file.find("/bin/") != file.npos ? ENOSPC : 0;
+        });
+        save = SaveSettingsOrFallBack(path, DefaultFallbackSettingsPath(), atLoad, current);
+    }
+    EXPECT_EQ(save.savedPath, In("xdg/rivenor/Rivenor.ini"));
+    EXPECT_EQ(dir_.ReadFile("bin/Rivenor.ini"), "[MainForm]\r\nSwitch=1\r\n");
+    EXPECT_EQ(dir_.Names("bin"), std::vector<std::string>{"Rivenor.ini"});
+    EXPECT_EQ(DefaultSettingsPath(), In("xdg/rivenor/Rivenor.ini"));
+    EXPECT_EQ(LoadSettings(DefaultSettingsPath()), current);
+
+    // Another program's file in that folder that names some other file is not followed.
+    dir_.WriteFile("xdg/rivenor/Rivenor.ini",
+                   "[MainForm]\r\n[Rivenor]\r\nSavedInsteadOf=" + (dir_.path() / "other.ini").string() +
+                       "\r\n");
+    EXPECT_EQ(DefaultSettingsPath(), In("bin/Rivenor.ini"));
 }
 
 }  // namespace
