@@ -124,6 +124,7 @@ TEST(KilledWrites, TheNextWriteRemovesWhatTheyLeftAndOnlyThat) {
         EXPECT_NE(kept[0], left[0]);
 
         working.Kill();
+        dir.WriteFile(writer.file, writer.old);  // so that the save has something to write
         writer.write(path);
         EXPECT_EQ(dir.ReadFile(writer.file), writer.written);
         EXPECT_TRUE(HiddenEntries(dir).empty());
