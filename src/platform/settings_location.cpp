@@ -59,9 +59,8 @@ bool ConfigurationStandsIn(const SettingsPlace& place) {
     std::vector<char> buffer(32768);
     const std::uint32_t length =
         ReadProfileString(kStandInSection, kStandInKey, u"", buffer, ConfigurationFile(place));
-    return length != 0 &&
-           FromSystemCodePage(std::string_view(buffer.data(), length)) ==
-               place.programFolder + place.fileName;
+    return length != 0 && FromSystemCodePage(std::string_view(buffer.data(), length)) ==
+                              place.programFolder + place.fileName;
 }
 
 bool IsUnderPrefix(std::u16string_view folder, const std::vector<std::u16string>& prefixes) {

@@ -91,9 +91,7 @@ std::vector<Writer> Writers() {
          },
          list},
         {"the settings file", "rivenor.ini", "[MainForm]\r\n",
-         [=](const std::u16string& path) {
-             EXPECT_TRUE(SaveSettings(path, atLoad, current).ok());
-         },
+         [=](const std::u16string& path) { EXPECT_TRUE(SaveSettings(path, atLoad, current).ok()); },
          "[MainForm]\r\nSwitch=1\r\n"},
     };
 }
@@ -139,18 +137,18 @@ TEST(KilledWrites, FilesThatOnlyLookLikeTheirTemporariesStay) {
     const std::string ended = std::to_string(EndedProcess());
     const std::string running = std::to_string(getpid());
     const std::vector<std::string> files = {
-        ".list.txt.a1B2c3",                           // the form of an older version
-        ".list.txt.rivenor-" + running + "-a1B2c3",   // its writer runs
-        ".list.txt.rivenor-" + ended + "-a1B2c",      // too short
-        ".list.txt.rivenor-" + ended + "-a1B2c3d",    // too long
-        ".list.txt.rivenor-" + ended + "-a1B.c3",     // not letters and digits
-        ".list.txt.rivenor-0" + ended + "-a1B2c3",    // a leading zero
-        ".list.txt.rivenor--a1B2c3",                  // no process
-        ".list.txt.rivenor-" + ended + "x-a1B2c3",    // not a number
-        ".list.txt.bak.rivenor-" + ended + "-a1B2c3", // another file's
-        ".list.tx.rivenor-" + ended + "-a1B2c3",      // another file's
-        "list.txt.rivenor-" + ended + "-a1B2c3",      // not hidden
-        ".List.txt.rivenor-" + ended + "-a1B2c3",     // another file's, by case
+        ".list.txt.a1B2c3",                            // the form of an older version
+        ".list.txt.rivenor-" + running + "-a1B2c3",    // its writer runs
+        ".list.txt.rivenor-" + ended + "-a1B2c",       // too short
+        ".list.txt.rivenor-" + ended + "-a1B2c3d",     // too long
+        ".list.txt.rivenor-" + ended + "-a1B.c3",      // not letters and digits
+        ".list.txt.rivenor-0" + ended + "-a1B2c3",     // a leading zero
+        ".list.txt.rivenor--a1B2c3",                   // no process
+        ".list.txt.rivenor-" + ended + "x-a1B2c3",     // not a number
+        ".list.txt.bak.rivenor-" + ended + "-a1B2c3",  // another file's
+        ".list.tx.rivenor-" + ended + "-a1B2c3",       // another file's
+        "list.txt.rivenor-" + ended + "-a1B2c3",       // not hidden
+        ".List.txt.rivenor-" + ended + "-a1B2c3",      // another file's, by case
     };
     for (const std::string& name : files) dir.WriteFile(name, name);
     const std::string locked = ".list.txt.rivenor-" + ended + "-Locked";

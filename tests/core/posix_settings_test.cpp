@@ -196,9 +196,8 @@ TEST_F(SettingsLocationTest, ASaveOnAFullDiskIsReadFromTheConfigurationFolder) {
     EXPECT_EQ(LoadSettings(DefaultSettingsPath()), current);
 
     // Another program's file in that folder that names some other file is not followed.
-    dir_.WriteFile("xdg/rivenor/Rivenor.ini",
-                   "[MainForm]\r\n[Rivenor]\r\nSavedInsteadOf=" + (dir_.path() / "other.ini").string() +
-                       "\r\n");
+    dir_.WriteFile("xdg/rivenor/Rivenor.ini", "[MainForm]\r\n[Rivenor]\r\nSavedInsteadOf=" +
+                                                  (dir_.path() / "other.ini").string() + "\r\n");
     EXPECT_EQ(DefaultSettingsPath(), In("bin/Rivenor.ini"));
 }
 

@@ -56,8 +56,8 @@ TEST(ChooseSettingsFile, FromWhereTheProgramStands) {
          u"/media/stick/rivenor/", true, true, false, true, u"/home/u/.config/rivenor/rivenor.ini",
          true, true},
         {"none beside a writable copy on a full disk, saved in the configuration folder",
-         u"/media/stick/rivenor/", false, true, false, true,
-         u"/home/u/.config/rivenor/rivenor.ini", true, true},
+         u"/media/stick/rivenor/", false, true, false, true, u"/home/u/.config/rivenor/rivenor.ini",
+         true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);

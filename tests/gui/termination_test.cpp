@@ -3,11 +3,11 @@
 // during a timestamp batch, the batch stops after the files in hand, its summary goes to
 // stderr, the settings are saved, and the process exits 0.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
-#include <spawn.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,9 +90,8 @@ int RunTerminationChild() {
         return 0;
     });
     AnswerYesOnce();
-    QTimer::singleShot(0, &form, [&form] {
-        form.findChild<QPushButton*>(QStringLiteral("Command2"))->click();
-    });
+    QTimer::singleShot(
+        0, &form, [&form] { form.findChild<QPushButton*>(QStringLiteral("Command2"))->click(); });
     return QApplication::exec();
 }
 

@@ -52,10 +52,10 @@ void RemoveIfUnlocked(int dir, const char* name, const std::string& seamPath) {
 }  // namespace
 
 int CreateLockedTemporary(const std::string& target, std::string& temporary) {
-    temporary = std::string(FolderOf(target)) +
-                TemporaryNamePrefix<char>(NameOf(target), static_cast<std::uint64_t>(getpid()),
-                                          NAME_MAX) +
-                std::string(kTemporaryUniqueLength, 'X');
+    temporary =
+        std::string(FolderOf(target)) +
+        TemporaryNamePrefix<char>(NameOf(target), static_cast<std::uint64_t>(getpid()), NAME_MAX) +
+        std::string(kTemporaryUniqueLength, 'X');
     RIVENOR_INJECT(FsCall::CreateFile, temporary);
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return -1;
@@ -68,8 +68,7 @@ int CreateLockedTemporary(const std::string& target, std::string& temporary) {
 void RemoveLeftTemporaries(const std::string& target) {
     const std::string folder(FolderOf(target));
     const std::string_view name = NameOf(target);
-    const int dir =
-        open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return;
     DIR* listing = fdopendir(dir);
     if (listing == nullptr) {

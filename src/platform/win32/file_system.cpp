@@ -106,8 +106,8 @@ HANDLE CreateTemporaryBeside(const std::u16string& path, std::u16string& tempora
 // one that has ended, says it is gone.
 bool ProcessRuns(std::uint64_t process) {
     if (process > 0xFFFFFFFFull) return true;
-    ScopedHandle handle(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
-                                    static_cast<DWORD>(process)));
+    ScopedHandle handle(
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(process)));
     if (!handle.valid()) return GetLastError() != ERROR_INVALID_PARAMETER;
     DWORD code = 0;
     return !GetExitCodeProcess(handle.get(), &code) || code == STILL_ACTIVE;
