@@ -5,9 +5,10 @@
 namespace rivenor::testing {
 
 // Shows the main window on RIVENOR_CHILD_FOLDER with the settings at
-// RIVENOR_CHILD_SETTINGS, on the timestamp page; with RIVENOR_CHILD_ACTION=batch starts a
-// slow timestamp batch there. Says "ready" or "running" on stdout, then runs until the
-// window ends; returns the exit code of the event loop.
+// RIVENOR_CHILD_SETTINGS, on the timestamp page. RIVENOR_CHILD_ACTION says what then:
+// "idle" says "ready"; "question" presses the batch button and says "asking" at its
+// question; "batch" answers it はい and says "running" once the slow batch is under way.
+// Runs until the window ends; returns the exit code of the event loop.
 int RunTerminationChild();
 
 }  // namespace rivenor::testing

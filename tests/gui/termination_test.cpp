@@ -1,7 +1,8 @@
 // SIGTERM and SIGHUP sent to a real window process (this test program started again as
 // a child, with the window the program shows): idle, it saves the settings and exits 0;
-// during a timestamp batch, the batch stops after the files in hand, its summary goes to
-// stderr, the settings are saved, and the process exits 0.
+// at the batch's question, that is answered いいえ and printed; during a timestamp batch,
+// the batch stops after the files in hand, its summary goes to stderr, the settings are
+// saved, and the process exits 0.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -43,13 +44,24 @@ constexpr int kFiles = 3000;
 const std::filesystem::file_time_type kOld =
     std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 20);
 
-// Answers the batch's question with はい, once.
-void AnswerYesOnce() {
+void Say(const char* line) {
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+// Answers the batch's question with はい, once; or only says that it is asked.
+void AnswerYesOnce(bool answer) {
     auto* answered = new bool(false);
     auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, [timer, answered] {
+    QObject::connect(timer, &QTimer::timeout, [timer, answered, answer] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box == nullptr || *answered) return;
+        if (!answer) {
+            *answered = true;
+            timer->stop();
+            Say("asking");
+            return;
+        }
         for (QAbstractButton* button : box->buttons()) {
             if (box->buttonRole(button) == QMessageBox::YesRole) {
                 *answered = true;
@@ -62,11 +74,6 @@ void AnswerYesOnce() {
     timer->start(10);
 }
 
-void Say(const char* line) {
-    std::printf("%s\n", line);
-    std::fflush(stdout);
-}
-
 }  // namespace
 
 int RunTerminationChild() {
@@ -77,7 +84,8 @@ int RunTerminationChild() {
     Form1 form(std::move(options));
     form.Start();
     form.findChild<QRadioButton*>(QStringLiteral("Option1(1)"))->click();
-    if (qEnvironmentVariable("RIVENOR_CHILD_ACTION") != QStringLiteral("batch")) {
+    const QString action = qEnvironmentVariable("RIVENOR_CHILD_ACTION");
+    if (action == QStringLiteral("idle")) {
         QTimer::singleShot(0, [] { Say("ready"); });
         return QApplication::exec();
     }
@@ -89,7 +97,7 @@ int RunTerminationChild() {
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
         return 0;
     });
-    AnswerYesOnce();
+    AnswerYesOnce(action == QStringLiteral("batch"));
     QTimer::singleShot(
         0, &form, [&form] { form.findChild<QPushButton*>(QStringLiteral("Command2"))->click(); });
     return QApplication::exec();
@@ -170,34 +178,52 @@ Ended SignalChild(const TempFolder& temp, const char* action, const char* cue, i
 }
 
 TEST(TerminationSignals, EndTheWindowAsAClose) {
+    enum class When { Idle, AtTheQuestion, DuringTheBatch };
     struct Case {
         const char* what;
         int signal;
-        bool duringBatch;
+        When when;
     };
     const Case cases[] = {
-        {"SIGTERM when idle", SIGTERM, false},
-        {"SIGHUP when idle", SIGHUP, false},
-        {"SIGTERM during a batch", SIGTERM, true},
-        {"SIGHUP during a batch", SIGHUP, true},
+        {"SIGTERM when idle", SIGTERM, When::Idle},
+        {"SIGHUP when idle", SIGHUP, When::Idle},
+        {"SIGTERM at the batch's question", SIGTERM, When::AtTheQuestion},
+        {"SIGTERM during a batch", SIGTERM, When::DuringTheBatch},
+        {"SIGHUP during a batch", SIGHUP, When::DuringTheBatch},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder temp;
         temp.Create({"work/", "settings/"});
-        for (int i = 0; i < (c.duringBatch ? kFiles : 1); ++i) {
+        for (int i = 0; i < kFiles; ++i) {
             const std::string name = "work/f" + std::to_string(i) + ".txt";
             temp.Create({name});
             std::filesystem::last_write_time(temp.path() / name, kOld);
         }
-        const Ended ended = SignalChild(temp, c.duringBatch ? "batch" : "idle",
-                                        c.duringBatch ? "running" : "ready", c.signal);
+        const bool question = c.when == When::AtTheQuestion;
+        const Ended ended = c.when == When::Idle
+                                ? SignalChild(temp, "idle", "ready", c.signal)
+                                : SignalChild(temp, question ? "question" : "batch",
+                                              question ? "asking" : "running", c.signal);
         EXPECT_TRUE(ended.exited) << ended.errors;
         EXPECT_EQ(ended.code, 0) << ended.errors;
         const std::string settings = temp.ReadFile("settings/rivenor.ini");
         EXPECT_NE(settings.find("Switch=1\r\n"), std::string::npos) << settings;
-        if (!c.duringBatch) {
+        const auto changedFiles = [&] {
+            int changed = 0;
+            for (const auto& entry : std::filesystem::directory_iterator(temp.path() / "work")) {
+                changed += entry.last_write_time() != kOld;
+            }
+            return changed;
+        };
+        if (c.when != When::DuringTheBatch) {
             EXPECT_EQ(ended.errors.find("中止"), std::string::npos) << ended.errors;
+            // The question, answered いいえ: nothing changes.
+            EXPECT_EQ(
+                ended.errors.find("対象とした変更を開始してよろしいですか?") != std::string::npos,
+                question)
+                << ended.errors;
+            EXPECT_EQ(changedFiles(), 0);
             continue;
         }
         // The picked time went into the history, as a close saves it.
@@ -209,11 +235,7 @@ TEST(TerminationSignals, EndTheWindowAsAClose) {
                        "は変更していません。\n")))
             << ended.errors;
         const int changed = std::stoi(summary[1]);
-        int reallyChanged = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(temp.path() / "work")) {
-            reallyChanged += entry.last_write_time() != kOld;
-        }
-        EXPECT_EQ(reallyChanged, changed);
+        EXPECT_EQ(changedFiles(), changed);
         EXPECT_EQ(changed + std::stoi(summary[2]), kFiles);
         EXPECT_GE(changed, 19);
         EXPECT_LT(changed, kFiles);
