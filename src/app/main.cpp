@@ -36,7 +36,7 @@ int main(int argc, char* argv[]) {
     options.openListUp = rivenor::ShowListUpWindow;
     options.startFolder = start.folder;
     options.startFiles = start.files;
-    options.unreadableStart = start.unreadable;
+    options.startNotice = rivenor::StartPathsMessage(start);
     options.startOnTimestampPage = start.timestampPage;
     options.openListUpAtStart = start.listUp;
     rivenor::Form1 form(std::move(options));
@@ -47,7 +47,7 @@ int main(int argc, char* argv[]) {
         QTimer::singleShot(300, &form, [&form, &screenshots] {
             QStringList written = form.SaveScreenshots(screenshots);
             const QString listUp = screenshots + QStringLiteral("-listup.png");
-            const std::u16string folder = form.Browser().File1()->Path();
+            const std::u16string folder = form.Browser().Folder();
             if (rivenor::SaveListUpScreenshot(folder, &form, listUp)) written << listUp;
             for (const QString& file : written) std::printf("%s\n", qPrintable(file));
             std::fflush(stdout);

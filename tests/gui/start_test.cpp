@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "gui/form1_fixture.h"
+#include "gui/main_window/command_line.h"
 
 namespace rivenor::testing {
 namespace {
@@ -45,7 +46,7 @@ TEST_F(StartTest, FolderAndFilesOpenAndSelectAsIfDropped) {
 
 TEST_F(StartTest, UnreadablePathsAreReportedAfterTheWindowIsShown) {
     Form1Options options = Options();
-    options.unreadableStart = {temp.Path("none")};
+    options.startNotice = UnreadablePathMessage({temp.Path("none")});
     Open(std::move(options));
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(
