@@ -125,9 +125,6 @@ PathKind KindOf(const std::u16string& path, FolderListings& listings) {
             return (attributes & platform::kAttributeHidden) != 0 ? PathKind::HiddenFile
                                                                   : PathKind::File;
         }
-        if (listing.ok && platform::PathSeparator() == u'/') {
-            return PathKind::Unreadable;
-        }
     }
     if (platform::IsFolder(path)) {
         return listings.CanList(path) ? PathKind::Folder : PathKind::Unreadable;
