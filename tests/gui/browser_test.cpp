@@ -12,6 +12,7 @@
 
 #include "gui/form1_fixture.h"
 #include "gui/main_window/browser_paths.h"
+#include "platform/fault_injection.h"
 #include "platform/file_system.h"
 
 namespace rivenor::testing {
@@ -83,6 +84,85 @@ TEST_F(BrowserTest, FolderThatCannotBeOpenedKeepsTheCurrentOne) {
     EXPECT_EQ(File1()->Path(), Work());
     Drop(Dir1(), {temp.Path("missing")});
     EXPECT_EQ(Dir1()->Path(), Work());
+}
+
+// A folder whose listing is refused (as a mode-000 folder is for anyone but root) leaves
+// all three lists on the folder before it, says so, and the runs act on that folder.
+TEST_F(BrowserTest, FolderThatCannotBeListedIsNamedAndTheRunsStayOnTheShownFolder) {
+    struct Case {
+        const char* what;
+        int refusedFrom;  // the first listing of the folder that is refused (0: every one)
+        bool dropped;     // dropped on Dir1 rather than opened in it
+    };
+    const Case cases[] = {
+        {"Dir1 cannot list it", 0, false},
+        {"Dir1 lists it, File1 cannot", 1, false},
+        {"dropped on Dir1", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp.Create({"work/locked/q.txt"});
+        host = {};
+        Open();
+        const std::u16string locked = temp.Path("work/locked");
+        const std::string native = EncodeUtf8Escaped(locked);
+        int listings = 0;
+        platform::ScopedFaultHook refuse([&](platform::FsCall call, std::string_view path) {
+            if (call != platform::FsCall::OpenDir || path != native) return 0;
+            return listings++ >= c.refusedFrom ? EACCES : 0;
+        });
+        if (c.dropped) {
+            Drop(Dir1(), {locked});
+        } else {
+            Dir1()->SetListIndex(0);
+            ASSERT_EQ(Dir1()->List(0), locked);
+            PressKey(Dir1(), Qt::Key_Return);
+        }
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.messages[0].text,
+                  u"'" + locked + u"'を開けませんでした。アクセスが拒否されました。");
+        EXPECT_EQ(host.messages[0].icon, MessageIcon::Error);
+        EXPECT_EQ(Dir1()->Path(), Work());
+        EXPECT_EQ(Dir1()->ListIndex(), -1);
+        EXPECT_EQ(File1()->Path(), Work());
+        EXPECT_EQ(form->Browser().Folder(), Work());
+
+        // A whole-folder rename asks about and renames the shown folder's files only.
+        Radio("Option2(1)")->click();
+        Text("Text1")->setText(QStringLiteral("Z_"));
+        Find<QPushButton>("Command1")->click();
+        std::u16string asked;
+        for (const MessageBoxRequest& message : host.messages) asked += message.text + u"\n";
+        EXPECT_NE(asked.find(u"'" + Work() + u"/'"), std::u16string::npos)
+            << EncodeUtf8Escaped(asked);
+        EXPECT_EQ(asked.find(locked), asked.rfind(locked)) << EncodeUtf8Escaped(asked);
+        std::filesystem::remove(temp.path() / "work/rivenor.log");
+        File1()->Refresh();
+        EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"Z_A.txt", u"Z_b.txt", u"Z_c.JPG"}));
+        EXPECT_TRUE(std::filesystem::exists(temp.path() / "work/locked/q.txt"));
+        form.reset();
+        for (const char* name : {"A.txt", "b.txt", "c.JPG"})
+            std::filesystem::rename(temp.path() / "work" / (std::string("Z_") + name),
+                                    temp.path() / "work" / name);
+    }
+}
+
+TEST(FolderNotOpenedMessage, SaysWhyInWords) {
+    struct Case {
+        int error;
+        const char16_t* reason;
+    };
+    const Case cases[] = {
+        {EACCES, u"アクセスが拒否されました。"},
+        {ENOENT, u"フォルダが見つかりません。"},
+        {ENOTDIR, u"フォルダではありません。"},
+        {EIO, u"フォルダを読み取ることが出来ません。 Err=5"},
+    };
+    if (platform::PathSeparator() == u'\\') GTEST_SKIP() << "POSIX error numbers";
+    for (const Case& c : cases) {
+        EXPECT_EQ(FolderNotOpenedMessage(u"/a/\xDCFF", platform::FsResult::Failure(c.error)),
+                  std::u16string(u"'/a/\\xFF'を開けませんでした。") + c.reason);
+    }
 }
 
 TEST_F(BrowserTest, FolderDroppedOnDir1OpensIt) {

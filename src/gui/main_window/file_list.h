@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gui/widgets/drop_list_view.h"
+#include "platform/fs_result.h"
 
 namespace rivenor {
 
@@ -32,8 +33,8 @@ class FileList : public DropListView {
 public:
     explicit FileList(QWidget* parent = nullptr);
 
-    // Lists `folder`; returns false and keeps the current list when it cannot be read.
-    bool SetPath(const std::u16string& folder);
+    // Lists `folder`; fails and keeps the current list when it cannot be read.
+    platform::FsResult SetPath(const std::u16string& folder);
     const std::u16string& Path() const { return path_; }
     // Reads the folder again; the selection is cleared.
     void Refresh();
@@ -48,7 +49,7 @@ public:
     void SelectRows(const std::vector<int>& rows);
 
 private:
-    bool Fill(const std::u16string& folder);
+    platform::FsResult Fill(const std::u16string& folder);
 
     FileListModel* model_;
     std::u16string path_;
