@@ -8,6 +8,7 @@
 
 #include "common/strings.h"
 #include "platform/characters.h"
+#include "platform/file_system.h"
 #include "rename/new_names.h"
 #include "rename/renames.h"
 #include "support/platform_fixtures.h"
@@ -190,8 +191,14 @@ TEST(DeleteRule, ByCountTakesWhatTheUserSeesAsOneCharacterWhole) {
         {u"\xDCFF\u0301a.txt", 1, 0, u"\u0301a.txt", u"\u0301a.txt"},
         {u"\xDCFF\u0301a.txt", 2, 0, u"a.txt", u"a.txt"},
     };
-    const bool whole = !rivenor::testing::RunningUnderWine();
-    EXPECT_EQ(platform::KnowsWholeCharacters(), whole);
+    const bool whole = platform::KnowsWholeCharacters();
+    // Linux always has the rules; Wine has no icu.dll, so its run checks the fallback.
+    if (platform::PathSeparator() == u'/') {
+        EXPECT_TRUE(whole);
+    }
+    if (rivenor::testing::RunningUnderWine()) {
+        EXPECT_FALSE(whole);
+    }
     for (const auto& c : cases) {
         EXPECT_EQ(DeletedByCount(c.name, c.count, c.side), whole ? c.whole : c.byCodePoint)
             << EncodeUtf8Strict(c.name) << " count " << c.count << " side " << c.side;
