@@ -19,7 +19,8 @@ inline QString ToQString(std::u16string_view text) {
 inline std::u16string ToU16(const QString& text) { return text.toStdU16String(); }
 
 // A name as the lists show it: control characters, bytes that are not valid UTF-8 and
-// other lone surrogates in the visible forms of VisibleText (\n, \xNN, \uXXXX).
+// other lone surrogates in the visible forms of VisibleText (\n, \xNN, \uXXXX), and on
+// POSIX a backslash as \\.
 QString DisplayName(std::u16string_view name);
 
 // `tip` with a second line when `name` holds characters written apart (NFD), which make
