@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "gui/form1_fixture.h"
 #include "gui/main_window/browser_paths.h"
@@ -260,7 +261,7 @@ TEST_F(BrowserTest, NamesThatHideWhatTheyAreShowEscapedAndBackslashesAsSuch) {
     }
     shown.sort();
     EXPECT_EQ(shown,
-              (QStringList{Q(u"a\\nb.txt"), Q(u"back\\slash.txt"), Q(u"evil\\u202Etxt.exe")}));
+              (QStringList{Q(u"a\\nb.txt"), Q(u"back\\\\slash.txt"), Q(u"evil\\u202Etxt.exe")}));
     QStringList folders;
     for (int row = 0; row < Dir1()->model()->rowCount(); ++row) {
         folders << Dir1()->model()->index(row, 0).data().toString();
@@ -275,7 +276,7 @@ TEST_F(BrowserTest, NamesThatHideWhatTheyAreShowEscapedAndBackslashesAsSuch) {
             names << window.Model()->index(row, PreviewModel::kNewName).data().toString();
         }
         names.sort();
-        EXPECT_EQ(names, (QStringList{Q(u"new_a\\nb.txt"), Q(u"new_back\\slash.txt"),
+        EXPECT_EQ(names, (QStringList{Q(u"new_a\\nb.txt"), Q(u"new_back\\\\slash.txt"),
                                       Q(u"new_evil\\u202Etxt.exe")}));
         // The Japanese fallback fonts draw U+005C as a yen sign: the names come first
         // from a family that draws a backslash.
@@ -284,6 +285,48 @@ TEST_F(BrowserTest, NamesThatHideWhatTheyAreShowEscapedAndBackslashesAsSuch) {
     for (QWidget* list : {static_cast<QWidget*>(File1()), static_cast<QWidget*>(Dir1())}) {
         EXPECT_EQ(QFontInfo(list->font()).family(), QStringLiteral("DejaVu Sans"));
     }
+}
+
+// The same name composed (U+30AC) and with a separate voiced mark (U+30AB U+3099), as a
+// Mac writes it, look alike: the decomposed one says so in its tooltip, in every list.
+TEST_F(BrowserTest, ADecomposedNameBesideItsComposedTwinSaysSo) {
+    temp.Create({"twins/\xE3\x82\xAC\xE3\x83\xA9\xE3\x82\xB9.txt",
+                 "twins/\xE3\x82\xAB\xE3\x82\x99\xE3\x83\xA9\xE3\x82\xB9.txt",
+                 "twins/\xE3\x82\xAB\xE3\x82\x99/"});
+    Open();
+    ASSERT_TRUE(Dir1()->SetPath(temp.Path("twins")));
+    const QString note = QStringLiteral("\n濁点などが分かれた形（NFD）の名前です");
+    const auto tips = [](QAbstractItemModel* model, int column) {
+        std::map<std::u16string, QString> byName;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, column);
+            byName[index.data(kExactNameRole).toString().toStdU16String()] =
+                index.data(Qt::ToolTipRole).toString();
+        }
+        return byName;
+    };
+    EXPECT_EQ(tips(File1()->model(), 0),
+              (std::map<std::u16string, QString>{
+                  {u"\u30AC\u30E9\u30B9.txt", Q(u"\u30AC\u30E9\u30B9.txt")},
+                  {u"\u30AB\u3099\u30E9\u30B9.txt", Q(u"\u30AB\u3099\u30E9\u30B9.txt") + note}}));
+    const std::u16string folder = temp.Path("twins/\xE3\x82\xAB\xE3\x82\x99");
+    EXPECT_EQ(tips(Dir1()->model(), 0).at(folder), QString::fromStdU16String(folder) + note);
+
+    Radio("Option2(1)")->click();
+    Text("Text1")->setText(QStringLiteral("x_"));
+    EXPECT_TRUE(WithPreview("MNU_Preview", [&](PreviewWindow& window) {
+        std::map<QString, QString> newNames;
+        for (int row = 0; row < window.Model()->rowCount(); ++row) {
+            const QString old =
+                window.Model()->index(row, PreviewModel::kOldName).data(Qt::ToolTipRole).toString();
+            newNames[old] =
+                window.Model()->index(row, PreviewModel::kNewName).data(Qt::ToolTipRole).toString();
+        }
+        EXPECT_EQ(newNames, (std::map<QString, QString>{
+                                {Q(u"\u30AC\u30E9\u30B9.txt"), Q(u"x_\u30AC\u30E9\u30B9.txt")},
+                                {Q(u"\u30AB\u3099\u30E9\u30B9.txt") + note,
+                                 Q(u"x_\u30AB\u3099\u30E9\u30B9.txt") + note}}));
+    }));
 }
 
 TEST(BrowserPathsTest, PiecesOfPaths) {

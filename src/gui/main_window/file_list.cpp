@@ -18,8 +18,9 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
     const auto row = static_cast<std::size_t>(index.row());
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::ToolTipRole:
             return shown_[row];
+        case Qt::ToolTipRole:
+            return NameToolTip(names_[row]);
         case kExactNameRole:
             return ToQString(names_[row]);
         default:

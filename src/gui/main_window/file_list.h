@@ -1,7 +1,8 @@
 #pragma once
 // File1: the names of the files of one folder (no folders, no hidden or system files),
 // sorted, with extended selection. Each entry shows its name readably and keeps the
-// exact name, byte-escapes included, in kExactNameRole.
+// exact name, byte-escapes included, in kExactNameRole; the tooltip of a decomposed (NFD)
+// name says so, as it looks like its composed twin.
 
 #include <QAbstractListModel>
 #include <string>

@@ -61,8 +61,10 @@ QVariant FolderListModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             return inChain ? chainShown_[static_cast<std::size_t>(row)]
                            : subfoldersShown_[static_cast<std::size_t>(row - ChainLength())];
-        case Qt::ToolTipRole:
-            return DisplayName(PathAt(row));
+        case Qt::ToolTipRole: {
+            const std::u16string path = PathAt(row);
+            return WithDecomposedNote(DisplayName(path), IsRootPath(path) ? path : PathLeaf(path));
+        }
         case Qt::DecorationRole:
             return inChain ? openIcon_ : closedIcon_;
         case kExactNameRole:
