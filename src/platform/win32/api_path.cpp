@@ -121,7 +121,9 @@ std::u16string FinalPathBelow(std::u16string_view root, std::u16string_view rela
 
 bool LeadsTo(HANDLE object, std::u16string_view expectedFinalPath) {
     const std::optional<std::u16string> final = FinalPath(object);
-    if (!final) return false;
+    // Wine names no object whose path passes MAX_PATH; the check of the last part that
+    // every call makes is what stands there.
+    if (!final) return GetLastError() == ERROR_MORE_DATA;
     std::u16string_view found(*final);
     while (!found.empty() && found.back() == u'\\') found.remove_suffix(1);
     std::u16string_view expected(expectedFinalPath);

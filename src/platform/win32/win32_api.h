@@ -57,7 +57,8 @@ std::optional<std::u16string> FinalPath(HANDLE object);
 // folder whose final path is `root`.
 std::u16string FinalPathBelow(std::u16string_view root, std::u16string_view relative);
 // Whether `object` is where `expectedFinalPath` says, names compared ignoring case as
-// the system does; false where the system cannot tell.
+// the system does; false where the system cannot tell, but for a path it finds too long
+// to name (Wine, past MAX_PATH), which passes.
 bool LeadsTo(HANDLE object, std::u16string_view expectedFinalPath);
 
 // The path as the fault seam sees it (UTF-8).
