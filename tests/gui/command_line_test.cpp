@@ -220,6 +220,32 @@ TEST(StartPathsMessage, SaysWhyEachGroupOfPathsWasNotUsed) {
               u"/w/.h\n\n隠しファイルのため、一覧に表示されず、選択されていません。");
 }
 
+TEST(WindowsFullPath, PathsCompletedAsWindowsDoes) {
+    const auto driveFolder = [](char16_t drive) -> std::optional<std::u16string> {
+        if (drive == u'D') return u"D:\\work";
+        return std::nullopt;
+    };
+    const struct {
+        const char16_t* path;
+        const char16_t* current;
+        const char16_t* full;
+    } cases[] = {
+        {u"C:\\a\\b", u"E:\\x", u"C:\\a\\b"},
+        {u"\\\\srv\\share\\a", u"E:\\x", u"\\\\srv\\share\\a"},
+        {u"a\\b", u"C:\\cur", u"C:\\cur\\a\\b"},
+        {u"\\foo", u"C:\\cur\\sub", u"C:\\foo"},
+        {u"\\foo", u"\\\\srv\\share\\sub", u"\\\\srv\\share\\foo"},
+        {u"c:foo", u"C:\\cur", u"C:\\cur\\foo"},
+        {u"D:foo", u"C:\\cur", u"D:\\work\\foo"},
+        {u"E:foo", u"C:\\cur", u"E:\\foo"},
+        {u"D:", u"C:\\cur", u"D:\\work\\"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WindowsFullPath(c.path, c.current, driveFolder), c.full)
+            << EncodeUtf8Escaped(c.path);
+    }
+}
+
 TEST(SplitWindowsCommandLine, QuotedPathsWithBackslashes) {
     struct Case {
         const char16_t* line;
@@ -230,6 +256,8 @@ TEST(SplitWindowsCommandLine, QuotedPathsWithBackslashes) {
         {u"\"C:\\Program Files\\Rivenor\\rivenor.exe\" \"C:\\a b\\c.txt\" D:\\d.txt",
          {u"C:\\Program Files\\Rivenor\\rivenor.exe", u"C:\\a b\\c.txt", u"D:\\d.txt"}},
         {u"r \"C:\\\"", {u"r", u"C:\\"}},
+        {u"r \"D:\\work\\\" --timestamps", {u"r", u"D:\\work\\", u"--timestamps"}},
+        {u"r \"D:\\a b\\\"\t\"E:\\\" x", {u"r", u"D:\\a b\\", u"E:\\", u"x"}},
         {u"r \\\\server\\share\\x  \t y", {u"r", u"\\\\server\\share\\x", u"y"}},
         {u"r a\\\\\"b c\" d", {u"r", u"a\\b c", u"d"}},
         {u"r a\\\"b", {u"r", u"a\"b"}},

@@ -12,6 +12,7 @@
 #include "gui/main_window/browser_paths.h"
 #include "gui/widgets/qt_strings.h"
 #include "platform/file_system.h"
+#include "platform/process.h"
 
 #ifndef RIVENOR_VERSION
 #define RIVENOR_VERSION "0"
@@ -77,7 +78,14 @@ std::optional<std::u16string> AbsolutePathOf(const std::u16string& argument,
         for (char16_t& c : path)
             if (c == u'/') c = platform::PathSeparator();
     }
-    if (!IsAbsolutePath(path)) path = WithTrailingSeparator(currentFolder) + path;
+    if (platform::PathSeparator() == u'\\') {
+        // Each drive's current folder is kept by the process in the variable "=C:".
+        path = WindowsFullPath(path, currentFolder, [](char16_t drive) {
+            return platform::GetEnvironmentVariable(u"=" + std::u16string(1, drive) + u":");
+        });
+    } else if (!IsAbsolutePath(path)) {
+        path = WithTrailingSeparator(currentFolder) + path;
+    }
     return CleanAbsolutePath(path);
 }
 
@@ -159,6 +167,54 @@ QString HelpText() {
 
 }  // namespace
 
+std::u16string WindowsFullPath(std::u16string_view path, const std::u16string& currentFolder,
+                               const DriveFolderLookup& driveFolder) {
+    const auto isSeparator = [](char16_t c) { return c == u'\\' || c == u'/'; };
+    const auto isLetter = [](char16_t c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    };
+    const auto upper = [](char16_t c) {
+        return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+    };
+    const auto below = [&](std::u16string folder, std::u16string_view rest) {
+        if (folder.empty() || !isSeparator(folder.back())) folder += u'\\';
+        return folder + std::u16string(rest);
+    };
+    if (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]))
+        return std::u16string(path);  // a share or a device path
+    if (path.size() >= 3 && isLetter(path[0]) && path[1] == u':' && isSeparator(path[2]))
+        return std::u16string(path);
+    if (!path.empty() && isSeparator(path[0])) {
+        // The root of the current folder's drive, or of its share.
+        std::u16string_view root(currentFolder);
+        if (root.size() >= 2 && isSeparator(root[0]) && isSeparator(root[1])) {
+            std::size_t at = 2;
+            for (int part = 0; part < 2 && at != std::u16string_view::npos; ++part) {
+                at = root.find_first_of(u"\\/", at);
+                if (part == 0 && at != std::u16string_view::npos) ++at;
+            }
+            root = root.substr(0, at);
+        } else {
+            root = root.substr(0, 2);
+        }
+        return std::u16string(root) + std::u16string(path);
+    }
+    if (path.size() >= 2 && isLetter(path[0]) && path[1] == u':') {
+        const char16_t drive = upper(path[0]);
+        std::u16string folder;
+        if (currentFolder.size() >= 2 && upper(currentFolder[0]) == drive &&
+            currentFolder[1] == u':') {
+            folder = currentFolder;
+        } else if (std::optional<std::u16string> kept = driveFolder(drive); kept) {
+            folder = *kept;
+        } else {
+            folder = std::u16string(1, drive) + u":\\";
+        }
+        return below(folder, path.substr(2));
+    }
+    return below(currentFolder, path);
+}
+
 std::vector<std::u16string> SplitWindowsCommandLine(std::u16string_view line) {
     std::vector<std::u16string> arguments;
     std::size_t at = 0;
@@ -183,7 +239,14 @@ std::vector<std::u16string> SplitWindowsCommandLine(std::u16string_view line) {
             while (at < line.size() && line[at] == u'\\') ++slashes, ++at;
             if (at < line.size() && line[at] == u'"') {
                 argument.append(slashes / 2, u'\\');
-                if (slashes % 2 == 1) {
+                const bool blankOrEndNext =
+                    at + 1 == line.size() || line[at + 1] == u' ' || line[at + 1] == u'\t';
+                if (slashes % 2 == 1 && quoted && blankOrEndNext) {
+                    // A quoted folder with its final backslash, as Explorer and shortcuts
+                    // pass it ("D:\work\"): no Windows name holds a quote.
+                    argument += u'\\';
+                    quoted = false;
+                } else if (slashes % 2 == 1) {
                     argument += u'"';
                 } else if (quoted && at + 1 < line.size() && line[at + 1] == u'"') {
                     argument += u'"';

@@ -3,6 +3,8 @@
 // before any window exists, so that --help and --version need no display.
 
 #include <QStringList>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,8 +35,16 @@ struct CommandLine {
 QStringList ProgramArguments(int argc, char* argv[]);
 
 // Splits a Windows command line into arguments by the rules of its C runtime, mending the
-// trailing backslash of a quoted folder ("C:\dir\" arrives as C:\dir").
+// trailing backslash of a quoted folder: "D:\dir\" followed by a blank or the end is the
+// folder D:\dir\, not a quote that swallows the arguments after it.
 std::vector<std::u16string> SplitWindowsCommandLine(std::u16string_view line);
+
+// A path as Windows completes it ("\\foo" on the current folder's drive or share, "C:foo"
+// in drive C's current folder, as `driveFolder` gives it, else at C:\); anything else not
+// fully qualified is taken below `currentFolder`.
+using DriveFolderLookup = std::function<std::optional<std::u16string>(char16_t drive)>;
+std::u16string WindowsFullPath(std::u16string_view path, const std::u16string& currentFolder,
+                               const DriveFolderLookup& driveFolder);
 
 // `arguments` starts with the program's name, as argv does.
 CommandLine ParseCommandLine(const QStringList& arguments, const std::u16string& currentFolder);
