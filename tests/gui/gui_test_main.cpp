@@ -1,4 +1,5 @@
-// The window tests run under Qt's offscreen platform with a fixed locale.
+// The window tests run under Qt's offscreen platform with a fixed locale and Qt's
+// texts in Japanese, as the program has them.
 
 #include <gtest/gtest.h>
 
@@ -6,11 +7,13 @@
 #include <QLocale>
 
 #include "gui/termination_child.h"
+#include "gui/widgets/qt_translations.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     QApplication app(argc, argv);
+    rivenor::InstallJapaneseQtTranslations();
     if (qEnvironmentVariableIsSet("RIVENOR_TERMINATION_CHILD")) {
         return rivenor::testing::RunTerminationChild();
     }

@@ -2,11 +2,14 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionSpinBox>
 #include <algorithm>
 #include <type_traits>
+#include <vector>
 
 #include "gui/widgets/qt_strings.h"
 #include "gui/widgets/twips.h"
@@ -130,12 +133,32 @@ void FillHolder(QWidget* holder, QAbstractSpinBox* picker) {
     holder->setFocusProxy(picker);
 }
 
+// Which fields of `format` take input: every one but the weekday, which follows the date.
+std::vector<bool> InputFields(const QString& format) {
+    std::vector<bool> fields;
+    for (qsizetype i = 0; i < format.size();) {
+        qsizetype run = 1;
+        while (i + run < format.size() && format[i + run] == format[i]) ++run;
+        if (format[i].isLetter()) fields.push_back(!(format[i] == u'd' && run >= 3));
+        i += run;
+    }
+    return fields;
+}
+
 // One Tab enters a picker and the next leaves it, as with native date pickers; Left and
-// Right move between its fields, Up and Down step the field chosen.
+// Right move between its fields, Up and Down step the field chosen. A click chooses the
+// field under the pointer whole, so that digits typed next replace it.
 template <class Base>
 class FieldPicker : public Base {
 public:
-    using Base::Base;
+    explicit FieldPicker(QWidget* parent) : Base(parent) {
+        this->lineEdit()->installEventFilter(this);
+    }
+
+    void SetFormat(const QString& format) {
+        this->setDisplayFormat(format);
+        inputFields_ = InputFields(format);
+    }
 
 protected:
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
@@ -144,15 +167,44 @@ protected:
         const int step = event->key() == Qt::Key_Left ? -1 : event->key() == Qt::Key_Right ? 1 : 0;
         if (step == 0 || event->modifiers() != Qt::NoModifier) {
             Base::keyPressEvent(event);
+            // A full field moves on by itself; past the last one that takes input, the
+            // input stays in that one.
+            if (!event->text().isEmpty() && !TakesInput(this->currentSectionIndex()))
+                ChooseField(this->currentSectionIndex(), -1);
             return;
         }
         const int field = this->currentSectionIndex() + step;
-        if (field >= 0 && field < this->sectionCount()) {
-            this->setCurrentSectionIndex(field);
-            this->setSelectedSection(this->sectionAt(field));
-        }
+        if (field >= 0 && field < this->sectionCount()) ChooseField(field, step);
         event->accept();
     }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == this->lineEdit() && event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+            !this->lineEdit()->hasSelectedText()) {
+            // The click has put the cursor in the field under the pointer.
+            ChooseField(this->currentSectionIndex(), -1);
+        }
+        return Base::eventFilter(watched, event);
+    }
+
+private:
+    bool TakesInput(int field) const {
+        return field >= 0 && static_cast<std::size_t>(field) < inputFields_.size() &&
+               inputFields_[static_cast<std::size_t>(field)];
+    }
+
+    // Selects `field` whole, or the nearest field that takes input in the direction
+    // `step`; keeps the field chosen when there is none that way.
+    void ChooseField(int field, int step) {
+        while (field >= 0 && field < this->sectionCount() && !TakesInput(field)) field += step;
+        if (!TakesInput(field)) field = this->currentSectionIndex();
+        if (!TakesInput(field)) return;
+        this->setCurrentSectionIndex(field);
+        this->setSelectedSection(this->sectionAt(field));
+    }
+
+    std::vector<bool> inputFields_;
 };
 
 template <class Picker>
@@ -160,7 +212,7 @@ Picker* MakePicker(QWidget* holder, const char* group, int index, const char* fo
     auto* picker = new FieldPicker<Picker>(holder);
     picker->setObjectName(IndexedName(group, index));
     picker->setLocale(PickerLocale());
-    picker->setDisplayFormat(QLatin1String(format));
+    picker->SetFormat(QLatin1String(format));
     if constexpr (std::is_same_v<Picker, QDateEdit>) picker->setCalendarPopup(true);
     picker->setGeometry(holder->rect());
     FitToText(holder, picker, format);
