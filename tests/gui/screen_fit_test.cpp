@@ -3,12 +3,13 @@
 // button in reach, and the texts stay whole. Run again at scale 2 on a fixed screen.
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 
+#include "gui/fake_opener.h"
 #include "gui/form1_fixture.h"
 
 namespace rivenor::testing {
@@ -36,16 +37,6 @@ void Look(QWidget& window, SeenWindow& seen) {
                       << "x" << window.frameGeometry().height() << " on a screen of "
                       << area.width() << "x" << area.height();
 }
-
-// Takes the log the run opens, instead of the desktop.
-class LogCatcher : public QObject {
-    Q_OBJECT
-public:
-    LogCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
-    ~LogCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-public slots:
-    void Open(const QUrl&) {}
-};
 
 class ScreenFitTest : public Form1Test {
 protected:
@@ -117,10 +108,11 @@ TEST_F(ScreenFitTest, StartQuestionAndResultBoxFitTheScreenWithTheirTextWhole) {
 TEST_F(ScreenFitTest, ALongResultWithTheLogPathFitsTheScreen) {
     OpenWithMessageBoxes();
     Check("Check5")->setChecked(true);
-    LogCatcher catcher;
+    FakeOpener opener(0);  // takes the log the run opens, instead of the desktop
     std::vector<SeenWindow> seen;
     AnswerBoxes(seen);
     Find<QPushButton>("Command1")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opener.Ran(); }, 5000));
     ASSERT_GE(seen.size(), 2u);
     EXPECT_EQ(seen[1].text.toStdString(),
               ToQString(u"2件のファイルを変換しました。\n\n変換結果は「" + deep_ +
@@ -157,5 +149,3 @@ TEST_F(ScreenFitTest, PreviewFitsTheScreenAndShowsTheWholeFolderInItsTooltip) {
 
 }  // namespace
 }  // namespace rivenor::testing
-
-#include "screen_fit_test.moc"
