@@ -77,6 +77,24 @@ int RightLimit(const QWidget* holder) {
     return limit;
 }
 
+// The left edge that `control` may grow to: just past the next control to its left on
+// the same line, and inside its container's frame.
+int LeftLimit(const QWidget* control) {
+    constexpr int kGap = 2;
+    const QWidget* parent = control->parentWidget();
+    const QRect place = control->geometry();
+    int limit = parent->contentsRect().left();
+    for (const QObject* child : parent->children()) {
+        const auto* sibling = qobject_cast<const QWidget*>(child);
+        if (sibling == nullptr || sibling == control || sibling->isHidden()) continue;
+        const QRect other = sibling->geometry();
+        const bool sameLine = other.top() <= place.bottom() && other.bottom() >= place.top();
+        if (sameLine && other.right() < place.left())
+            limit = std::max(limit, other.right() + 1 + kGap);
+    }
+    return limit;
+}
+
 // Each digit as wide as the font's widest, each weekday tried: the widest text a picker
 // of this format can show. A one-letter field ("H") can still take two digits.
 QString WidestText(const QFontMetrics& metrics, const QString& format) {
@@ -221,6 +239,24 @@ Picker* MakePicker(QWidget* holder, const char* group, int index, const char* fo
 }
 
 }  // namespace
+
+void FitHistoryBoxToText(QComboBox* box) {
+    const QFontMetrics& metrics = box->fontMetrics();
+    const QString widest = WidestText(metrics, QLatin1String(kDatePickerFormat)) + u' ' +
+                           WidestText(metrics, QLatin1String(kTimePickerFormat));
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    option.frame = box->hasFrame();
+    const QSize text(metrics.horizontalAdvance(widest) + 4, metrics.height());
+    const int needed =
+        box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, box).width();
+    if (needed <= box->width()) return;
+    QRect place = box->geometry();
+    place.setRight(std::min(place.left() + needed, RightLimit(box)) - 1);
+    if (place.width() < needed) place.setLeft(std::max(place.right() + 1 - needed, LeftLimit(box)));
+    box->setGeometry(place);
+}
 
 void DateTimePickers::Create(const Holders& dateHolders, const Holders& timeHolders) {
     const platform::LocalDateTime now = platform::CurrentLocalTime();

@@ -6,6 +6,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTextDocument>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "gui/widgets/qt_strings.h"
@@ -30,10 +33,34 @@ QMessageBox::Icon ToQtIcon(MessageIcon icon) {
     return QMessageBox::Information;
 }
 
-// A message box that stays on the screen. A text that would make it larger than the
-// screen (a path thousands of characters long) is shown in a read-only text box that
-// wraps anywhere and scrolls, in the place of the label, so that the buttons stay in
-// reach; the label keeps the text, and text() gives it whole as ever.
+// Whether `label` cuts its text: a word-wrapped label breaks lines only between words,
+// and a word wider than the label (a long folder name) is cut off at its edge.
+bool CutsText(const QLabel* label) {
+    const QRect room = label->contentsRect();
+    const QRect needed = label->fontMetrics().boundingRect(
+        QRect(0, 0, room.width(), QWIDGETSIZE_MAX), Qt::TextWordWrap, label->text());
+    return needed.width() > room.width();
+}
+
+// The height a text box needs to show `text` whole, wrapped anywhere within `width`.
+int WrappedHeight(const QPlainTextEdit* text, int width) {
+    QTextDocument document;
+    document.setDefaultFont(text->font());
+    document.setDocumentMargin(text->document()->documentMargin());
+    QTextOption wrap = document.defaultTextOption();
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document.setDefaultTextOption(wrap);
+    document.setPlainText(text->toPlainText());
+    document.setTextWidth(width);
+    return static_cast<int>(std::ceil(document.size().height())) + 2;
+}
+
+// A message box that stays on the screen and shows its text whole. A text that would
+// make it larger than the screen (a path thousands of characters long) or that holds a
+// word wider than the label is shown in a read-only text box that wraps anywhere, in
+// the place of the label, grown to its text as far as the screen allows and scrolling
+// beyond, so that the buttons stay in reach; the label keeps the text, and text() gives
+// it whole as ever.
 class ScreenBoundMessageBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
@@ -49,7 +76,10 @@ protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);  // sizes the box to its text
         const QSize room = RoomOnScreen(this);
-        if (width() > room.width() || height() > room.height()) ScrollText(room);
+        const auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (width() > room.width() || height() > room.height() ||
+            (label != nullptr && CutsText(label)))
+            ScrollText(room);
         KeepOnScreen(this);
     }
 
@@ -72,10 +102,12 @@ private:
         palette.setColor(QPalette::Base, palette.color(QPalette::Window));
         text->setPalette(palette);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        const int lineWidth = std::min(label->width(), room.width());
+        const int grow = std::max(0, WrappedHeight(text, lineWidth) - label->height());
         label->hide();
         scrolled_ = true;
         grid->addWidget(text, row, column, rows, columns);
-        setFixedSize(size().boundedTo(room));
+        setFixedSize(QSize(width(), height() + grow).boundedTo(room));
         text->setFocusPolicy(Qt::NoFocus);  // the keys stay with the buttons
     }
 
