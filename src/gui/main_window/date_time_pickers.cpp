@@ -240,7 +240,7 @@ Picker* MakePicker(QWidget* holder, const char* group, int index, const char* fo
 
 }  // namespace
 
-void FitHistoryBoxToText(QComboBox* box) {
+int FitHistoryBoxToText(QComboBox* box) {
     const QFontMetrics& metrics = box->fontMetrics();
     const QString widest = WidestText(metrics, QLatin1String(kDatePickerFormat)) + u' ' +
                            WidestText(metrics, QLatin1String(kTimePickerFormat));
@@ -251,11 +251,12 @@ void FitHistoryBoxToText(QComboBox* box) {
     const QSize text(metrics.horizontalAdvance(widest) + 4, metrics.height());
     const int needed =
         box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, box).width();
-    if (needed <= box->width()) return;
+    if (needed <= box->width()) return 0;
     QRect place = box->geometry();
     place.setRight(std::min(place.left() + needed, RightLimit(box)) - 1);
     if (place.width() < needed) place.setLeft(std::max(place.right() + 1 - needed, LeftLimit(box)));
     box->setGeometry(place);
+    return std::max(0, needed - place.width());
 }
 
 void DateTimePickers::Create(const Holders& dateHolders, const Holders& timeHolders) {

@@ -20,8 +20,9 @@ inline constexpr char kDatePickerFormat[] = "yyyy/MM/dd (ddd)";
 inline constexpr char kTimePickerFormat[] = "H:mm:ss";
 
 // Widens a history box, which shows pairs' texts as "yyyy/MM/dd (ddd) H:mm:ss", so that
-// any such text shows whole: to the right as far as it may, then to the left.
-void FitHistoryBoxToText(QComboBox* box);
+// any such text shows whole: to the right as far as it may, then to the left. Returns
+// how many pixels it still lacks (0 when it fits).
+int FitHistoryBoxToText(QComboBox* box);
 
 class DateTimePickers {
 public:

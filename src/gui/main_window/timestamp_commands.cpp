@@ -75,7 +75,6 @@ TimestampCommands::TimestampCommands(TimestampPage& page) : QObject(&page), page
 
 void TimestampCommands::CreatePickers() {
     pickers_.Create({page_.Picture1(0), page_.Picture1(1)}, {page_.Picture2(0), page_.Picture2(1)});
-    for (int i = 0; i < 2; ++i) FitHistoryBoxToText(page_.Combo1(i));
 }
 
 void TimestampCommands::DestroyPickers() { pickers_.Destroy(); }

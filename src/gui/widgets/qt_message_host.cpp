@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -42,17 +43,24 @@ bool CutsText(const QLabel* label) {
     return needed.width() > room.width();
 }
 
-// The height a text box needs to show `text` whole, wrapped anywhere within `width`.
+// The height a text box needs to show its text whole, wrapped anywhere within `width`,
+// laid out line by line as the text box lays it out.
 int WrappedHeight(const QPlainTextEdit* text, int width) {
-    QTextDocument document;
-    document.setDefaultFont(text->font());
-    document.setDocumentMargin(text->document()->documentMargin());
-    QTextOption wrap = document.defaultTextOption();
+    const qreal margin = text->document()->documentMargin();
+    QTextOption wrap;
     wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    document.setDefaultTextOption(wrap);
-    document.setPlainText(text->toPlainText());
-    document.setTextWidth(width);
-    return static_cast<int>(std::ceil(document.size().height())) + 2;
+    qreal height = 2 * margin;
+    for (const QString& paragraph : text->toPlainText().split(u'\n')) {
+        QTextLayout layout(paragraph, text->font());
+        layout.setTextOption(wrap);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width - 2 * margin);
+            height += line.height();
+        }
+        layout.endLayout();
+    }
+    return static_cast<int>(std::ceil(height)) + 2;
 }
 
 // A message box that stays on the screen and shows its text whole. A text that would
@@ -102,12 +110,16 @@ private:
         palette.setColor(QPalette::Base, palette.color(QPalette::Window));
         text->setPalette(palette);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        const int lineWidth = std::min(label->width(), room.width());
-        const int grow = std::max(0, WrappedHeight(text, lineWidth) - label->height());
         label->hide();
         scrolled_ = true;
         grid->addWidget(text, row, column, rows, columns);
-        setFixedSize(QSize(width(), height() + grow).boundedTo(room));
+        setFixedSize(size().boundedTo(room));
+        // Wrapped anywhere, the text takes more lines than the label did: the box grows
+        // for them as far as the screen allows.
+        layout()->activate();
+        const QSize shown = text->viewport()->size();
+        const int grow = WrappedHeight(text, shown.width()) - shown.height();
+        if (grow > 0) setFixedSize(QSize(width(), height() + grow).boundedTo(room));
         text->setFocusPolicy(Qt::NoFocus);  // the keys stay with the buttons
     }
 
