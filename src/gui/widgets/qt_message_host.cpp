@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -116,9 +117,12 @@ private:
         setFixedSize(size().boundedTo(room));
         // Wrapped anywhere, the text takes more lines than the label did: the box grows
         // for them as far as the screen allows.
+        text->show();
         layout()->activate();
-        const QSize shown = text->viewport()->size();
-        const int grow = WrappedHeight(text, shown.width()) - shown.height();
+        const QSize shown = text->contentsRect().size();
+        // Measured as if a scroll bar took its width, so that none is needed after all.
+        const int lineWidth = shown.width() - text->verticalScrollBar()->sizeHint().width();
+        const int grow = WrappedHeight(text, lineWidth) - shown.height();
         if (grow > 0) setFixedSize(QSize(width(), height() + grow).boundedTo(room));
         text->setFocusPolicy(Qt::NoFocus);  // the keys stay with the buttons
     }
