@@ -18,10 +18,12 @@ TEST_F(Form1Test, FolderChooserShowsItsButtonsAndLabelsInJapanese) {
     Open();
     QStringList buttons;
     QString lookIn, folderLabel, title;
+    bool japaneseDates = false;
     QTimer::singleShot(0, form.get(), [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         title = dialog->windowTitle();
+        japaneseDates = dialog->locale().language() == QLocale::Japanese;
         for (QAbstractButton* button :
              dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->buttons())
             buttons << button->text();
@@ -34,6 +36,7 @@ TEST_F(Form1Test, FolderChooserShowsItsButtonsAndLabelsInJapanese) {
     EXPECT_EQ(buttons, (QStringList{Q(u"選択(&C)"), Q(u"キャンセル")}));
     EXPECT_EQ(lookIn, Q(u"アドレス:"));
     EXPECT_EQ(folderLabel, Q(u"ディレクトリ:"));
+    EXPECT_TRUE(japaneseDates);
 }
 
 TEST_F(Form1Test, TextBoxContextMenuIsInJapanese) {

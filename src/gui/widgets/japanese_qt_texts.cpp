@@ -1,12 +1,14 @@
-#include "gui/widgets/qt_translations.h"
+#include "gui/widgets/japanese_qt_texts.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace rivenor {
 
-bool InstallJapaneseQtTranslations() {
+bool UseJapaneseQtTexts() {
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     auto* translator = new QTranslator(QCoreApplication::instance());
     // Qt's own folder first; a Windows build carries them beside the program.
     const QString folders[] = {
