@@ -186,6 +186,8 @@ TEST_F(TimestampPageTest, PickersTakeOneTabAndArrowsMoveBetweenFields) {
     press(DatePicker(1), Qt::Key_Right);
     press(DatePicker(1), Qt::Key_Up);
     EXPECT_EQ(DatePicker(1)->date(), QDate(2024, 7, 16));
+    press(DatePicker(1), Qt::Key_Right);  // the weekday takes no input: the day stays chosen
+    EXPECT_EQ(DatePicker(1)->currentSectionIndex(), 2);
     press(DatePicker(1), Qt::Key_Left);
     EXPECT_EQ(DatePicker(1)->currentSection(), QDateTimeEdit::MonthSection);
     press(DatePicker(1), Qt::Key_Tab);
