@@ -17,6 +17,7 @@
 #include "gui/main_window/command_line.h"
 #include "gui/main_window/file_list.h"
 #include "gui/main_window/form1.h"
+#include "gui/widgets/japanese_qt_texts.h"
 #include "gui/widgets/termination.h"
 #include "platform/process.h"
 
@@ -67,6 +68,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("rivenor"));
     // Matches the installed desktop entry, so that the desktop groups the window under it.
     QApplication::setDesktopFileName(QStringLiteral("io.github.rivenor.Rivenor"));
+    rivenor::UseJapaneseQtTexts();
     // SIGTERM or SIGHUP closes the window as the user would: a run stops first.
     rivenor::CloseWindowsOnTermination();
 

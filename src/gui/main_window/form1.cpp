@@ -116,6 +116,16 @@ void Form1::BuildWindow() {
     connect(rename_->Command1(), &QPushButton::clicked, this,
             [this] { RunFromCommand1(StartQuestion::Ask); });
     WidenToFitCaptions(client_);
+    // A font wider than the design's may need a wider page to show a whole date-time in
+    // the history boxes: the window grows for it, and File1 takes the room above.
+    if (const int lacking = timestamp_->FitHistoryBoxes(); lacking > 0) {
+        client_->resize(client_->width() + lacking, client_->height());
+        for (QWidget* widened :
+             {static_cast<QWidget*>(frame1_[0]), static_cast<QWidget*>(frame1_[1]),
+              static_cast<QWidget*>(browser_->File1())})
+            widened->resize(widened->width() + lacking, widened->height());
+        timestamp_->FitHistoryBoxes();
+    }
     growth_ = new BrowserGrowth(client_);
     // The window may grow, never shrink below its design; and never so narrow that
     // the menu bar hides items behind its overflow button.
