@@ -355,6 +355,11 @@ TEST_F(PreviewTest, RefusesWithTheRunsMessagesAndAsksNothing) {
          [](auto& o) { o.ExtensionFilter = u"png"; },
          {Warning(u"該当するファイルがありませんでした。")},
          {}},
+        {"an extension typed with a dot",
+         [](auto& o) { o.ExtensionFilter = u".txt"; },
+         {Warning(u"該当するファイルがありませんでした。\r\n"
+                  u"拡張子は「.」を付けずに指定してください（例: JPG）。")},
+         {}},
     };
     for (const auto& c : cases) {
         RenameOptions options = Options(1);
