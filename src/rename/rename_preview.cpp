@@ -12,7 +12,7 @@
 
 namespace rivenor {
 
-RunStatus PreviewRename(RenameOptions& options, MessageHost& host, RenameReport& report) {
+RunStatus PreviewRename(RenameOptions& options, MessageHost& host, RenamePreview& preview) {
     std::optional<TargetSelection> selection = CheckedSelection(options, host);
     if (!selection) return RunStatus::Stopped;
 
@@ -41,8 +41,16 @@ RunStatus PreviewRename(RenameOptions& options, MessageHost& host, RenameReport&
     // The model has the names now: the targets' own can move out of the listing.
     targets.reserve(targets.size() + entries.size());
     for (const std::uint32_t entry : entries) targets.push_back(std::move(listing.Names[entry]));
-    report = PredictRenames(options, std::move(targets), std::move(model), heldName);
+    preview.Targets = TargetsAsShown(options.Folder, targets, goneName);
+    preview.Report = PredictRenames(options, std::move(targets), std::move(model), heldName);
     return RunStatus::Done;
+}
+
+RunStatus PreviewRename(RenameOptions& options, MessageHost& host, RenameReport& report) {
+    RenamePreview preview;
+    const RunStatus status = PreviewRename(options, host, preview);
+    report = std::move(preview.Report);
+    return status;
 }
 
 PreviewCounts CountOutcomes(const RenameReport& report) {

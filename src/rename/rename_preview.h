@@ -12,11 +12,23 @@
 #include "common/run_status.h"
 #include "rename/rename_options.h"
 #include "rename/rename_plan.h"
+#include "rename/shown_targets.h"
 
 namespace rivenor {
 
-// Stopped after the refusal's message (and focus move), as the run would; Done with
-// `report` filled. Writes back the normalised texts as the run does.
+// What a dry run shows.
+struct RenamePreview {
+    RenameReport Report;
+    ShownTargets Targets;  // what a run started from the preview must find
+    // The run's refusal before its first rename, which the run would show as an error
+    // ("…が削除出来ないため、処理は行いません。"); empty when it will rename.
+    std::u16string Refusal;
+};
+
+// Stopped after the message (and focus move) of a refusal of the inputs, as the run would;
+// Done with `preview` filled. Writes back the normalised texts as the run does.
+RunStatus PreviewRename(RenameOptions& options, MessageHost& host, RenamePreview& preview);
+// The same for the report alone.
 RunStatus PreviewRename(RenameOptions& options, MessageHost& host, RenameReport& report);
 
 // The rows of a dry run by what will become of them.

@@ -105,7 +105,7 @@ std::u16string ParkedNotice(const std::vector<std::u16string>& lines) {
 }  // namespace
 
 RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* report,
-                    StartQuestion start) {
+                    StartQuestion start, const ShownTargets* shown) {
     const std::u16string logName = LogFileName();
     const std::u16string logPath = options.Folder + logName;
     const bool writeLog = options.WriteLog == 1;
@@ -139,6 +139,15 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
     if (fromListing && TargetEntries(options.Folder, listing, options.ExtensionFilter, u"", host,
                                      entries) != RunStatus::Done) {
         return RunStatus::Stopped;
+    }
+    // The preview was the user's consent to its plan and to nothing else.
+    if (shown != nullptr &&
+        !(fromListing ? SameAsShown(*shown, options.Folder, listing.Names, entries)
+                      : SameAsShown(*shown, options.Folder, targets))) {
+        host.ShowMessage(
+            Notice(u"プレビューの後でフォルダの内容が変わりました。プレビューを更新しました。",
+                   MessageIcon::Warning));
+        return RunStatus::Outdated;
     }
 
     RenameLog log;

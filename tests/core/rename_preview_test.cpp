@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 
@@ -302,6 +303,111 @@ TEST_F(PreviewTest, PredictsWhatTheRunThenDoesOutcomeByOutcome) {
         Files after = folder.Snapshot();
         if (runOptions.WriteLog == 1) after.erase(EncodeUtf8Escaped(logName));
         EXPECT_EQ(after, AfterRenames(start, real)) << c.what;
+    }
+}
+
+// The preview is the user's consent to its plan: a run started from it renames the shown
+// targets, each still borne by the file that bore it, or nothing at all.
+TEST_F(PreviewTest, ARunFromThePreviewRenamesTheShownTargetsOrNothing) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* what;
+        std::vector<std::u16string> selected;  // empty: the whole folder
+        std::function<void(const TempFolder&)> change;
+        bool asShown;
+    } cases[] = {
+        {"nothing changed", {}, nullptr, true},
+        {"a shown file written to", {}, [](auto& f) { f.WriteFile("b.txt", "more"); }, true},
+        {"a file of another extension added", {}, [](auto& f) { f.WriteFile("n.jpg", ""); }, true},
+        {"a file added", {}, [](auto& f) { f.WriteFile("new.txt", ""); }, false},
+        {"a shown file deleted", {}, [](auto& f) { fs::remove(f.path() / "b.txt"); }, false},
+        {"a file added and a shown one deleted",
+         {},
+         [](auto& f) {
+             f.WriteFile("new.txt", "");
+             fs::remove(f.path() / "a.txt");
+         },
+         false},
+        {"a shown file replaced by another of its name",
+         {},
+         [](auto& f) {
+             f.WriteFile("other", "other");
+             fs::rename(f.path() / "other", f.path() / "a.txt");
+         },
+         false},
+        {"two shown names swapped",
+         {},
+         [](auto& f) {
+             fs::rename(f.path() / "a.txt", f.path() / "t");
+             fs::rename(f.path() / "b.txt", f.path() / "a.txt");
+             fs::rename(f.path() / "t", f.path() / "b.txt");
+         },
+         false},
+        {"a selection: a file added beside it",
+         {u"b.txt"},
+         [](auto& f) { f.WriteFile("new.txt", ""); },
+         true},
+        {"a selection: its file deleted",
+         {u"b.txt"},
+         [](auto& f) { fs::remove(f.path() / "b.txt"); },
+         false},
+        {"a selection: a name that had no file now has one",
+         {u"gone.txt", u"a.txt"},
+         [](auto& f) { f.WriteFile("gone.txt", ""); },
+         false},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        folder.Create({"a.txt", "b.txt", "c.jpg"});
+        PreviewCase inputs{
+            c.what,     {}, 1, [](auto& o) {
+                               o.TargetText = u"Z_", o.ExtensionFilter = u"txt"; },
+            c.selected, {}};
+        RenameOptions options = OptionsFor(inputs, folder);
+        RenamePreview preview;
+        host = {};
+        ASSERT_EQ(PreviewRename(options, host, preview), RunStatus::Done) << c.what;
+        if (c.change) c.change(folder);
+        const Files before = folder.Snapshot();
+
+        RenameReport real;
+        const RunStatus status =
+            RunRename(options, host, &real, StartQuestion::Skip, &preview.Targets);
+        if (c.asShown) {
+            EXPECT_EQ(status, RunStatus::Done) << c.what;
+            EXPECT_EQ(real.Targets, preview.Report.Targets) << c.what;
+            continue;
+        }
+        EXPECT_EQ(status, RunStatus::Outdated) << c.what;
+        EXPECT_EQ(host.messages,
+                  (std::vector{Warning(u"プレビューの後でフォルダの内容が変わりました。"
+                                       u"プレビューを更新しました。")}))
+            << c.what;
+        EXPECT_EQ(folder.Snapshot(), before) << c.what;
+        EXPECT_FALSE(HasUndo(folder.Folder())) << c.what;
+    }
+}
+
+TEST_F(PreviewTest, ARunFromThePreviewMayFindTheOldLogGone) {
+    // The run deletes the old log before it renames: a selected old log was shown as a
+    // name without a file, and a new log is written where it was.
+    dir.Create({"a.txt", "Rivenor.log"});
+    for (const bool selected : {false, true}) {
+        dir.WriteFile("Rivenor.log", "old log");
+        RenameOptions options = Options(1);
+        options.TargetText = u"n";
+        options.WriteLog = 1;
+        if (selected) options.FileEntries = Selected({u"Rivenor.log", u"a.txt"});
+        RenamePreview preview;
+        host = {};
+        ASSERT_EQ(PreviewRename(options, host, preview), RunStatus::Done);
+        RenameReport real;
+        EXPECT_EQ(RunRename(options, host, &real, StartQuestion::Skip, &preview.Targets),
+                  RunStatus::Done)
+            << selected;
+        EXPECT_EQ(real, preview.Report) << selected;
+        // Renamed back for the next round.
+        std::filesystem::rename(dir.path() / "na.txt", dir.path() / "a.txt");
     }
 }
 

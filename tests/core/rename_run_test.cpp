@@ -167,7 +167,8 @@ TEST_F(RenameTest, SelectionWithoutMatchingFileIsAWarning) {
 TEST_F(RenameTest, AnExtensionTypedWithADotGetsAHint) {
     dir.Create({"a.JPG", "b.jpg"});
     const std::u16string hint =
-        u"該当するファイルがありませんでした。\r\n拡張子は「.」を付けずに指定してください（例: JPG）。";
+        u"該当するファイルがありませんでした。\r\n拡張子は「.」を付けずに指定してください（例: "
+        u"JPG）。";
     const struct {
         const char* what;
         std::u16string filter;
@@ -186,7 +187,9 @@ TEST_F(RenameTest, AnExtensionTypedWithADotGetsAHint) {
         if (c.selection) options.FileEntries = Selected({u"a.JPG", u"b.jpg"});
         host = {};
         EXPECT_EQ(Run(options), RunStatus::Stopped) << c.what;
-        EXPECT_EQ(host.messages, (std::vector{Warning(c.message)})) << c.what;
+        // After the start question when the whole folder is listed.
+        ASSERT_EQ(host.messages.size(), c.selection ? 1u : 2u) << c.what;
+        EXPECT_EQ(host.messages.back(), Warning(c.message)) << c.what;
         EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.JPG", "b.jpg"})) << c.what;
     }
 }

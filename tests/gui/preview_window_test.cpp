@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 
 #include "gui/form1_fixture.h"
@@ -149,6 +150,49 @@ TEST_F(PreviewWindowTest, StartRunsTheRenameWithoutAskingAgainButWarnsOfNoExtens
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, u"拡張子が指定されていませんが、よろしいですか?");
     EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"b.txt", u"new_a.txt", u"new_new_b.txt"}));
+}
+
+TEST_F(PreviewWindowTest, StartAfterTheFolderChangedRenamesNothingAndShowsTheNewPreview) {
+    Open();
+    Radio("Option2(1)")->click();
+    Text("Text1")->setText(QStringLiteral("Z_"));
+    Text("Text5")->setText(QStringLiteral("txt"));
+    Check("Check5")->setChecked(false);
+    const auto rows = [](const PreviewWindow& window) {
+        QStringList names;
+        for (int row = 0; row < window.Model()->rowCount(); ++row) {
+            names << Cell(window, row, 0) + QStringLiteral(" → ") + Cell(window, row, 1);
+        }
+        return names;
+    };
+    QStringList refreshed;
+    const bool shown = Preview([&](PreviewWindow& window) {
+        EXPECT_EQ(rows(window), (QStringList{Q(u"a.txt → Z_a.txt"), Q(u"b.txt → Z_b.txt"),
+                                             Q(u"new_b.txt → Z_new_b.txt")}));
+        // Outside the program, while the preview is shown.
+        temp.WriteFile("work/new.txt", "");
+        std::filesystem::remove(temp.path() / "work/a.txt");
+        QTimer::singleShot(0, form.get(), [&] {
+            auto* again = qobject_cast<PreviewWindow*>(QApplication::activeModalWidget());
+            ASSERT_NE(again, nullptr);
+            refreshed = rows(*again);
+            EXPECT_EQ(host.messages.size(), 1u);
+            // Started from the new preview, the run renames what it shows.
+            again->findChild<QPushButton*>(QStringLiteral("cmdRun"))->click();
+        });
+        window.findChild<QPushButton*>(QStringLiteral("cmdRun"))->click();
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(refreshed, (QStringList{Q(u"b.txt → Z_b.txt"), Q(u"new.txt → Z_new.txt"),
+                                      Q(u"new_b.txt → Z_new_b.txt")}));
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[0],
+              (MessageBoxRequest{u"プレビューの後でフォルダの内容が変わりました。"
+                                 u"プレビューを更新しました。",
+                                 MessageButtons::Ok, MessageIcon::Warning, DefaultButton::First}));
+    EXPECT_EQ(host.messages[1].text, u"3件のファイルを変換しました。");
+    EXPECT_EQ(temp.Names("work"),
+              (std::vector<std::string>{"Z_b.txt", "Z_new.txt", "Z_new_b.txt"}));
 }
 
 TEST_F(PreviewWindowTest, ARefusalIsShownAsTheRunShowsItAndNoWindowOpens) {
