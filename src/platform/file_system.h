@@ -69,6 +69,11 @@ FsResult RenameNoReplace(const std::u16string& from, const std::u16string& to);
 // cannot hold (reserved device names, a trailing dot or blank, controls, <>:"/\|?*).
 bool NameIsValidHere(std::u16string_view name);
 
+// Whether giving an entry `newName` in place of `oldName` hides it: on POSIX a name that
+// begins with a dot is hidden, so a new leading dot hides the file; on Windows hidden is
+// an attribute, which no rename changes.
+bool RenameHides(std::u16string_view oldName, std::u16string_view newName);
+
 // The longest name an entry of `folder` can have, as NameLength counts it. When the
 // volume does not say, the common limit of 255.
 std::size_t MaxNameLength(const std::u16string& folder);

@@ -58,6 +58,7 @@ PreviewCounts CountOutcomes(const RenameReport& report) {
     for (const TargetOutcome& target : report.Targets) {
         if (target.Outcome == RenameOutcome::Renamed) {
             ++counts.Renamed;
+            counts.Hidden += BecomesHidden(target) ? 1 : 0;
         } else if (target.Outcome == RenameOutcome::Unchanged) {
             ++counts.Unchanged;
         } else {
@@ -65,6 +66,15 @@ PreviewCounts CountOutcomes(const RenameReport& report) {
         }
     }
     return counts;
+}
+
+bool BecomesHidden(const TargetOutcome& target) {
+    return target.Outcome == RenameOutcome::Renamed &&
+           platform::RenameHides(target.OldName, target.NewName);
+}
+
+std::u16string_view PreviewOutcomeText(const TargetOutcome& target) {
+    return BecomesHidden(target) ? u"隠しファイルになる" : OutcomeText(target.Outcome);
 }
 
 std::vector<std::u16string> PreviewSummaryLines(const PreviewCounts& counts) {
@@ -77,6 +87,10 @@ std::vector<std::u16string> PreviewSummaryLines(const PreviewCounts& counts) {
     if (counts.Failed > 0)
         lines.push_back(FormatDecimal(counts.Failed) + u"件のファイルは変換出来ません。");
     if (lines.empty()) lines.push_back(u"該当するファイルがありません。");
+    if (counts.Hidden > 0) {
+        lines.push_back(FormatDecimal(counts.Hidden) +
+                        u"件のファイルは名前が「.」で始まるため、隠しファイルになります。");
+    }
     return lines;
 }
 

@@ -36,13 +36,21 @@ struct PreviewCounts {
     std::int32_t Renamed = 0;
     std::int32_t Unchanged = 0;
     std::int32_t Failed = 0;  // the rows that will not get their new name
+    std::int32_t Hidden = 0;  // of the renamed, those whose new name hides them
     bool operator==(const PreviewCounts&) const = default;
 };
 PreviewCounts CountOutcomes(const RenameReport& report);
 
+// A row that will be renamed to a name that hides its file (platform::RenameHides).
+bool BecomesHidden(const TargetOutcome& target);
+// The row's outcome as the preview shows it: "隠しファイルになる" for a row that becomes
+// hidden, OutcomeText otherwise.
+std::u16string_view PreviewOutcomeText(const TargetOutcome& target);
+
 // The preview's summary, in the future tense as nothing has happened yet: a line for each
 // kind of row there is ("N件のファイルを変換します。", "N件のファイルは名前が変わりません。",
-// "N件のファイルは変換出来ません。"), or "該当するファイルがありません。" for none.
+// "N件のファイルは変換出来ません。"), or "該当するファイルがありません。" for none; then
+// how many will be hidden.
 std::vector<std::u16string> PreviewSummaryLines(const PreviewCounts& counts);
 
 }  // namespace rivenor

@@ -203,6 +203,11 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
             u"\r\n文字の表し方（濁点など）だけが違う名前があります。"
             u"「名前の正規化」で揃えると該当します。";
     }
+    // The log keeps the design's summary; the user is told what a file manager will hide.
+    if (counts.HiddenCount > 0) {
+        summaryText += u"\r\n" + FormatDecimal(counts.HiddenCount) +
+                       u"件のファイルは名前が「.」で始まるため、隠しファイルになりました。";
+    }
     if (!writeLog) {
         host.ShowMessage(Notice(summaryText + parkedNotice, doneIcon));
         if (unrecorded) ReportUnrecorded(journal, host);

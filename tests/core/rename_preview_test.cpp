@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -411,6 +412,94 @@ TEST_F(PreviewTest, ARunFromThePreviewMayFindTheOldLogGone) {
     }
 }
 
+// On POSIX a leading dot hides a file: it is still renamed, and the preview's row, its
+// summary and the run's message say so. The log keeps its lines. Windows hides by an
+// attribute, which no rename changes.
+TEST_F(PreviewTest, ANameThatComesToBeginWithADotIsSaidToHideTheFile) {
+    const bool hides = platform::PathSeparator() == u'/';
+    const struct {
+        const char* what;
+        std::vector<std::string> files;
+        std::int16_t rule;
+        std::function<void(RenameOptions&)> set;
+        std::vector<std::u16string> selected;
+        std::vector<std::string> after;
+        std::vector<std::u16string> rows;  // each target's outcome as the preview shows it
+        int hidden;
+    } cases[] = {
+        {"the find text is the whole name before the extension",
+         {"abc.txt", "xabc.txt"},
+         0,
+         [](auto& o) { o.TargetText = u"abc", o.ReplacementText = u""; },
+         {},
+         {".txt", "x.txt"},
+         {u"隠しファイルになる", u"変換"},
+         1},
+        {"a dot added in front",
+         {"a.txt", "b.txt"},
+         1,
+         [](auto& o) { o.TargetText = u"."; },
+         {},
+         {".a.txt", ".b.txt"},
+         {u"隠しファイルになる", u"隠しファイルになる"},
+         2},
+        {"a hidden file renamed stays hidden without a word",
+         {".a", "b"},
+         0,
+         [](auto& o) { o.TargetText = u"a", o.ReplacementText = u"c"; },
+         {u".a"},
+         {".c", "b"},
+         {u"変換"},
+         0},
+        {"reverse order: a name handed over from a hidden file",
+         {"a", ".b"},
+         3,
+         nullptr,
+         {u"a", u".b"},
+         {".b", "a"},
+         {u"隠しファイルになる", u"変換"},
+         1},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        folder.Create(c.files);
+        PreviewCase inputs{c.what, {}, c.rule, c.set, c.selected, {}};
+        RenameOptions options = OptionsFor(inputs, folder);
+        options.WriteLog = 1;
+        RenamePreview preview;
+        host = {};
+        ASSERT_EQ(PreviewRename(options, host, preview), RunStatus::Done) << c.what;
+        std::vector<std::u16string> rows;
+        for (const auto& t : preview.Report.Targets) rows.emplace_back(PreviewOutcomeText(t));
+        EXPECT_EQ(rows, hides ? c.rows : std::vector<std::u16string>(c.rows.size(), u"変換"))
+            << c.what;
+        const int hidden = hides ? c.hidden : 0;
+        const std::vector<std::u16string> summary =
+            PreviewSummaryLines(CountOutcomes(preview.Report));
+        const std::u16string willHide =
+            FormatDecimal(hidden) +
+            u"件のファイルは名前が「.」で始まるため、隠しファイルになります。";
+        EXPECT_EQ(summary.back() == willHide, hidden > 0) << c.what;
+
+        ASSERT_EQ(RunRename(options, host, nullptr, StartQuestion::Skip), RunStatus::Done)
+            << c.what;
+        std::vector<std::string> after = c.after;
+        after.push_back("Rivenor.log");
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(folder.Names(), after) << c.what;
+        const std::u16string done =
+            FormatDecimal(hidden) +
+            u"件のファイルは名前が「.」で始まるため、隠しファイルになりました。";
+        const std::u16string& message = host.LastMessage().text;
+        EXPECT_EQ(message.find(done) != std::u16string::npos, hidden > 0) << c.what;
+        EXPECT_EQ(message.substr(0, message.find(u"\r\n\r\n")),
+                  FormatDecimal(static_cast<std::int64_t>(c.rows.size())) +
+                      u"件のファイルを変換しました。" + (hidden > 0 ? u"\r\n" + done : u""))
+            << c.what;
+        EXPECT_EQ(folder.ReadFile("Rivenor.log").find("隠し"), std::string::npos) << c.what;
+    }
+}
+
 TEST_F(PreviewTest, ARealFailureTheModelCouldNotForeseeStillCounts) {
     // The second rename fails on the file system alone; renumbering then gives its number
     // to the next target, as the run always does.
@@ -523,6 +612,9 @@ TEST(PreviewSummary, SaysWhatTheRunWillDoKindByKind) {
          {u"4件のファイルを変換します。", u"1件のファイルは名前が変わりません。",
           u"2件のファイルは変換出来ません。"}},
         {{0, 0, 0}, {u"該当するファイルがありません。"}},
+        {{3, 1, 0, 2},
+         {u"3件のファイルを変換します。", u"1件のファイルは名前が変わりません。",
+          u"2件のファイルは名前が「.」で始まるため、隠しファイルになります。"}},
     };
     for (const Case& c : cases) EXPECT_EQ(PreviewSummaryLines(c.counts), c.lines);
 }

@@ -195,6 +195,33 @@ TEST_F(PreviewWindowTest, StartAfterTheFolderChangedRenamesNothingAndShowsTheNew
               (std::vector<std::string>{"Z_b.txt", "Z_new.txt", "Z_new_b.txt"}));
 }
 
+TEST_F(PreviewWindowTest, ARowWhoseNewNameHidesTheFileSaysSo) {
+    temp.Create({"hide/abc.txt", "hide/abcd.txt"});
+    Open();
+    form->Browser().DropOnDir1({temp.Path("hide")});
+    QApplication::processEvents();
+    Radio("Option2(0)")->click();
+    Text("Text1")->setText(QStringLiteral("abc"));
+    Text("Text2")->setText(QString());
+    Check("Check5")->setChecked(false);
+    EXPECT_TRUE(Preview([&](PreviewWindow& window) {
+        ASSERT_EQ(window.Model()->rowCount(), 2);
+        EXPECT_EQ(Cell(window, 0, 1), Q(u".txt"));
+        EXPECT_EQ(Cell(window, 0, 2), Q(u"隠しファイルになる"));
+        EXPECT_EQ(Cell(window, 1, 2), Q(u"変換"));
+        EXPECT_FALSE(window.Model()->index(0, 0).data(Qt::BackgroundRole).isValid());
+        EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("lblSummary"))->text(),
+                  Q(u"2件のファイルを変換します。\n"
+                    u"1件のファイルは名前が「.」で始まるため、隠しファイルになります。"));
+        window.findChild<QPushButton*>(QStringLiteral("cmdRun"))->click();
+    }));
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(host.messages.back().text,
+              u"2件のファイルを変換しました。\r\n"
+              u"1件のファイルは名前が「.」で始まるため、隠しファイルになりました。");
+    EXPECT_EQ(temp.Names("hide"), (std::vector<std::string>{".txt", "d.txt"}));
+}
+
 TEST_F(PreviewWindowTest, ARefusalIsShownAsTheRunShowsItAndNoWindowOpens) {
     Open();
     Radio("Option2(0)")->click();  // nothing to find

@@ -70,7 +70,7 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
                 case kNewName:
                     return DisplayName(target.NewName);
                 default:
-                    return ToQString(OutcomeText(target.Outcome));
+                    return ToQString(PreviewOutcomeText(target));
             }
         case Qt::BackgroundRole:
             return failed ? QBrush(kFailureBackground) : QVariant();

@@ -271,6 +271,10 @@ bool NameIsValidHere(std::u16string_view name) {
     return name.find_first_of(std::u16string_view(u"/\0", 2)) == std::u16string_view::npos;
 }
 
+bool RenameHides(std::u16string_view oldName, std::u16string_view newName) {
+    return newName.starts_with(u'.') && !oldName.starts_with(u'.');
+}
+
 namespace {
 
 FsResult ReadFolder(const std::u16string& folder, LinkedFolder linked,

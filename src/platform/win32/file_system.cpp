@@ -147,6 +147,8 @@ std::uint32_t ListedAttributes(std::uint32_t attributes, std::uint32_t reparseTa
 char16_t PathSeparator() { return u'\\'; }
 std::u16string_view PathSeparatorString() { return u"\\"; }
 
+bool RenameHides(std::u16string_view, std::u16string_view) { return false; }
+
 bool NameIsValidHere(std::u16string_view name) {
     if (name.empty() || name == u"." || name == u"..") return false;
     // The plain path rules strip these, so the entry would get another name than planned.
