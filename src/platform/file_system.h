@@ -88,6 +88,16 @@ bool IsFolder(const std::u16string& path);
 
 FsResult DeleteFile(const std::u16string& path);
 
+// What a dry run asks before it promises anything, touching nothing: whether the existing
+// file `path` could be deleted now (through the fault seam as Unlink), and whether a new
+// file could be created at `path` (as CreateFile). Access rights, read-only volumes and
+// files or folders that refuse changes are asked of the system; a race is not foreseen.
+FsResult ProbeDelete(const std::u16string& path);
+FsResult ProbeCreate(const std::u16string& path);
+// Whether entries of `folder` can be renamed, created or deleted at all, as the same
+// questions find it. No fault is injected here: a refused rename is the run's to find.
+FsResult ProbeFolderChanges(const std::u16string& folder);
+
 // Reads a whole file into `bytes`.
 FsResult ReadWholeFile(const std::u16string& path, std::string& bytes);
 

@@ -12,6 +12,16 @@
 
 namespace rivenor {
 
+namespace {
+
+class SilentHost : public MessageHost {
+public:
+    int ShowMessage(const MessageBoxRequest&) override { return kAnswerOk; }
+    void SetFocus(const FocusRequest&) override {}
+};
+
+}  // namespace
+
 RunStatus PreviewRename(RenameOptions& options, MessageHost& host, RenamePreview& preview) {
     std::optional<TargetSelection> selection = CheckedSelection(options, host);
     if (!selection) return RunStatus::Stopped;
@@ -23,13 +33,26 @@ RunStatus PreviewRename(RenameOptions& options, MessageHost& host, RenamePreview
     const std::u16string goneName =
         platform::NormalFileExists(options.Folder + logName) ? logName : u"";
     const std::u16string heldName = writeLog ? logName : u"";
+    // The run's refusals before its first rename, foreseen without changing anything.
+    const std::u16string logPath = options.Folder + logName;
+    const bool undeletable = !goneName.empty() && !platform::ProbeDelete(logPath).ok();
+    if (undeletable) {
+        preview.Refusal = logPath + u" が削除出来ないため、処理は行いません。";
+    } else if (writeLog && !platform::ProbeCreate(logPath).ok()) {
+        preview.Refusal = logPath + u" が開けないため、処理は行いません。";
+    }
 
     std::vector<std::u16string> targets = std::move(selection->TargetNames);
     FolderListing listing = ListFolder(options.Folder);
     const bool fromListing = targets.empty();
     std::vector<std::uint32_t> entries;  // where each target is in the listing
+    // The run meets an undeletable old log before it lists the folder: its refusal is
+    // what the run would show, whatever the listing says.
+    SilentHost silent;
     if (fromListing && TargetEntries(options.Folder, listing, options.ExtensionFilter, goneName,
-                                     host, entries) != RunStatus::Done) {
+                                     undeletable ? static_cast<MessageHost&>(silent) : host,
+                                     entries) != RunStatus::Done) {
+        if (undeletable) host.ShowMessage(Notice(preview.Refusal, MessageIcon::Error));
         return RunStatus::Stopped;
     }
     const bool foldsCase = platform::FolderFoldsCase(options.Folder, listing.Names);
@@ -42,7 +65,10 @@ RunStatus PreviewRename(RenameOptions& options, MessageHost& host, RenamePreview
     targets.reserve(targets.size() + entries.size());
     for (const std::uint32_t entry : entries) targets.push_back(std::move(listing.Names[entry]));
     preview.Targets = TargetsAsShown(options.Folder, targets, goneName);
-    preview.Report = PredictRenames(options, std::move(targets), std::move(model), heldName);
+    // Without a log to refuse, a folder that takes no changes fails every rename.
+    const bool folderRefuses = !platform::ProbeFolderChanges(options.Folder).ok();
+    preview.Report =
+        PredictRenames(options, std::move(targets), std::move(model), heldName, folderRefuses);
     return RunStatus::Done;
 }
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
 
 #include "platform/file_identity.h"
@@ -44,6 +45,10 @@ struct PreviewCase {
     std::function<void(RenameOptions&)> set;
     std::vector<std::u16string> selected;  // empty: the whole folder
     std::vector<O> expected;               // per target, in run order
+    // A call on the log that fails while both run, and the refusal that both then give
+    // (after the folder's path) instead of renaming.
+    std::optional<platform::FsCall> logFault = std::nullopt;
+    std::u16string refusal = u"";
 };
 
 // What the folder must look like after the run: the file of each renamed target under its
@@ -246,6 +251,32 @@ TEST_F(PreviewTest, PredictsWhatTheRunThenDoesOutcomeByOutcome) {
          {u"Rivenor.txt"},
          {O::Renamed}},
     };
+    for (const std::int16_t writeLog : {1, 0}) {
+        cases.push_back({"an old log that cannot be deleted",
+                         {"a.txt", "Rivenor.log"},
+                         1,
+                         [writeLog](auto& o) { o.TargetText = u"n", o.WriteLog = writeLog; },
+                         {},
+                         {},
+                         platform::FsCall::Unlink,
+                         u"Rivenor.log が削除出来ないため、処理は行いません。"});
+    }
+    cases.push_back({"an old log that cannot be deleted, nothing to rename",
+                     {"a.txt", "Rivenor.log"},
+                     1,
+                     [](auto& o) { o.TargetText = u"n", o.ExtensionFilter = u"png"; },
+                     {},
+                     {},
+                     platform::FsCall::Unlink,
+                     u"Rivenor.log が削除出来ないため、処理は行いません。"});
+    cases.push_back({"a log that cannot be created",
+                     {"a.txt"},
+                     1,
+                     [](auto& o) { o.TargetText = u"n", o.WriteLog = 1; },
+                     {u"a.txt"},
+                     {},
+                     platform::FsCall::CreateFile,
+                     u"Rivenor.log が開けないため、処理は行いません。"});
     // A name one unit over the limit, which every volume refuses.
     cases.push_back({"a name longer than the volume allows",
                      {std::string(251, 'a') + ".txt", "b.txt"},
@@ -280,15 +311,36 @@ TEST_F(PreviewTest, PredictsWhatTheRunThenDoesOutcomeByOutcome) {
         const Files before = folder.Snapshot();
         const std::vector<std::string> namesBefore = folder.Names();
 
+        std::optional<platform::ScopedFaultHook> fault;
+        if (c.logFault) fault.emplace(FailCalls(*c.logFault, "Rivenor.log", 1000, EACCES));
         RenameOptions previewOptions = OptionsFor(c, folder);
-        RenameReport predicted;
+        RenamePreview preview;
         host = {};
-        ASSERT_EQ(PreviewRename(previewOptions, host, predicted), RunStatus::Done) << c.what;
-        EXPECT_TRUE(host.messages.empty()) << c.what;  // no question, no summary
-        EXPECT_TRUE(host.focusMoves.empty()) << c.what;
+        const RunStatus previewed = PreviewRename(previewOptions, host, preview);
         EXPECT_EQ(folder.Snapshot(), before) << c.what;
         EXPECT_EQ(folder.Names(), namesBefore) << c.what;
         EXPECT_FALSE(HasUndo(folder.Folder())) << c.what;
+        if (!c.refusal.empty()) {
+            const std::u16string refusal = folder.Folder() + c.refusal;
+            // With no target to show, the refusal is said as the run says it.
+            if (previewed == RunStatus::Stopped) {
+                EXPECT_EQ(host.messages, std::vector{Error(refusal)}) << c.what;
+            } else {
+                EXPECT_EQ(preview.Refusal, refusal) << c.what;
+                EXPECT_TRUE(host.messages.empty()) << c.what;
+            }
+            RenameOptions runOptions = OptionsFor(c, folder);
+            host = {};
+            EXPECT_EQ(RunRename(runOptions, host), RunStatus::Stopped) << c.what;
+            EXPECT_EQ(host.LastMessage(), Error(refusal)) << c.what;
+            EXPECT_EQ(folder.Snapshot(), before) << c.what;
+            continue;
+        }
+        ASSERT_EQ(previewed, RunStatus::Done) << c.what;
+        EXPECT_TRUE(preview.Refusal.empty()) << c.what;
+        const RenameReport& predicted = preview.Report;
+        EXPECT_TRUE(host.messages.empty()) << c.what;  // no question, no summary
+        EXPECT_TRUE(host.focusMoves.empty()) << c.what;
         std::vector<O> outcomes;
         for (const auto& t : predicted.Targets) outcomes.push_back(t.Outcome);
         EXPECT_EQ(outcomes, c.expected) << c.what;

@@ -8,10 +8,12 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 
 #include "gui/form1_fixture.h"
+#include "platform/fault_injection.h"
 #include "settings/preview_layout.h"
 
 namespace rivenor::testing {
@@ -220,6 +222,25 @@ TEST_F(PreviewWindowTest, ARowWhoseNewNameHidesTheFileSaysSo) {
               u"2件のファイルを変換しました。\r\n"
               u"1件のファイルは名前が「.」で始まるため、隠しファイルになりました。");
     EXPECT_EQ(temp.Names("hide"), (std::vector<std::string>{".txt", "d.txt"}));
+}
+
+TEST_F(PreviewWindowTest, ARunThatWillRefuseShowsItsRefusalInPlaceOfTheCount) {
+    temp.WriteFile("work/rivenor.log", "old log");
+    Open();
+    AddNewInFront();
+    Check("Check5")->setChecked(true);
+    // The old log cannot be deleted: the run would refuse before its first rename.
+    platform::ScopedFaultHook fault([](platform::FsCall call, std::string_view path) {
+        return call == platform::FsCall::Unlink && path.ends_with("/rivenor.log") ? EACCES : 0;
+    });
+    EXPECT_TRUE(Preview([&](PreviewWindow& window) {
+        EXPECT_EQ(window.Model()->rowCount(), 3);
+        EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("lblSummary"))->text(),
+                  ToQString(Work() + u"/rivenor.log が削除出来ないため、処理は行いません。"));
+        EXPECT_FALSE(window.findChild<QPushButton*>(QStringLiteral("cmdRun"))->isEnabled());
+    }));
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(temp.ReadFile("work/rivenor.log"), "old log");
 }
 
 TEST_F(PreviewWindowTest, ARefusalIsShownAsTheRunShowsItAndNoWindowOpens) {

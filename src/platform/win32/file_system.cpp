@@ -249,6 +249,45 @@ FsResult DeleteFile(const std::u16string& path) {
     return DeleteFileW(ApiPath(path).c_str()) ? FsResult::Success() : LastError();
 }
 
+namespace {
+
+std::u16string ParentFolder(const std::u16string& path) {
+    const std::size_t slash = path.find_last_of(u"\\/");
+    return slash == std::u16string::npos ? u".\\" : path.substr(0, slash + 1);
+}
+
+// Opens `path` for `access` and closes it again: the system checks the rights, the
+// sharing and the volume as it would for the change itself.
+FsResult OpenOnly(const std::u16string& path, DWORD access) {
+    ScopedHandle handle(
+        CreateFileW(ApiPath(path).c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    return handle.valid() ? FsResult::Success() : LastError();
+}
+
+}  // namespace
+
+FsResult ProbeFolderChanges(const std::u16string& folder) {
+    std::u16string path = folder;
+    // "C:\\" stays as it is; any other folder is opened by its name.
+    if (path.size() > 3 && (path.back() == u'\\' || path.back() == u'/')) path.pop_back();
+    return OpenOnly(path, FILE_ADD_FILE);
+}
+
+FsResult ProbeDelete(const std::u16string& path) {
+    if (Injected(FsCall::Unlink, path)) return LastError();
+    // DeleteFileW refuses a read-only file, whatever the rights say.
+    const DWORD attributes = GetFileAttributesW(ApiPath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return FsResult::Failure(ERROR_ACCESS_DENIED);
+    return OpenOnly(path, DELETE);
+}
+
+FsResult ProbeCreate(const std::u16string& path) {
+    if (Injected(FsCall::CreateFile, path)) return LastError();
+    return ProbeFolderChanges(ParentFolder(path));
+}
+
 FsResult ReadWholeFile(const std::u16string& path, std::string& bytes) {
     if (Injected(FsCall::OpenRead, path)) return LastError();
     ScopedHandle file(CreateFileW(ApiPath(path).c_str(), GENERIC_READ, kShareAll, nullptr,
