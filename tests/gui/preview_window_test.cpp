@@ -179,6 +179,8 @@ TEST_F(PreviewWindowTest, StartAfterTheFolderChangedRenamesNothingAndShowsTheNew
             ASSERT_NE(again, nullptr);
             refreshed = rows(*again);
             EXPECT_EQ(host.messages.size(), 1u);
+            EXPECT_EQ(FileNames(),
+                      (std::vector<std::u16string>{u"b.txt", u"new.txt", u"new_b.txt"}));
             // Started from the new preview, the run renames what it shows.
             again->findChild<QPushButton*>(QStringLiteral("cmdRun"))->click();
         });

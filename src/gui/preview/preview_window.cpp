@@ -235,13 +235,21 @@ RunStatus PreviewCommand::ShowAndRun() {
     // Not worth a message of its own when it fails: the next opening takes the defaults.
     SavePreviewLayout(source_.settingsPath, kept, window.Layout());
     if (chosen != QDialog::Accepted) return RunStatus::Declined;
-    if (!rule_) return source_.startRun(preview.Targets);
-    // Command1 runs the chosen rule; this rule is run here, as Command1 would run it.
-    RenameOptions run = Inputs();
-    const RunStatus ran =
-        RunRename(run, *source_.host, nullptr, StartQuestion::Skip, &preview.Targets);
-    source_.writeBack(run);
-    if (ran == RunStatus::Done) source_.refreshFiles();
+    RunStatus ran = RunStatus::Done;
+    if (!rule_) {
+        ran = source_.startRun(preview.Targets);
+    } else {
+        // Command1 runs the chosen rule; this rule is run here, as Command1 would run it.
+        RenameOptions run = Inputs();
+        ran = RunRename(run, *source_.host, nullptr, StartQuestion::Skip, &preview.Targets);
+        source_.writeBack(run);
+        if (ran == RunStatus::Done) source_.refreshFiles();
+    }
+    // File1 shows the folder as the new preview finds it; a selection is kept, as it is
+    // what the new preview renames.
+    const bool anySelected = std::any_of(options.FileEntries.begin(), options.FileEntries.end(),
+                                         [](const FileEntry& entry) { return entry.selected; });
+    if (ran == RunStatus::Outdated && !anySelected) source_.refreshFiles();
     return ran;
 }
 
