@@ -12,16 +12,6 @@
 
 namespace rivenor {
 
-namespace {
-
-class SilentHost : public MessageHost {
-public:
-    int ShowMessage(const MessageBoxRequest&) override { return kAnswerOk; }
-    void SetFocus(const FocusRequest&) override {}
-};
-
-}  // namespace
-
 RunStatus PreviewRename(RenameOptions& options, MessageHost& host, RenamePreview& preview) {
     std::optional<TargetSelection> selection = CheckedSelection(options, host);
     if (!selection) return RunStatus::Stopped;

@@ -127,6 +127,14 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
     }
     FocusRuleButton(options, host);
 
+    // The preview was the user's consent to its plan and to nothing else: an old log is
+    // kept when that plan is gone, and the plan is checked again before the first rename.
+    if (shown != nullptr && platform::NormalFileExists(logPath) &&
+        ReportChangedSinceShown(FolderAsShown(*shown, options.Folder, selection->TargetNames,
+                                              options.ExtensionFilter, logName),
+                                host) != RunStatus::Done) {
+        return RunStatus::Outdated;
+    }
     // From here on a failing file operation is handled where it happens.
     if (RemoveOldLog(logPath, writeLog, host) != RunStatus::Done) return RunStatus::Stopped;
 
@@ -140,13 +148,11 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
                                      entries) != RunStatus::Done) {
         return RunStatus::Stopped;
     }
-    // The preview was the user's consent to its plan and to nothing else.
     if (shown != nullptr &&
-        !(fromListing ? SameAsShown(*shown, options.Folder, listing.Names, entries)
-                      : SameAsShown(*shown, options.Folder, targets))) {
-        host.ShowMessage(
-            Notice(u"プレビューの後でフォルダの内容が変わりました。プレビューを更新しました。",
-                   MessageIcon::Warning));
+        ReportChangedSinceShown(fromListing
+                                    ? SameAsShown(*shown, options.Folder, listing.Names, entries)
+                                    : SameAsShown(*shown, options.Folder, targets),
+                                host) != RunStatus::Done) {
         return RunStatus::Outdated;
     }
 

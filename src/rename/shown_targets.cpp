@@ -1,6 +1,9 @@
 #include "rename/shown_targets.h"
 
+#include <algorithm>
 #include <functional>
+
+#include "rename/rename_targets.h"
 
 namespace rivenor {
 
@@ -13,12 +16,15 @@ ShownTarget TargetNow(const std::u16string& folder, const std::u16string& name) 
     return target;
 }
 
+// Contents and times may change: the plan is about which file bears which name.
+bool SameTarget(const ShownTarget& shown, const ShownTarget& now) {
+    return now.Name == shown.Name && now.Present == shown.Present &&
+           (!now.Present || now.Identity.SameFile(shown.Identity));
+}
+
 bool SameTarget(const ShownTarget& shown, const std::u16string& folder,
                 const std::u16string& name) {
-    if (shown.Name != name) return false;
-    const ShownTarget now = TargetNow(folder, name);
-    // Contents and times may change: the plan is about which file bears which name.
-    return now.Present == shown.Present && (!now.Present || now.Identity.SameFile(shown.Identity));
+    return shown.Name == name && SameTarget(shown, TargetNow(folder, name));
 }
 
 bool SameTargets(const ShownTargets& shown, const std::u16string& folder, std::size_t count,
@@ -62,6 +68,32 @@ bool SameAsShown(const ShownTargets& shown, const std::u16string& folder,
                  const std::vector<std::uint32_t>& entries) {
     return SameTargets(shown, folder, entries.size(),
                        [&](std::size_t i) -> const std::u16string& { return names[entries[i]]; });
+}
+
+bool FolderAsShown(const ShownTargets& shown, const std::u16string& folder,
+                   const std::vector<std::u16string>& selected, std::u16string_view extensionFilter,
+                   std::u16string_view goneName) {
+    if (!selected.empty()) {
+        const ShownTargets now = TargetsAsShown(folder, selected, goneName);
+        return now.size() == shown.size() &&
+               std::equal(
+                   now.begin(), now.end(), shown.begin(),
+                   [](const ShownTarget& a, const ShownTarget& b) { return SameTarget(b, a); });
+    }
+    const FolderListing listing = ListFolder(folder);
+    std::vector<std::uint32_t> entries;
+    SilentHost silent;
+    return TargetEntries(folder, listing, extensionFilter, goneName, silent, entries) ==
+               RunStatus::Done &&
+           SameAsShown(shown, folder, listing.Names, entries);
+}
+
+RunStatus ReportChangedSinceShown(bool asShown, MessageHost& host) {
+    if (asShown) return RunStatus::Done;
+    host.ShowMessage(
+        Notice(u"プレビューの後でフォルダの内容が変わりました。プレビューを更新しました。",
+               MessageIcon::Warning));
+    return RunStatus::Outdated;
 }
 
 }  // namespace rivenor

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/host.h"
+#include "common/run_status.h"
 #include "platform/file_identity.h"
 
 namespace rivenor {
@@ -31,5 +33,16 @@ bool SameAsShown(const ShownTargets& shown, const std::u16string& folder,
 bool SameAsShown(const ShownTargets& shown, const std::u16string& folder,
                  const std::vector<std::u16string>& names,
                  const std::vector<std::uint32_t>& entries);
+
+// The same for the targets a run would take of `folder` now: `selected` when given, or else
+// the folder's files that pass `extensionFilter`, without `goneName`. A folder that cannot
+// be listed or has no such file any more is not as shown. Shows nothing.
+bool FolderAsShown(const ShownTargets& shown, const std::u16string& folder,
+                   const std::vector<std::u16string>& selected, std::u16string_view extensionFilter,
+                   std::u16string_view goneName);
+
+// Outdated after "プレビューの後でフォルダの内容が変わりました。プレビューを更新しました。"
+// unless `asShown`; Done, silently, when it is.
+RunStatus ReportChangedSinceShown(bool asShown, MessageHost& host);
 
 }  // namespace rivenor

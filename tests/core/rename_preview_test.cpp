@@ -441,32 +441,53 @@ TEST_F(PreviewTest, ARunFromThePreviewRenamesTheShownTargetsOrNothing) {
     }
 }
 
-TEST_F(PreviewTest, ARunFromThePreviewMayFindTheOldLogGone) {
-    // The run deletes the old log before it renames: a selected old log was shown as a
-    // name without a file, and a new log is written where it was.
-    dir.Create({"a.txt", "Rivenor.log"});
-    for (const bool selected : {false, true}) {
-        dir.WriteFile("Rivenor.log", "old log");
-        RenameOptions options = Options(1);
-        options.TargetText = u"n";
+// The run deletes an old log before it renames: a selected old log was shown as a name
+// without a file. When the plan shown is gone, the old log is kept and nothing is asked.
+TEST_F(PreviewTest, ARunFromThePreviewAndTheOldLog) {
+    const struct {
+        const char* what;
+        bool selected;
+        const char* added;  // a file made after the preview, or null
+        bool asShown;
+    } cases[] = {
+        {"whole folder", false, nullptr, true},
+        {"the old log selected", true, nullptr, true},
+        {"whole folder, a file added", false, "new.txt", false},
+        {"a selection, a file made under a selected name", true, "gone.txt", false},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        folder.Create({"a.txt"});
+        folder.WriteFile("Rivenor.log", "old log");
+        RenameOptions options = Options(0);
+        options.Folder = folder.Folder();
+        options.TargetText = u"a";
+        options.ReplacementText = u"na";
         options.WriteLog = 1;
-        if (selected) options.FileEntries = Selected({u"Rivenor.log", u"a.txt"});
+        if (c.selected) options.FileEntries = Selected({u"Rivenor.log", u"a.txt", u"gone.txt"});
         RenamePreview preview;
         host = {};
-        ASSERT_EQ(PreviewRename(options, host, preview), RunStatus::Done);
+        ASSERT_EQ(PreviewRename(options, host, preview), RunStatus::Done) << c.what;
+        if (c.added != nullptr) folder.WriteFile(c.added, "");
+        const Files before = folder.Snapshot();
         RenameReport real;
-        EXPECT_EQ(RunRename(options, host, &real, StartQuestion::Skip, &preview.Targets),
-                  RunStatus::Done)
-            << selected;
-        EXPECT_EQ(real, preview.Report) << selected;
-        // Renamed back for the next round.
-        std::filesystem::rename(dir.path() / "na.txt", dir.path() / "a.txt");
+        const RunStatus status =
+            RunRename(options, host, &real, StartQuestion::Skip, &preview.Targets);
+        if (c.asShown) {
+            EXPECT_EQ(status, RunStatus::Done) << c.what;
+            EXPECT_EQ(real, preview.Report) << c.what;
+            EXPECT_TRUE(folder.Exists("na.txt")) << c.what;
+            continue;
+        }
+        EXPECT_EQ(status, RunStatus::Outdated) << c.what;
+        EXPECT_EQ(host.messages,
+                  (std::vector{Warning(u"プレビューの後でフォルダの内容が変わりました。"
+                                       u"プレビューを更新しました。")}))
+            << c.what;
+        EXPECT_EQ(folder.Snapshot(), before) << c.what;
     }
 }
 
-// On POSIX a leading dot hides a file: it is still renamed, and the preview's row, its
-// summary and the run's message say so. The log keeps its lines. Windows hides by an
-// attribute, which no rename changes.
 TEST_F(PreviewTest, ANameThatComesToBeginWithADotIsSaidToHideTheFile) {
     const bool hides = platform::PathSeparator() == u'/';
     const struct {
