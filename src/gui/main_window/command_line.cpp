@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QUrl>
+#include <unordered_map>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -80,9 +81,65 @@ std::optional<std::u16string> AbsolutePathOf(const std::u16string& argument,
     return CleanAbsolutePath(path);
 }
 
-bool CanList(const std::u16string& folder) {
-    return platform::IsFolder(folder) &&
-           platform::EnumerateFolder(folder, [](std::u16string_view, std::uint32_t) {}).ok();
+// Folders listed once each, with their entries' attributes: thousands of files of one
+// folder on the command line must not list that folder thousands of times.
+class FolderListings {
+public:
+    struct Listing {
+        bool ok = false;
+        std::unordered_map<std::u16string, std::uint32_t> attributes;
+    };
+
+    const Listing& Of(const std::u16string& folder) {
+        auto [entry, added] = listings_.try_emplace(folder);
+        if (added) {
+            Listing& listing = entry->second;
+            listing.ok = platform::EnumerateFolder(folder, [&](std::u16string_view name,
+                                                               std::uint32_t attributes) {
+                             listing.attributes.emplace(name, attributes);
+                         }).ok();
+        }
+        return entry->second;
+    }
+    bool CanList(const std::u16string& folder) { return Of(folder).ok; }
+
+private:
+    std::unordered_map<std::u16string, Listing> listings_;
+};
+
+enum class PathKind { Folder, File, HiddenFile, Unreadable };
+
+// What `path` names, as its folder's listing shows it; where the listing cannot tell (a
+// folder that cannot be listed but can be passed, a name the volume matches without
+// regard to case) the path is looked at itself.
+PathKind KindOf(const std::u16string& path, FolderListings& listings) {
+    const std::u16string parent = RemoveFileSpec(path);
+    if (!parent.empty()) {
+        const FolderListings::Listing& listing = listings.Of(parent);
+        const auto found = listing.attributes.find(PathLeaf(path));
+        if (found != listing.attributes.end()) {
+            const std::uint32_t attributes = found->second;
+            if ((attributes & platform::kAttributeDirectory) != 0)
+                return listings.CanList(path) ? PathKind::Folder : PathKind::Unreadable;
+            if ((attributes & platform::kAttributeSystem) != 0) return PathKind::Unreadable;
+            return (attributes & platform::kAttributeHidden) != 0 ? PathKind::HiddenFile
+                                                                  : PathKind::File;
+        }
+    }
+    if (platform::IsFolder(path)) {
+        return listings.CanList(path) ? PathKind::Folder : PathKind::Unreadable;
+    }
+    if (platform::NormalFileExists(path) && !parent.empty() && listings.CanList(parent))
+        return PathKind::File;
+    return PathKind::Unreadable;
+}
+
+void AppendPaths(std::u16string& text, const std::vector<std::u16string>& paths) {
+    for (std::size_t i = 0; i < paths.size() && i < kMessagePaths; ++i)
+        text += VisibleText(paths[i]) + u"\n";
+    if (paths.size() > kMessagePaths)
+        text += u"ほか" + FormatDecimal(static_cast<std::int64_t>(paths.size() - kMessagePaths)) +
+                u"件\n";
 }
 
 QString HelpText() {
@@ -216,33 +273,53 @@ CommandLine ParseCommandLine(const QStringList& arguments, const std::u16string&
 StartRequest ResolveStartPaths(const std::vector<std::u16string>& paths,
                                const std::u16string& currentFolder) {
     StartRequest request;
+    FolderListings listings;
     for (const std::u16string& argument : paths) {
         const std::optional<std::u16string> path = AbsolutePathOf(argument, currentFolder);
         if (!path) {
             request.unreadable.push_back(argument);
-        } else if (CanList(*path)) {
-            if (request.folder.empty()) request.folder = *path;
-        } else if (platform::NormalFileExists(*path) && CanList(RemoveFileSpec(*path))) {
-            if (request.folder.empty()) request.folder = RemoveFileSpec(*path);
-            request.files.push_back(*path);
-        } else {
+            continue;
+        }
+        const PathKind kind = KindOf(*path, listings);
+        if (kind == PathKind::Unreadable) {
             request.unreadable.push_back(*path);
+            continue;
+        }
+        const std::u16string folder = kind == PathKind::Folder ? *path : RemoveFileSpec(*path);
+        if (request.folder.empty()) request.folder = folder;
+        // One folder opens: the first; of the rest only its own files are used.
+        if (kind == PathKind::Folder || folder != request.folder) {
+            if (*path != request.folder) request.unused.push_back(*path);
+        } else if (kind == PathKind::HiddenFile) {
+            request.hidden.push_back(*path);
+        } else {
+            request.files.push_back(*path);
         }
     }
-    // A folder given first is opened as it is; files only select when a file came first.
-    if (!request.files.empty() && RemoveFileSpec(request.files.front()) != request.folder)
-        request.files.clear();
     return request;
 }
 
 std::u16string UnreadablePathMessage(const std::vector<std::u16string>& paths) {
     std::u16string text;
-    for (std::size_t i = 0; i < paths.size() && i < kMessagePaths; ++i)
-        text += VisibleText(paths[i]) + u"\n";
-    if (paths.size() > kMessagePaths)
-        text += u"ほか" + FormatDecimal(static_cast<std::int64_t>(paths.size() - kMessagePaths)) +
-                u"件\n";
+    AppendPaths(text, paths);
     text += u"\n指定されたファイルまたはフォルダが見つからないか、読み取ることが出来ません。";
+    return text;
+}
+
+std::u16string StartPathsMessage(const StartRequest& request) {
+    std::u16string text;
+    const auto section = [&text](const std::vector<std::u16string>& paths,
+                                 std::u16string_view reason) {
+        if (paths.empty()) return;
+        if (!text.empty()) text += u"\n\n";
+        AppendPaths(text, paths);
+        text += u"\n";
+        text += reason;
+    };
+    if (!request.unreadable.empty()) text = UnreadablePathMessage(request.unreadable);
+    section(request.unused, u"開いたフォルダ'" + VisibleText(request.folder) +
+                                u"'のファイルではないため、使用しませんでした。");
+    section(request.hidden, u"隠しファイルのため、一覧に表示されず、選択されていません。");
     return text;
 }
 

@@ -15,6 +15,8 @@ struct StartRequest {
     std::u16string folder;                   // empty: the current folder
     std::vector<std::u16string> files;       // to select in File1, as dropped on it
     std::vector<std::u16string> unreadable;  // arguments that name nothing readable
+    std::vector<std::u16string> unused;      // readable, but not of the folder opened
+    std::vector<std::u16string> hidden;      // hidden files, which File1 does not show
     bool timestampPage = false;              // --timestamps
     bool listUp = false;                     // --list-up
     bool operator==(const StartRequest&) const = default;
@@ -38,12 +40,16 @@ std::vector<std::u16string> SplitWindowsCommandLine(std::u16string_view line);
 CommandLine ParseCommandLine(const QStringList& arguments, const std::u16string& currentFolder);
 
 // The folder and files that paths given on the command line stand for, relative ones taken
-// against `currentFolder`: the first readable folder, or else the folder of the first
-// file, with every file for File1 to select.
+// against `currentFolder`: the folder of the first readable path (itself or the folder of
+// the file), with the files given in it for File1 to select. Each folder is listed once.
 StartRequest ResolveStartPaths(const std::vector<std::u16string>& paths,
                                const std::u16string& currentFolder);
 
 // The message for the arguments that name nothing readable.
 std::u16string UnreadablePathMessage(const std::vector<std::u16string>& paths);
+
+// What the window says once it shows about the paths it could not use: the unreadable,
+// unused and hidden ones, each group with its reason. Empty when all were used.
+std::u16string StartPathsMessage(const StartRequest& request);
 
 }  // namespace rivenor
