@@ -264,7 +264,9 @@ RenameSource Form1::PreviewSource() {
     source.folder = [this] { return WithTrailingSeparator(browser_->Folder()); };
     source.readInputs = [this] { return RenameInputs(); };
     source.writeBack = [this](const RenameOptions& options) { rename_->WriteBack(options); };
-    source.startRun = [this](StartQuestion start) { RunFromCommand1(start); };
+    source.startRun = [this](const ShownTargets& shown) {
+        return RunFromCommand1(StartQuestion::Skip, &shown);
+    };
     source.settingsPath = SettingsPath();
     source.files = browser_->File1()->model();
     source.refreshFiles = [this] { browser_->File1()->Refresh(); };
@@ -282,18 +284,18 @@ std::u16string Form1::SettingsPath() const {
     return options_.settingsPath.empty() ? DefaultSettingsPath() : options_.settingsPath;
 }
 
-void Form1::RunFromCommand1(StartQuestion start) {
+RunStatus Form1::RunFromCommand1(StartQuestion start, const ShownTargets* shown) {
     QPushButton* command1 = rename_->Command1();
     command1->setEnabled(false);
     RenameOptions options = RenameInputs();
-    const RunStatus status = RunRename(options, Host(), nullptr, start);
+    const RunStatus status = RunRename(options, Host(), nullptr, start, shown);
     rename_->WriteBack(options);
     command1->setEnabled(true);
     if (status == RunStatus::Failed) browser_->ShowNearestReadableFolder();
-    if (status != RunStatus::Done) return;
+    if (status != RunStatus::Done) return status;
 
     browser_->File1()->Refresh();
-    if (CheckValue(rename_->ChkLock()) != 1) return;
+    if (CheckValue(rename_->ChkLock()) != 1) return status;
     // Back into the rule's text box for the next run, caret at the end. Only a box that
     // is really shown can take the focus (Text4 sits on a panel that may be hidden).
     for (const int number : {1, 4}) {
@@ -305,6 +307,7 @@ void Form1::RunFromCommand1(StartQuestion start) {
         text->setCursorPosition(static_cast<int>(text->text().size()));
         break;
     }
+    return status;
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

@@ -86,8 +86,9 @@ private:
     RenameOptions RenameInputs() const;
     // What the preview and the undo use of this window.
     RenameSource PreviewSource();
-    // Command1's run; from the preview without the start question.
-    void RunFromCommand1(StartQuestion start);
+    // Command1's run; from the preview without the start question, and of the targets it
+    // showed or of none.
+    RunStatus RunFromCommand1(StartQuestion start, const ShownTargets* shown = nullptr);
     std::u16string SettingsPath() const;
     void OnListUpClick();
     void ApplySettings(const Settings& settings);

@@ -187,6 +187,8 @@ std::uint32_t ListedAttributes(std::uint32_t attributes, std::uint32_t reparseTa
 char16_t PathSeparator() { return u'\\'; }
 std::u16string_view PathSeparatorString() { return u"\\"; }
 
+bool RenameHides(std::u16string_view, std::u16string_view) { return false; }
+
 bool NameIsValidHere(std::u16string_view name) {
     if (name.empty() || name == u"." || name == u"..") return false;
     // The plain path rules strip these, so the entry would get another name than planned.
@@ -285,6 +287,45 @@ bool IsFolder(const std::u16string& path) {
 FsResult DeleteFile(const std::u16string& path) {
     if (Injected(FsCall::Unlink, path)) return LastError();
     return DeleteFileW(ApiPath(path).c_str()) ? FsResult::Success() : LastError();
+}
+
+namespace {
+
+std::u16string ParentFolder(const std::u16string& path) {
+    const std::size_t slash = path.find_last_of(u"\\/");
+    return slash == std::u16string::npos ? u".\\" : path.substr(0, slash + 1);
+}
+
+// Opens `path` for `access` and closes it again: the system checks the rights, the
+// sharing and the volume as it would for the change itself.
+FsResult OpenOnly(const std::u16string& path, DWORD access) {
+    ScopedHandle handle(
+        CreateFileW(ApiPath(path).c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    return handle.valid() ? FsResult::Success() : LastError();
+}
+
+}  // namespace
+
+FsResult ProbeFolderChanges(const std::u16string& folder) {
+    std::u16string path = folder;
+    // "C:\\" stays as it is; any other folder is opened by its name.
+    if (path.size() > 3 && (path.back() == u'\\' || path.back() == u'/')) path.pop_back();
+    return OpenOnly(path, FILE_ADD_FILE);
+}
+
+FsResult ProbeDelete(const std::u16string& path) {
+    if (Injected(FsCall::Unlink, path)) return LastError();
+    // DeleteFileW refuses a read-only file, whatever the rights say.
+    const DWORD attributes = GetFileAttributesW(ApiPath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return FsResult::Failure(ERROR_ACCESS_DENIED);
+    return OpenOnly(path, DELETE);
+}
+
+FsResult ProbeCreate(const std::u16string& path) {
+    if (Injected(FsCall::CreateFile, path)) return LastError();
+    return ProbeFolderChanges(ParentFolder(path));
 }
 
 FsResult ReadWholeFile(const std::u16string& path, std::string& bytes) {
