@@ -126,6 +126,9 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
         return RunStatus::Stopped;
     }
     FocusRuleButton(options, host);
+    // The folder is this run's alone from its listing to its journal and log.
+    platform::FolderLock folderLock;
+    if (!HoldFolder(folderLock, options.Folder, host)) return RunStatus::Stopped;
 
     // From here on a failing file operation is handled where it happens.
     if (RemoveOldLog(logPath, writeLog, host) != RunStatus::Done) return RunStatus::Stopped;
@@ -195,6 +198,7 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
             u"「名前の正規化」で揃えると該当します。";
     }
     if (!writeLog) {
+        folderLock.Release();  // the user may read the summary at leisure
         host.ShowMessage(Notice(summaryText + parkedNotice, doneIcon));
         if (unrecorded) ReportUnrecorded(journal, host);
         return RunStatus::Done;
@@ -204,6 +208,7 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
     if (!parked.empty()) afterSummary.push_back(u"");
     afterSummary.insert(afterSummary.end(), parked.begin(), parked.end());
     log.Finish(summary, counts.ConvertedCount > 0, afterSummary);
+    folderLock.Release();
     const std::u16string unheld = UnheldNamesNotice(log.UnheldNames());
     if (log.Complete()) {
         host.ShowMessage(Notice(summaryText + u"\r\n\r\n変換結果は「" + logPath +
