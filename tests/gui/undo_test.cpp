@@ -146,7 +146,9 @@ TEST_F(UndoMenuTest, FilesRemovedSinceAreToldOfAndLeaveTheItemDisabled) {
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.messages[1].text,
               u"1件の変換を元に戻しました。\r\n1件のファイルは変換後に削除または置き換えられた"
-              u"ため、元に戻しませんでした。");
+              u"ため、元に戻しませんでした。\r\n\r\n次のファイルは元の名前に戻っていません。\r\n"
+              u"new_b.txt → b.txt（削除または置き換えられた）");
+    EXPECT_EQ(host.messages[1].icon, MessageIcon::Warning);
     EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"a.txt"}));
     EXPECT_FALSE(Undo()->isEnabled());
 
