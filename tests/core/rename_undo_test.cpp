@@ -592,3 +592,41 @@ TEST_F(UndoTest, NamesThatAreNotUtf8AreTakenBack) {
 
 }  // namespace
 }  // namespace rivenor::testing
+
+namespace rivenor::testing {
+namespace {
+
+// Each file that kept its name is named with why, ten at most; the caption is handed back
+// before the summary, however the undo ends.
+TEST_F(UndoTest, FilesThatStayedAreNamedWithWhyAfterTheCaptionIsHandedBack) {
+    std::vector<std::string> names;
+    for (char c = 'a'; c <= 'l'; ++c) names.push_back(std::string(1, c) + ".txt");
+    dir.Create(names);
+    RenameOptions options = Options(1);
+    options.TargetText = u"n";
+    ASSERT_EQ(Run(options), RunStatus::Done);
+    for (const std::string& name : names) dir.WriteFile(name, "created since");
+
+    bool ended = false;
+    bool endedBeforeSummary = false;
+    UndoProgress progress;
+    progress.ended = [&] { ended = true; };
+    host = {};
+    host.onMessage = [&](const MessageBoxRequest& m) {
+        if (m.buttons == MessageButtons::Ok) endedBeforeSummary = ended;
+    };
+    ASSERT_EQ(UndoLastRun(dir.Folder(), host, &counts, progress), RunStatus::Done);
+    EXPECT_TRUE(endedBeforeSummary);
+    std::u16string text =
+        u"12件の変換を元に戻せませんでした。\r\n\r\n次のファイルは元の名前に戻っていません。";
+    // The files renamed last are tried first.
+    for (char c = 'l'; c >= 'c'; --c) {
+        text += u"\r\nn" + std::u16string(1, static_cast<char16_t>(c)) + u".txt → " +
+                std::u16string(1, static_cast<char16_t>(c)) + u".txt（元の名前が使用中）";
+    }
+    text += u"\r\n他2件";
+    EXPECT_EQ(host.LastMessage(), Warning(text));
+}
+
+}  // namespace
+}  // namespace rivenor::testing

@@ -194,6 +194,8 @@ TEST_F(UndoMenuTest, EscStopsTheUndoAfterTheFileInHandAndTheRestGoesBackLater) {
     Open();
     RenameWithNewInFront();
     host = {};
+    const QString caption = form->windowTitle();
+    QString captionAtSummary;
     bool inputsOff = false;
     {
         int renames = 0;
@@ -205,9 +207,12 @@ TEST_F(UndoMenuTest, EscStopsTheUndoAfterTheFileInHandAndTheRestGoesBackLater) {
             SendKey(form.get(), Qt::Key_Escape);
             return 0;
         });
+        host.onMessage = [&](const MessageBoxRequest&) { captionAtSummary = form->windowTitle(); };
         Undo()->trigger();
     }
     EXPECT_TRUE(inputsOff);
+    EXPECT_EQ(captionAtSummary, caption);  // not the progress of the undo stopped
+    EXPECT_EQ(form->windowTitle(), caption);
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.messages[1].text,
               u"1件の変換を元に戻した所で中止しました。\r\n1件のファイルは元に戻していません。"
