@@ -187,7 +187,8 @@ int RunChild(int argc, char** argv) {
     if (command == "limit-times") return LimitTimes(argc - 1, argv + 1);
     if (command == "engine-names") return EngineNames(argc - 1, argv + 1);
     if (command == "limit-names") return LimitNames(argc - 1, argv + 1);
-    if (command == "make-undo-journal" && argc == 3) return MakeUndoJournal(argv[1], std::atoll(argv[2]));
+    if (command == "make-undo-journal" && argc == 3)
+        return MakeUndoJournal(argv[1], std::atoll(argv[2]));
     if (command == "undo-offered" && argc == 4)
         return CheckUndoOffered(argv[1], std::atoi(argv[2]), std::string(argv[3]) == "journal");
     return Usage(argv[0]);

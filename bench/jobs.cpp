@@ -48,7 +48,6 @@ std::string CompareNames(const std::string& folder, std::vector<std::string> exp
            " names, not the " + Grouped(static_cast<std::int64_t>(expected.size())) + " expected";
 }
 
-
 // Brings the folder back to `names` after a wrong run, whatever it holds now.
 void RebuildFlat(const std::string& folder, std::size_t count) {
     RemoveTree(folder);

@@ -14,8 +14,8 @@ struct Sizes {
     int flatFiles = 30000;   // the rename folder
     int treeFolders = 1000;  // the tree of the name list and the timestamps
     int filesPerFolder = 1000;
-    int usrCopies = 5;     // of /usr/share and /usr/include, for the name list
-    bool usrWhole = true;  // false: of /usr/include/linux alone, for a quick run
+    int usrCopies = 5;                     // of /usr/share and /usr/include, for the name list
+    bool usrWhole = true;                  // false: of /usr/include/linux alone, for a quick run
     std::int64_t journalRecords = 300000;  // the journal whose undo is offered or not
 };
 

@@ -79,8 +79,8 @@ void RunUndoOfferedJob(Driver& driver, const Setup& setup) {
         return;
     }
     Job job;
-    job.title = "undo offered? (" + Grouped(records) + "-record journal, " +
-                Grouped(kChecks) + " checks a run of the summary)";
+    job.title = "undo offered? (" + Grouped(records) + "-record journal, " + Grouped(kChecks) +
+                " checks a run of the summary)";
     job.entries = kChecks;
     job.tools = {
         {"engine HasUndo, summary",

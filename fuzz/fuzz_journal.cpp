@@ -49,7 +49,8 @@ const Place& Setup() {
         fs::create_directories(p.root / "data");
         std::ofstream(p.outside / "secret.txt") << "secret";
         p.folderText = p.folder.string() + "/";
-        platform::OverrideUserDataFolderForTesting(DecodeUtf8Escaped((p.root / "data").string() + "/"));
+        platform::OverrideUserDataFolderForTesting(
+            DecodeUtf8Escaped((p.root / "data").string() + "/"));
         return p;
     }();
     return place;
@@ -60,7 +61,8 @@ std::u16string Folder() { return DecodeUtf8Escaped(Setup().folderText); }
 // The folder holds a.txt, b.txt and c.txt again, and nothing else.
 void Reset() {
     for (const auto& entry : fs::directory_iterator(Setup().folder)) fs::remove_all(entry.path());
-    for (const char* name : {"a.txt", "b.txt", "c.txt"}) std::ofstream(Setup().folder / name) << name;
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        std::ofstream(Setup().folder / name) << name;
 }
 
 std::string IdentityFields(const char* name) {
@@ -88,12 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Reset();
     std::string body = input;
     for (const auto& [token, name] : {std::pair{"@A", "a.txt"}, {"@B", "b.txt"}, {"@C", "c.txt"}})
-        body = EncodeUtf8Escaped(ReplaceAll(DecodeUtf8Escaped(body), FromAscii(token),
-                                            FromAscii(IdentityFields(name))));
+        body = EncodeUtf8Escaped(
+            ReplaceAll(DecodeUtf8Escaped(body), FromAscii(token), FromAscii(IdentityFields(name))));
     const std::u16string path = JournalPath(Folder());
     fs::create_directories(fs::path(EncodeUtf8Escaped(path)).parent_path());
-    if (!platform::ReplaceFileContents(
-            path, "Rivenor rename journal 1\r\nF\t" + EscapeJournalName(Folder()) + "\r\n" + body)) {
+    if (!platform::ReplaceFileContents(path, "Rivenor rename journal 1\r\nF\t" +
+                                                 EscapeJournalName(Folder()) + "\r\n" + body)) {
         std::abort();
     }
 

@@ -363,8 +363,9 @@ std::optional<Journal> ReadJournal(const std::u16string& folder) {
 bool HoldFolder(platform::FolderLock& lock, const std::u16string& folder, MessageHost& host) {
     if (lock.Acquire(folder, platform::kFolderLockWait) != platform::FolderLock::Outcome::Busy)
         return true;
-    host.ShowMessage(Notice(u"このフォルダは別の処理で変換中です。終わってからもう一度行ってください。",
-                            MessageIcon::Warning));
+    host.ShowMessage(
+        Notice(u"このフォルダは別の処理で変換中です。終わってからもう一度行ってください。",
+               MessageIcon::Warning));
     return false;
 }
 
@@ -381,7 +382,8 @@ std::optional<JournalSummary> ReadJournalSummary(const std::u16string& folder) {
     if (!identity || identity->mount != 0) return std::nullopt;
     const std::u16string path = JournalPath(folder);
     std::string bytes;
-    if (path.empty() || !platform::ReadWholeFile(JournalSummaryPath(path), bytes)) return std::nullopt;
+    if (path.empty() || !platform::ReadWholeFile(JournalSummaryPath(path), bytes))
+        return std::nullopt;
     std::optional<JournalSummary> summary = ParseJournalSummary(bytes);
     platform::FileIdentity journal;
     if (!summary || !platform::GetFileIdentity(path, journal) ||
@@ -522,7 +524,8 @@ void JournalWriter::WriteSummary() {
     summary.journalSize = written.size;
     summary.journalModified = written.modified;
     summary.folder = folder_;
-    summary.recorded = platform::FolderIdentity{identity->device, identity->file, identity->created};
+    summary.recorded =
+        platform::FolderIdentity{identity->device, identity->file, identity->created};
     summary.files = renamedFiles_;
     summary.probes = probes_;
     // A summary that cannot be written costs only speed: the journal is read instead.

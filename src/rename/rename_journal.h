@@ -129,12 +129,12 @@ private:
     std::u16string path_;
     Mode mode_;
     platform::AppendFile file_;
-    std::string pending_;             // records (and the header) not written yet
-    std::string outcomes_;            // "D" and "X", not written yet
-    std::string marks_;               // "G" lines, not written yet
-    std::uint64_t firstOutcome_ = 0;  // the record the first of `outcomes_` belongs to
-    std::uint64_t nextOutcome_ = 0;   // the record the next outcome belongs to
-    std::uint64_t nextRecord_ = 0;    // the number the next record added gets
+    std::string pending_;               // records (and the header) not written yet
+    std::string outcomes_;              // "D" and "X", not written yet
+    std::string marks_;                 // "G" lines, not written yet
+    std::uint64_t firstOutcome_ = 0;    // the record the first of `outcomes_` belongs to
+    std::uint64_t nextOutcome_ = 0;     // the record the next outcome belongs to
+    std::uint64_t nextRecord_ = 0;      // the number the next record added gets
     std::deque<Candidate> candidates_;  // final renames whose outcome is not known yet
     std::vector<JournalProbe> probes_;  // the last final renames done
     std::int64_t renamedFiles_ = 0;

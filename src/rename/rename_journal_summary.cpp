@@ -56,7 +56,8 @@ std::string FormatJournalSummary(const JournalSummary& summary) {
     out += "\r\n";
     for (const JournalProbe& probe : summary.probes) {
         out += "P\t" + EscapeJournalName(probe.name);
-        for (const std::uint64_t n : {probe.identity.device, probe.identity.file, probe.identity.size}) {
+        for (const std::uint64_t n :
+             {probe.identity.device, probe.identity.file, probe.identity.size}) {
             out += '\t';
             AppendNumber(out, n);
         }
@@ -100,8 +101,10 @@ std::optional<JournalSummary> ParseJournalSummary(std::string_view bytes) {
             JournalProbe probe;
             std::optional<std::u16string> name = UnescapeJournalName(f[1]);
             // Looked up in the folder: a name that is not one of its entries is no summary's.
-            if (!name || !platform::NameIsValidHere(*name) || !ParseNumber(f[2], probe.identity.device) ||
-                !ParseNumber(f[3], probe.identity.file) || !ParseNumber(f[4], probe.identity.size) ||
+            if (!name || !platform::NameIsValidHere(*name) ||
+                !ParseNumber(f[2], probe.identity.device) ||
+                !ParseNumber(f[3], probe.identity.file) ||
+                !ParseNumber(f[4], probe.identity.size) ||
                 !ParseNumber(f[5], probe.identity.modified) ||
                 summary.probes.size() == kJournalProbes) {
                 return std::nullopt;

@@ -32,10 +32,10 @@ struct JournalProbe {
 struct JournalSummary {
     std::uint64_t journalSize = 0;
     std::int64_t journalModified = 0;
-    std::u16string folder;                            // as the journal's "F" line
+    std::u16string folder;                             // as the journal's "F" line
     std::optional<platform::FolderIdentity> recorded;  // as its "K" line
-    std::int64_t files = 0;                           // the files the run renamed
-    std::vector<JournalProbe> probes;                 // the last of them, oldest first
+    std::int64_t files = 0;                            // the files the run renamed
+    std::vector<JournalProbe> probes;                  // the last of them, oldest first
     bool operator==(const JournalSummary&) const = default;
 };
 

@@ -357,13 +357,13 @@ std::vector<std::u16string> StayedLines(const std::vector<Stayed>& stayed) {
     for (std::size_t k = 0; k < std::min(stayed.size(), kStayedShown); ++k) {
         const Stayed& file = stayed[k];
         const char16_t* why = file.reason == Stayed::Reason::NameTaken ? u"元の名前が使用中"
-                              : file.reason == Stayed::Reason::Gone    ? u"削除または置き換えられた"
-                                                                       : u"名前を変更出来なかった";
+                              : file.reason == Stayed::Reason::Gone ? u"削除または置き換えられた"
+                                                                    : u"名前を変更出来なかった";
         lines.push_back(RenameLine(file.name, file.original) + u"（" + why + u"）");
     }
     if (stayed.size() > kStayedShown) {
-        lines.push_back(u"他" + FormatDecimal(static_cast<std::int64_t>(stayed.size() - kStayedShown)) +
-                        u"件");
+        lines.push_back(
+            u"他" + FormatDecimal(static_cast<std::int64_t>(stayed.size() - kStayedShown)) + u"件");
     }
     return lines;
 }
@@ -427,10 +427,11 @@ std::optional<MessageBoxRequest> CannotUndo(Found found, const std::u16string& f
         case Found::Files:
             return std::nullopt;
         case Found::Remounted:
-            return Notice(u"このフォルダのドライブは変換の後で接続し直されたため、"
-                          u"変換したファイルを確かめることが出来ません。\r\n"
-                          u"元に戻す処理は行いません。",
-                          MessageIcon::Warning);
+            return Notice(
+                u"このフォルダのドライブは変換の後で接続し直されたため、"
+                u"変換したファイルを確かめることが出来ません。\r\n"
+                u"元に戻す処理は行いません。",
+                MessageIcon::Warning);
         case Found::Refused:
             return Notice(u"元に戻すための記録「" + JournalPath(folder) +
                               u"」に、このフォルダのファイル名ではない名前があるため、"

@@ -84,7 +84,8 @@ class FolderLockTest : public RenameTest {
 protected:
     void SetUp() override {
         RenameTest::SetUp();
-        for (int i = 0; i < kFiles; ++i) original.push_back("f" + std::to_string(1000 + i) + ".txt");
+        for (int i = 0; i < kFiles; ++i)
+            original.push_back("f" + std::to_string(1000 + i) + ".txt");
         dir.Create(original);
         other.Create({"o.txt"});
     }

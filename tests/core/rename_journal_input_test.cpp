@@ -69,10 +69,10 @@ TEST_F(JournalInputTest, RecordsNamingAnythingButAnEntryOfTheFolderRefuseTheWhol
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // A plain record beside it: refused too, as the journal is refused whole.
-        const std::string journal =
-            "Rivenor rename journal 1\r\nF\t" + EscapeJournalName(dir.Folder()) + "\r\n" +
-            Record("b.txt", "nb.txt", IdentityOf(dir.Path("nb.txt"))) + c.record +
-            "O\t0\tDD\r\nE\r\n";
+        const std::string journal = "Rivenor rename journal 1\r\nF\t" +
+                                    EscapeJournalName(dir.Folder()) + "\r\n" +
+                                    Record("b.txt", "nb.txt", IdentityOf(dir.Path("nb.txt"))) +
+                                    c.record + "O\t0\tDD\r\nE\r\n";
         ASSERT_TRUE(platform::ReplaceFileContents(path, journal));
         const Files inside = dir.Snapshot();
         const Files beyond = outside.Snapshot();
@@ -80,10 +80,11 @@ TEST_F(JournalInputTest, RecordsNamingAnythingButAnEntryOfTheFolderRefuseTheWhol
         EXPECT_TRUE(HasUndo(dir.Folder()));  // offered, so that the user learns why not
         host = {};
         EXPECT_EQ(UndoLastRun(dir.Folder(), host), RunStatus::Failed);
-        EXPECT_EQ(host.messages,
-                  (std::vector{Error(u"元に戻すための記録「" + path +
-                                     u"」に、このフォルダのファイル名ではない名前があるため、"
-                                     u"元に戻す処理は行いません。\r\n記録はそのまま残してあります。")}));
+        EXPECT_EQ(
+            host.messages,
+            (std::vector{Error(u"元に戻すための記録「" + path +
+                               u"」に、このフォルダのファイル名ではない名前があるため、"
+                               u"元に戻す処理は行いません。\r\n記録はそのまま残してあります。")}));
         EXPECT_EQ(dir.Snapshot(), inside);
         EXPECT_EQ(outside.Snapshot(), beyond);
         std::string left;

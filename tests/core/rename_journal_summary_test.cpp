@@ -72,8 +72,8 @@ TEST_F(JournalSummaryTest, ASummaryThatCannotTellLeavesTheAnswerToTheJournal) {
         bool offered;
     } cases[] = {
         {"missing", [&] { ASSERT_TRUE(platform::DeleteFile(Summary())); }, true},
-        {"not a summary", [&] { ASSERT_TRUE(platform::ReplaceFileContents(Summary(), "\xff\r\n")); },
-         true},
+        {"not a summary",
+         [&] { ASSERT_TRUE(platform::ReplaceFileContents(Summary(), "\xff\r\n")); }, true},
         {"cut short",
          [&] { ASSERT_TRUE(platform::ReplaceFileContents(Summary(), summary.substr(0, 60))); },
          true},
@@ -88,17 +88,15 @@ TEST_F(JournalSummaryTest, ASummaryThatCannotTellLeavesTheAnswerToTheJournal) {
          true},
         // The journal grew since (a killed run continued it): the summary is of another.
         {"journal changed since",
-         [&] {
-             ASSERT_TRUE(platform::ReplaceFileContents(Journal(), journal + "G\t0\r\n"));
-         },
+         [&] { ASSERT_TRUE(platform::ReplaceFileContents(Journal(), journal + "G\t0\r\n")); },
          true},
         // Every file renamed back by hand: the summary's files are not found, and the
         // journal says there is nothing to take back.
         {"files renamed back by hand",
          [&] {
              for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
-                 ASSERT_TRUE(platform::RenameNoReplace(dir.Path(std::string("n") + name),
-                                                       dir.Path(name)));
+                 ASSERT_TRUE(
+                     platform::RenameNoReplace(dir.Path(std::string("n") + name), dir.Path(name)));
              }
          },
          false},

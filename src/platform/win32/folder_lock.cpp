@@ -22,9 +22,8 @@ SECURITY_ATTRIBUTES* EveryoneMaySynchronize() {
         SECURITY_ATTRIBUTES made{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
         PSECURITY_DESCRIPTOR descriptor = nullptr;
         // SYNCHRONIZE | MUTEX_MODIFY_STATE for Everyone; kept for the life of the process.
-        if (ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;;0x00100001;;;WD)",
-                                                                 SDDL_REVISION_1, &descriptor,
-                                                                 nullptr)) {
+        if (ConvertStringSecurityDescriptorToSecurityDescriptorW(
+                L"D:(A;;0x00100001;;;WD)", SDDL_REVISION_1, &descriptor, nullptr)) {
             made.lpSecurityDescriptor = descriptor;
         }
         return made;
