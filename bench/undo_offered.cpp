@@ -82,15 +82,12 @@ void RunUndoOfferedJob(Driver& driver, const Setup& setup) {
     job.title = "undo offered? (" + Grouped(records) + "-record journal, " + Grouped(kChecks) +
                 " checks a run of the summary)";
     job.entries = kChecks;
+    // The window's check before the summary read the whole journal: 1.8 s at this size,
+    // as `child undo-offered FOLDER 1 journal` shows.
     job.tools = {
-        {"engine HasUndo, summary",
+        {"engine HasUndo",
          [=] {
              return Child(setup, {"undo-offered", folder, std::to_string(kChecks), "summary"});
-         },
-         "", 0, false},
-        {"engine HasUndo, whole journal (1 check)",
-         [=] {
-             return Child(setup, {"undo-offered", folder, "1", "journal"});
          },
          "", 0, false},
     };
