@@ -3,7 +3,8 @@
 // that two jobs on the same folder, from any process of any user, never interleave their
 // renames or their journal. POSIX: flock on a descriptor of the folder itself; Windows: a
 // named mutex in the Global\ namespace, named after the folder's volume and file number.
-// Jobs on different folders never wait for each other.
+// Jobs on different folders never wait for each other. A second job on the folder in the
+// same process (a window's nested event loop) is kept out as well.
 
 #include <chrono>
 #include <cstdint>
@@ -33,6 +34,7 @@ public:
 private:
     static constexpr std::intptr_t kNone = -1;
     std::intptr_t handle_ = kNone;
+    std::wstring name_;  // Windows: the mutex's name, while held
 };
 
 // How long a job waits for another job on its folder before it gives up.

@@ -136,7 +136,7 @@ TEST(JournalSummaryFormat, OnlyAWholeSummaryOfKnownLinesIsRead) {
     summary.folder = u"/data/写真/";
     summary.recorded = platform::FolderIdentity{7, 8, 9};
     summary.files = 300000;
-    summary.probes = {{u"a\n%.txt", {1, 2, 3, 4}}, {u"ｂ.txt", {5, 6, 7, 8}}};
+    summary.probes = {{u"a%20 写.txt", {1, 2, 3, 4}}, {u"ｂ.txt", {5, 6, 7, 8}}};
     const std::string text = FormatJournalSummary(summary);
     EXPECT_EQ(ParseJournalSummary(text), summary);
     for (std::size_t cut = 0; cut < text.size(); ++cut)

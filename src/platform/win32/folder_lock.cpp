@@ -4,12 +4,15 @@
 
 #include "platform/folder_lock.h"
 
-#include <sddl.h>
-
 #include <cstdio>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "platform/file_identity.h"
 #include "platform/win32/win32_api.h"
+// After <windows.h>, which it needs.
+#include <sddl.h>
 
 namespace rivenor::platform {
 
@@ -29,6 +32,14 @@ SECURITY_ATTRIBUTES* EveryoneMaySynchronize() {
         return made;
     }();
     return attributes.lpSecurityDescriptor != nullptr ? &attributes : nullptr;
+}
+
+// The mutex is the thread's own once taken, and would be taken again by a job that the
+// same thread starts meanwhile: the process keeps the names it holds.
+std::mutex heldLock;
+std::set<std::wstring>& HeldNames() {
+    static std::set<std::wstring> names;
+    return names;
 }
 
 }  // namespace
@@ -53,16 +64,31 @@ FolderLock::Outcome FolderLock::Acquire(const std::u16string& folder,
         CloseHandle(mutex);
         return waited == WAIT_TIMEOUT ? Outcome::Busy : Outcome::Unavailable;
     }
+    {
+        const std::lock_guard<std::mutex> guard(heldLock);
+        if (!HeldNames().insert(name).second) {
+            // A job further up this thread holds it: waiting would only wait for ourselves.
+            ReleaseMutex(mutex);
+            CloseHandle(mutex);
+            return Outcome::Busy;
+        }
+    }
     handle_ = reinterpret_cast<std::intptr_t>(mutex);
+    name_ = name;
     return Outcome::Held;
 }
 
 void FolderLock::Release() {
     if (handle_ == kNone) return;
     HANDLE mutex = reinterpret_cast<HANDLE>(handle_);
+    {
+        const std::lock_guard<std::mutex> guard(heldLock);
+        HeldNames().erase(name_);
+    }
     ReleaseMutex(mutex);
     CloseHandle(mutex);
     handle_ = kNone;
+    name_.clear();
 }
 
 }  // namespace rivenor::platform
