@@ -15,6 +15,7 @@
 #include "gui/main_window/command_line.h"
 #include "gui/main_window/file_list.h"
 #include "gui/main_window/form1.h"
+#include "gui/widgets/termination.h"
 #include "platform/process.h"
 
 int main(int argc, char* argv[]) {
@@ -30,6 +31,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("rivenor"));
     // Matches the installed desktop entry, so that the desktop groups the window under it.
     QApplication::setDesktopFileName(QStringLiteral("io.github.rivenor.Rivenor"));
+    // SIGTERM or SIGHUP closes the window as the user would: a run stops first.
+    rivenor::CloseWindowsOnTermination();
 
     const rivenor::StartRequest& start = commandLine.start;
     rivenor::Form1Options options;

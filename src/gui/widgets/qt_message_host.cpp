@@ -6,9 +6,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <cstdio>
 
 #include "gui/widgets/qt_strings.h"
 #include "gui/widgets/screen_fit.h"
+#include "gui/widgets/termination.h"
 
 namespace rivenor {
 
@@ -80,9 +82,29 @@ private:
     bool scrolled_ = false;
 };
 
+// The text of a message nobody is left to read, on stderr.
+void PrintMessage(const MessageBoxRequest& request) {
+    const QString text =
+        ToQString(request.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+    std::fflush(stderr);
+}
+
 }  // namespace
 
 int QtMessageHost::ShowMessage(const MessageBoxRequest& request) {
+    const bool question = request.buttons == MessageButtons::YesNo;
+    if (TerminationRequested()) {
+        PrintMessage(request);
+        return question ? kAnswerNo : kAnswerOk;
+    }
+    const int answer = Ask(request);
+    // Closed because the program is to end: the text is not lost.
+    if (TerminationRequested()) PrintMessage(request);
+    return answer;
+}
+
+int QtMessageHost::Ask(const MessageBoxRequest& request) {
     ScreenBoundMessageBox box(window_);
     box.setWindowTitle(ToQString(kProgramTitle));
     box.setIcon(ToQtIcon(request.icon));

@@ -25,6 +25,7 @@
 #include "platform/posix/entry_attributes.h"
 #include "platform/posix/native_path.h"
 #include "platform/posix/regular_file.h"
+#include "platform/posix/temporary_files.h"
 
 namespace rivenor::platform {
 
@@ -75,11 +76,6 @@ int SysCreate(const std::string& path, bool exclusive) {
         return -1;
     }
     return fd;
-}
-
-int SysCreateTemporary(std::string& pathTemplate) {
-    RIVENOR_INJECT(FsCall::CreateFile, pathTemplate);
-    return mkostemp(pathTemplate.data(), O_CLOEXEC);
 }
 
 // Opens a regular file for reading. A FIFO would block the open (and its reader) until
@@ -402,12 +398,11 @@ FsResult ReplaceWith(const std::u16string& path,
     const std::size_t slash = native.rfind('/');
     const std::string folder =
         slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
-    // A hidden name, so file lists never show the file while it is being written; the
-    // name is cut so that a file whose own name is as long as allowed still gets one.
-    constexpr std::string_view kUnique = ".XXXXXX";
-    const std::string_view base = BaseName(native).substr(0, NAME_MAX - 1 - kUnique.size());
-    std::string temporary = folder + "." + std::string(base) + std::string(kUnique);
-    const int fd = SysCreateTemporary(temporary);
+    // What killed writes of this file left is removed first: it may be as large as the
+    // new file, on a disk that has no room for both.
+    posix::RemoveLeftTemporaries(native);
+    std::string temporary;
+    const int fd = posix::CreateLockedTemporary(native, temporary);
     if (fd < 0) return LastError();
 
     struct stat old;

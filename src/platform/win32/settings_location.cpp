@@ -48,6 +48,7 @@ SettingsPlace NativeSettingsPlace() {
     place.configurationFolder = AbsoluteVariable(u"LOCALAPPDATA");
     place.programFolderName = u"Rivenor";
     place.fileInConfiguration = place.configurationFolder && PathExists(ConfigurationFile(place));
+    place.configurationStandsIn = ConfigurationStandsIn(place);
     return place;
 }
 
