@@ -67,8 +67,15 @@ std::vector<std::string_view> SplitTabs(std::string_view line) {
 }
 
 // A name an undo may give or look for: one entry of the folder (no separator, NUL, "."
-// or ".."), never a path that leads out of it or into another folder.
-bool IsEntryName(std::u16string_view name) { return platform::NameIsValidHere(name); }
+// or ".."), never a path that leads out of it or into another folder. Windows takes no new
+// name ending in a dot or blank, yet a folder may hold one (made through the long form of
+// its path) and a run may have renamed it: such a name stays an entry's.
+bool IsEntryName(std::u16string_view name) {
+    if (platform::NameIsValidHere(name)) return true;
+    const std::size_t end = name.find_last_not_of(u". ");
+    return end != std::u16string_view::npos && end + 1 < name.size() &&
+           platform::NameIsValidHere(name.substr(0, end + 1));
+}
 
 std::optional<JournalEntry> ParseEntry(std::string_view line) {
     const std::vector<std::string_view> f = SplitTabs(line);
