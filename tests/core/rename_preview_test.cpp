@@ -9,6 +9,7 @@
 #include <functional>
 #include <ostream>
 
+#include "platform/characters.h"
 #include "platform/file_identity.h"
 #include "rename/rename_plan.h"
 #include "rename/rename_undo.h"
@@ -244,6 +245,21 @@ TEST_F(PreviewTest, PredictsWhatTheRunThenDoesOutcomeByOutcome) {
          {u"Rivenor.txt"},
          {O::Renamed}},
     };
+    // What the user sees as one character goes whole: the cut name is then another file's.
+    // Where the system has no grapheme rules (Wine) code points are cut, and renamed.
+    const O cutWhole = platform::KnowsWholeCharacters() ? O::TakenByOther : O::Renamed;
+    cases.push_back({"a family emoji cut by count from the front",
+                     {"👨‍👩‍👧 family.jpg", "family.jpg"},
+                     4,
+                     [](auto& o) { o.DeleteBy = 1, o.DeleteText = u"1", o.DeleteSide = 0; },
+                     {u"👨‍👩‍👧 family.jpg"},
+                     {cutWhole}});
+    cases.push_back({"a kana with a separate voiced mark cut by count from the end",
+                     {"\xE3\x83\xA9\xE3\x82\xAB\xE3\x82\x99.txt", "\xE3\x83\xA9.txt"},
+                     4,
+                     [](auto& o) { o.DeleteBy = 1, o.DeleteText = u"1", o.DeleteSide = 1; },
+                     {u"\u30E9\u30AB\u3099.txt"},
+                     {cutWhole}});
     // A name one unit over the limit, which every volume refuses.
     cases.push_back({"a name longer than the volume allows",
                      {std::string(251, 'a') + ".txt", "b.txt"},

@@ -88,6 +88,9 @@ void Form1::BuildWindow() {
     const std::u16string start =
         options_.startFolder.empty() ? platform::CurrentFolder() : options_.startFolder;
     browser_ = new BrowserPanel(client_, twips, volumes, start);
+    connect(browser_, &BrowserPanel::folderRefused, this, [this](const std::u16string& message) {
+        Host().ShowMessage(Notice(message, MessageIcon::Error));
+    });
     if (!options_.startFiles.empty()) browser_->DropOnFile1(options_.startFiles);
 
     static const char16_t* const kModes[] = {u"ファイル名変更", u"タイムスタンプ変更"};
@@ -162,10 +165,8 @@ void Form1::Start() {
     Load();
     show();
     browser_->Dir1()->setFocus();
-    if (!options_.unreadableStart.empty()) {
-        Host().ShowMessage(
-            Notice(UnreadablePathMessage(options_.unreadableStart), MessageIcon::Warning));
-    }
+    if (!options_.startNotice.empty())
+        Host().ShowMessage(Notice(options_.startNotice, MessageIcon::Warning));
     if (options_.openListUpAtStart) {
         QTimer::singleShot(0, this, [this] { OnListUpClick(); });
     }
@@ -231,7 +232,7 @@ void Form1::SwitchMode(int index) {
 }
 
 void Form1::OnListUpClick() {
-    if (options_.openListUp) options_.openListUp(browser_->File1()->Path(), this);
+    if (options_.openListUp) options_.openListUp(browser_->Folder(), this);
 }
 
 RenameHost& Form1::Host() const {
@@ -240,7 +241,7 @@ RenameHost& Form1::Host() const {
 
 RenameOptions Form1::RenameInputs() const {
     RenameOptions options;
-    options.Folder = WithTrailingSeparator(browser_->File1()->Path());
+    options.Folder = WithTrailingSeparator(browser_->Folder());
     options.FileEntries = browser_->FileEntries();
     rename_->FillOptions(options);
     return options;
@@ -250,7 +251,7 @@ RenameSource Form1::PreviewSource() {
     RenameSource source;
     source.window = this;
     source.host = &Host();
-    source.folder = [this] { return WithTrailingSeparator(browser_->File1()->Path()); };
+    source.folder = [this] { return WithTrailingSeparator(browser_->Folder()); };
     source.readInputs = [this] { return RenameInputs(); };
     source.writeBack = [this](const RenameOptions& options) { rename_->WriteBack(options); };
     source.startRun = [this](StartQuestion start) { RunFromCommand1(start); };

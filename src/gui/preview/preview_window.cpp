@@ -62,15 +62,17 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
     const bool failed = IsFailure(target.Outcome);
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::ToolTipRole:
+        case Qt::ToolTipRole: {
+            const auto shown = role == Qt::ToolTipRole ? NameToolTip : DisplayName;
             switch (index.column()) {
                 case kOldName:
-                    return DisplayName(target.OldName);
+                    return shown(target.OldName);
                 case kNewName:
-                    return DisplayName(target.NewName);
+                    return shown(target.NewName);
                 default:
                     return ToQString(OutcomeText(target.Outcome));
             }
+        }
         case Qt::BackgroundRole:
             return failed ? QBrush(kFailureBackground) : QVariant();
         case Qt::ForegroundRole:
