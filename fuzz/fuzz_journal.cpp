@@ -49,6 +49,10 @@ const Place& Setup() {
         fs::create_directories(p.root / "data");
         std::ofstream(p.outside / "secret.txt") << "secret";
         p.folderText = p.folder.string() + "/";
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(Setup().root, ignored);
+        });
         platform::OverrideUserDataFolderForTesting(
             DecodeUtf8Escaped((p.root / "data").string() + "/"));
         return p;
