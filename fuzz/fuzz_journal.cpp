@@ -38,6 +38,8 @@ struct Place {
     std::string folderText;  // with its trailing separator, as the seam shows paths
 };
 
+void RemovePlace();
+
 const Place& Setup() {
     static const Place place = [] {
         Place p;
@@ -49,15 +51,18 @@ const Place& Setup() {
         fs::create_directories(p.root / "data");
         std::ofstream(p.outside / "secret.txt") << "secret";
         p.folderText = p.folder.string() + "/";
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(Setup().root, ignored);
-        });
         platform::OverrideUserDataFolderForTesting(
             DecodeUtf8Escaped((p.root / "data").string() + "/"));
         return p;
     }();
+    // Registered once the place is made, so it runs before the place is gone.
+    [[maybe_unused]] static const bool removedAtExit = std::atexit(RemovePlace) == 0;
     return place;
+}
+
+void RemovePlace() {
+    std::error_code ignored;
+    fs::remove_all(Setup().root, ignored);
 }
 
 std::u16string Folder() { return DecodeUtf8Escaped(Setup().folderText); }
