@@ -320,9 +320,9 @@ RunStatus WriteNameList(const NameListRequest& request, CaptionSink& caption, Na
         },
         platform::WalkThreads(request.Threads));
     if (!written) {
+        caption.SetCaption(keptCaption);
         host.ShowMessage(Notice(std::u16string(kWriteFailed) + FormatDecimal(written.error),
                                 MessageIcon::Error));
-        caption.SetCaption(keptCaption);
         return RunStatus::Failed;
     }
     caption.SetCaption(keptCaption);

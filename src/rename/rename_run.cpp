@@ -126,6 +126,9 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
         return RunStatus::Stopped;
     }
     FocusRuleButton(options, host);
+    // The folder is this run's alone from its listing to its journal and log.
+    platform::FolderLock folderLock;
+    if (!HoldFolder(folderLock, options.Folder, host)) return RunStatus::Stopped;
 
     // The preview was the user's consent to its plan and to nothing else: an old log is
     // kept when that plan is gone, and the plan is checked again before the first rename.
@@ -215,6 +218,7 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
                        u"件のファイルは名前が「.」で始まるため、隠しファイルになりました。";
     }
     if (!writeLog) {
+        folderLock.Release();  // the user may read the summary at leisure
         host.ShowMessage(Notice(summaryText + parkedNotice, doneIcon));
         if (unrecorded) ReportUnrecorded(journal, host);
         return RunStatus::Done;
@@ -224,6 +228,7 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
     if (!parked.empty()) afterSummary.push_back(u"");
     afterSummary.insert(afterSummary.end(), parked.begin(), parked.end());
     log.Finish(summary, counts.ConvertedCount > 0, afterSummary);
+    folderLock.Release();
     const std::u16string unheld = UnheldNamesNotice(log.UnheldNames());
     if (log.Complete()) {
         host.ShowMessage(Notice(summaryText + u"\r\n\r\n変換結果は「" + logPath +

@@ -216,8 +216,9 @@ private:
             Step& step = steps_[i];
             const RenameStep& planned = sequence_.AheadStep(i);
             // Keeping a name leaves nothing to take back.
-            step.recorded =
-                step.found && !step.same && journal_.Add(planned.From, planned.To, step.identity);
+            step.recorded = step.found && !step.same &&
+                            journal_.Add(planned.From, planned.To, step.identity,
+                                         planned.kind == RenameStep::Kind::Rename);
         }
         return journal_.Flush();
     }

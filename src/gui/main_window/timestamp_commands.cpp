@@ -12,6 +12,7 @@
 #include "gui/main_window/browser_paths.h"
 #include "gui/main_window/qt_timestamp_host.h"
 #include "gui/main_window/timestamp_page.h"
+#include "gui/widgets/caption_keeper.h"
 #include "gui/widgets/control_values.h"
 #include "gui/widgets/qt_strings.h"
 #include "gui/widgets/stoppable_run.h"
@@ -157,7 +158,8 @@ TimestampRequest TimestampCommands::BuildRequest(std::int16_t mode,
 
 TimestampResult TimestampCommands::Apply(const TimestampRequest& request, StoppableRun* run) {
     QWidget& window = page_.Window();
-    const QString caption = window.windowTitle();
+    // Back before the summary, whatever way the batch ends.
+    const CaptionKeeper caption(&window);
     QtTimestampHost host(
         Host(), [this](TimestampRequest& r) { ReadPickedTimes(r); }, run);
     TimestampProgress progress;
@@ -167,7 +169,7 @@ TimestampResult TimestampCommands::Apply(const TimestampRequest& request, Stoppa
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     const TimestampResult result = ApplyTimestamps(request, host, progress);
-    window.setWindowTitle(caption);
+    caption.Restore();
     return result;
 }
 
