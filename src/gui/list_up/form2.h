@@ -46,7 +46,7 @@ protected:
 
 private:
     void BuildControls();
-    void PlaceControls();
+    void SizeToCaptionsAndTitle();
     void WatchKeys();
     void LoadDefaults(const std::u16string& defaultFolder);
 
