@@ -105,9 +105,10 @@ void FitCaptions(QWidget* root) {
     for (const QWidget* widget : widgets) growth.designed.insert(widget, widget->geometry());
     for (QWidget* control : widgets) {
         if (!HasCaption(control)) continue;
-        const QSize needed = CaptionSize(control).expandedTo(control->size());
-        if (needed == control->size()) continue;
-        control->resize(needed);
+        // Only wider: a taller control would reach into the row below.
+        const int needed = CaptionSize(control).width();
+        if (needed <= control->width()) continue;
+        control->resize(needed, control->height());
         MakePanelsHold(control, growth);
     }
     // Inner containers first: a push there can grow the panel that holds them.

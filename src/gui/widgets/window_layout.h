@@ -37,10 +37,10 @@ T* PlaceControl(QWidget* parent, const QString& name, const QRect& place,
 QLabel* PlaceSizedLabel(QWidget* parent, const QString& name, QPoint at, const QString& caption);
 
 // Gives every caption under `root` the room to show whole, as a font with wider glyphs
-// than the design's needs: a button or label grows from its place to its caption, a
-// panel ("Picture…") grows to hold what grew in it, and a control that then covers a
+// than the design's needs: a button or label grows wider from its place to its caption,
+// a panel ("Picture…") grows to hold what grew in it, and a control that then covers a
 // neighbour on its row pushes it along. Controls that the design itself lets overlap
-// stay where they are.
+// stay where they are, and so do the containers that hold the panels.
 void FitCaptions(QWidget* root);
 
 // Whether the caption of `control` is shown whole: it fits the control, and the
