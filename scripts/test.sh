@@ -33,7 +33,7 @@ step() {
 }
 print_times() {
   echo "== time of each step (seconds; the lanes overlap)"
-  [[ -f $times ]] && column -t -s $'\t' "$times"
+  [[ -f $times ]] && awk -F'\t' '{ printf "%-24s %6ss  %s\n", $1, $2, $3 }' "$times"
   echo "total: $((SECONDS - started))s"
 }
 started=$SECONDS
