@@ -105,7 +105,7 @@ std::u16string ParkedNotice(const std::vector<std::u16string>& lines) {
 }  // namespace
 
 RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* report,
-                    StartQuestion start) {
+                    StartQuestion start, const ShownTargets* shown) {
     const std::u16string logName = LogFileName();
     const std::u16string logPath = options.Folder + logName;
     const bool writeLog = options.WriteLog == 1;
@@ -127,6 +127,14 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
     }
     FocusRuleButton(options, host);
 
+    // The preview was the user's consent to its plan and to nothing else: an old log is
+    // kept when that plan is gone, and the plan is checked again before the first rename.
+    if (shown != nullptr && platform::NormalFileExists(logPath) &&
+        ReportChangedSinceShown(FolderAsShown(*shown, options.Folder, selection->TargetNames,
+                                              options.ExtensionFilter, logName),
+                                host) != RunStatus::Done) {
+        return RunStatus::Outdated;
+    }
     // From here on a failing file operation is handled where it happens.
     if (RemoveOldLog(logPath, writeLog, host) != RunStatus::Done) return RunStatus::Stopped;
 
@@ -139,6 +147,13 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
     if (fromListing && TargetEntries(options.Folder, listing, options.ExtensionFilter, u"", host,
                                      entries) != RunStatus::Done) {
         return RunStatus::Stopped;
+    }
+    if (shown != nullptr &&
+        ReportChangedSinceShown(fromListing
+                                    ? SameAsShown(*shown, options.Folder, listing.Names, entries)
+                                    : SameAsShown(*shown, options.Folder, targets),
+                                host) != RunStatus::Done) {
+        return RunStatus::Outdated;
     }
 
     RenameLog log;
@@ -193,6 +208,11 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
         summaryText +=
             u"\r\n文字の表し方（濁点など）だけが違う名前があります。"
             u"「名前の正規化」で揃えると該当します。";
+    }
+    // The log keeps the design's summary; the user is told what a file manager will hide.
+    if (counts.HiddenCount > 0) {
+        summaryText += u"\r\n" + FormatDecimal(counts.HiddenCount) +
+                       u"件のファイルは名前が「.」で始まるため、隠しファイルになりました。";
     }
     if (!writeLog) {
         host.ShowMessage(Notice(summaryText + parkedNotice, doneIcon));

@@ -76,11 +76,11 @@ std::u16string JoinLines(const std::vector<std::u16string>& lines) {
 }
 
 RenameReport PredictRenames(const RenameOptions& options, std::vector<std::u16string> targets,
-                            FolderModel model, std::u16string_view heldName) {
+                            FolderModel model, std::u16string_view heldName, bool folderRefuses) {
     RenameSequence sequence(options, std::move(targets), std::move(model),
                             std::u16string(heldName));
     while (const RenameStep* step = sequence.Next()) {
-        sequence.Report(step->Predicted == RenameOutcome::Renamed);
+        sequence.Report(!folderRefuses && step->Predicted == RenameOutcome::Renamed);
     }
     return sequence.Result();
 }

@@ -182,7 +182,7 @@ void TimestampCommands::OnCommand2Click() {
     file1->Refresh();
     if (!CheckKinds() || !CheckPickedValues()) return;
 
-    const std::u16string folder = file1->Path();
+    const std::u16string folder = page_.Browser().Folder();
     if (CheckBatchFolder(folder, Host()) != RunStatus::Done) {
         page_.Browser().ShowNearestReadableFolder();
         return;
@@ -224,8 +224,8 @@ void TimestampCommands::OnCommand4Click() {
     // Selected files lie in File1's folder, whatever Dir1 highlights; with no selection the
     // folder highlighted in Dir1 (the open one unless another is) is the target itself.
     const FolderList* dir1 = page_.Browser().Dir1();
-    const std::u16string base =
-        WithTrailingSeparator(selection.empty() ? dir1->List(dir1->ListIndex()) : file1->Path());
+    const std::u16string base = WithTrailingSeparator(
+        selection.empty() ? dir1->List(dir1->ListIndex()) : page_.Browser().Folder());
     const std::u16string first = selection.empty() ? base : base + file1->List(selection.front());
     const auto count = static_cast<std::int32_t>(selection.size());
 
