@@ -187,6 +187,33 @@ TEST_F(BrowserTest, FolderOfAnotherVolumeMovesDrive1AndStaysOnTheDroppedFolder) 
     EXPECT_EQ(File1()->Path(), temp.Path("vol2/deep"));
 }
 
+// A chroot lists no mount for its root, and without /proc no mounts at all: Drive1 still
+// shows the drive of the open folder.
+TEST_F(BrowserTest, Drive1ShowsTheRootWhenTheMountsDoNotListIt) {
+    volumes = {};
+    Open();
+    EXPECT_EQ(Drive1()->Drive(), u"/");
+    EXPECT_EQ(Drive1()->count(), 1);
+    EXPECT_EQ(Drive1()->currentText(), QStringLiteral("/"));
+    EXPECT_EQ(Dir1()->Path(), Work());
+
+    form.reset();
+    volumes = {{temp.Path("vol2"), QStringLiteral("second")}};
+    Open();
+    EXPECT_EQ(Drive1()->Drive(), u"/");
+    EXPECT_EQ(Dir1()->Path(), Work());
+    Drop(Dir1(), {temp.Path("vol2/deep")});
+    EXPECT_EQ(Drive1()->Drive(), temp.Path("vol2"));
+    EXPECT_EQ(Dir1()->Path(), temp.Path("vol2/deep"));
+    Drop(Dir1(), {temp.Path("other")});
+    EXPECT_EQ(Drive1()->Drive(), u"/");
+    EXPECT_EQ(Dir1()->Path(), temp.Path("other"));
+    ASSERT_EQ(Drive1()->count(), 2);
+    EXPECT_EQ(Drive1()->itemText(0), QStringLiteral("/"));  // the root stays first
+    Drive1()->setCurrentIndex(1);
+    EXPECT_EQ(Dir1()->Path(), temp.Path("vol2/deep"));
+}
+
 TEST_F(BrowserTest, FilesDroppedOnFile1OpenTheirFolderAndSelectOnlyThemselves) {
     volumes = {{u"/", {}}, {temp.Path("vol2"), {}}};
     Open();
