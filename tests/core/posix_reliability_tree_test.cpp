@@ -1,6 +1,6 @@
-// Trees the jobs cannot walk whole: deeper than the platform's path limit, or holding
-// loops of symbolic links. The walks end cleanly, links are never followed, and nothing
-// outside the chosen folder is touched.
+// Trees that full paths cannot walk: deeper than the platform's path limit, or holding
+// loops of symbolic links. The jobs reach every entry below the limit and past it, links
+// are never followed, and nothing outside the chosen folder is touched.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include "platform/folder_walk.h"
 #include "reliability_fixture.h"
 #include "rename_test_fixture.h"
+#include "support/deep_tree.h"
 #include "timestamp/timestamp_engine.h"
 
 namespace rivenor::testing {
@@ -103,18 +104,16 @@ TimestampRequest TreeBatch(const std::u16string& folder) {
     return request;
 }
 
-TEST(DeepTree, TimestampBatchEndsCleanlyAtThePathLimit) {
+TEST(DeepTree, TimestampBatchReachesTheBottomPastThePathLimit) {
     TempFolder dir;
     const DeepChain chain(dir.path(), kDepth);
     const std::size_t walked = WalkedEntries(dir);
-    ASSERT_GT(walked, 1000u);
-    ASSERT_LT(walked, static_cast<std::size_t>(kDepth));
+    ASSERT_EQ(walked, static_cast<std::size_t>(kDepth) + 1);  // every folder and f.txt
 
     QuietTimestampHost host;
     const TimestampResult result = ApplyTimestamps(TreeBatch(dir.Folder()), host);
-    EXPECT_EQ(static_cast<std::size_t>(result.matched()), walked);
-    // Only an entry named right at the limit can fail; everything above it changes.
-    EXPECT_LE(result.failed, 1);
+    EXPECT_EQ(result.changed, static_cast<std::int32_t>(walked));
+    EXPECT_EQ(result.failed, 0);
     EXPECT_TRUE(host.messages.empty());
     platform::FileTimes times;
     ASSERT_TRUE(
@@ -127,16 +126,31 @@ TEST(DeepTree, TimestampBatchEndsCleanlyAtThePathLimit) {
 TEST_F(NameListWriterTest, ListOfATreeDeeperThanThePathLimitIsWritten) {
     const DeepChain chain(dir.path(), kDepth);
     const std::size_t walked = WalkedEntries(dir);
+    ASSERT_EQ(walked, static_cast<std::size_t>(kDepth) + 1);
     ASSERT_EQ(Run(Request(0, 1, 2)), RunStatus::Done);
     const std::vector<std::string> lines = SplitLines(out.ReadFile("list.txt"));
-    ASSERT_EQ(lines.size(), walked + 4);
+    // The folders alone: every one, each read once after the chosen one.
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kDepth) + 4);
     EXPECT_EQ(lines[4], Encoded(dir.Folder() + u"d/"));
-    EXPECT_GT(lines.back().size(), static_cast<std::size_t>(PATH_MAX) - 10);
-    EXPECT_EQ(host.captionAtYield.size(), walked + 1);
+    EXPECT_GT(lines.back().size(), static_cast<std::size_t>(PATH_MAX));
+    EXPECT_EQ(host.captionAtYield.size(), static_cast<std::size_t>(kDepth) + 1);
 }
 
-TEST_F(RenameTest, RenameInAFolderBeyondThePathLimitFailsCleanly) {
+// The deepest folder of a DeepChain, opened step by step; -1 when it cannot be.
+int OpenDeepest(const TempFolder& dir) {
+    int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; i < kDepth && fd >= 0; ++i) {
+        const int next = openat(fd, "d", O_RDONLY | O_DIRECTORY);
+        close(fd);
+        fd = next;
+    }
+    return fd;
+}
+
+TEST_F(RenameTest, RenameInAFolderBeyondThePathLimitWorksAsAnywhere) {
     const DeepChain chain(dir.path(), kDepth);
+    const int deepest = OpenDeepest(dir);
+    ASSERT_GE(deepest, 0);
     const struct {
         const char* what;
         bool select;
@@ -147,29 +161,68 @@ TEST_F(RenameTest, RenameInAFolderBeyondThePathLimitFailsCleanly) {
         {"a selected file, log on", true, 1},
     };
     for (const auto& c : cases) {
+        close(openat(deepest, "f.txt", O_WRONLY | O_CREAT, 0600));
+        unlinkat(deepest, "x_f.txt", 0);
         RenameOptions options = Options(1);
         options.Folder = DeepChain::Folder(dir, kDepth);
         options.TargetText = u"x_";
         options.WriteLog = c.writeLog;
         if (c.select) options.FileEntries = Selected({u"f.txt"});
         host = {};
-        // The folder cannot be listed, so the run says so before it asks anything.
-        EXPECT_EQ(Run(options), RunStatus::Failed) << c.what;
-        EXPECT_EQ(host.messages,
-                  (std::vector{Error(u"'" + options.Folder +
-                                     u"' フォルダが読み込めないため、処理は行いません。")}))
+        EXPECT_EQ(Run(options), RunStatus::Done) << c.what;
+        EXPECT_TRUE(host.LastMessage().text.starts_with(u"1件のファイルを変換しました。"))
             << c.what;
+        EXPECT_NE(faccessat(deepest, "f.txt", F_OK, 0), 0) << c.what;
+        EXPECT_EQ(faccessat(deepest, "x_f.txt", F_OK, 0), 0) << c.what;
     }
-    // The file is where it was.
-    int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
-    for (int i = 0; i < kDepth && fd >= 0; ++i) {
-        const int next = openat(fd, "d", O_RDONLY | O_DIRECTORY);
-        close(fd);
-        fd = next;
+    struct stat log {};
+    EXPECT_EQ(fstatat(deepest, "Rivenor.log", &log, 0), 0);
+    unlinkat(deepest, "Rivenor.log", 0);
+    unlinkat(deepest, "x_f.txt", 0);
+    close(deepest);
+}
+
+// ---- a tree of long names past the path limit ----
+
+TEST_F(NameListWriterTest, ListOfLongNamesPastThePathLimitHoldsEveryEntry) {
+    const DeepTree tree(dir);
+    ASSERT_GE(tree.EntriesPastTheLimit(), 9u);
+    const struct {
+        std::int16_t kind;
+        bool folders;
+    } cases[] = {{0, true}, {1, false}};
+    for (const auto& c : cases) {
+        host.script.messages.clear();
+        ASSERT_EQ(Run(Request(c.kind, 1, 2)), RunStatus::Done) << c.kind;
+        std::vector<std::string> expected;
+        for (const std::string& entry : tree.Entries()) {
+            if (entry.ends_with('/') == c.folders) expected.push_back(entry);
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(ListedLines(), expected) << c.kind;
+        EXPECT_EQ(SplitLines(out.ReadFile("list.txt"))[2],
+                  Encoded(u"該当件数　　：「 30 件」（サブ フォルダを含む）"));
+        ASSERT_FALSE(host.script.messages.empty());
+        EXPECT_EQ(host.script.LastMessage().text, u"正常に出力されました。") << c.kind;
     }
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(faccessat(fd, "f.txt", F_OK, 0), 0);
-    close(fd);
+}
+
+TEST(DeepTree, TimestampBatchChangesEveryEntryPastThePathLimit) {
+    TempFolder dir;
+    const DeepTree tree(dir);
+    QuietTimestampHost host;
+    const TimestampResult result = ApplyTimestamps(TreeBatch(dir.Folder()), host);
+    EXPECT_EQ(result.changed, 60);
+    EXPECT_EQ(result.failed, 0);
+    const auto picked = platform::LocalToFileTime(TreeBatch(u"").LastWriteLocal);
+    for (const std::string& entry : tree.Entries()) {
+        platform::FileTimes times;
+        ASSERT_TRUE(
+            platform::ReadFileTimes(DecodeUtf8Escaped(entry), platform::kOpenFolderFlag, times)
+                .ok())
+            << entry.size();
+        EXPECT_EQ(times.lastWrite, picked) << entry.size();
+    }
 }
 
 // ---- loops of symbolic links ----

@@ -23,6 +23,7 @@
 #include "platform/fault_injection.h"
 #include "platform/posix/at_calls.h"
 #include "platform/posix/entry_attributes.h"
+#include "platform/posix/long_path.h"
 #include "platform/posix/native_path.h"
 #include "platform/posix/regular_file.h"
 
@@ -40,11 +41,13 @@ DIR* SysOpenDir(const std::string& path, LinkedFolder linked) {
         errno = injected;
         return nullptr;
     }
-    if (linked == LinkedFolder::Follow) return opendir(path.c_str());
+    if (linked == LinkedFolder::Follow && path.size() < PATH_MAX) return opendir(path.c_str());
     // A trailing "/" would make the open go through a link despite O_NOFOLLOW.
     std::string_view name = path;
-    while (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
-    const int fd = open(std::string(name).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    while (linked == LinkedFolder::Refuse && name.size() > 1 && name.back() == '/')
+        name.remove_suffix(1);
+    const int fd = posix::OpenLong(
+        AT_FDCWD, name, O_RDONLY | O_DIRECTORY | (linked == LinkedFolder::Refuse ? O_NOFOLLOW : 0));
     if (fd < 0) return nullptr;
     DIR* dir = fdopendir(fd);
     if (dir == nullptr) {
@@ -57,7 +60,12 @@ DIR* SysOpenDir(const std::string& path, LinkedFolder linked) {
 
 int SysUnlink(const std::string& path) {
     RIVENOR_INJECT(FsCall::Unlink, path);
-    return unlink(path.c_str());
+    const posix::LongAt at(path);
+    if (!at.ok()) {
+        errno = at.error();
+        return -1;
+    }
+    return unlinkat(at.at().dir, at.at().name, 0);
 }
 
 // Creates or empties a regular file. A symbolic link is not followed (it could lead out
@@ -86,7 +94,7 @@ int SysCreateTemporary(std::string& pathTemplate) {
 // someone writes, and a device such as /dev/zero never ends: both are refused.
 int SysOpenRead(const std::string& path) {
     RIVENOR_INJECT(FsCall::OpenRead, path);
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = posix::OpenLong(AT_FDCWD, path, O_RDONLY | O_NONBLOCK);
     if (fd < 0) return -1;
     struct stat st;
     int error = 0;
@@ -354,20 +362,30 @@ std::size_t NameLength(std::u16string_view name) {
     return bytes;
 }
 
+namespace {
+
+// stat or lstat of a path of any length.
+bool StatOf(const std::string& native, struct stat& st, int flags) {
+    const posix::LongAt at(native);
+    return at.ok() && fstatat(at.at().dir, at.at().name, &st, flags) == 0;
+}
+
+}  // namespace
+
 bool NormalFileExists(const std::u16string& path) {
     const std::string native = NativePath(path);
     struct stat st;
-    return !IsHiddenName(BaseName(native)) && stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return !IsHiddenName(BaseName(native)) && StatOf(native, st, 0) && S_ISREG(st.st_mode);
 }
 
 bool PathExists(const std::u16string& path) {
     struct stat st;
-    return lstat(NativePath(path).c_str(), &st) == 0;
+    return StatOf(NativePath(path), st, AT_SYMLINK_NOFOLLOW);
 }
 
 bool IsFolder(const std::u16string& path) {
     struct stat st;
-    return stat(NativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return StatOf(NativePath(path), st, 0) && S_ISDIR(st.st_mode);
 }
 
 FsResult DeleteFile(const std::u16string& path) {
