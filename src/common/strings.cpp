@@ -332,4 +332,15 @@ std::u16string UnheldNamesNotice(std::int64_t count) {
            u"件の名前は、この文字コードで表せない文字を含むため、正確には出力出来ませんでした。";
 }
 
+std::u16string UnreadFoldersNotice(std::int64_t count, const std::vector<std::u16string>& named,
+                                   std::u16string_view consequence) {
+    if (count <= 0) return {};
+    std::u16string text = u"\r\n\r\n" + FormatGrouped(count) + u"件のフォルダが読み込めないため、" +
+                          std::u16string(consequence);
+    for (const std::u16string& folder : named) text += u"\r\n" + VisibleText(folder);
+    const auto shown = static_cast<std::int64_t>(named.size());
+    if (count > shown) text += u"\r\n他" + FormatGrouped(count - shown) + u"件";
+    return text;
+}
+
 }  // namespace rivenor

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rivenor {
 
@@ -68,5 +69,11 @@ bool EndsWithIgnoringCase(std::u16string_view text, std::u16string_view suffix);
 // The sentence a run's last message ends with when `count` names in a file it wrote lost
 // characters that the system code page cannot hold; empty for none.
 std::u16string UnheldNamesNotice(std::int64_t count);
+
+// The lines a run's last message ends with when its walk could not read `count` folders:
+// "N件のフォルダが読み込めないため、" + `consequence`, the folders of `named` (shown as
+// VisibleText does) and "他N件" for the rest; empty for none.
+std::u16string UnreadFoldersNotice(std::int64_t count, const std::vector<std::u16string>& named,
+                                   std::u16string_view consequence);
 
 }  // namespace rivenor

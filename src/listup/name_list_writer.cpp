@@ -29,6 +29,7 @@ constexpr std::u16string_view kWriteFailed = u"ファイルの書き込みを失
 constexpr std::u16string_view kStopped = u"出力処理を中止しました。";
 constexpr std::u16string_view kNothingWritten = u"ファイルは出力されていません。";
 constexpr std::u16string_view kOldFileKept = u"'は元のままです。";
+constexpr std::u16string_view kUnreadConsequence = u"その中の名前は出力されていません。";
 // The count in the caption changes at most this often, so a fast walk is not slowed down
 // by redrawing it.
 constexpr auto kCaptionInterval = std::chrono::milliseconds(100);
@@ -161,6 +162,8 @@ NameListLines ListNames(const std::u16string& folder, std::int16_t listKind,
     platform::WalkOptions options;
     options.includeSubfolders = subfolderMode == 1;
     options.threads = hooks.threads;
+    platform::UnreadFolders unread;
+    options.unread = &unread;
     options.onFolder = [&] {
         if (hooks.onFolder && !hooks.onFolder()) lines.stopped = true;
         return !lines.stopped;
@@ -218,9 +221,11 @@ NameListLines ListNames(const std::u16string& folder, std::int16_t listKind,
         lines.count += static_cast<std::int64_t>(block->entries);
         if (!block->bytes.empty()) lines.text.Keep(std::move(block));
     };
-    // A folder that cannot be read lists nothing, without a report.
+    // A folder that cannot be read lists nothing; the caller reports it.
     (void)platform::WalkFolderBlocks(folder, options, walk);
     lines.unheldCount = unheld.load();
+    lines.unreadCount = unread.count;
+    lines.unreadNamed = std::move(unread.named);
     // A stopped walk freed the blocks it had not handed over whole.
     if (lines.stopped) lines.text.clear();
     return lines;
@@ -281,7 +286,10 @@ RunStatus WriteNameList(const NameListRequest& request, CaptionSink& caption, Na
     if (foldersShown != foldersRead) caption.SetCaption(SearchingCaption(foldersRead));
     if (lines.count == 0) {
         caption.SetCaption(keptCaption);
-        host.ShowMessage(Notice(std::u16string(kNothingFound), MessageIcon::Information));
+        host.ShowMessage(Notice(
+            std::u16string(kNothingFound) +
+                UnreadFoldersNotice(lines.unreadCount, lines.unreadNamed, kUnreadConsequence),
+            lines.unreadCount == 0 ? MessageIcon::Information : MessageIcon::Warning));
         return RunStatus::NothingFound;
     }
 
@@ -311,9 +319,11 @@ RunStatus WriteNameList(const NameListRequest& request, CaptionSink& caption, Na
     }
     caption.SetCaption(keptCaption);
     // The file stays in the code page; the user must learn which lines are not exact.
+    const bool exact = lines.unheldCount == 0 && lines.unreadCount == 0;
     host.ShowMessage(
-        Notice(std::u16string(kWritten) + UnheldNamesNotice(lines.unheldCount),
-               lines.unheldCount > 0 ? MessageIcon::Warning : MessageIcon::Information));
+        Notice(std::u16string(kWritten) + UnheldNamesNotice(lines.unheldCount) +
+                   UnreadFoldersNotice(lines.unreadCount, lines.unreadNamed, kUnreadConsequence),
+               exact ? MessageIcon::Information : MessageIcon::Warning));
     return RunStatus::Done;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -53,6 +54,11 @@ NativeView EntryTable::NativePathAt(std::size_t i) const {
     return NativeView(paths_).substr(start, ends_[i] - start);
 }
 
+void UnreadFolders::Add(std::u16string folder) {
+    ++count;
+    if (named.size() < kNamed) named.push_back(std::move(folder));
+}
+
 unsigned WalkThreads(unsigned requested) {
     if (requested != 0) return requested;
     return std::max(1u, std::thread::hardware_concurrency());
@@ -67,11 +73,11 @@ constexpr std::size_t kReadAheadBytes = std::size_t{32} << 20;
 // read in microseconds, and a sleep and wake-up costs more.
 constexpr int kSpins = 2000;
 
-// Whether the walk enters an entry with a path of that length. A link to a folder is
-// listed as a folder but never entered, so no cycle of links can keep the walk going.
-bool Enters(std::size_t pathLength, std::uint32_t attributes, const WalkOptions& options) {
+// Whether the walk enters an entry: a folder, not a link. A link to a folder is listed as
+// a folder but never entered, so no cycle of links can keep the walk going.
+bool Enters(std::uint32_t attributes, const WalkOptions& options) {
     return options.includeSubfolders && (attributes & kAttributeDirectory) != 0 &&
-           (attributes & kAttributeReparsePoint) == 0 && pathLength < kMaxWalkPathLength;
+           (attributes & kAttributeReparsePoint) == 0;
 }
 
 // One folder of the walk: read once, by a reading thread or by the calling thread,
@@ -122,6 +128,8 @@ public:
         const auto enter = [&](Task* task) {
             if (options_.onFolder && !options_.onFolder()) return false;
             Ensure(*task);
+            if (task != first_ && !task->result && options_.unread != nullptr)
+                options_.unread->Add(ToUtf16(task->folder));
             branch.push_back({task});
             return true;
         };
@@ -191,7 +199,7 @@ private:
             if (scratch.recorded[i] != 0 && walk_.format(block, task.folder, name, attributes)) {
                 ++block.entries;
             }
-            if (!Enters(task.folder.size() + name.size(), attributes, options_)) continue;
+            if (!Enters(attributes, options_)) continue;
             task.cuts.push_back(block.bytes.size());
             NativeString& sub = subfolders.emplace_back(task.folder);
             sub.append(name);
@@ -203,6 +211,11 @@ private:
         task.children.reserve(subfolders.size());
         for (NativeString& sub : subfolders) {
             Task& child = tasks_.emplace_back();
+            // Past the longest path the walk takes, a folder is not read but told about.
+            if (sub.size() > kMaxWalkPathLength) {
+                child.result = FsResult::Failure(ENAMETOOLONG);
+                child.state.store(Task::kDone, std::memory_order_relaxed);
+            }
             child.folder = std::move(sub);
             task.children.push_back(&child);
         }
@@ -210,7 +223,8 @@ private:
             // Reversed, so the first subfolder is taken first: the readers then keep
             // roughly to the order in which the blocks are handed over.
             for (auto it = task.children.rbegin(); it != task.children.rend(); ++it) {
-                stack_.push_back(*it);
+                if ((*it)->state.load(std::memory_order_relaxed) == Task::kWaiting)
+                    stack_.push_back(*it);
             }
             task.held = block.bytes.capacity() + task.folder.capacity() * sizeof(NativeChar);
             held_ += task.held;

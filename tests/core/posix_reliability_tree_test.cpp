@@ -14,6 +14,7 @@
 
 #include "listup/name_list_writer.h"
 #include "name_list_writer_fixture.h"
+#include "platform/fault_injection.h"
 #include "platform/file_times.h"
 #include "platform/folder_walk.h"
 #include "reliability_fixture.h"
@@ -222,6 +223,99 @@ TEST(DeepTree, TimestampBatchChangesEveryEntryPastThePathLimit) {
                 .ok())
             << entry.size();
         EXPECT_EQ(times.lastWrite, picked) << entry.size();
+    }
+}
+
+// ---- folders that cannot be read ----
+
+// The message of a run split after its fixed head: the folders it names, sorted (walk
+// order depends on the volume), and the line that counts the rest.
+struct NamedFolders {
+    std::vector<std::u16string> folders;
+    std::u16string rest;
+    bool operator==(const NamedFolders&) const = default;
+};
+NamedFolders AfterHead(const std::u16string& text, const std::u16string& head) {
+    EXPECT_TRUE(text.starts_with(head)) << EncodeUtf8Escaped(text);
+    NamedFolders named;
+    std::u16string rest = text.substr(std::min(text.size(), head.size()));
+    for (std::size_t at; (at = rest.find(u"\r\n")) != rest.npos; rest.erase(0, at + 2))
+        named.folders.push_back(rest.substr(0, at));
+    if (rest.starts_with(u"他")) {
+        named.rest = rest;
+    } else {
+        named.folders.push_back(rest);
+    }
+    std::sort(named.folders.begin(), named.folders.end());
+    return named;
+}
+
+// a.txt and open/c.txt beside `locked` folders that refuse to be listed: the runs do what
+// they can and name the folders they could not read, ten at most.
+TEST(UnreadFolders, RunsCountAndNameThemInTheirSummary) {
+    const struct {
+        int locked;
+        std::u16string listHead;
+        std::u16string batchHead;
+        std::u16string rest;
+    } cases[] = {
+        {1,
+         u"正常に出力されました。\r\n\r\n1件のフォルダが読み込めないため、"
+         u"その中の名前は出力されていません。\r\n",
+         u"4件のファイルを変更しました。\r\n\r\n1件のフォルダが読み込めないため、"
+         u"その中のファイルは変更していません。\r\n",
+         u""},
+        {12,
+         u"正常に出力されました。\r\n\r\n12件のフォルダが読み込めないため、"
+         u"その中の名前は出力されていません。\r\n",
+         u"15件のファイルを変更しました。\r\n\r\n12件のフォルダが読み込めないため、"
+         u"その中のファイルは変更していません。\r\n",
+         u"他2件"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locked);
+        TempFolder dir;
+        TempFolder out;
+        dir.Create({"a.txt", "open/c.txt"});
+        std::vector<std::u16string> all;
+        for (int i = 0; i < c.locked; ++i) {
+            const std::string folder = "locked" + std::to_string(100 + i).substr(1) + "/";
+            dir.Create({folder + "b.txt"});
+            all.push_back(dir.Path(folder));
+        }
+        platform::SetFaultHook([](platform::FsCall call, std::string_view path) {
+            return call == platform::FsCall::OpenDir && path.find("/locked") != path.npos ? EACCES
+                                                                                          : 0;
+        });
+        // Which ten are named follows the walk: each named one is one of them.
+        const auto expectNamed = [&](const NamedFolders& named) {
+            EXPECT_EQ(named.folders.size(), std::min<std::size_t>(10, all.size()));
+            for (const std::u16string& folder : named.folders)
+                EXPECT_NE(std::find(all.begin(), all.end(), folder), all.end());
+            EXPECT_EQ(named.rest, c.rest);
+        };
+
+        RecordingCaption caption;
+        ListHost host(caption);
+        const NameListRequest request{out.Path("list.txt"), dir.Folder(), 1, 1, 2};
+        ASSERT_EQ(WriteNameList(request, caption, host), RunStatus::Done);
+        std::vector<std::string> lines = SplitLines(out.ReadFile("list.txt"));
+        lines.erase(lines.begin(), lines.begin() + 4);
+        std::sort(lines.begin(), lines.end());
+        EXPECT_EQ(lines,
+                  (std::vector{Encoded(dir.Path("a.txt")), Encoded(dir.Path("open/c.txt"))}));
+        ASSERT_EQ(host.script.messages.size(), 1u);
+        EXPECT_EQ(host.script.LastMessage().icon, MessageIcon::Warning);
+        expectNamed(AfterHead(host.script.LastMessage().text, c.listHead));
+
+        QuietTimestampHost stamps;
+        const TimestampResult result = ApplyTimestamps(TreeBatch(dir.Folder()), stamps);
+        EXPECT_EQ(result.changed, 3 + c.locked);  // a.txt, open, open/c.txt and the locked ones
+        const auto message = TimestampResultMessage(result, false);
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->icon, MessageIcon::Warning);
+        expectNamed(AfterHead(message->text, c.batchHead));
+        platform::ClearFaultHook();
     }
 }
 
