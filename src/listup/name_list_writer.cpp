@@ -9,6 +9,7 @@
 
 #include "common/code_page.h"
 #include "common/strings.h"
+#include "listup/list_up_checks.h"
 #include "listup/path_expansion.h"
 #include "platform/file_system.h"
 #include "platform/folder_walk.h"
@@ -119,6 +120,15 @@ std::u16string Header(const NameListRequest& request, std::int64_t listedCount) 
     header += kCrLf;
     header += kCrLf;
     return header;
+}
+
+// "'…'は既に存在します。" and the overwrite question; true for Yes.
+bool OverwriteAgreed(const NameListRequest& request, NameListHost& host) {
+    std::u16string question = u"'" + request.OutputFile + std::u16string(kAlreadyExists);
+    question += kCrLf;
+    question += kCrLf;
+    question += kOverwriteQuestion;
+    return host.ShowMessage(Question(question, MessageIcon::Warning)) == kAnswerYes;
 }
 
 }  // namespace
@@ -234,17 +244,13 @@ NameListLines ListNames(const std::u16string& folder, std::int16_t listKind,
 RunStatus WriteNameList(const NameListRequest& request, CaptionSink& caption, NameListHost& host) {
     // Resolved once, so the file asked about is the file written.
     const std::u16string outputPath = ResolveOutputPathInput(request.OutputFile);
-    const bool oldFile = platform::PathExists(outputPath);
-    if (oldFile) {
-        std::u16string question = u"'" + request.OutputFile + std::u16string(kAlreadyExists);
-        question += kCrLf;
-        question += kCrLf;
-        question += kOverwriteQuestion;
-        if (host.ShowMessage(Question(question, MessageIcon::Warning)) != kAnswerYes) {
-            return RunStatus::Declined;
-        }
-        // The old file stays until the new text is complete, then is replaced in one step.
+    if (platform::IsFolder(outputPath)) {
+        host.ShowMessage(Notice(OutputIsFolderMessage(request.OutputFile), MessageIcon::Error));
+        return RunStatus::Failed;
     }
+    const bool oldFile = platform::PathExists(outputPath);
+    // The old file stays until the new text is complete, then is replaced in one step.
+    if (oldFile && !OverwriteAgreed(request, host)) return RunStatus::Declined;
 
     const std::u16string keptCaption = caption.Caption();
     caption.SetCaption(kSearchingCaption);
@@ -301,16 +307,26 @@ RunStatus WriteNameList(const NameListRequest& request, CaptionSink& caption, Na
     sizes.push_back(header.size());
     sizes.insert(sizes.end(), lines.text.PieceSizes().begin(), lines.text.PieceSizes().end());
     caption.SetCaption(kSavingCaption);
-    const platform::FsResult written = platform::ReplaceFileContents(
-        outputPath, sizes,
-        [&](std::size_t piece, char* to) {
-            if (piece == 0) {
-                std::memcpy(to, header.data(), header.size());
-            } else {
-                lines.text.MakePiece(piece - 1, to);
-            }
-        },
-        platform::WalkThreads(request.Threads));
+    const platform::PieceMaker make = [&](std::size_t piece, char* to) {
+        if (piece == 0) {
+            std::memcpy(to, header.data(), header.size());
+        } else {
+            lines.text.MakePiece(piece - 1, to);
+        }
+    };
+    const unsigned threads = platform::WalkThreads(request.Threads);
+    // A file that was not there when the run began is only created: one that another run
+    // or program made meanwhile is asked about now, never replaced unasked.
+    platform::FsResult written =
+        oldFile ? platform::ReplaceFileContents(outputPath, sizes, make, threads)
+                : platform::CreateFileContents(outputPath, sizes, make, threads);
+    if (written.error == platform::kFileAlreadyExists) {
+        if (!OverwriteAgreed(request, host)) {
+            caption.SetCaption(keptCaption);
+            return RunStatus::Declined;
+        }
+        written = platform::ReplaceFileContents(outputPath, sizes, make, threads);
+    }
     if (!written) {
         host.ShowMessage(Notice(std::u16string(kWriteFailed) + FormatDecimal(written.error),
                                 MessageIcon::Error));

@@ -413,9 +413,11 @@ FsResult ReadWholeFile(const std::u16string& path, std::string& bytes) {
 namespace {
 
 // Writes a new file beside `path` through `write` and moves it over `path` once it is
-// whole; on failure `path` is unchanged and the new file is gone.
+// whole (only to a free name unless `replace`); on failure `path` is unchanged and the
+// new file is gone.
 FsResult ReplaceWith(const std::u16string& path,
-                     const std::function<FsResult(int fd, const std::string& temporary)>& write) {
+                     const std::function<FsResult(int fd, const std::string& temporary)>& write,
+                     bool replace = true) {
     const std::string native = NativePath(path);
     const std::size_t slash = native.rfind('/');
     const std::string folder =
@@ -429,7 +431,7 @@ FsResult ReplaceWith(const std::u16string& path,
     if (fd < 0) return LastError();
 
     struct stat old;
-    const bool replacing = stat(native.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool replacing = replace && stat(native.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     const mode_t umaskNow = umask(0);
     umask(umaskNow);
     fchmod(fd, replacing ? old.st_mode & 07777 : 0666 & ~umaskNow);
@@ -438,7 +440,13 @@ FsResult ReplaceWith(const std::u16string& path,
     // could leave an empty file where the old one was. A new file has nothing to lose.
     if (result && replacing && SysSync(fd, temporary) != 0) result = LastError();
     if (close(fd) != 0 && result) result = LastError();
-    if (result && SysReplace(temporary, native) != 0) result = LastError();
+    if (result && replace && SysReplace(temporary, native) != 0) result = LastError();
+    if (result && !replace) {
+        posix::RenameWay way;
+        result = posix::RenameNoReplaceAt({AT_FDCWD, temporary.c_str()}, {AT_FDCWD, native.c_str()},
+                                          temporary, native, way);
+        if (result.error == EEXIST) result = FsResult::Failure(kFileAlreadyExists);
+    }
     if (!result) {
         unlink(temporary.c_str());
         return result;
@@ -454,22 +462,36 @@ FsResult ReplaceWith(const std::u16string& path,
     return FsResult::Success();
 }
 
+// The pieces written to a temporary file, then moved to `path` (over it if `replace`).
+FsResult WritePieces(const std::u16string& path, std::span<const std::size_t> sizes,
+                     const PieceMaker& make, bool replace, unsigned threads) {
+    return ReplaceWith(
+        path,
+        [&](int fd, const std::string& temporary) {
+            std::size_t total = 0;
+            for (const std::size_t size : sizes) total += size;
+            if (total < kMappedFromBytes) return WriteMade(fd, sizes, make, temporary);
+            if (const int injected = InjectedFault(FsCall::Write, temporary); injected != 0) {
+                return FsResult::Failure(injected);
+            }
+            if (!MakeMapped(fd, sizes, make, total, threads)) {
+                return WriteMade(fd, sizes, make, temporary);
+            }
+            return FsResult::Success();
+        },
+        replace);
+}
+
 }  // namespace
 
 FsResult ReplaceFileContents(const std::u16string& path, std::span<const std::size_t> sizes,
                              const PieceMaker& make, unsigned threads) {
-    return ReplaceWith(path, [&](int fd, const std::string& temporary) {
-        std::size_t total = 0;
-        for (const std::size_t size : sizes) total += size;
-        if (total < kMappedFromBytes) return WriteMade(fd, sizes, make, temporary);
-        if (const int injected = InjectedFault(FsCall::Write, temporary); injected != 0) {
-            return FsResult::Failure(injected);
-        }
-        if (!MakeMapped(fd, sizes, make, total, threads)) {
-            return WriteMade(fd, sizes, make, temporary);
-        }
-        return FsResult::Success();
-    });
+    return WritePieces(path, sizes, make, true, threads);
+}
+
+FsResult CreateFileContents(const std::u16string& path, std::span<const std::size_t> sizes,
+                            const PieceMaker& make, unsigned threads) {
+    return WritePieces(path, sizes, make, false, threads);
 }
 
 TextFileWriter::~TextFileWriter() { Close(); }
