@@ -326,6 +326,23 @@ bool EndsWithIgnoringCase(std::u16string_view text, std::u16string_view suffix) 
            EqualsIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
+std::u16string ListNameKey(std::u16string_view name) {
+    std::u16string key(name);
+    for (char16_t& c : key) c = FoldCase(c);
+    return key;
+}
+
+bool ListNameLess(std::u16string_view a, std::u16string_view b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const char16_t x = FoldCase(a[i]);
+        const char16_t y = FoldCase(b[i]);
+        if (x != y) return x < y;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
+
 std::u16string UnheldNamesNotice(std::int64_t count) {
     if (count <= 0) return {};
     return u"\r\n\r\n" + FormatGrouped(count) +

@@ -64,6 +64,11 @@ std::u16string VisibleText(std::u16string_view text);
 // (ASCII, Latin-1, Latin Extended-A, Greek, Cyrillic and full-width Latin letters).
 char16_t FoldCase(char16_t c);
 bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b);
+// The order in which names are listed for people: by their case-folded form (FoldCase
+// on each unit), names that differ only in case then in plain UTF-16 order. ListNameKey
+// is the folded form, for a sort that makes each key once.
+std::u16string ListNameKey(std::u16string_view name);
+bool ListNameLess(std::u16string_view a, std::u16string_view b);
 bool EndsWithIgnoringCase(std::u16string_view text, std::u16string_view suffix);
 
 // The sentence a run's last message ends with when `count` names in a file it wrote lost

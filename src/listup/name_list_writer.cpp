@@ -172,6 +172,8 @@ NameListLines ListNames(const std::u16string& folder, std::int16_t listKind,
     platform::WalkOptions options;
     options.includeSubfolders = subfolderMode == 1;
     options.threads = hooks.threads;
+    // The list is for people: in name order where the volume keeps none.
+    options.nameOrder = platform::ListingsNeedSorting();
     platform::UnreadFolders unread;
     options.unread = &unread;
     options.onFolder = [&] {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "common/strings.h"
 #include "platform/folder_reader.h"
 
 namespace rivenor::platform {
@@ -97,7 +98,57 @@ struct Task {
 struct ReaderScratch {
     FolderListing listing;
     std::vector<char> recorded;  // per entry of the listing
+    // For the sort by name.
+    FolderListing sorted;
+    std::vector<std::uint32_t> order;
+    std::vector<std::u16string> keys;
 };
+
+NativeChar FoldAscii(NativeChar c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<NativeChar>(c + 32) : c;
+}
+
+// ListNameLess for names of ASCII characters alone, without making their UTF-16 form.
+bool AsciiNameLess(NativeView a, NativeView b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const NativeChar x = FoldAscii(a[i]);
+        const NativeChar y = FoldAscii(b[i]);
+        if (x != y) return x < y;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
+
+// Puts the listing in the order of ListNameLess. A folder of ASCII names (most folders)
+// is compared in place; any other name makes every key once.
+void SortByName(FolderListing& listing, ReaderScratch& scratch) {
+    const std::size_t count = listing.size();
+    if (count < 2) return;
+    std::vector<std::uint32_t>& order = scratch.order;
+    order.resize(count);
+    for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
+    if (IsAscii(listing.names)) {
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return AsciiNameLess(listing.NameAt(a), listing.NameAt(b));
+        });
+    } else {
+        std::vector<std::u16string>& keys = scratch.keys;
+        keys.resize(count);
+        for (std::size_t i = 0; i < count; ++i) keys[i] = ListNameKey(ToUtf16(listing.NameAt(i)));
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            if (keys[a] != keys[b]) return keys[a] < keys[b];
+            return ToUtf16(listing.NameAt(a)) < ToUtf16(listing.NameAt(b));
+        });
+    }
+    FolderListing& sorted = scratch.sorted;
+    sorted.clear();
+    sorted.names.reserve(listing.names.size());
+    sorted.ends.reserve(count);
+    sorted.attributes.reserve(count);
+    for (const std::uint32_t i : order) sorted.Add(listing.NameAt(i), listing.attributes[i]);
+    std::swap(listing, sorted);
+}
 
 class OrderedWalk {
 public:
@@ -176,6 +227,7 @@ private:
         FolderListing& listing = scratch.listing;
         const NativeView relative = NativeView(task.folder).substr(root_.Path().size());
         task.result = ReadFolder(root_, relative, listing);
+        if (options_.nameOrder) SortByName(listing, scratch);
         // Which entries are recorded is settled first, so that the block can be sized once.
         scratch.recorded.assign(listing.size(), 1);
         std::size_t recordedCount = listing.size();

@@ -78,7 +78,15 @@ struct WalkOptions {
     // When set, gets every folder below the first that could not be read whole; the
     // entries read before a failure part way are kept.
     UnreadFolders* unread = nullptr;
+    // Each folder's entries in the order File1 lists names (ListNameLess), sorted on the
+    // reading threads, instead of the file system's own order.
+    bool nameOrder = false;
 };
+
+// Whether the platform's listings come in an order people cannot follow (POSIX volumes
+// list in hash or creation order), so that a list made for people sorts them by name;
+// false on Windows, whose volumes list in name order themselves.
+bool ListingsNeedSorting();
 
 // The threads a walk asked for `requested` (0: all cores) uses.
 unsigned WalkThreads(unsigned requested);

@@ -19,6 +19,7 @@
 
 #include "platform/fault_injection.h"
 #include "platform/file_system.h"
+#include "platform/folder_walk.h"
 #include "platform/posix/entry_attributes.h"
 #include "platform/posix/long_path.h"
 
@@ -67,6 +68,8 @@ int OpenBelow(int rootFd, const std::string& rootPath, NativeView relative) {
 }
 
 }  // namespace
+
+bool ListingsNeedSorting() { return true; }
 
 void PretendOpenat2MissingForTesting(bool missing) {
     openat2Missing.store(missing, std::memory_order_relaxed);
