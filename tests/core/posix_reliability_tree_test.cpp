@@ -211,18 +211,31 @@ TEST_F(NameListWriterTest, ListOfLongNamesPastThePathLimitHoldsEveryEntry) {
 TEST(DeepTree, TimestampBatchChangesEveryEntryPastThePathLimit) {
     TempFolder dir;
     const DeepTree tree(dir);
-    QuietTimestampHost host;
-    const TimestampResult result = ApplyTimestamps(TreeBatch(dir.Folder()), host);
-    EXPECT_EQ(result.changed, 60);
-    EXPECT_EQ(result.failed, 0);
-    const auto picked = platform::LocalToFileTime(TreeBatch(u"").LastWriteLocal);
-    for (const std::string& entry : tree.Entries()) {
-        platform::FileTimes times;
-        ASSERT_TRUE(
-            platform::ReadFileTimes(DecodeUtf8Escaped(entry), platform::kOpenFolderFlag, times)
-                .ok())
-            << entry.size();
-        EXPECT_EQ(times.lastWrite, picked) << entry.size();
+    const struct {
+        std::uint32_t openFlags;
+        bool folders;
+        std::int32_t changed;
+    } cases[] = {{platform::kOpenFolderFlag, true, 60}, {0, false, 30}};
+    for (const auto& c : cases) {
+        TimestampRequest request = TreeBatch(dir.Folder());
+        request.OpenFlags = c.openFlags;
+        request.IncludeFolders = c.folders;
+        request.LastWriteLocal.year = c.folders ? 2024 : 2022;
+        QuietTimestampHost host;
+        const TimestampResult result = ApplyTimestamps(request, host);
+        EXPECT_EQ(result.changed, c.changed) << c.openFlags;
+        EXPECT_EQ(result.failed, 0) << c.openFlags;
+        const auto picked = platform::LocalToFileTime(request.LastWriteLocal);
+        for (const std::string& entry : tree.Entries()) {
+            if (entry.ends_with('/') && !c.folders) continue;
+            platform::FileTimes times;
+            ASSERT_TRUE(
+                platform::ReadFileTimes(DecodeUtf8Escaped(entry), platform::kOpenFolderFlag, times)
+                    .ok())
+                << entry.size();
+            EXPECT_EQ(times.lastWrite, picked) << entry.size();
+            EXPECT_EQ(times.lastAccess, picked) << entry.size();
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/file_times.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
@@ -220,6 +221,7 @@ TimesSetOutcome FileTimesWriter::Set(const std::u16string& path, std::uint32_t o
     const std::size_t slash = native.rfind('/');
     int dirFd = AT_FDCWD;
     const char* name = native.c_str();
+    std::optional<posix::LongAt> longAt;
     bool seamAsked = false;
     if ((openFlags & kOpenFolderFlag) == 0 || slash == std::string::npos || slash == 0 ||
         (change.creation && !CanSetCreationTime())) {
@@ -229,6 +231,13 @@ TimesSetOutcome FileTimesWriter::Set(const std::u16string& path, std::uint32_t o
         }
         // What this platform cannot set is refused there; nothing is read back then.
         if (change.creation && !CanSetCreationTime()) return {handle.Set(change)};
+        // A path too long for one call is named from the folder before its last step.
+        if (native.size() >= PATH_MAX) {
+            longAt.emplace(native);
+            if (!longAt->ok()) return {FsResult::Failure(longAt->error())};
+            dirFd = longAt->at().dir;
+            name = longAt->at().name;
+        }
     } else {
         // Before the folder is looked up, so that what a test does here meets the lookup.
         if (const int fault = InjectedFault(FsCall::SetTimes, native))
