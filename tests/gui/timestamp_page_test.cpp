@@ -639,6 +639,8 @@ TEST_F(TimestampPageTest, IndividualChangeWithoutSelectionChangesTheHighlightedF
         for (const std::string path : {"work", "work/sub", "work/a.txt", "work/sub/c.txt"}) {
             EXPECT_EQ(LastWrite(path), path == c.folder ? kPickedUtc : kBaseline) << path;
         }
+        // What the window reads afterwards leaves the folder's last access as set.
+        EXPECT_EQ(TimesOf(c.folder).lastAccess, kPickedUtc);
         form.reset();
     }
 }
