@@ -197,6 +197,9 @@ static void list_folder_sorted(struct list_walk* w, int dir_fd) {
             if (is_dot_or_dot_dot(entry->d_name)) continue;
             int is_link;
             const unsigned char type = entry_type(dir_fd, entry, &is_link);
+            /* Only what is listed or entered is sorted. */
+            const int listed = entry->d_name[0] != '.' && type == (w->folders ? DT_DIR : DT_REG);
+            if (!listed && (type != DT_DIR || is_link)) continue;
             const size_t len = strlen(entry->d_name) + 1;
             if (used + len > capacity) {
                 capacity = (capacity + len) * 2;

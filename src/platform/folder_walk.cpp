@@ -97,11 +97,9 @@ struct Task {
 // What a reading thread reuses from folder to folder.
 struct ReaderScratch {
     FolderListing listing;
-    std::vector<char> recorded;  // per entry of the listing
-    // For the sort by name.
-    FolderListing sorted;
-    std::vector<std::uint32_t> order;
-    std::vector<std::u16string> keys;
+    std::vector<char> recorded;        // per entry of the listing
+    std::vector<std::uint32_t> order;  // the entries recorded or entered, in walk order
+    std::vector<std::u16string> keys;  // for the sort by name
 };
 
 NativeChar FoldAscii(NativeChar c) {
@@ -120,34 +118,26 @@ bool AsciiNameLess(NativeView a, NativeView b) {
     return a < b;
 }
 
-// Puts the listing in the order of ListNameLess. A folder of ASCII names (most folders)
-// is compared in place; any other name makes every key once.
-void SortByName(FolderListing& listing, ReaderScratch& scratch) {
-    const std::size_t count = listing.size();
-    if (count < 2) return;
-    std::vector<std::uint32_t>& order = scratch.order;
-    order.resize(count);
-    for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
-    if (IsAscii(listing.names)) {
+// Puts the entries `order` names in the order of ListNameLess. Names of ASCII alone (most
+// folders) are compared in place; any other name makes a key for each entry once.
+void SortByName(const FolderListing& listing, std::vector<std::uint32_t>& order,
+                ReaderScratch& scratch) {
+    if (order.size() < 2) return;
+    bool ascii = true;
+    for (const std::uint32_t i : order) ascii = ascii && IsAscii(listing.NameAt(i));
+    if (ascii) {
         std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
             return AsciiNameLess(listing.NameAt(a), listing.NameAt(b));
         });
-    } else {
-        std::vector<std::u16string>& keys = scratch.keys;
-        keys.resize(count);
-        for (std::size_t i = 0; i < count; ++i) keys[i] = ListNameKey(ToUtf16(listing.NameAt(i)));
-        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            if (keys[a] != keys[b]) return keys[a] < keys[b];
-            return ToUtf16(listing.NameAt(a)) < ToUtf16(listing.NameAt(b));
-        });
+        return;
     }
-    FolderListing& sorted = scratch.sorted;
-    sorted.clear();
-    sorted.names.reserve(listing.names.size());
-    sorted.ends.reserve(count);
-    sorted.attributes.reserve(count);
-    for (const std::uint32_t i : order) sorted.Add(listing.NameAt(i), listing.attributes[i]);
-    std::swap(listing, sorted);
+    std::vector<std::u16string>& keys = scratch.keys;
+    keys.resize(listing.size());
+    for (const std::uint32_t i : order) keys[i] = ListNameKey(ToUtf16(listing.NameAt(i)));
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        if (keys[a] != keys[b]) return keys[a] < keys[b];
+        return ToUtf16(listing.NameAt(a)) < ToUtf16(listing.NameAt(b));
+    });
 }
 
 class OrderedWalk {
@@ -227,7 +217,6 @@ private:
         FolderListing& listing = scratch.listing;
         const NativeView relative = NativeView(task.folder).substr(root_.Path().size());
         task.result = ReadFolder(root_, relative, listing);
-        if (options_.nameOrder) SortByName(listing, scratch);
         // Which entries are recorded is settled first, so that the block can be sized once.
         scratch.recorded.assign(listing.size(), 1);
         std::size_t recordedCount = listing.size();
@@ -244,8 +233,16 @@ private:
         if (walk_.expected && recordedCount != 0) {
             block.bytes.reserve(walk_.expected(task.folder, recordedCount, recordedUnits));
         }
-        std::vector<NativeString> subfolders;
+        // Only what is recorded or entered is sorted, and only when asked.
+        std::vector<std::uint32_t>& order = scratch.order;
+        order.clear();
         for (std::size_t i = 0; i < listing.size(); ++i) {
+            if (scratch.recorded[i] != 0 || Enters(listing.attributes[i], options_))
+                order.push_back(static_cast<std::uint32_t>(i));
+        }
+        if (options_.nameOrder) SortByName(listing, order, scratch);
+        std::vector<NativeString> subfolders;
+        for (const std::uint32_t i : order) {
             const NativeView name = listing.NameAt(i);
             const std::uint32_t attributes = listing.attributes[i];
             if (scratch.recorded[i] != 0 && walk_.format(block, task.folder, name, attributes)) {
