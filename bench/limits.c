@@ -151,6 +151,7 @@ static int compare_entries(const void* x, const void* y, void* context) {
     if (!is_ascii(a) || !is_ascii(b)) return w->order(a, b);
     size_t i = 0;
     for (; a[i] != '\0' && b[i] != '\0'; ++i) {
+        if (a[i] == b[i]) continue;
         const int d = fold_ascii((unsigned char)a[i]) - fold_ascii((unsigned char)b[i]);
         if (d != 0) return d;
     }

@@ -110,6 +110,7 @@ NativeChar FoldAscii(NativeChar c) {
 bool AsciiNameLess(NativeView a, NativeView b) {
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < common; ++i) {
+        if (a[i] == b[i]) continue;  // most units: folding cannot part equal ones
         const NativeChar x = FoldAscii(a[i]);
         const NativeChar y = FoldAscii(b[i]);
         if (x != y) return x < y;
