@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
 
     Setup setup;
     setup.self = SelfPath();
-    if (options.smoke) setup.sizes = {300, 10, 30, 1, false};
+    if (options.smoke) setup.sizes = {300, 10, 30, 1, false, 3000};
     setup.scratch = scratch.path();
 
     Driver driver(options.rounds, options.warmups);

@@ -11,6 +11,7 @@
 
 #include "common/strings.h"
 #include "fixtures.h"
+#include "jobs.h"
 #include "limits.h"
 #include "listup/name_list_writer.h"
 #include "platform/fault_injection.h"
@@ -186,6 +187,10 @@ int RunChild(int argc, char** argv) {
     if (command == "limit-times") return LimitTimes(argc - 1, argv + 1);
     if (command == "engine-names") return EngineNames(argc - 1, argv + 1);
     if (command == "limit-names") return LimitNames(argc - 1, argv + 1);
+    if (command == "make-undo-journal" && argc == 3)
+        return MakeUndoJournal(argv[1], std::atoll(argv[2]));
+    if (command == "undo-offered" && argc == 4)
+        return CheckUndoOffered(argv[1], std::atoi(argv[2]), std::string(argv[3]) == "journal");
     return Usage(argv[0]);
 }
 

@@ -1,5 +1,7 @@
 // rivenor_gui_bench: how long the main window takes to fill File1 and Dir1 from big
-// folders, under Qt's offscreen platform. Absolute times, goal: each under 0.2 s.
+// folders, under Qt's offscreen platform, and how long a start with thousands of file
+// arguments takes to the painted window. Absolute times, goals: each fill under 0.2 s, the
+// start under 0.5 s.
 //
 //   rivenor_gui_bench [--smoke] [--rounds N]
 
@@ -15,6 +17,7 @@
 #include "common/strings.h"
 #include "fixtures.h"
 #include "gui/main_window/browser_panel.h"
+#include "gui/main_window/command_line.h"
 #include "gui/main_window/file_list.h"
 #include "gui/main_window/folder_list.h"
 #include "gui/main_window/form1.h"
@@ -25,6 +28,7 @@ namespace {
 using rivenor::bench::Grouped;
 
 constexpr double kGoalSeconds = 0.2;
+constexpr double kStartGoalSeconds = 0.5;
 
 struct Case {
     std::string title;
@@ -43,6 +47,33 @@ double TimeFill(QWidget& window, const Case& c, const std::string& away) {
     QCoreApplication::processEvents();
     window.repaint();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// `rivenor folder/*` as a shell passes it: the command line read, the window built on the
+// folder with every file selected, shown and painted. Says what is wrong in `wrong`.
+double TimeStartWithFiles(const std::string& folder, const std::vector<std::string>& names,
+                          const std::u16string& settings, std::string& wrong) {
+    QStringList arguments{QStringLiteral("rivenor")};
+    for (const std::string& name : names) arguments << QString::fromStdString(folder + "/" + name);
+    const auto start = std::chrono::steady_clock::now();
+    const rivenor::CommandLine line = rivenor::ParseCommandLine(arguments, u"/");
+    rivenor::Form1Options options;
+    options.settingsPath = settings;
+    options.startFolder = line.start.folder;
+    options.startFiles = line.start.files;
+    options.startNotice = rivenor::StartPathsMessage(line.start);
+    rivenor::Form1 form(std::move(options));
+    form.Start();
+    QCoreApplication::processEvents();
+    form.repaint();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    int selected = 0;
+    for (const bool flag : form.Browser().File1()->SelectedFlags()) selected += flag ? 1 : 0;
+    if (selected != static_cast<int>(names.size()))
+        wrong = "File1 selects " + Grouped(selected) + " names";
+    form.close();
+    return seconds;
 }
 
 }  // namespace
@@ -74,6 +105,10 @@ int main(int argc, char** argv) {
     const std::string folders = scratch.path() + "/folders";
     const std::string away = scratch.path() + "/away";
     rivenor::bench::MakeFlatFolder(files, fileCount);
+    const int argumentCount = smoke ? 300 : 10000;
+    const std::string given = scratch.path() + "/given";
+    const std::vector<std::string> givenNames =
+        rivenor::bench::MakeFlatFolder(given, argumentCount);
     rivenor::bench::MakeTree(folders, folderCount, 0);
     rivenor::bench::MakeFlatFolder(away, 1);
 
@@ -125,8 +160,23 @@ int main(int argc, char** argv) {
         std::printf("  %-52s %8.3f s  goal < %.2f s  %s%s\n", c.title.c_str(), median, kGoalSeconds,
                     met ? "met" : "NOT met", wrong.empty() ? "" : ("; wrong: " + wrong).c_str());
     }
-    std::printf("Goals\n  %-8s each fill under %.2f s\n", allMet ? "met" : "NOT met", kGoalSeconds);
-    std::fflush(stdout);
     form.close();
+
+    std::vector<double> startSeconds;
+    std::string startWrong;
+    for (int r = 0; r < rounds && startWrong.empty(); ++r) {
+        startSeconds.push_back(TimeStartWithFiles(
+            given, givenNames, path16(scratch.path() + "/start.ini"), startWrong));
+    }
+    const double startMedian = rivenor::bench::Median(startSeconds);
+    const bool startMet = startWrong.empty() && startMedian < kStartGoalSeconds;
+    allRan = allRan && startWrong.empty();
+    std::printf("  %-52s %8.3f s  goal < %.2f s  %s%s\n",
+                ("start with " + Grouped(argumentCount) + " file arguments").c_str(), startMedian,
+                kStartGoalSeconds, startMet ? "met" : "NOT met",
+                startWrong.empty() ? "" : ("; wrong: " + startWrong).c_str());
+    std::printf("Goals\n  %-8s each fill under %.2f s\n", allMet ? "met" : "NOT met", kGoalSeconds);
+    std::printf("  %-8s the start under %.2f s\n", startMet ? "met" : "NOT met", kStartGoalSeconds);
+    std::fflush(stdout);
     return allRan ? 0 : 1;
 }

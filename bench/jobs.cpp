@@ -26,10 +26,16 @@ std::string Padded(std::size_t n, int width) {
            digits;
 }
 
+}  // namespace
+
 Command Child(const Setup& setup, std::vector<std::string> args) {
     args.insert(args.begin(), {setup.self, "child"});
     return {std::move(args), "", ""};
 }
+
+void ForgetEarlierRuns(const Setup& setup) { RemoveTree(setup.scratch + "/user-data"); }
+
+namespace {
 
 // ---- rename ----
 
@@ -41,10 +47,6 @@ std::string CompareNames(const std::string& folder, std::vector<std::string> exp
     return "the folder holds " + Grouped(static_cast<std::int64_t>(found.size())) +
            " names, not the " + Grouped(static_cast<std::int64_t>(expected.size())) + " expected";
 }
-
-// Every run is the folder's first: the undo record an earlier run left in the user data
-// folder (the scratch folder's, see main) is dropped.
-void ForgetEarlierRuns(const Setup& setup) { RemoveTree(setup.scratch + "/user-data"); }
 
 // Brings the folder back to `names` after a wrong run, whatever it holds now.
 void RebuildFlat(const std::string& folder, std::size_t count) {
@@ -517,7 +519,10 @@ void RunRenameJobs(Driver& driver, const Setup& setup) {
     RunNormalizeNames(driver, setup, names.size());
 }
 
-void RunUndoJobs(Driver& driver, const Setup& setup) { RunUndoJob(driver, setup); }
+void RunUndoJobs(Driver& driver, const Setup& setup) {
+    RunUndoJob(driver, setup);
+    RunUndoOfferedJob(driver, setup);
+}
 
 void MakeSharedTree(const Setup& setup) {
     MakeTree(TreeRoot(setup), setup.sizes.treeFolders, setup.sizes.filesPerFolder);

@@ -12,6 +12,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Rivenor developers <rivenor@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Added to what shlibdeps finds: Qt's own dialogs and menus in Japanese, like the program.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "rename files, change file times and list folder contents")
 # CPack puts the summary before this, as the synopsis line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

@@ -6,11 +6,11 @@ cd "$(dirname "$0")/../.."
 build=build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRIVENOR_WERROR=ON \
   -DRIVENOR_FUZZ=ON -DRIVENOR_BUILD_GUI=OFF -DRIVENOR_BUILD_TESTS=OFF > /dev/null
-cmake --build "$build" -j"$(nproc)" --target fuzz_profile fuzz_path_expansion fuzz_new_names
+cmake --build "$build" -j"$(nproc)" --target fuzz_profile fuzz_path_expansion fuzz_new_names fuzz_journal
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 seconds=${RIVENOR_FUZZ_SECONDS:-20}
-for target in profile path_expansion new_names; do
+for target in profile path_expansion new_names journal; do
   mkdir -p "$scratch/$target"
   echo "fuzz_$target: ${seconds}s"
   if ! "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

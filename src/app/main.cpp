@@ -1,6 +1,6 @@
 // The program starts with its main window, on the folder or files of its command line.
 // The command line is read before the application object exists, so that --help and
-// --version print without a display.
+// --version print without a display; without one, the start says so and fails.
 //
 // RIVENOR_SCREENSHOT=/path/prefix is a switch for set-up checks: the window is shown,
 // each page is saved as prefix-page0.png and prefix-page1.png, the list-up window as
@@ -9,13 +9,51 @@
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 #include "gui/list_up/list_up_window.h"
 #include "gui/main_window/browser_panel.h"
 #include "gui/main_window/command_line.h"
 #include "gui/main_window/file_list.h"
 #include "gui/main_window/form1.h"
+#include "gui/widgets/japanese_qt_texts.h"
+#include "gui/widgets/termination.h"
 #include "platform/process.h"
+
+namespace {
+
+// Qt ends the process (abort) when no platform plugin can reach a screen. While the
+// application object is made, its messages are held back: a fatal one becomes the
+// program's own message and exit status, the others are passed on once it is made.
+QtMessageHandler previousHandler = nullptr;
+std::vector<std::pair<QtMsgType, QString>>* heldMessages = nullptr;
+
+void HoldStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        std::fputs("画面に接続出来ないため、起動出来ません。\n", stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (heldMessages == nullptr) {
+        previousHandler(type, context, text);
+        return;
+    }
+    heldMessages->emplace_back(type, text);
+}
+
+std::unique_ptr<QApplication> MakeApplication(int& argc, char* argv[]) {
+    std::vector<std::pair<QtMsgType, QString>> held;
+    heldMessages = &held;
+    previousHandler = qInstallMessageHandler(HoldStartMessage);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(previousHandler);
+    heldMessages = nullptr;
+    for (const auto& [type, text] : held) previousHandler(type, QMessageLogContext(), text);
+    return app;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     const rivenor::CommandLine commandLine = rivenor::ParseCommandLine(
@@ -26,17 +64,20 @@ int main(int argc, char* argv[]) {
         return failed ? 2 : 0;
     }
 
-    QApplication app(argc, argv);
+    const std::unique_ptr<QApplication> app = MakeApplication(argc, argv);
     QApplication::setApplicationName(QStringLiteral("rivenor"));
     // Matches the installed desktop entry, so that the desktop groups the window under it.
     QApplication::setDesktopFileName(QStringLiteral("io.github.rivenor.Rivenor"));
+    rivenor::UseJapaneseQtTexts();
+    // SIGTERM or SIGHUP closes the window as the user would: a run stops first.
+    rivenor::CloseWindowsOnTermination();
 
     const rivenor::StartRequest& start = commandLine.start;
     rivenor::Form1Options options;
     options.openListUp = rivenor::ShowListUpWindow;
     options.startFolder = start.folder;
     options.startFiles = start.files;
-    options.unreadableStart = start.unreadable;
+    options.startNotice = rivenor::StartPathsMessage(start);
     options.startOnTimestampPage = start.timestampPage;
     options.openListUpAtStart = start.listUp;
     rivenor::Form1 form(std::move(options));
@@ -47,7 +88,7 @@ int main(int argc, char* argv[]) {
         QTimer::singleShot(300, &form, [&form, &screenshots] {
             QStringList written = form.SaveScreenshots(screenshots);
             const QString listUp = screenshots + QStringLiteral("-listup.png");
-            const std::u16string folder = form.Browser().File1()->Path();
+            const std::u16string folder = form.Browser().Folder();
             if (rivenor::SaveListUpScreenshot(folder, &form, listUp)) written << listUp;
             for (const QString& file : written) std::printf("%s\n", qPrintable(file));
             std::fflush(stdout);
@@ -55,5 +96,5 @@ int main(int argc, char* argv[]) {
             if (written.size() != 3) QCoreApplication::exit(1);
         });
     }
-    return app.exec();
+    return QApplication::exec();
 }

@@ -38,4 +38,11 @@ public:
     virtual void SetFocus(const FocusRequest& request) = 0;
 };
 
+// Shows nothing and answers OK: for a look ahead whose findings the caller reports itself.
+class SilentHost : public MessageHost {
+public:
+    int ShowMessage(const MessageBoxRequest&) override { return kAnswerOk; }
+    void SetFocus(const FocusRequest&) override {}
+};
+
 }  // namespace rivenor

@@ -13,6 +13,8 @@ enum class RunStatus : std::uint8_t {
     NothingFound,  // nothing matched, and the user was told
     Declined,      // the user answered No
     Failed,        // the work could not be completed, and the user was told
+    Outdated,      // what the user agreed to is no longer what is there: nothing was done,
+                   // and the user was told
 };
 
 }  // namespace rivenor

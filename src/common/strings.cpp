@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "common/name_text_system.h"
+
 namespace rivenor {
 
 std::u16string CutAtNul(std::u16string_view text) {
@@ -273,6 +275,8 @@ std::u16string VisibleText(std::u16string_view text) {
         if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             out += c;
             out += text[++i];
+        } else if (c == u'\\' && NamesHoldBackslashes()) {
+            out += u"\\\\";
         } else if (c == u'\n') {
             out += u"\\n";
         } else if (c == u'\r') {

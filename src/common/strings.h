@@ -57,7 +57,9 @@ void AppendUtf8Strict(std::string& out, std::u16string_view text);
 // \n, \r and \t, other control characters as \xNN (\u00NN from U+0080 on), the
 // bidirectional marks, embeddings, overrides and isolates (U+061C, U+200E, U+200F,
 // U+202A..U+202E, U+2066..U+2069) as \uXXXX, an undecodable byte (U+DC80..U+DCFF) as \xNN and any
-// other unpaired surrogate as \uXXXX, hex digits in upper case. Everything else stays as it is.
+// other unpaired surrogate as \uXXXX, hex digits in upper case. Where names can hold a
+// backslash (POSIX) a backslash is shown as \\, so every shown form reads one way only;
+// on Windows it stays, the path separator. Everything else stays as it is.
 std::u16string VisibleText(std::u16string_view text);
 
 // Unicode simple case folding, enough for case-insensitive name matching

@@ -11,6 +11,7 @@
 #include "common/strings.h"
 #include "listup/list_up_checks.h"
 #include "listup/path_expansion.h"
+#include "platform/file_identity.h"
 #include "platform/file_system.h"
 #include "platform/folder_walk.h"
 #include "platform/native_name.h"
@@ -65,43 +66,59 @@ bool ScopeKeeps(std::int16_t attributeScope, std::uint32_t attributes) {
 }
 
 // The path with runs of separators and "." segments dropped, so that two spellings of
-// one path compare equal.
+// one path compare equal; "/" is a separator on Windows too.
 std::u16string Collapsed(std::u16string_view path) {
     const char16_t separator = platform::PathSeparator();
+    const auto at = [&](std::size_t i) { return path[i] == u'/' ? separator : path[i]; };
     std::u16string out;
     out.reserve(path.size());
     for (std::size_t i = 0; i < path.size(); ++i) {
         const bool afterSeparator = !out.empty() && out.back() == separator;
-        if (path[i] == separator && afterSeparator) continue;
-        if (path[i] == u'.' && afterSeparator &&
-            (i + 1 == path.size() || path[i + 1] == separator)) {
+        if (at(i) == separator && afterSeparator) continue;
+        if (at(i) == u'.' && afterSeparator && (i + 1 == path.size() || at(i + 1) == separator)) {
             ++i;  // the "." and the separator after it
             continue;
         }
-        out.push_back(path[i]);
+        out.push_back(at(i));
     }
     return out;
 }
 
-// Recognises the output file among the entries found, cheaply: only paths that end with
-// its name are compared in full.
+// Recognises the output file among the entries found, cheaply: only entries named like it
+// (ignoring case, as a volume may) are looked at in full. An output file that is already
+// there is told by its identity, so any spelling of its path (another case, "/" on
+// Windows) finds it and a file of another case beside it is still listed.
 class ExcludedFile {
 public:
     explicit ExcludedFile(std::u16string_view path) : collapsed_(Collapsed(path)) {
         const std::size_t slash = collapsed_.rfind(platform::PathSeparator());
         tail_ = collapsed_.substr(slash == std::u16string::npos ? 0 : slash);
+        if (tail_.size() > 1) {
+            name_ = tail_.substr(1);
+            nativeName_ = platform::ToNative(name_);
+            identityKnown_ = platform::GetFileIdentity(collapsed_, identity_).ok();
+        }
     }
-    // The name alone in native form, to pick the entries worth comparing in full.
-    platform::NativeString NativeName() const {
-        return tail_.size() > 1 ? platform::ToNative(tail_.substr(1)) : platform::NativeString();
+    // Whether an entry of this name may be the output file.
+    bool MayBe(platform::NativeView name) const {
+        if (name_.empty() || name.size() != nativeName_.size()) return false;
+        return name == nativeName_ || EqualsIgnoringCase(platform::ToUtf16(name), name_);
     }
-    bool Matches(std::u16string_view path) const {
-        return tail_.size() > 1 && path.ends_with(tail_) && Collapsed(path) == collapsed_;
+    bool Matches(const std::u16string& path) const {
+        if (identityKnown_) {
+            platform::FileIdentity identity;
+            return platform::GetFileIdentity(path, identity).ok() && identity.SameFile(identity_);
+        }
+        return platform::FolderNameKey(Collapsed(path)) == platform::FolderNameKey(collapsed_);
     }
 
 private:
     std::u16string collapsed_;
     std::u16string tail_;  // the separator and the name
+    std::u16string name_;
+    platform::NativeString nativeName_;
+    platform::FileIdentity identity_;
+    bool identityKnown_ = false;
 };
 
 std::u16string Header(const NameListRequest& request, std::int64_t listedCount) {
@@ -185,7 +202,6 @@ NameListLines ListNames(const std::u16string& folder, std::int16_t listKind,
         return KindKeeps(listKind, attributes) && ScopeKeeps(attributeScope, attributes);
     };
     const ExcludedFile excluded(hooks.excludedFile);
-    const platform::NativeString excludedName = excluded.NativeName();
     const std::string separator = ToSystemCodePage(platform::PathSeparatorString());
     // Counted on the reading threads; every block made is handed over unless stopped.
     std::atomic<std::int64_t> unheld{0};
@@ -195,7 +211,7 @@ NameListLines ListNames(const std::u16string& folder, std::int16_t listKind,
     walk.format = [&](platform::FolderBlock& block, platform::NativeView folderPath,
                       platform::NativeView name, std::uint32_t attributes) {
         // Full paths are made only for an entry named like the output file.
-        if (name == excludedName &&
+        if (excluded.MayBe(name) &&
             excluded.Matches(platform::ToUtf16(folderPath) + platform::ToUtf16(name))) {
             return false;
         }
@@ -330,9 +346,9 @@ RunStatus WriteNameList(const NameListRequest& request, CaptionSink& caption, Na
         written = platform::ReplaceFileContents(outputPath, sizes, make, threads);
     }
     if (!written) {
+        caption.SetCaption(keptCaption);
         host.ShowMessage(Notice(std::u16string(kWriteFailed) + FormatDecimal(written.error),
                                 MessageIcon::Error));
-        caption.SetCaption(keptCaption);
         return RunStatus::Failed;
     }
     caption.SetCaption(keptCaption);

@@ -69,6 +69,11 @@ FsResult RenameNoReplace(const std::u16string& from, const std::u16string& to);
 // cannot hold (reserved device names, a trailing dot or blank, controls, <>:"/\|?*).
 bool NameIsValidHere(std::u16string_view name);
 
+// Whether giving an entry `newName` in place of `oldName` hides it: on POSIX a name that
+// begins with a dot is hidden, so a new leading dot hides the file; on Windows hidden is
+// an attribute, which no rename changes.
+bool RenameHides(std::u16string_view oldName, std::u16string_view newName);
+
 // The longest name an entry of `folder` can have, as NameLength counts it. When the
 // volume does not say, the common limit of 255.
 std::size_t MaxNameLength(const std::u16string& folder);
@@ -82,6 +87,16 @@ bool PathExists(const std::u16string& path);
 bool IsFolder(const std::u16string& path);
 
 FsResult DeleteFile(const std::u16string& path);
+
+// What a dry run asks before it promises anything, touching nothing: whether the existing
+// file `path` could be deleted now (through the fault seam as Unlink), and whether a new
+// file could be created at `path` (as CreateFile). Access rights, read-only volumes and
+// files or folders that refuse changes are asked of the system; a race is not foreseen.
+FsResult ProbeDelete(const std::u16string& path);
+FsResult ProbeCreate(const std::u16string& path);
+// Whether entries of `folder` can be renamed, created or deleted at all, as the same
+// questions find it. No fault is injected here: a refused rename is the run's to find.
+FsResult ProbeFolderChanges(const std::u16string& folder);
 
 // Reads a whole file into `bytes`.
 FsResult ReadWholeFile(const std::u16string& path, std::string& bytes);

@@ -174,7 +174,9 @@ private:
     std::optional<std::uint64_t> folderVolume_;  // the volume of the folder kept open
     std::string root_;                           // POSIX: native, with its separator
     std::intptr_t rootHandle_ = -1;
-    bool rootMoved_ = false;  // the root leads to another folder than the walk read
+    bool rootMoved_ = false;   // the root leads to another folder than the walk read
+    std::u16string rootPath_;  // Windows: the root as given, and where it leads
+    std::u16string rootFinal_;
     VolumeChecks ownChecks_;
     VolumeChecks* checks_;
 };

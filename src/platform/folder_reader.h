@@ -51,6 +51,7 @@ private:
     friend void PrepareWalkThread(const WalkRoot&);
     NativeString path_;
     std::intptr_t handle_ = -1;
+    std::u16string finalPath_;  // Windows: where the root leads, as the system names it
 };
 
 // Reads the folder `relative` below the root (empty for the root itself; otherwise with

@@ -43,4 +43,10 @@ std::u16string NormalizedNfc(std::u16string_view text) {
     return out;
 }
 
+bool HasDecomposedCharacters(std::u16string_view text) {
+    // Joining makes the text shorter; a character NFC merely replaces by another (a CJK
+    // compatibility ideograph) does not, and is no look-alike pair of this kind.
+    return !PlainlyNfc(text) && NormalizedNfc(text).size() < text.size();
+}
+
 }  // namespace rivenor::platform

@@ -12,4 +12,9 @@ namespace rivenor::platform {
 // its own. A run the system cannot normalize is kept as it is.
 std::u16string NormalizedNfc(std::u16string_view text);
 
+// Whether `text` holds characters written apart that NFC joins: a kana and its separate
+// voiced mark, a letter and its accent, as names made on a Mac hold them. Such a name looks
+// just like its composed twin.
+bool HasDecomposedCharacters(std::u16string_view text);
+
 }  // namespace rivenor::platform

@@ -28,6 +28,11 @@ struct LocalDateTime {
 LocalDateTime CurrentLocalTime();
 void SetClockForTesting(std::function<LocalDateTime()> clock);
 
+// A descriptor that becomes readable once the process is asked to end by a signal
+// (SIGTERM, SIGHUP, SIGINT on POSIX), from the first call on; the caller reads what is
+// pending. -1 where no such request comes (a Windows window gets a close message).
+int TerminationRequests();
+
 // 2 for the NT family (folders can be opened to set their times), as Windows reports it.
 int GetPlatformId();
 

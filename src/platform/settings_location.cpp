@@ -1,6 +1,10 @@
 #include "platform/settings_location.h"
 
+#include <vector>
+
+#include "common/code_page.h"
 #include "platform/file_system.h"
+#include "platform/profile.h"
 
 namespace rivenor::platform {
 
@@ -9,6 +13,10 @@ std::u16string& OverridePath() {
     static std::u16string path;
     return path;
 }
+
+// A section of the program's own beside the window's, naming the file stood in for.
+constexpr std::u16string_view kStandInSection = u"Rivenor";
+constexpr std::u16string_view kStandInKey = u"SavedInsteadOf";
 }  // namespace
 
 std::u16string SettingsFilePath() {
@@ -19,6 +27,7 @@ std::u16string ChooseSettingsFile(const SettingsPlace& place) {
     const std::u16string beside = place.programFolder + place.fileName;
     // Without a configuration folder (no home at all) there is nowhere else to go.
     if (!place.configurationFolder) return beside;
+    if (place.configurationStandsIn) return ConfigurationFile(place);
     // A file beside the program that cannot be written is only read while the
     // configuration folder has none: a save that failed there went to that folder.
     if (place.fileBeside && (place.folderWritable || !place.fileInConfiguration)) return beside;
@@ -39,6 +48,19 @@ std::optional<std::u16string> FallbackSettingsFilePath() {
     std::u16string file = ConfigurationFile(NativeSettingsPlace());
     if (file.empty()) return std::nullopt;
     return file;
+}
+
+FsResult MarkStandIn(const std::u16string& fallback, const std::u16string& failed) {
+    return WriteProfileEntry(kStandInSection, kStandInKey, failed, fallback);
+}
+
+bool ConfigurationStandsIn(const SettingsPlace& place) {
+    if (!place.fileInConfiguration) return false;
+    std::vector<char> buffer(32768);
+    const std::uint32_t length =
+        ReadProfileString(kStandInSection, kStandInKey, u"", buffer, ConfigurationFile(place));
+    return length != 0 && FromSystemCodePage(std::string_view(buffer.data(), length)) ==
+                              place.programFolder + place.fileName;
 }
 
 bool IsUnderPrefix(std::u16string_view folder, const std::vector<std::u16string>& prefixes) {

@@ -38,6 +38,9 @@ struct SettingsPlace {
     std::u16string_view programFolderName = u"rivenor";
     // Whether the configuration folder holds the settings file already.
     bool fileInConfiguration = false;
+    // Whether that file holds the settings that a save could not write beside the program
+    // (a full disk there): then it is read even though the file beside could be written.
+    bool configurationStandsIn = false;
 };
 
 std::u16string ChooseSettingsFile(const SettingsPlace& place);
@@ -46,6 +49,12 @@ std::u16string ChooseSettingsFile(const SettingsPlace& place);
 // write the chosen file; none when the folder is unknown or a test points the settings
 // elsewhere.
 std::optional<std::u16string> FallbackSettingsFilePath();
+
+// Records in `fallback` that it holds the settings a save could not write to `failed`,
+// so that the next start reads `fallback` although `failed` could be written.
+FsResult MarkStandIn(const std::u16string& fallback, const std::u16string& failed);
+// Whether the place's configuration file was so marked for the file beside the program.
+bool ConfigurationStandsIn(const SettingsPlace& place);
 
 // Whether a save could put a new settings file at `path`: its folder takes new files and
 // a file already there can be replaced.

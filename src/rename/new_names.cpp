@@ -1,8 +1,10 @@
 #include "rename/new_names.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "common/strings.h"
+#include "platform/characters.h"
 #include "platform/normalization.h"
 
 namespace rivenor {
@@ -92,38 +94,18 @@ bool DeletedByDelimiterInto(std::u16string_view name, std::u16string_view delimi
     return out != name;
 }
 
-bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-// Where `count` characters from the front of `text` end, counting a surrogate pair as one
-// character and an unpaired surrogate (an undecodable byte) as one; npos when `text` holds
-// no more than `count` characters.
-std::size_t AfterCharacters(std::u16string_view text, std::size_t count) {
-    std::size_t at = 0;
-    for (; count > 0 && at < text.size(); --count) {
-        at += IsHigh(text[at]) && at + 1 < text.size() && IsLow(text[at + 1]) ? 2 : 1;
-    }
-    return at < text.size() ? at : std::u16string_view::npos;
-}
-
-// The same from the back: where the last `count` characters begin, or npos.
-std::size_t BeforeLastCharacters(std::u16string_view text, std::size_t count) {
-    std::size_t at = text.size();
-    for (; count > 0 && at > 0; --count) {
-        at -= at >= 2 && IsLow(text[at - 1]) && IsHigh(text[at - 2]) ? 2 : 1;
-    }
-    return count == 0 && at > 0 ? at : std::u16string_view::npos;
-}
-
 bool DeletedByCountInto(std::u16string_view name, std::int32_t count, std::int16_t side,
                         std::u16string& out) {
     const PartViews parts = SplitViews(name);
     if (count <= 0) return false;
-    // Counted in characters, so that no emoji or rare kanji is cut in half.
-    const std::size_t n = static_cast<std::size_t>(count);
-    const std::size_t cut =
-        side == 1 ? BeforeLastCharacters(parts.Base, n) : AfterCharacters(parts.Base, n);
-    if (cut == std::u16string_view::npos) return false;  // the whole base would go
+    // Counted in characters as the user sees them, so that no emoji sequence, flag or
+    // kana with a separate voiced mark is cut apart.
+    thread_local std::vector<std::size_t> boundaries;
+    platform::CharacterBoundaries(parts.Base, boundaries);
+    const std::size_t characters = boundaries.size() - 1;
+    const auto n = static_cast<std::size_t>(count);
+    if (n >= characters) return false;  // the whole base would go
+    const std::size_t cut = boundaries[side == 1 ? characters - n : n];
     out.assign(side == 1 ? parts.Base.substr(0, cut) : parts.Base.substr(cut));
     out.append(parts.Ext);
     return true;

@@ -42,7 +42,8 @@ std::optional<std::u16string> DeletedByDelimiter(std::u16string_view name,
                                                  std::u16string_view delimiter, std::int16_t side,
                                                  bool includeDelimiter);
 
-// Rule 4 by count: drops `count` code units from the front (side 0) or the end (side 1) of
+// Rule 4 by count: drops `count` characters as the user sees them (extended grapheme
+// clusters, platform::CharacterBoundaries) from the front (side 0) or the end (side 1) of
 // the base; a count that would take the whole base leaves the name as it is.
 std::optional<std::u16string> DeletedByCount(std::u16string_view name, std::int32_t count,
                                              std::int16_t side);

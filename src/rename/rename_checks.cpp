@@ -90,7 +90,7 @@ std::optional<TargetSelection> CheckedSelection(RenameOptions& options, MessageH
     if (CheckRenameInputs(options, host) != RunStatus::Done) return std::nullopt;
     TargetSelection selection = SelectionTargets(options.FileEntries, options.ExtensionFilter);
     if (selection.AnySelected && selection.TargetNames.empty()) {
-        host.ShowMessage(Notice(u"該当するファイルがありませんでした。", MessageIcon::Warning));
+        host.ShowMessage(Notice(NothingMatchedText(options.ExtensionFilter), MessageIcon::Warning));
         return std::nullopt;
     }
     return selection;

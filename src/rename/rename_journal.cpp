@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "common/message_box.h"
 #include "platform/file_system.h"
 #include "platform/user_data.h"
 
@@ -63,6 +64,17 @@ std::vector<std::string_view> SplitTabs(std::string_view line) {
         if (tab == std::string_view::npos) return fields;
         start = tab + 1;
     }
+}
+
+// A name an undo may give or look for: one entry of the folder (no separator, NUL, "."
+// or ".."), never a path that leads out of it or into another folder. Windows takes no new
+// name ending in a dot or blank, yet a folder may hold one (made through the long form of
+// its path) and a run may have renamed it: such a name stays an entry's.
+bool IsEntryName(std::u16string_view name) {
+    if (platform::NameIsValidHere(name)) return true;
+    const std::size_t end = name.find_last_not_of(u". ");
+    return end != std::u16string_view::npos && end + 1 < name.size() &&
+           platform::NameIsValidHere(name.substr(0, end + 1));
 }
 
 std::optional<JournalEntry> ParseEntry(std::string_view line) {
@@ -299,11 +311,19 @@ std::optional<Journal> ParseJournal(std::string_view bytes, const std::u16string
             if (ParseNumber(line.substr(2), record) && record < journal.Entries.size()) {
                 journal.Entries[record].Gone = true;
             }
-        } else if (std::optional<JournalEntry> entry = ParseEntry(line)) {
+        } else if (line.starts_with("R\t")) {
+            std::optional<JournalEntry> entry = ParseEntry(line);
+            // Records are input like any file: one that is not a plain rename within the
+            // folder makes the whole journal untrustworthy.
+            if (!entry || !IsEntryName(entry->From) || !IsEntryName(entry->To)) {
+                journal.Refused = true;
+                continue;
+            }
             journal.Entries.push_back(std::move(*entry));
         }
     }
     if (lineNumber < 2) return std::nullopt;
+    if (journal.Refused) journal.Entries.clear();
     journal.Remounted =
         recorded && identity && recorded->mount != 0 && recorded->mount != identity->mount;
     if (journal.Remounted) {
@@ -315,6 +335,11 @@ std::optional<Journal> ParseJournal(std::string_view bytes, const std::u16string
     }
     if (!Belongs(journal, recorded, folder, identity)) return std::nullopt;
     return journal;
+}
+
+void RemoveSummary(const std::u16string& journalPath) {
+    const std::u16string summary = JournalSummaryPath(journalPath);
+    if (platform::PathExists(summary)) platform::DeleteFile(summary);
 }
 
 // Earlier versions named a journal after the spelling of its folder's path: one found so
@@ -342,9 +367,40 @@ std::optional<Journal> ReadJournal(const std::u16string& folder) {
     return ParseJournal(bytes, folder, FolderIdentity(folder));
 }
 
+bool HoldFolder(platform::FolderLock& lock, const std::u16string& folder, MessageHost& host) {
+    if (lock.Acquire(folder, platform::kFolderLockWait) != platform::FolderLock::Outcome::Busy)
+        return true;
+    host.ShowMessage(
+        Notice(u"このフォルダは別の処理で変換中です。終わってからもう一度行ってください。",
+               MessageIcon::Warning));
+    return false;
+}
+
 void RemoveJournal(const std::u16string& folder) {
     const std::u16string path = JournalPath(folder);
-    if (!path.empty() && platform::PathExists(path)) platform::DeleteFile(path);
+    if (path.empty()) return;
+    RemoveSummary(path);
+    if (platform::PathExists(path)) platform::DeleteFile(path);
+}
+
+std::optional<JournalSummary> ReadJournalSummary(const std::u16string& folder) {
+    const std::optional<platform::FolderIdentity> identity = FolderIdentity(folder);
+    // Folders whose numbers do not outlast a mount keep none (see JournalPath).
+    if (!identity || identity->mount != 0) return std::nullopt;
+    const std::u16string path = JournalPath(folder);
+    std::string bytes;
+    if (path.empty() || !platform::ReadWholeFile(JournalSummaryPath(path), bytes))
+        return std::nullopt;
+    std::optional<JournalSummary> summary = ParseJournalSummary(bytes);
+    platform::FileIdentity journal;
+    if (!summary || !platform::GetFileIdentity(path, journal) ||
+        journal.size != summary->journalSize || journal.modified != summary->journalModified) {
+        return std::nullopt;
+    }
+    Journal header;
+    header.Folder = summary->folder;
+    if (!Belongs(header, summary->recorded, folder, identity)) return std::nullopt;
+    return summary;
 }
 
 JournalWriter::JournalWriter(std::u16string folder, Mode mode)
@@ -354,11 +410,14 @@ bool JournalWriter::Open() {
     path_ = JournalPath(folder_);
     if (path_.empty() || !platform::CreateFolders(JournalFolder())) return false;
     const std::optional<Journal> old = ReadJournal(folder_);
-    continues_ = old && (mode_ == Mode::Continue || !old->Finished);
+    // A journal that was refused is never added to; a new run starts one of its own.
+    continues_ = old && !old->Refused && (mode_ == Mode::Continue || !old->Finished);
+    // From the first change on, the summary would tell of another journal.
+    RemoveSummary(path_);
     if (!file_.Open(path_, !continues_)) return false;
     if (continues_) {
         // Outcomes count the records of the whole file.
-        nextOutcome_ = firstOutcome_ = old->Entries.size();
+        nextRecord_ = nextOutcome_ = firstOutcome_ = old->Entries.size();
         return true;
     }
     std::string header = std::string(kHeader) + "\r\nF\t" + EscapeJournalName(folder_) + "\r\n";
@@ -396,13 +455,15 @@ void JournalWriter::TakeOutcomes(std::string& out) {
 }
 
 bool JournalWriter::Add(std::u16string_view from, std::u16string_view to,
-                        const platform::FileIdentity& identity) {
+                        const platform::FileIdentity& identity, bool final) {
     if (failed_) return false;
     if (!file_.IsOpen() && !Open()) {
         failed_ = true;
         return false;
     }
     AppendRecord(pending_, from, to, identity);
+    if (final && !continues_) candidates_.push_back({nextRecord_, {std::u16string(to), identity}});
+    ++nextRecord_;
     return true;
 }
 
@@ -418,6 +479,17 @@ bool JournalWriter::Flush() {
 }
 
 void JournalWriter::Outcome(bool renamed) {
+    // Candidates whose records never got an outcome (never flushed) are let go.
+    while (!candidates_.empty() && candidates_.front().record < nextOutcome_)
+        candidates_.pop_front();
+    if (!candidates_.empty() && candidates_.front().record == nextOutcome_) {
+        if (renamed) {
+            ++renamedFiles_;
+            probes_.push_back(std::move(candidates_.front().probe));
+            if (probes_.size() > kJournalProbes) probes_.erase(probes_.begin());
+        }
+        candidates_.pop_front();
+    }
     if (outcomes_.empty()) firstOutcome_ = nextOutcome_;
     outcomes_ += renamed ? 'D' : 'X';
     ++nextOutcome_;
@@ -448,11 +520,30 @@ void JournalWriter::Finish(bool keep) {
     if (!tail.empty()) Write(tail);
     if (keep) file_.Sync();
     file_.Close();
+    if (keep && !failed_ && !continues_) WriteSummary();
+}
+
+void JournalWriter::WriteSummary() {
+    const std::optional<platform::FolderIdentity> identity = FolderIdentity(folder_);
+    platform::FileIdentity written;
+    if (!identity || identity->mount != 0 || !platform::GetFileIdentity(path_, written)) return;
+    JournalSummary summary;
+    summary.journalSize = written.size;
+    summary.journalModified = written.modified;
+    summary.folder = folder_;
+    summary.recorded =
+        platform::FolderIdentity{identity->device, identity->file, identity->created};
+    summary.files = renamedFiles_;
+    summary.probes = probes_;
+    // A summary that cannot be written costs only speed: the journal is read instead.
+    (void)platform::ReplaceFileContents(JournalSummaryPath(path_), FormatJournalSummary(summary));
 }
 
 void JournalWriter::Discard() {
     file_.Close();
-    if (!path_.empty()) platform::DeleteFile(path_);
+    if (path_.empty()) return;
+    RemoveSummary(path_);
+    platform::DeleteFile(path_);
 }
 
 }  // namespace rivenor

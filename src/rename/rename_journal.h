@@ -25,13 +25,17 @@
 // exactly.
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/host.h"
 #include "platform/append_file.h"
 #include "platform/file_identity.h"
+#include "platform/folder_lock.h"
+#include "rename/rename_journal_summary.h"
 
 namespace rivenor {
 
@@ -50,6 +54,9 @@ struct Journal {
     // The folder's volume numbers files anew with every mount (FUSE) and was mounted again
     // since the journal was written: the identities in it tell nothing any more.
     bool Remounted = false;
+    // A record names something other than one entry of the folder (a path, ".", "..", a
+    // name the system cannot hold): nothing of it is taken back, and it has no entries.
+    bool Refused = false;
 };
 
 std::string EscapeJournalName(std::u16string_view name);
@@ -73,9 +80,10 @@ public:
 
     // Adds the record of a rename to be tried, opening the journal with the first. It
     // reaches the file with the next Flush, which must come before the rename is tried.
-    // False when nothing can be recorded any more.
+    // False when nothing can be recorded any more. `final`: the rename gives a file of the
+    // run its new name (not a temporary one), so the summary may look for it there.
     bool Add(std::u16string_view from, std::u16string_view to,
-             const platform::FileIdentity& identity);
+             const platform::FileIdentity& identity, bool final = false);
     // Hands the records added since the last flush to the system in one write, with the
     // outcomes known by then. False when they could not be written: none of those renames
     // may be tried, as they could not be taken back. After one failure every later record
@@ -94,8 +102,9 @@ public:
     // journal ends.
     void MarkGone(std::uint64_t record);
 
-    // Ends the journal. Kept, and marked finished, when `keep`; otherwise removed, unless
-    // it continues a journal left unfinished, whose renames still count.
+    // Ends the journal. Kept, and marked finished, when `keep`, with its summary
+    // (rename_journal_summary.h) where it began the journal; otherwise removed, unless it
+    // continues a journal left unfinished, whose renames still count.
     void Finish(bool keep);
     // Closes and removes the journal (nothing is left to take back).
     void Discard();
@@ -109,21 +118,40 @@ private:
     bool Write(std::string_view bytes);
     // The outcomes not written yet, as a line of their own (empty when there are none).
     void TakeOutcomes(std::string& out);
+    void WriteSummary();
+
+    struct Candidate {
+        std::uint64_t record;
+        JournalProbe probe;
+    };
 
     std::u16string folder_;
     std::u16string path_;
     Mode mode_;
     platform::AppendFile file_;
-    std::string pending_;             // records (and the header) not written yet
-    std::string outcomes_;            // "D" and "X", not written yet
-    std::string marks_;               // "G" lines, not written yet
-    std::uint64_t firstOutcome_ = 0;  // the record the first of `outcomes_` belongs to
-    std::uint64_t nextOutcome_ = 0;   // the record the next outcome belongs to
+    std::string pending_;               // records (and the header) not written yet
+    std::string outcomes_;              // "D" and "X", not written yet
+    std::string marks_;                 // "G" lines, not written yet
+    std::uint64_t firstOutcome_ = 0;    // the record the first of `outcomes_` belongs to
+    std::uint64_t nextOutcome_ = 0;     // the record the next outcome belongs to
+    std::uint64_t nextRecord_ = 0;      // the number the next record added gets
+    std::deque<Candidate> candidates_;  // final renames whose outcome is not known yet
+    std::vector<JournalProbe> probes_;  // the last final renames done
+    std::int64_t renamedFiles_ = 0;
     bool continues_ = false;
     bool failed_ = false;
 };
 
-// Removes the journal of `folder`, if any.
+// Removes the journal of `folder`, if any, with its summary.
 void RemoveJournal(const std::u16string& folder);
+
+// The summary of the journal of `folder`, when there is one that fits the journal as it is
+// now and belongs to this folder; nothing otherwise (the journal must be read then).
+std::optional<JournalSummary> ReadJournalSummary(const std::u16string& folder);
+
+// Holds `folder` for a job that renames in it and writes its journal (a run, an undo),
+// waiting a little for another job on it to end. False after telling the user, when that
+// job goes on: the caller then changes nothing.
+bool HoldFolder(platform::FolderLock& lock, const std::u16string& folder, MessageHost& host);
 
 }  // namespace rivenor

@@ -213,6 +213,7 @@ void RenameSequence::Apply(bool renamed, Planned* planned) {
     switch (phase_) {
         case Phase::Rules:
             ++(renamed ? report_.Counts.ConvertedCount : report_.Counts.FailedCount);
+            CountHidden(renamed);
             Settle(index_++, step_.To, outcome);
             break;
         case Phase::Parking:
@@ -232,6 +233,7 @@ void RenameSequence::Apply(bool renamed, Planned* planned) {
             break;
         case Phase::Final:
             ++(renamed ? report_.Counts.ConvertedCount : report_.Counts.FailedCount);
+            CountHidden(renamed);
             if (!renamed) stillParked_.push_back(index_);
             Settle(index_++, step_.To, outcome);
             break;
@@ -241,6 +243,10 @@ void RenameSequence::Apply(bool renamed, Planned* planned) {
         case Phase::Done:
             break;
     }
+}
+
+void RenameSequence::CountHidden(bool renamed) {
+    if (renamed && platform::RenameHides(step_.Target, step_.To)) ++report_.Counts.HiddenCount;
 }
 
 RenameSequence::State RenameSequence::Now() const {

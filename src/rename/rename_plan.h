@@ -20,6 +20,7 @@ namespace rivenor {
 struct RenameCounts {
     std::int32_t ConvertedCount = 0;
     std::int32_t FailedCount = 0;
+    std::int32_t HiddenCount = 0;  // of the converted, those the new name hides
     bool operator==(const RenameCounts&) const = default;
 };
 
@@ -138,6 +139,8 @@ private:
     RenameOutcome Predict(RenameStep::Kind kind, const std::u16string& from,
                           const std::u16string& to) const;
     void Settle(std::size_t target, const std::u16string& newName, RenameOutcome outcome);
+    // A rename that went through and gave its file a name that hides it.
+    void CountHidden(bool renamed);
 
     const RenameOptions& options_;
     std::vector<std::u16string> targets_;

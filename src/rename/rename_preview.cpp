@@ -12,7 +12,7 @@
 
 namespace rivenor {
 
-RunStatus PreviewRename(RenameOptions& options, MessageHost& host, RenameReport& report) {
+RunStatus PreviewRename(RenameOptions& options, MessageHost& host, RenamePreview& preview) {
     std::optional<TargetSelection> selection = CheckedSelection(options, host);
     if (!selection) return RunStatus::Stopped;
 
@@ -23,13 +23,26 @@ RunStatus PreviewRename(RenameOptions& options, MessageHost& host, RenameReport&
     const std::u16string goneName =
         platform::NormalFileExists(options.Folder + logName) ? logName : u"";
     const std::u16string heldName = writeLog ? logName : u"";
+    // The run's refusals before its first rename, foreseen without changing anything.
+    const std::u16string logPath = options.Folder + logName;
+    const bool undeletable = !goneName.empty() && !platform::ProbeDelete(logPath).ok();
+    if (undeletable) {
+        preview.Refusal = logPath + u" が削除出来ないため、処理は行いません。";
+    } else if (writeLog && !platform::ProbeCreate(logPath).ok()) {
+        preview.Refusal = logPath + u" が開けないため、処理は行いません。";
+    }
 
     std::vector<std::u16string> targets = std::move(selection->TargetNames);
     FolderListing listing = ListFolder(options.Folder);
     const bool fromListing = targets.empty();
     std::vector<std::uint32_t> entries;  // where each target is in the listing
+    // The run meets an undeletable old log before it lists the folder: its refusal is
+    // what the run would show, whatever the listing says.
+    SilentHost silent;
     if (fromListing && TargetEntries(options.Folder, listing, options.ExtensionFilter, goneName,
-                                     host, entries) != RunStatus::Done) {
+                                     undeletable ? static_cast<MessageHost&>(silent) : host,
+                                     entries) != RunStatus::Done) {
+        if (undeletable) host.ShowMessage(Notice(preview.Refusal, MessageIcon::Error));
         return RunStatus::Stopped;
     }
     const bool foldsCase = platform::FolderFoldsCase(options.Folder, listing.Names);
@@ -41,8 +54,19 @@ RunStatus PreviewRename(RenameOptions& options, MessageHost& host, RenameReport&
     // The model has the names now: the targets' own can move out of the listing.
     targets.reserve(targets.size() + entries.size());
     for (const std::uint32_t entry : entries) targets.push_back(std::move(listing.Names[entry]));
-    report = PredictRenames(options, std::move(targets), std::move(model), heldName);
+    preview.Targets = TargetsAsShown(options.Folder, targets, goneName);
+    // Without a log to refuse, a folder that takes no changes fails every rename.
+    const bool folderRefuses = !platform::ProbeFolderChanges(options.Folder).ok();
+    preview.Report =
+        PredictRenames(options, std::move(targets), std::move(model), heldName, folderRefuses);
     return RunStatus::Done;
+}
+
+RunStatus PreviewRename(RenameOptions& options, MessageHost& host, RenameReport& report) {
+    RenamePreview preview;
+    const RunStatus status = PreviewRename(options, host, preview);
+    report = std::move(preview.Report);
+    return status;
 }
 
 PreviewCounts CountOutcomes(const RenameReport& report) {
@@ -50,6 +74,7 @@ PreviewCounts CountOutcomes(const RenameReport& report) {
     for (const TargetOutcome& target : report.Targets) {
         if (target.Outcome == RenameOutcome::Renamed) {
             ++counts.Renamed;
+            counts.Hidden += BecomesHidden(target) ? 1 : 0;
         } else if (target.Outcome == RenameOutcome::Unchanged) {
             ++counts.Unchanged;
         } else {
@@ -57,6 +82,15 @@ PreviewCounts CountOutcomes(const RenameReport& report) {
         }
     }
     return counts;
+}
+
+bool BecomesHidden(const TargetOutcome& target) {
+    return target.Outcome == RenameOutcome::Renamed &&
+           platform::RenameHides(target.OldName, target.NewName);
+}
+
+std::u16string_view PreviewOutcomeText(const TargetOutcome& target) {
+    return BecomesHidden(target) ? u"隠しファイルになる" : OutcomeText(target.Outcome);
 }
 
 std::vector<std::u16string> PreviewSummaryLines(const PreviewCounts& counts) {
@@ -69,6 +103,10 @@ std::vector<std::u16string> PreviewSummaryLines(const PreviewCounts& counts) {
     if (counts.Failed > 0)
         lines.push_back(FormatDecimal(counts.Failed) + u"件のファイルは変換出来ません。");
     if (lines.empty()) lines.push_back(u"該当するファイルがありません。");
+    if (counts.Hidden > 0) {
+        lines.push_back(FormatDecimal(counts.Hidden) +
+                        u"件のファイルは名前が「.」で始まるため、隠しファイルになります。");
+    }
     return lines;
 }
 

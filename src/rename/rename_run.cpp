@@ -105,7 +105,7 @@ std::u16string ParkedNotice(const std::vector<std::u16string>& lines) {
 }  // namespace
 
 RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* report,
-                    StartQuestion start) {
+                    StartQuestion start, const ShownTargets* shown) {
     const std::u16string logName = LogFileName();
     const std::u16string logPath = options.Folder + logName;
     const bool writeLog = options.WriteLog == 1;
@@ -126,7 +126,18 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
         return RunStatus::Stopped;
     }
     FocusRuleButton(options, host);
+    // The folder is this run's alone from its listing to its journal and log.
+    platform::FolderLock folderLock;
+    if (!HoldFolder(folderLock, options.Folder, host)) return RunStatus::Stopped;
 
+    // The preview was the user's consent to its plan and to nothing else: an old log is
+    // kept when that plan is gone, and the plan is checked again before the first rename.
+    if (shown != nullptr && platform::NormalFileExists(logPath) &&
+        ReportChangedSinceShown(FolderAsShown(*shown, options.Folder, selection->TargetNames,
+                                              options.ExtensionFilter, logName),
+                                host) != RunStatus::Done) {
+        return RunStatus::Outdated;
+    }
     // From here on a failing file operation is handled where it happens.
     if (RemoveOldLog(logPath, writeLog, host) != RunStatus::Done) return RunStatus::Stopped;
 
@@ -139,6 +150,13 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
     if (fromListing && TargetEntries(options.Folder, listing, options.ExtensionFilter, u"", host,
                                      entries) != RunStatus::Done) {
         return RunStatus::Stopped;
+    }
+    if (shown != nullptr &&
+        ReportChangedSinceShown(fromListing
+                                    ? SameAsShown(*shown, options.Folder, listing.Names, entries)
+                                    : SameAsShown(*shown, options.Folder, targets),
+                                host) != RunStatus::Done) {
+        return RunStatus::Outdated;
     }
 
     RenameLog log;
@@ -194,7 +212,13 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
             u"\r\n文字の表し方（濁点など）だけが違う名前があります。"
             u"「名前の正規化」で揃えると該当します。";
     }
+    // The log keeps the design's summary; the user is told what a file manager will hide.
+    if (counts.HiddenCount > 0) {
+        summaryText += u"\r\n" + FormatDecimal(counts.HiddenCount) +
+                       u"件のファイルは名前が「.」で始まるため、隠しファイルになりました。";
+    }
     if (!writeLog) {
+        folderLock.Release();  // the user may read the summary at leisure
         host.ShowMessage(Notice(summaryText + parkedNotice, doneIcon));
         if (unrecorded) ReportUnrecorded(journal, host);
         return RunStatus::Done;
@@ -204,6 +228,7 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
     if (!parked.empty()) afterSummary.push_back(u"");
     afterSummary.insert(afterSummary.end(), parked.begin(), parked.end());
     log.Finish(summary, counts.ConvertedCount > 0, afterSummary);
+    folderLock.Release();
     const std::u16string unheld = UnheldNamesNotice(log.UnheldNames());
     if (log.Complete()) {
         host.ShowMessage(Notice(summaryText + u"\r\n\r\n変換結果は「" + logPath +

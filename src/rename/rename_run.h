@@ -9,6 +9,7 @@
 #include "common/run_status.h"
 #include "rename/rename_checks.h"
 #include "rename/rename_options.h"
+#include "rename/shown_targets.h"
 
 namespace rivenor {
 
@@ -21,7 +22,9 @@ enum class StartQuestion { Ask, Skip };
 
 // Runs one rename: Done once the summary was shown, Stopped when the run ended before it.
 // `report`, when given, receives what became of each target once the renames ran.
+// With `shown` (the preview's targets) the run renames those or nothing: Outdated, after
+// its message, when the folder's targets are others by the time of the first rename.
 RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* report = nullptr,
-                    StartQuestion start = StartQuestion::Ask);
+                    StartQuestion start = StartQuestion::Ask, const ShownTargets* shown = nullptr);
 
 }  // namespace rivenor

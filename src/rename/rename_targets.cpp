@@ -110,6 +110,14 @@ RunStatus ListFolderTargets(const std::u16string& folder, std::u16string_view ex
     return TargetsFromListing(folder, ListFolder(folder), extensionFilter, u"", host, targetNames);
 }
 
+std::u16string NothingMatchedText(std::u16string_view extensionFilter) {
+    std::u16string text = u"該当するファイルがありませんでした。";
+    if (extensionFilter.starts_with(u'.')) {
+        text += u"\r\n拡張子は「.」を付けずに指定してください（例: JPG）。";
+    }
+    return text;
+}
+
 RunStatus TargetsFromListing(const std::u16string& folder, const FolderListing& listing,
                              std::u16string_view extensionFilter, std::u16string_view goneName,
                              MessageHost& host, std::vector<std::u16string>& targetNames) {
@@ -144,7 +152,7 @@ RunStatus TargetEntries(const std::u16string& folder, const FolderListing& listi
         return RunStatus::Stopped;
     }
     if (entries.empty()) {
-        host.ShowMessage(Notice(u"該当するファイルがありませんでした。", MessageIcon::Warning));
+        host.ShowMessage(Notice(NothingMatchedText(extensionFilter), MessageIcon::Warning));
         return RunStatus::NothingFound;
     }
     SortByName(listing.Names, entries);

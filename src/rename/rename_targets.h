@@ -27,6 +27,10 @@ struct TargetSelection {
 TargetSelection SelectionTargets(const std::vector<FileEntry>& entries,
                                  std::u16string_view extensionFilter);
 
+// "該当するファイルがありませんでした。", with a hint when `extensionFilter` begins with a
+// dot: the filter is compared without one, so ".JPG" matches nothing.
+std::u16string NothingMatchedText(std::u16string_view extensionFilter);
+
 // Every entry of a folder, as the renames will meet them.
 struct FolderListing {
     std::vector<std::u16string> Names;       // every entry: files, folders, hidden, system

@@ -9,8 +9,10 @@
 #include "common/strings.h"
 #include "platform/file_identity.h"
 #include "platform/folder_handle.h"
+#include "platform/folder_lock.h"
 #include "rename/folder_model.h"
 #include "rename/rename_journal.h"
+#include "rename/rename_log.h"
 #include "rename/rename_targets.h"
 #include "rename/renames.h"
 
@@ -113,6 +115,13 @@ struct Move {
     platform::FileIdentity identity;
 };
 
+// A file that did not get its old name back, and why.
+struct Stayed {
+    enum class Reason : std::uint8_t { NameTaken, Gone, NotRenamed };
+    std::u16string name, original;
+    Reason reason;
+};
+
 // Reports at most once per interval, and at the start and the end.
 class ProgressThrottle {
 public:
@@ -193,8 +202,19 @@ public:
         return static_cast<std::int32_t>(std::count(done_.begin(), done_.end(), false));
     }
     bool Stopped() const { return stopRequested_; }
+    const std::vector<Stayed>& Refusals() const { return refused_; }
 
 private:
+    void Refused(std::size_t i, bool nameTaken) {
+        refused_.push_back({moves_[i].from, moves_[i].to,
+                            nameTaken ? Stayed::Reason::NameTaken : Stayed::Reason::NotRenamed});
+    }
+    // Whether an entry bears `name` now (another process may have taken it since the listing).
+    bool NameBorne(const std::u16string& name) {
+        platform::FileIdentity existing;
+        return handle_.Identity(name, existing).ok();
+    }
+
     // A stop is taken only while no file is parked, so none is left under a temporary name.
     bool StopNow() {
         if (!stopRequested_ && parkedCount_ == 0 && progress_.StopRequested())
@@ -237,6 +257,7 @@ private:
         const bool free = !holder || *holder == static_cast<int>(i);
         const bool renamed = free && Rename(i, moves_[i].to);
         ++(renamed ? counts_.ConvertedCount : counts_.FailedCount);
+        if (!renamed) Refused(i, !free || NameBorne(moves_[i].to));
         done_[i] = true;
         if (parked_[i]) {
             parked_[i] = false;
@@ -255,6 +276,7 @@ private:
         }
         if (!Rename(blocker, FreeName())) {
             ++counts_.FailedCount;
+            Refused(blocker, false);
             done_[blocker] = true;
         } else if (!parked_[blocker]) {
             parked_[blocker] = true;
@@ -273,7 +295,8 @@ private:
 
     bool Rename(std::size_t i, const std::u16string& to) {
         Move& move = moves_[i];
-        if (stopped_ || !journal_.Before(move.from, to, move.identity)) {
+        // Only through the folder's own handle, never along a path.
+        if (stopped_ || !handle_.IsOpen() || !journal_.Before(move.from, to, move.identity)) {
             stopped_ = true;  // what could not be recorded is not done
             return false;
         }
@@ -301,6 +324,7 @@ private:
     std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> ready_;
     ProgressThrottle progress_;
     RenameCounts counts_;
+    std::vector<Stayed> refused_;
     std::int64_t parkings_ = 1;
     bool stopped_ = false;
 };
@@ -322,6 +346,28 @@ std::u16string GoneLine(std::int64_t gone) {
            u"件のファイルは変換後に削除または置き換えられたため、元に戻しませんでした。";
 }
 
+constexpr std::size_t kStayedShown = 10;  // the rest is counted
+
+// Each file that kept the name it has now, with why: refused ones first, then those gone.
+std::vector<std::u16string> StayedLines(const std::vector<Stayed>& stayed) {
+    std::vector<std::u16string> lines;
+    if (stayed.empty()) return lines;
+    lines.push_back(u"");
+    lines.push_back(u"次のファイルは元の名前に戻っていません。");
+    for (std::size_t k = 0; k < std::min(stayed.size(), kStayedShown); ++k) {
+        const Stayed& file = stayed[k];
+        const char16_t* why = file.reason == Stayed::Reason::NameTaken ? u"元の名前が使用中"
+                              : file.reason == Stayed::Reason::Gone ? u"削除または置き換えられた"
+                                                                    : u"名前を変更出来なかった";
+        lines.push_back(RenameLine(file.name, file.original) + u"（" + why + u"）");
+    }
+    if (stayed.size() > kStayedShown) {
+        lines.push_back(
+            u"他" + FormatDecimal(static_cast<std::int64_t>(stayed.size() - kStayedShown)) + u"件");
+    }
+    return lines;
+}
+
 // What an undo the user stopped took back, and what it left for a later undo.
 std::vector<std::u16string> StoppedLines(const RenameCounts& counts, std::int32_t notTried) {
     std::vector<std::u16string> lines;
@@ -339,37 +385,102 @@ std::vector<std::u16string> StoppedLines(const RenameCounts& counts, std::int32_
     return lines;
 }
 
+// What the folder's journal says of the files now.
+enum class Found : std::uint8_t {
+    Files,       // `moves` and `gone` filled (both empty when nothing is left)
+    Remounted,   // the files cannot be told apart any more (a remount renumbered them)
+    Refused,     // the journal names something other than entries of the folder
+    Unopenable,  // the folder cannot be opened to look at its entries
+};
+
+// A file of the journal that is no longer there, or whose names belong to others now.
+struct GoneFile {
+    std::size_t record;  // its last record
+    std::u16string name, original;
+};
+
 // Where each file of the folder's journal is now: those to move back, and the last
 // records of those removed or replaced since. The journal is let go before the renames.
-// Returns false when the files cannot be told apart any more (a remount renumbered them).
-bool FindFiles(const std::u16string& folder, std::vector<Move>& moves,
-               std::vector<std::size_t>& gone) {
+Found FindFiles(const std::u16string& folder, std::vector<Move>& moves,
+                std::vector<GoneFile>& gone) {
     const std::optional<Journal> journal = ReadJournal(folder);
-    if (!journal) return true;
+    if (!journal) return Found::Files;
+    if (journal->Refused) return Found::Refused;
     const bool numbersLast = platform::IdentityIsReliable(folder);
-    if (journal->Remounted && numbersLast) return false;
+    if (journal->Remounted && numbersLast) return Found::Remounted;
     platform::FolderHandle handle;
-    handle.Open(folder);
+    if (!handle.Open(folder) || !handle.IsOpen()) return Found::Unopenable;
     for (const Chain& chain : ChainsOf(*journal, numbersLast)) {
         if (!chain.moved || chain.gone) continue;
         if (const std::optional<Location> now = Locate(handle, chain); !now) {
-            gone.push_back(chain.last);
+            gone.push_back({chain.last, chain.names.back(), chain.original});
         } else if (now->name != chain.original) {
             moves.push_back({chain.last, now->name, chain.original, now->identity});
         }
     }
-    return true;
+    return Found::Files;
+}
+
+// The message when FindFiles found nothing it may take back; nothing when it did.
+std::optional<MessageBoxRequest> CannotUndo(Found found, const std::u16string& folder) {
+    switch (found) {
+        case Found::Files:
+            return std::nullopt;
+        case Found::Remounted:
+            return Notice(
+                u"このフォルダのドライブは変換の後で接続し直されたため、"
+                u"変換したファイルを確かめることが出来ません。\r\n"
+                u"元に戻す処理は行いません。",
+                MessageIcon::Warning);
+        case Found::Refused:
+            return Notice(u"元に戻すための記録「" + JournalPath(folder) +
+                              u"」に、このフォルダのファイル名ではない名前があるため、"
+                              u"元に戻す処理は行いません。\r\n記録はそのまま残してあります。",
+                          MessageIcon::Error);
+        case Found::Unopenable:
+            return Notice(u"'" + folder + u"' フォルダを開けないため、元に戻す処理は行いません。",
+                          MessageIcon::Error);
+    }
+    return std::nullopt;
+}
+
+// Once the renames are over, before the summary: the window shows its own caption again.
+void Ended(const UndoProgress& progress) {
+    if (progress.ended) progress.ended();
+}
+
+// The answer of the journal's summary: true when a file the run renamed last is still
+// under the name the run gave it; nothing when the summary cannot tell (none, stale, or
+// none of those files is there any more), and the journal must be read.
+std::optional<bool> HasUndoBySummary(const std::u16string& folder) {
+    const std::optional<JournalSummary> summary = ReadJournalSummary(folder);
+    if (!summary || summary->probes.empty()) return std::nullopt;
+    const bool numbersLast = platform::IdentityIsReliable(folder);
+    platform::FolderHandle handle;
+    if (!handle.Open(folder) || !handle.IsOpen()) return std::nullopt;
+    for (auto probe = summary->probes.rbegin(); probe != summary->probes.rend(); ++probe) {
+        platform::FileIdentity now;
+        if (!handle.Identity(probe->name, now)) continue;
+        if (ByName(probe->identity, numbersLast)
+                ? now.size == probe->identity.size && now.modified == probe->identity.modified
+                : now.SameFile(probe->identity)) {
+            return true;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
 
 bool HasUndo(const std::u16string& folder) {
+    if (const std::optional<bool> known = HasUndoBySummary(folder)) return *known;
     const std::optional<Journal> journal = ReadJournal(folder);
     if (!journal) return false;
+    if (journal->Refused) return true;  // to say why it is not done
     const bool numbersLast = platform::IdentityIsReliable(folder);
     if (journal->Remounted && numbersLast) return true;  // to say why it cannot be done
     platform::FolderHandle handle;
-    handle.Open(folder);
+    if (!handle.Open(folder) || !handle.IsOpen()) return false;
     const std::vector<Chain> chains = ChainsOf(*journal, numbersLast);
     // The files renamed last are the likeliest to be there still.
     return std::any_of(chains.rbegin(), chains.rend(), [&](const Chain& chain) {
@@ -381,21 +492,25 @@ bool HasUndo(const std::u16string& folder) {
 
 RunStatus UndoLastRun(const std::u16string& folder, MessageHost& host, RenameCounts* counts,
                       const UndoProgress& progress) {
+    // Held from the journal's first read to its last write, the question included, so
+    // that what the question counts is what is taken back.
+    platform::FolderLock folderLock;
+    if (!HoldFolder(folderLock, folder, host)) return RunStatus::Stopped;
     std::vector<Move> moves;
-    std::vector<std::size_t> gone;  // last records of the files removed or replaced since
-    if (!FindFiles(folder, moves, gone)) {
-        // Numbers given anew could match other files: nothing is guessed.
-        RemoveJournal(folder);
-        host.ShowMessage(
-            Notice(u"このフォルダのドライブは変換の後で接続し直されたため、"
-                   u"変換したファイルを確かめることが出来ません。\r\n"
-                   u"元に戻す処理は行いません。",
-                   MessageIcon::Warning));
+    std::vector<GoneFile> gone;
+    const Found found = FindFiles(folder, moves, gone);
+    if (const std::optional<MessageBoxRequest> refusal = CannotUndo(found, folder)) {
+        // Numbers given anew could match other files: nothing is guessed. A journal that
+        // was refused stays for the user to look at.
+        if (found == Found::Remounted) RemoveJournal(folder);
+        folderLock.Release();
+        host.ShowMessage(*refusal);
         return RunStatus::Failed;
     }
     if (moves.empty()) {
         // Nothing is left that could be taken back, now or later.
         RemoveJournal(folder);
+        folderLock.Release();
         std::u16string text = u"元に戻せる変換はありません。";
         if (!gone.empty()) {
             text += kCrLf;
@@ -415,29 +530,31 @@ RunStatus UndoLastRun(const std::u16string& folder, MessageHost& host, RenameCou
                      [](const Move& a, const Move& b) { return a.last > b.last; });
     Undo undo(folder, std::move(moves), progress);
     const RenameCounts result = undo.Run();
-    if (undo.Stopped()) {
-        for (const std::size_t record : gone) undo.Journal().MarkGone(record);
-        undo.Journal().Finish(true);
-        std::vector<std::u16string> lines = StoppedLines(result, undo.NotTried());
-        if (!gone.empty()) lines.push_back(GoneLine(static_cast<std::int64_t>(gone.size())));
-        host.ShowMessage(Notice(JoinLines(lines), MessageIcon::Information));
-        if (counts != nullptr) *counts = result;
-        return RunStatus::Stopped;
-    }
-    if (result.FailedCount == 0) {
+    const bool stopped = undo.Stopped();
+    if (!stopped && result.FailedCount == 0) {
         undo.Journal().Discard();
         RemoveJournal(folder);
     } else {
         // What is left can be tried again once its way is clear; the files found gone
         // are not looked for again.
-        for (const std::size_t record : gone) undo.Journal().MarkGone(record);
+        for (const GoneFile& file : gone) undo.Journal().MarkGone(file.record);
         undo.Journal().Finish(true);
     }
-    std::vector<std::u16string> lines = UndoSummaryLines(result);
+    folderLock.Release();
+    Ended(progress);
+
+    std::vector<Stayed> stayed = undo.Refusals();
+    for (const GoneFile& file : gone)
+        stayed.push_back({file.name, file.original, Stayed::Reason::Gone});
+    std::vector<std::u16string> lines =
+        stopped ? StoppedLines(result, undo.NotTried()) : UndoSummaryLines(result);
     if (!gone.empty()) lines.push_back(GoneLine(static_cast<std::int64_t>(gone.size())));
-    host.ShowMessage(Notice(JoinLines(lines), MessageIcon::Information));
+    const std::vector<std::u16string> named = StayedLines(stayed);
+    lines.insert(lines.end(), named.begin(), named.end());
+    host.ShowMessage(
+        Notice(JoinLines(lines), stayed.empty() ? MessageIcon::Information : MessageIcon::Warning));
     if (counts != nullptr) *counts = result;
-    return RunStatus::Done;
+    return stopped ? RunStatus::Stopped : RunStatus::Done;
 }
 
 std::u16string UndoProgressCaption(std::int32_t done, std::int32_t total) {

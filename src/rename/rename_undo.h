@@ -32,6 +32,8 @@ struct UndoProgress {
     // Whether the user asked the undo to stop; asked before each file. The files not yet
     // taken back stay in the journal, so a later undo takes them back.
     std::function<bool()> stopRequested;
+    // Once the renames are over, however they ended, before the summary is shown.
+    std::function<void()> ended;
     std::chrono::milliseconds interval{100};
     std::function<std::chrono::steady_clock::time_point()> clock;  // steady_clock when empty
 };
@@ -45,7 +47,10 @@ bool HasUndo(const std::u16string& folder);
 // back and shows the counts as a run's summary does, and how many files were skipped as
 // removed or replaced. NothingFound when nothing is left to take back, Declined when the
 // user said No; Done after the summary, with `counts` (of the files tried) filled;
-// Stopped, the same, when the user stopped it and was told what is left.
+// Stopped, the same, when the user stopped it and was told what is left, or when another
+// job kept the folder (and nothing was done); Failed when the journal cannot be trusted
+// (it is left as it is) or its files cannot be told apart any more. The summary names each
+// file that did not get its old name back (up to 10) and why.
 RunStatus UndoLastRun(const std::u16string& folder, MessageHost& host,
                       RenameCounts* counts = nullptr, const UndoProgress& progress = {});
 

@@ -76,11 +76,11 @@ std::u16string JoinLines(const std::vector<std::u16string>& lines) {
 }
 
 RenameReport PredictRenames(const RenameOptions& options, std::vector<std::u16string> targets,
-                            FolderModel model, std::u16string_view heldName) {
+                            FolderModel model, std::u16string_view heldName, bool folderRefuses) {
     RenameSequence sequence(options, std::move(targets), std::move(model),
                             std::u16string(heldName));
     while (const RenameStep* step = sequence.Next()) {
-        sequence.Report(step->Predicted == RenameOutcome::Renamed);
+        sequence.Report(!folderRefuses && step->Predicted == RenameOutcome::Renamed);
     }
     return sequence.Result();
 }
@@ -216,8 +216,9 @@ private:
             Step& step = steps_[i];
             const RenameStep& planned = sequence_.AheadStep(i);
             // Keeping a name leaves nothing to take back.
-            step.recorded =
-                step.found && !step.same && journal_.Add(planned.From, planned.To, step.identity);
+            step.recorded = step.found && !step.same &&
+                            journal_.Add(planned.From, planned.To, step.identity,
+                                         planned.kind == RenameStep::Kind::Rename);
         }
         return journal_.Flush();
     }

@@ -37,8 +37,10 @@ std::vector<std::u16string> SummaryLines(const RenameCounts& counts);
 std::u16string JoinLines(const std::vector<std::u16string>& lines);
 
 // What the renames of a run would do, played out on `model` alone. Touches nothing.
+// `folderRefuses`: the folder takes no changes, so every rename tried fails.
 RenameReport PredictRenames(const RenameOptions& options, std::vector<std::u16string> targets,
-                            FolderModel model, std::u16string_view heldName);
+                            FolderModel model, std::u16string_view heldName,
+                            bool folderRefuses = false);
 
 // Carries the renames out in `options.Folder`, each recorded in `journal` first, and logs
 // each renamed target when `log` is given. Under rule 3 the targets are first parked under

@@ -161,10 +161,13 @@ SettingsSave SaveSettingsOrFallBack(const std::u16string& path, const std::u16st
     save.result = SaveSettings(path, atLoad, current);
     if (save.result) return save;
     save.failedPath = path;
-    // A file that could be written is chosen again at the next start, and would hide
-    // what the fallback holds.
-    if (fallback.empty() || fallback == path || platform::CanWriteSettingsFile(path)) return save;
+    if (fallback.empty() || fallback == path) return save;
     save.result = SaveAllSettings(fallback, current);
+    // A file that could be written (on a full disk, say) is chosen again at the next
+    // start unless the fallback says that it stands in for it.
+    if (save.result && platform::CanWriteSettingsFile(path)) {
+        save.result = platform::MarkStandIn(fallback, path);
+    }
     if (save.result) save.savedPath = fallback;
     return save;
 }

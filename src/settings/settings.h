@@ -57,9 +57,9 @@ struct SettingsSave {
     std::u16string savedPath;   // where the settings went instead; empty when nowhere
 };
 
-// SaveSettings at `path`; when that fails and a save there cannot succeed (the folder or
-// the file cannot be written), every setting goes to `fallback`, which the settings
-// location then prefers. No fallback when `fallback` is empty or `path` itself.
+// SaveSettings at `path`; when that fails (the folder or the file cannot be written, the
+// disk is full), every setting goes to `fallback`, which the settings location then
+// prefers. No fallback when `fallback` is empty or `path` itself.
 SettingsSave SaveSettingsOrFallBack(const std::u16string& path, const std::u16string& fallback,
                                     const Settings& atLoad, const Settings& current);
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -174,6 +176,35 @@ TEST_F(NameListWriterTest, YesReplacesTheOldFileWhichIsNeverListedItself) {
         EXPECT_EQ(lines[0], "2026/12/21 9:05:07");
         EXPECT_EQ(lines[4], Encoded(dir.Path("a.txt")));
         EXPECT_EQ(dir.Names(), (std::vector<std::string>{"FD261221.txt", "a.txt"}));
+    }
+}
+
+// Windows takes any case and "/" for the old output file, which is then replaced and
+// never listed; a POSIX folder that tells case apart holds two files, and the other one
+// is listed.
+TEST_F(NameListWriterTest, OldOutputFileIsKnownBySpellingsTheSystemTakes) {
+    const bool windows = platform::PathSeparator() == u'\\';
+    std::u16string root = dir.Folder();
+    root.pop_back();
+    std::u16string slashed = root + u"/fd261221.TXT";
+    if (windows)
+        for (char16_t& c : slashed)
+            if (c == u'\\') c = u'/';
+    for (const std::u16string& output : {root + Native(u"/fd261221.TXT"), slashed}) {
+        dir.Create({"a.txt", "FD261221.txt"});
+        host.script.messages.clear();
+        NameListRequest request = Request(1, 1, 2);
+        request.OutputFile = output;
+        ASSERT_EQ(Run(request), RunStatus::Done);
+        std::vector<std::string> lines =
+            SplitLines(dir.ReadFile(windows ? "FD261221.txt" : "fd261221.TXT"));
+        ASSERT_GE(lines.size(), 4u);
+        lines.erase(lines.begin(), lines.begin() + 4);
+        std::sort(lines.begin(), lines.end());
+        std::vector<std::string> expected{Encoded(dir.Path("a.txt"))};
+        if (!windows) expected.insert(expected.begin(), Encoded(dir.Path("FD261221.txt")));
+        EXPECT_EQ(lines, expected);
+        if (!windows) std::filesystem::remove(dir.path() / "fd261221.TXT");
     }
 }
 

@@ -14,6 +14,7 @@
 #include "name_list_writer_fixture.h"
 #include "platform/file_times.h"
 #include "reliability_fixture.h"
+#include "rename/rename_preview.h"
 #include "rename_test_fixture.h"
 #include "settings/settings.h"
 #include "timestamp/timestamp_engine.h"
@@ -43,6 +44,8 @@ private:
 #define SKIP_UNLESS_MADE(immutable) \
     if (!(immutable).made()) GTEST_SKIP() << "chattr +i is not available on this file system"
 
+// The preview foresees each of these: the renames that will fail, or the run's refusal in
+// place of its count.
 TEST_F(RenameTest, RunsInAFolderThatRefusesChangesRenameNothing) {
     struct Case {
         const char* what;
@@ -51,6 +54,7 @@ TEST_F(RenameTest, RunsInAFolderThatRefusesChangesRenameNothing) {
         bool oldLog;
         RunStatus status;
         std::u16string lastMessage;  // with the folder's path in front when it starts with " "
+        bool logOnly = false;        // the old log refuses changes, the folder takes them
     } cases[] = {
         {"replace", 0, 0, false, RunStatus::Done,
          u"2件のファイルが該当しましたが、\r\n変換することが出来ませんでした。"},
@@ -68,6 +72,10 @@ TEST_F(RenameTest, RunsInAFolderThatRefusesChangesRenameNothing) {
          u"Rivenor.log が削除出来ないため、処理は行いません。"},
         {"old log cannot be deleted, no new log", 1, 0, true, RunStatus::Stopped,
          u"Rivenor.log が削除出来ないため、処理は行いません。"},
+        {"an immutable old log in a folder that takes changes", 1, 1, true, RunStatus::Stopped,
+         u"Rivenor.log が削除出来ないため、処理は行いません。", true},
+        {"an immutable old log, no new log", 1, 0, true, RunStatus::Stopped,
+         u"Rivenor.log が削除出来ないため、処理は行いません。", true},
     };
     for (const auto& c : cases) {
         TempFolder folder;
@@ -82,15 +90,29 @@ TEST_F(RenameTest, RunsInAFolderThatRefusesChangesRenameNothing) {
         options.ExtensionFilter = u"txt";
         options.WriteLog = c.writeLog;
         host = {};
-        const Immutable locked(folder.path());
+        const Immutable locked(c.logOnly ? folder.path() / "Rivenor.log" : folder.path());
         SKIP_UNLESS_MADE(locked);
 
-        EXPECT_EQ(Run(options), c.status) << c.what;
+        RenameOptions previewOptions = options;
+        RenamePreview preview;
+        ASSERT_EQ(PreviewRename(previewOptions, host, preview), RunStatus::Done) << c.what;
+        EXPECT_TRUE(host.messages.empty()) << c.what;
+        RenameReport real;
+        EXPECT_EQ(RunRename(options, host, &real), c.status) << c.what;
         EXPECT_EQ(folder.Snapshot(), before) << c.what;
         const bool error = c.status != RunStatus::Done;
         EXPECT_EQ(host.LastMessage(),
                   error ? Error(folder.Folder() + c.lastMessage) : Info(c.lastMessage))
             << c.what;
+        if (error) {
+            EXPECT_EQ(preview.Refusal, folder.Folder() + c.lastMessage) << c.what;
+        } else {
+            EXPECT_TRUE(preview.Refusal.empty()) << c.what;
+            EXPECT_EQ(preview.Report, real) << c.what;
+            EXPECT_EQ(PreviewSummaryLines(CountOutcomes(preview.Report)),
+                      std::vector<std::u16string>{u"2件のファイルは変換出来ません。"})
+                << c.what;
+        }
     }
 }
 

@@ -1,18 +1,26 @@
 // Settings where the system code page is UTF-8 and the file may live in the user's
 // configuration folder.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/strings.h"
+#include "platform/fault_injection.h"
 #include "platform/process.h"
 #include "platform/settings_location.h"
 #include "settings/settings.h"
 #include "settings_test_fixture.h"
+#include "support/temp_folder.h"
 
 namespace rivenor {
 namespace {
@@ -164,6 +172,84 @@ TEST_F(SettingsLocationTest, ASaveAnImmutableFileRefusesIsReadFromTheConfigurati
     EXPECT_EQ(dir_.ReadFile("bin/Rivenor.ini"), "[MainForm]\r\nSwitch=1\r\n");
     EXPECT_EQ(DefaultSettingsPath(), In("xdg/rivenor/Rivenor.ini"));
     EXPECT_EQ(LoadSettings(DefaultSettingsPath()), current);
+}
+
+// Fills the volume of `folder` to the last byte with a file of its own.
+void FillVolume(const std::filesystem::path& folder) {
+    const int fd =
+        open((folder / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    const std::string block(4096, 'f');
+    for (std::size_t size = block.size(); size > 0; size /= 2) {
+        while (write(fd, block.data(), size) == static_cast<ssize_t>(size)) {
+        }
+    }
+    close(fd);
+}
+
+// A full disk beside the program, where the folder and the file could still be written:
+// the save goes to the configuration folder, and the next start reads it from there,
+// though the file beside the program is writable. Once with a fault that says the disk is
+// full, once on a real full volume (a tmpfs, as root).
+TEST_F(SettingsLocationTest, ASaveOnAFullDiskIsReadFromTheConfigurationFolder) {
+    const std::string old = "[MainForm]\r\nSwitch=1\r\n";
+    for (const bool realVolume : {false, true}) {
+        SCOPED_TRACE(realVolume ? "a full tmpfs" : "a fault");
+        testing::TempFolder dir;
+        dir.Create({"bin/"});
+        const std::filesystem::path bin = dir.path() / "bin";
+        // Unmounted before the folder is removed, whatever the test found.
+        struct Unmount {
+            std::string command;
+            ~Unmount() {
+                if (!command.empty()) (void)!std::system(command.c_str());
+            }
+        } unmount;
+        if (realVolume) {
+            const std::string mount =
+                "mount -t tmpfs -o size=64k rivenor-test '" + bin.string() + "' 2>/dev/null";
+            if (std::system(mount.c_str()) != 0) {
+                std::printf("no tmpfs can be mounted here: the real volume is left out\n");
+                continue;
+            }
+            unmount.command = "umount '" + bin.string() + "'";
+        }
+        dir.WriteFile("bin/Rivenor.ini", old);
+        if (realVolume) FillVolume(bin);
+        const std::string xdg = (dir.path() / "xdg").string();
+        ScopedVariable xdgVariable("XDG_CONFIG_HOME", xdg.c_str());
+        platform::OverrideProgramLocationForTesting(dir.Path("bin/"), u"Rivenor");
+        const std::u16string path = DefaultSettingsPath();
+        ASSERT_EQ(path, dir.Path("bin/Rivenor.ini"));
+        const Settings atLoad = LoadSettings(path);
+        Settings current = atLoad;
+        current.Log_Output = 0;
+        current.CreationHistory[0] = u"2024/01/02 (火) 3:04:05";
+        SettingsSave save;
+        {
+            platform::ScopedFaultHook full(
+                [realVolume](platform::FsCall call, std::string_view file) {
+                    return !realVolume && call == platform::FsCall::Write &&
+                                   file.find("/bin/") != file.npos
+                               ? ENOSPC
+                               : 0;
+                });
+            save = SaveSettingsOrFallBack(path, DefaultFallbackSettingsPath(), atLoad, current);
+        }
+        EXPECT_EQ(save.result.error, 0);
+        EXPECT_EQ(save.savedPath, dir.Path("xdg/rivenor/Rivenor.ini"));
+        EXPECT_EQ(dir.ReadFile("bin/Rivenor.ini"), old);
+        std::vector<std::string> expected = {"Rivenor.ini"};
+        if (realVolume) expected.push_back("filler");
+        EXPECT_EQ(dir.Names("bin"), expected);
+        EXPECT_EQ(DefaultSettingsPath(), dir.Path("xdg/rivenor/Rivenor.ini"));
+        EXPECT_EQ(LoadSettings(DefaultSettingsPath()), current);
+
+        // A file there that names some other file stands in for nothing here.
+        dir.WriteFile("xdg/rivenor/Rivenor.ini", "[MainForm]\r\n[Rivenor]\r\nSavedInsteadOf=" +
+                                                     (dir.path() / "other.ini").string() + "\r\n");
+        EXPECT_EQ(DefaultSettingsPath(), dir.Path("bin/Rivenor.ini"));
+    }
 }
 
 }  // namespace

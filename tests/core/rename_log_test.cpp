@@ -120,6 +120,7 @@ TEST_F(RenameLogTest, LineBreaksAndUndecodableBytesAreLoggedVisibly) {
         {"\xff.txt", u"\xDCFF.txt", "\\xFF.txt"},
         {"caf\xe9", u"caf\xDCE9", "caf\\xE9"},
         {"a\nb.txt", u"a\nb.txt", "a\\nb.txt"},
+        {"a\\nb.txt", u"a\\nb.txt", "a\\\\nb.txt"},  // a real backslash, unlike the line above
         {"c\rd\te", u"c\rd\te", "c\\rd\\te"},
         {"bell\x07", u"bell\x07", "bell\\x07"},
         {"写真😀.jpg", u"写真😀.jpg", "写真😀.jpg"},

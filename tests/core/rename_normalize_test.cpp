@@ -20,28 +20,31 @@ TEST(NormalizationTest, ComposesValidRunsAndKeepsUndecodableUnitsInPlace) {
     const struct {
         const char* what;
         std::u16string text, expected;
+        bool decomposed;  // characters written apart that NFC joins: the NFD look-alike
     } cases[] = {
-        {"empty", u"", u""},
-        {"ASCII", u"read me.txt", u"read me.txt"},
-        {"already NFC", u"\u30AC\u30A4\u30C9", u"\u30AC\u30A4\u30C9"},
-        {"dakuten", u"\u30AB\u3099\u30A4\u30C8\u3099", u"\u30AC\u30A4\u30C9"},
-        {"handakuten", u"\u30CF\u309A\u30F3", u"\u30D1\u30F3"},
-        {"hiragana dakuten", u"\u304B\u3099", u"\u304C"},
-        {"combining accents", u"Cafe\u0301 A\u030A", u"Caf\u00E9 \u00C5"},
-        {"two marks in canonical order", u"a\u0323\u0302", u"\u1EAD"},
-        {"Hangul jamo", u"\u1112\u1161\u11AB\u1100\u1173\u11AF", u"\uD55C\uAE00"},
-        {"a singleton", u"\u212B", u"\u00C5"},
-        {"an excluded composition grows", u"\u0958", u"\u0915\u093C"},
-        {"a pair that decomposes", u"\U0001D15E", u"\U0001D157\U0001D165"},
+        {"empty", u"", u"", false},
+        {"ASCII", u"read me.txt", u"read me.txt", false},
+        {"already NFC", u"\u30AC\u30A4\u30C9", u"\u30AC\u30A4\u30C9", false},
+        {"dakuten", u"\u30AB\u3099\u30A4\u30C8\u3099", u"\u30AC\u30A4\u30C9", true},
+        {"handakuten", u"\u30CF\u309A\u30F3", u"\u30D1\u30F3", true},
+        {"hiragana dakuten", u"\u304B\u3099", u"\u304C", true},
+        {"combining accents", u"Cafe\u0301 A\u030A", u"Caf\u00E9 \u00C5", true},
+        {"two marks in canonical order", u"a\u0323\u0302", u"\u1EAD", true},
+        {"Hangul jamo", u"\u1112\u1161\u11AB\u1100\u1173\u11AF", u"\uD55C\uAE00", true},
+        {"a singleton", u"\u212B", u"\u00C5", false},
+        {"an excluded composition grows", u"\u0958", u"\u0915\u093C", false},
+        {"a pair that decomposes", u"\U0001D15E", u"\U0001D157\U0001D165", false},
         {"undecodable units between runs",
          u"\xDCFF\u30AB\u3099\xDC80"
          u"e\u0301",
-         u"\xDCFF\u30AC\xDC80\u00E9"},
-        {"no mark joins across an undecodable unit", u"\u30AB\xDC80\u3099", u"\u30AB\xDC80\u3099"},
-        {"an unpaired high surrogate", u"e\xD800\u0301", u"e\xD800\u0301"},
+         u"\xDCFF\u30AC\xDC80\u00E9", true},
+        {"no mark joins across an undecodable unit", u"\u30AB\xDC80\u3099", u"\u30AB\xDC80\u3099",
+         false},
+        {"an unpaired high surrogate", u"e\xD800\u0301", u"e\xD800\u0301", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(platform::NormalizedNfc(c.text), c.expected) << c.what;
+        EXPECT_EQ(platform::HasDecomposedCharacters(c.text), c.decomposed) << c.what;
     }
 }
 

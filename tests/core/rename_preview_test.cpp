@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
 
+#include "platform/characters.h"
 #include "platform/file_identity.h"
 #include "rename/rename_plan.h"
 #include "rename/rename_undo.h"
@@ -42,6 +46,10 @@ struct PreviewCase {
     std::function<void(RenameOptions&)> set;
     std::vector<std::u16string> selected;  // empty: the whole folder
     std::vector<O> expected;               // per target, in run order
+    // A call on the log that fails while both run, and the refusal that both then give
+    // (after the folder's path) instead of renaming.
+    std::optional<platform::FsCall> logFault = std::nullopt;
+    std::u16string refusal = u"";
 };
 
 // What the folder must look like after the run: the file of each renamed target under its
@@ -244,6 +252,47 @@ TEST_F(PreviewTest, PredictsWhatTheRunThenDoesOutcomeByOutcome) {
          {u"Rivenor.txt"},
          {O::Renamed}},
     };
+    for (const std::int16_t writeLog : {1, 0}) {
+        cases.push_back({"an old log that cannot be deleted",
+                         {"a.txt", "Rivenor.log"},
+                         1,
+                         [writeLog](auto& o) { o.TargetText = u"n", o.WriteLog = writeLog; },
+                         {},
+                         {},
+                         platform::FsCall::Unlink,
+                         u"Rivenor.log が削除出来ないため、処理は行いません。"});
+    }
+    cases.push_back({"an old log that cannot be deleted, nothing to rename",
+                     {"a.txt", "Rivenor.log"},
+                     1,
+                     [](auto& o) { o.TargetText = u"n", o.ExtensionFilter = u"png"; },
+                     {},
+                     {},
+                     platform::FsCall::Unlink,
+                     u"Rivenor.log が削除出来ないため、処理は行いません。"});
+    cases.push_back({"a log that cannot be created",
+                     {"a.txt"},
+                     1,
+                     [](auto& o) { o.TargetText = u"n", o.WriteLog = 1; },
+                     {u"a.txt"},
+                     {},
+                     platform::FsCall::CreateFile,
+                     u"Rivenor.log が開けないため、処理は行いません。"});
+    // What the user sees as one character goes whole: the cut name is then another file's.
+    // Where the system has no grapheme rules (Wine) code points are cut, and renamed.
+    const O cutWhole = platform::KnowsWholeCharacters() ? O::TakenByOther : O::Renamed;
+    cases.push_back({"a family emoji cut by count from the front",
+                     {"👨‍👩‍👧 family.jpg", "family.jpg"},
+                     4,
+                     [](auto& o) { o.DeleteBy = 1, o.DeleteText = u"1", o.DeleteSide = 0; },
+                     {u"👨‍👩‍👧 family.jpg"},
+                     {cutWhole}});
+    cases.push_back({"a kana with a separate voiced mark cut by count from the end",
+                     {"\xE3\x83\xA9\xE3\x82\xAB\xE3\x82\x99.txt", "\xE3\x83\xA9.txt"},
+                     4,
+                     [](auto& o) { o.DeleteBy = 1, o.DeleteText = u"1", o.DeleteSide = 1; },
+                     {u"\u30E9\u30AB\u3099.txt"},
+                     {cutWhole}});
     // A name one unit over the limit, which every volume refuses.
     cases.push_back({"a name longer than the volume allows",
                      {std::string(251, 'a') + ".txt", "b.txt"},
@@ -278,15 +327,36 @@ TEST_F(PreviewTest, PredictsWhatTheRunThenDoesOutcomeByOutcome) {
         const Files before = folder.Snapshot();
         const std::vector<std::string> namesBefore = folder.Names();
 
+        std::optional<platform::ScopedFaultHook> fault;
+        if (c.logFault) fault.emplace(FailCalls(*c.logFault, "Rivenor.log", 1000, EACCES));
         RenameOptions previewOptions = OptionsFor(c, folder);
-        RenameReport predicted;
+        RenamePreview preview;
         host = {};
-        ASSERT_EQ(PreviewRename(previewOptions, host, predicted), RunStatus::Done) << c.what;
-        EXPECT_TRUE(host.messages.empty()) << c.what;  // no question, no summary
-        EXPECT_TRUE(host.focusMoves.empty()) << c.what;
+        const RunStatus previewed = PreviewRename(previewOptions, host, preview);
         EXPECT_EQ(folder.Snapshot(), before) << c.what;
         EXPECT_EQ(folder.Names(), namesBefore) << c.what;
         EXPECT_FALSE(HasUndo(folder.Folder())) << c.what;
+        if (!c.refusal.empty()) {
+            const std::u16string refusal = folder.Folder() + c.refusal;
+            // With no target to show, the refusal is said as the run says it.
+            if (previewed == RunStatus::Stopped) {
+                EXPECT_EQ(host.messages, std::vector{Error(refusal)}) << c.what;
+            } else {
+                EXPECT_EQ(preview.Refusal, refusal) << c.what;
+                EXPECT_TRUE(host.messages.empty()) << c.what;
+            }
+            RenameOptions runOptions = OptionsFor(c, folder);
+            host = {};
+            EXPECT_EQ(RunRename(runOptions, host), RunStatus::Stopped) << c.what;
+            EXPECT_EQ(host.LastMessage(), Error(refusal)) << c.what;
+            EXPECT_EQ(folder.Snapshot(), before) << c.what;
+            continue;
+        }
+        ASSERT_EQ(previewed, RunStatus::Done) << c.what;
+        EXPECT_TRUE(preview.Refusal.empty()) << c.what;
+        const RenameReport& predicted = preview.Report;
+        EXPECT_TRUE(host.messages.empty()) << c.what;  // no question, no summary
+        EXPECT_TRUE(host.focusMoves.empty()) << c.what;
         std::vector<O> outcomes;
         for (const auto& t : predicted.Targets) outcomes.push_back(t.Outcome);
         EXPECT_EQ(outcomes, c.expected) << c.what;
@@ -302,6 +372,220 @@ TEST_F(PreviewTest, PredictsWhatTheRunThenDoesOutcomeByOutcome) {
         Files after = folder.Snapshot();
         if (runOptions.WriteLog == 1) after.erase(EncodeUtf8Escaped(logName));
         EXPECT_EQ(after, AfterRenames(start, real)) << c.what;
+    }
+}
+
+// The preview is the user's consent to its plan: a run started from it renames the shown
+// targets, each still borne by the file that bore it, or nothing at all.
+TEST_F(PreviewTest, ARunFromThePreviewRenamesTheShownTargetsOrNothing) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* what;
+        std::vector<std::u16string> selected;  // empty: the whole folder
+        std::function<void(const TempFolder&)> change;
+        bool asShown;
+    } cases[] = {
+        {"nothing changed", {}, nullptr, true},
+        {"a shown file written to", {}, [](auto& f) { f.WriteFile("b.txt", "more"); }, true},
+        {"a file of another extension added", {}, [](auto& f) { f.WriteFile("n.jpg", ""); }, true},
+        {"a file added", {}, [](auto& f) { f.WriteFile("new.txt", ""); }, false},
+        {"a shown file deleted", {}, [](auto& f) { fs::remove(f.path() / "b.txt"); }, false},
+        {"a file added and a shown one deleted",
+         {},
+         [](auto& f) {
+             f.WriteFile("new.txt", "");
+             fs::remove(f.path() / "a.txt");
+         },
+         false},
+        {"a shown file replaced by another of its name",
+         {},
+         [](auto& f) {
+             f.WriteFile("other", "other");
+             fs::rename(f.path() / "other", f.path() / "a.txt");
+         },
+         false},
+        {"two shown names swapped",
+         {},
+         [](auto& f) {
+             fs::rename(f.path() / "a.txt", f.path() / "t");
+             fs::rename(f.path() / "b.txt", f.path() / "a.txt");
+             fs::rename(f.path() / "t", f.path() / "b.txt");
+         },
+         false},
+        {"a selection: a file added beside it",
+         {u"b.txt"},
+         [](auto& f) { f.WriteFile("new.txt", ""); },
+         true},
+        {"a selection: its file deleted",
+         {u"b.txt"},
+         [](auto& f) { fs::remove(f.path() / "b.txt"); },
+         false},
+        {"a selection: a name that had no file now has one",
+         {u"gone.txt", u"a.txt"},
+         [](auto& f) { f.WriteFile("gone.txt", ""); },
+         false},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        folder.Create({"a.txt", "b.txt", "c.jpg"});
+        PreviewCase inputs{
+            c.what,     {}, 1, [](auto& o) {
+                               o.TargetText = u"Z_", o.ExtensionFilter = u"txt"; },
+            c.selected, {}};
+        RenameOptions options = OptionsFor(inputs, folder);
+        RenamePreview preview;
+        host = {};
+        ASSERT_EQ(PreviewRename(options, host, preview), RunStatus::Done) << c.what;
+        if (c.change) c.change(folder);
+        const Files before = folder.Snapshot();
+
+        RenameReport real;
+        const RunStatus status =
+            RunRename(options, host, &real, StartQuestion::Skip, &preview.Targets);
+        if (c.asShown) {
+            EXPECT_EQ(status, RunStatus::Done) << c.what;
+            EXPECT_EQ(real.Targets, preview.Report.Targets) << c.what;
+            continue;
+        }
+        EXPECT_EQ(status, RunStatus::Outdated) << c.what;
+        EXPECT_EQ(host.messages,
+                  (std::vector{Warning(u"プレビューの後でフォルダの内容が変わりました。"
+                                       u"プレビューを更新しました。")}))
+            << c.what;
+        EXPECT_EQ(folder.Snapshot(), before) << c.what;
+        EXPECT_FALSE(HasUndo(folder.Folder())) << c.what;
+    }
+}
+
+// The run deletes an old log before it renames: a selected old log was shown as a name
+// without a file. When the plan shown is gone, the old log is kept and nothing is asked.
+TEST_F(PreviewTest, ARunFromThePreviewAndTheOldLog) {
+    const struct {
+        const char* what;
+        bool selected;
+        const char* added;  // a file made after the preview, or null
+        bool asShown;
+    } cases[] = {
+        {"whole folder", false, nullptr, true},
+        {"the old log selected", true, nullptr, true},
+        {"whole folder, a file added", false, "new.txt", false},
+        {"a selection, a file made under a selected name", true, "gone.txt", false},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        folder.Create({"a.txt"});
+        folder.WriteFile("Rivenor.log", "old log");
+        RenameOptions options = Options(0);
+        options.Folder = folder.Folder();
+        options.TargetText = u"a";
+        options.ReplacementText = u"na";
+        options.WriteLog = 1;
+        if (c.selected) options.FileEntries = Selected({u"Rivenor.log", u"a.txt", u"gone.txt"});
+        RenamePreview preview;
+        host = {};
+        ASSERT_EQ(PreviewRename(options, host, preview), RunStatus::Done) << c.what;
+        if (c.added != nullptr) folder.WriteFile(c.added, "");
+        const Files before = folder.Snapshot();
+        RenameReport real;
+        const RunStatus status =
+            RunRename(options, host, &real, StartQuestion::Skip, &preview.Targets);
+        if (c.asShown) {
+            EXPECT_EQ(status, RunStatus::Done) << c.what;
+            EXPECT_EQ(real, preview.Report) << c.what;
+            EXPECT_TRUE(folder.Exists("na.txt")) << c.what;
+            continue;
+        }
+        EXPECT_EQ(status, RunStatus::Outdated) << c.what;
+        EXPECT_EQ(host.messages,
+                  (std::vector{Warning(u"プレビューの後でフォルダの内容が変わりました。"
+                                       u"プレビューを更新しました。")}))
+            << c.what;
+        EXPECT_EQ(folder.Snapshot(), before) << c.what;
+    }
+}
+
+TEST_F(PreviewTest, ANameThatComesToBeginWithADotIsSaidToHideTheFile) {
+    const bool hides = platform::PathSeparator() == u'/';
+    const struct {
+        const char* what;
+        std::vector<std::string> files;
+        std::int16_t rule;
+        std::function<void(RenameOptions&)> set;
+        std::vector<std::u16string> selected;
+        std::vector<std::string> after;
+        std::vector<std::u16string> rows;  // each target's outcome as the preview shows it
+        int hidden;
+    } cases[] = {
+        {"the find text is the whole name before the extension",
+         {"abc.txt", "xabc.txt"},
+         0,
+         [](auto& o) { o.TargetText = u"abc", o.ReplacementText = u""; },
+         {},
+         {".txt", "x.txt"},
+         {u"隠しファイルになる", u"変換"},
+         1},
+        {"a dot added in front",
+         {"a.txt", "b.txt"},
+         1,
+         [](auto& o) { o.TargetText = u"."; },
+         {},
+         {".a.txt", ".b.txt"},
+         {u"隠しファイルになる", u"隠しファイルになる"},
+         2},
+        {"a hidden file renamed stays hidden without a word",
+         {".a", "b"},
+         0,
+         [](auto& o) { o.TargetText = u"a", o.ReplacementText = u"c"; },
+         {u".a"},
+         {".c", "b"},
+         {u"変換"},
+         0},
+        {"reverse order: a name handed over from a hidden file",
+         {"a", ".b"},
+         3,
+         nullptr,
+         {u"a", u".b"},
+         {".b", "a"},
+         {u"隠しファイルになる", u"変換"},
+         1},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        folder.Create(c.files);
+        PreviewCase inputs{c.what, {}, c.rule, c.set, c.selected, {}};
+        RenameOptions options = OptionsFor(inputs, folder);
+        options.WriteLog = 1;
+        RenamePreview preview;
+        host = {};
+        ASSERT_EQ(PreviewRename(options, host, preview), RunStatus::Done) << c.what;
+        std::vector<std::u16string> rows;
+        for (const auto& t : preview.Report.Targets) rows.emplace_back(PreviewOutcomeText(t));
+        EXPECT_EQ(rows, hides ? c.rows : std::vector<std::u16string>(c.rows.size(), u"変換"))
+            << c.what;
+        const int hidden = hides ? c.hidden : 0;
+        const std::vector<std::u16string> summary =
+            PreviewSummaryLines(CountOutcomes(preview.Report));
+        const std::u16string willHide =
+            FormatDecimal(hidden) +
+            u"件のファイルは名前が「.」で始まるため、隠しファイルになります。";
+        EXPECT_EQ(summary.back() == willHide, hidden > 0) << c.what;
+
+        ASSERT_EQ(RunRename(options, host, nullptr, StartQuestion::Skip), RunStatus::Done)
+            << c.what;
+        std::vector<std::string> after = c.after;
+        after.push_back("Rivenor.log");
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(folder.Names(), after) << c.what;
+        const std::u16string done =
+            FormatDecimal(hidden) +
+            u"件のファイルは名前が「.」で始まるため、隠しファイルになりました。";
+        const std::u16string& message = host.LastMessage().text;
+        EXPECT_EQ(message.find(done) != std::u16string::npos, hidden > 0) << c.what;
+        EXPECT_EQ(message.substr(0, message.find(u"\r\n\r\n")),
+                  FormatDecimal(static_cast<std::int64_t>(c.rows.size())) +
+                      u"件のファイルを変換しました。" + (hidden > 0 ? u"\r\n" + done : u""))
+            << c.what;
+        EXPECT_EQ(folder.ReadFile("Rivenor.log").find("隠し"), std::string::npos) << c.what;
     }
 }
 
@@ -354,6 +638,11 @@ TEST_F(PreviewTest, RefusesWithTheRunsMessagesAndAsksNothing) {
         {"whole folder without a matching file",
          [](auto& o) { o.ExtensionFilter = u"png"; },
          {Warning(u"該当するファイルがありませんでした。")},
+         {}},
+        {"an extension typed with a dot",
+         [](auto& o) { o.ExtensionFilter = u".txt"; },
+         {Warning(u"該当するファイルがありませんでした。\r\n"
+                  u"拡張子は「.」を付けずに指定してください（例: JPG）。")},
          {}},
     };
     for (const auto& c : cases) {
@@ -412,6 +701,9 @@ TEST(PreviewSummary, SaysWhatTheRunWillDoKindByKind) {
          {u"4件のファイルを変換します。", u"1件のファイルは名前が変わりません。",
           u"2件のファイルは変換出来ません。"}},
         {{0, 0, 0}, {u"該当するファイルがありません。"}},
+        {{3, 1, 0, 2},
+         {u"3件のファイルを変換します。", u"1件のファイルは名前が変わりません。",
+          u"2件のファイルは名前が「.」で始まるため、隠しファイルになります。"}},
     };
     for (const Case& c : cases) EXPECT_EQ(PreviewSummaryLines(c.counts), c.lines);
 }

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "common/strings.h"
+#include "platform/characters.h"
+#include "platform/file_system.h"
 #include "rename/new_names.h"
 #include "rename/renames.h"
+#include "support/platform_fixtures.h"
 
 namespace rivenor {
 namespace {
@@ -155,6 +158,49 @@ TEST(DeleteRule, ByCountLeavesAtLeastOneCharacterOfTheBase) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DeletedByCount(c.name, c.count, c.side), c.expected)
+            << EncodeUtf8Strict(c.name) << " count " << c.count << " side " << c.side;
+    }
+}
+
+TEST(DeleteRule, ByCountTakesWhatTheUserSeesAsOneCharacterWhole) {
+    // `whole` with the system's grapheme rules; `byCodePoint` where it has none (Windows
+    // without icu.dll, as under Wine).
+    struct Case {
+        std::u16string name;
+        std::int32_t count;
+        std::int16_t side;
+        Name whole, byCodePoint;
+    } cases[] = {
+        {u"👨‍👩‍👧 family.jpg", 1, 0, u" family.jpg", u"\u200D👩‍👧 family.jpg"},
+        {u"👨‍👩‍👧x.jpg", 2, 0, kKeeps,
+         u"👩‍👧x.jpg"},  // two characters: the whole base
+        {u"x👨‍👩‍👧.jpg", 1, 1, u"x.jpg", u"x👨‍👩\u200D.jpg"},
+        {u"\u30AB\u3099\u30E9\u30B9.txt", 1, 0, u"\u30E9\u30B9.txt", u"\u3099\u30E9\u30B9.txt"},
+        {u"\u30AB\u3099\u30AB\u3099.txt", 1, 1, u"\u30AB\u3099.txt", u"\u30AB\u3099\u30AB.txt"},
+        {u"\u30AB\u3099.txt", 1, 0, kKeeps, u"\u3099.txt"},
+        {u"cafe\u0301.txt", 1, 1, u"caf.txt", u"cafe.txt"},
+        {u"\u1100\u1161\u11A8x.txt", 1, 0, u"x.txt", u"\u1161\u11A8x.txt"},  // Hangul jamo
+        {u"🇯🇵🇺🇸.png", 1, 0, u"🇺🇸.png", u"\U0001F1F5🇺🇸.png"},
+        {u"🇯🇵🇺🇸.png", 1, 1, u"🇯🇵.png", u"🇯🇵\U0001F1FA.png"},
+        {u"👍🏽ok.txt", 1, 0, u"ok.txt", u"\U0001F3FDok.txt"},
+        {u"❤️love.txt", 1, 0, u"love.txt", u"\uFE0Flove.txt"},
+        {u"ab❤️.txt", 2, 1, u"a.txt", u"ab.txt"},
+        {u"❤️.txt", 5, 0, kKeeps, kKeeps},  // more than the name holds
+        {u"a\r\nb.txt", 2, 0, u"b.txt", u"\nb.txt"},
+        // An undecodable byte is a character of its own, and so is a mark after it.
+        {u"\xDCFF\u0301a.txt", 1, 0, u"\u0301a.txt", u"\u0301a.txt"},
+        {u"\xDCFF\u0301a.txt", 2, 0, u"a.txt", u"a.txt"},
+    };
+    const bool whole = platform::KnowsWholeCharacters();
+    // Linux always has the rules; Wine has no icu.dll, so its run checks the fallback.
+    if (platform::PathSeparator() == u'/') {
+        EXPECT_TRUE(whole);
+    }
+    if (rivenor::testing::RunningUnderWine()) {
+        EXPECT_FALSE(whole);
+    }
+    for (const auto& c : cases) {
+        EXPECT_EQ(DeletedByCount(c.name, c.count, c.side), whole ? c.whole : c.byCodePoint)
             << EncodeUtf8Strict(c.name) << " count " << c.count << " side " << c.side;
     }
 }

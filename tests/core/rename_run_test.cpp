@@ -162,6 +162,38 @@ TEST_F(RenameTest, SelectionWithoutMatchingFileIsAWarning) {
     EXPECT_TRUE(host.focusMoves.empty());
 }
 
+// The filter is compared without a dot; one typed in front matches nothing, and the
+// warning says how to write it. Nothing is renamed either way.
+TEST_F(RenameTest, AnExtensionTypedWithADotGetsAHint) {
+    dir.Create({"a.JPG", "b.jpg"});
+    const std::u16string hint =
+        u"該当するファイルがありませんでした。\r\n拡張子は「.」を付けずに指定してください（例: "
+        u"JPG）。";
+    const struct {
+        const char* what;
+        std::u16string filter;
+        bool selection;
+        std::u16string message;
+    } cases[] = {
+        {"whole folder", u".JPG", false, hint},
+        {"whole folder, spaces around", u" .jpg ", false, hint},
+        {"selection", u".JPG", true, hint},
+        {"no dot, nothing of that kind", u"png", false, u"該当するファイルがありませんでした。"},
+    };
+    for (const auto& c : cases) {
+        RenameOptions options = Options(1);
+        options.TargetText = u"x";
+        options.ExtensionFilter = c.filter;
+        if (c.selection) options.FileEntries = Selected({u"a.JPG", u"b.jpg"});
+        host = {};
+        EXPECT_EQ(Run(options), RunStatus::Stopped) << c.what;
+        // After the start question when the whole folder is listed.
+        ASSERT_EQ(host.messages.size(), c.selection ? 1u : 2u) << c.what;
+        EXPECT_EQ(host.messages.back(), Warning(c.message)) << c.what;
+        EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.JPG", "b.jpg"})) << c.what;
+    }
+}
+
 // A folder removed since the window listed it: said before any question, with or
 // without a selection, and nothing is asked.
 TEST_F(RenameTest, FolderThatIsGoneIsReportedBeforeAnyQuestion) {

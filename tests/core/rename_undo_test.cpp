@@ -206,7 +206,9 @@ TEST_F(UndoTest, NeverOverwritesAFileThatTookAnOldNameSince) {
     EXPECT_EQ(dir.Snapshot(),
               (Files{{"a.txt", "created since"}, {"b.txt", "b.txt"}, {"new_a.txt", "a.txt"}}));
     EXPECT_EQ(host.LastMessage(),
-              Info(u"1件の変換を元に戻しましたが、\r\n1件の変換を元に戻せませんでした。"));
+              Warning(u"1件の変換を元に戻しましたが、\r\n1件の変換を元に戻せませんでした。\r\n"
+                      u"\r\n次のファイルは元の名前に戻っていません。\r\n"
+                      u"new_a.txt → a.txt（元の名前が使用中）"));
     // What is left can be taken back once its way is clear.
     ASSERT_TRUE(HasUndo(dir.Folder()));
     ASSERT_TRUE(platform::DeleteFile(dir.Path("a.txt")));
@@ -241,8 +243,11 @@ TEST_F(UndoTest, FilesChangedSinceGoBackAndFilesRemovedOrReplacedAreSkipped) {
                                      {"nd.txt", "replacement"}}));
     EXPECT_EQ(counts, (RenameCounts{3, 0}));
     EXPECT_EQ(host.LastMessage(),
-              Info(u"3件の変換を元に戻しました。\r\n2件のファイルは変換後に削除または置き換えら"
-                   u"れたため、元に戻しませんでした。"));
+              Warning(u"3件の変換を元に戻しました。\r\n2件のファイルは変換後に削除または置き換え"
+                      u"られたため、元に戻しませんでした。\r\n\r\n"
+                      u"次のファイルは元の名前に戻っていません。\r\n"
+                      u"nc.txt → c.txt（削除または置き換えられた）\r\n"
+                      u"nd.txt → d.txt（削除または置き換えられた）"));
     EXPECT_FALSE(HasUndo(dir.Folder()));
     EXPECT_FALSE(platform::PathExists(JournalPath(dir.Folder())));
 }
@@ -373,8 +378,11 @@ TEST_F(UndoTest, FilesFoundGoneAreToldOnceAndNeverKeepTheUndoOffered) {
     ASSERT_EQ(Undo(), RunStatus::Done);
     EXPECT_EQ(host.messages.front(), YesNo(Question(2), MessageIcon::Question));
     EXPECT_EQ(host.LastMessage(),
-              Info(u"1件の変換を元に戻しましたが、\r\n1件の変換を元に戻せませんでした。\r\n"
-                   u"1件のファイルは変換後に削除または置き換えられたため、元に戻しませんでした。"));
+              Warning(u"1件の変換を元に戻しましたが、\r\n1件の変換を元に戻せませんでした。\r\n"
+                      u"1件のファイルは変換後に削除または置き換えられたため、元に戻しませんでした。"
+                      u"\r\n\r\n次のファイルは元の名前に戻っていません。\r\n"
+                      u"na.txt → a.txt（元の名前が使用中）\r\n"
+                      u"nb.txt → b.txt（削除または置き換えられた）"));
     // na.txt can still go back once its way is clear.
     EXPECT_TRUE(HasUndo(dir.Folder()));
 
@@ -580,6 +588,44 @@ TEST_F(UndoTest, NamesThatAreNotUtf8AreTakenBack) {
     ASSERT_NE(dir.Snapshot(), before);
     ASSERT_EQ(Undo(), RunStatus::Done);
     EXPECT_EQ(dir.Snapshot(), before);
+}
+
+}  // namespace
+}  // namespace rivenor::testing
+
+namespace rivenor::testing {
+namespace {
+
+// Each file that kept its name is named with why, ten at most; the caption is handed back
+// before the summary, however the undo ends.
+TEST_F(UndoTest, FilesThatStayedAreNamedWithWhyAfterTheCaptionIsHandedBack) {
+    std::vector<std::string> names;
+    for (char c = 'a'; c <= 'l'; ++c) names.push_back(std::string(1, c) + ".txt");
+    dir.Create(names);
+    RenameOptions options = Options(1);
+    options.TargetText = u"n";
+    ASSERT_EQ(Run(options), RunStatus::Done);
+    for (const std::string& name : names) dir.WriteFile(name, "created since");
+
+    bool ended = false;
+    bool endedBeforeSummary = false;
+    UndoProgress progress;
+    progress.ended = [&] { ended = true; };
+    host = {};
+    host.onMessage = [&](const MessageBoxRequest& m) {
+        if (m.buttons == MessageButtons::Ok) endedBeforeSummary = ended;
+    };
+    ASSERT_EQ(UndoLastRun(dir.Folder(), host, &counts, progress), RunStatus::Done);
+    EXPECT_TRUE(endedBeforeSummary);
+    std::u16string text =
+        u"12件の変換を元に戻せませんでした。\r\n\r\n次のファイルは元の名前に戻っていません。";
+    // The files renamed last are tried first.
+    for (char c = 'l'; c >= 'c'; --c) {
+        text += u"\r\nn" + std::u16string(1, static_cast<char16_t>(c)) + u".txt → " +
+                std::u16string(1, static_cast<char16_t>(c)) + u".txt（元の名前が使用中）";
+    }
+    text += u"\r\n他2件";
+    EXPECT_EQ(host.LastMessage(), Warning(text));
 }
 
 }  // namespace

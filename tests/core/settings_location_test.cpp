@@ -28,6 +28,7 @@ TEST(ChooseSettingsFile, FromWhereTheProgramStands) {
         bool configuration;
         const char16_t* expected;
         bool fileInConfiguration = false;
+        bool standsIn = false;  // the configuration file holds a save that failed beside
     };
     const Case cases[] = {
         {"build tree", u"/src/rivenor/build/src/app/", false, true, false, true,
@@ -51,6 +52,12 @@ TEST(ChooseSettingsFile, FromWhereTheProgramStands) {
          true, false, false, true, u"/home/u/.config/rivenor/rivenor.ini", true},
         {"writable rivenor.ini beside, one in the configuration folder", u"/media/stick/rivenor/",
          true, true, false, true, u"/media/stick/rivenor/rivenor.ini", true},
+        {"writable rivenor.ini beside on a full disk, saved in the configuration folder",
+         u"/media/stick/rivenor/", true, true, false, true, u"/home/u/.config/rivenor/rivenor.ini",
+         true, true},
+        {"none beside a writable copy on a full disk, saved in the configuration folder",
+         u"/media/stick/rivenor/", false, true, false, true, u"/home/u/.config/rivenor/rivenor.ini",
+         true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
@@ -62,6 +69,7 @@ TEST(ChooseSettingsFile, FromWhereTheProgramStands) {
         place.underSystemPrefix = c.system;
         if (c.configuration) place.configurationFolder = Native(u"/home/u/.config");
         place.fileInConfiguration = c.fileInConfiguration;
+        place.configurationStandsIn = c.standsIn;
         EXPECT_EQ(platform::ChooseSettingsFile(place), Native(c.expected));
     }
 }

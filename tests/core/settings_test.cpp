@@ -274,9 +274,13 @@ TEST_F(SettingsTest, ASaveThatCannotWriteGoesToTheFallbackOrIsReported) {
         {"folder and fallback denied",
          [&](FsCall call, std::string_view) { return call == FsCall::CreateFile ? denied : 0; },
          true, failed + u"今回の変更は次回の起動には引き継がれません。"},
-        // The folder takes files, so the next start reads this file again: a copy
-        // elsewhere would never be read.
+        // The folder takes files: the fallback is marked, so that the next start reads it.
         {"disk full beside a writable folder",
+         [](FsCall call, std::string_view path) {
+             return call == FsCall::Write && path.find("program") != path.npos ? ENOSPC : 0;
+         },
+         true, failed + u"設定は「" + F + u"」に保存しました。"},
+        {"disk full everywhere",
          [](FsCall call, std::string_view) { return call == FsCall::Write ? ENOSPC : 0; }, true,
          failed + u"今回の変更は次回の起動には引き継がれません。"},
     };

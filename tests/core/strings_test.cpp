@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/file_system.h"
+
 namespace rivenor {
 namespace {
 
@@ -68,6 +70,27 @@ TEST(Strings, VisibleTextShowsWhatWouldHideOrReorderAName) {
          u"\u05D0\u0627 \u200D \u5199\u771F\U0001F600"},
     };
     for (const Case& c : cases) EXPECT_EQ(VisibleText(c.text), c.shown);
+}
+
+TEST(Strings, VisibleTextReadsOneWayOnly) {
+    // A newline and a real backslash followed by n must not look alike. Windows names hold
+    // no backslash: there it stays what it is, the path separator.
+    const bool namesHoldBackslashes = platform::PathSeparator() == u'/';
+    struct Case {
+        std::u16string text, posix, windows;
+    } cases[] = {
+        {u"a\nb.txt", u"a\\nb.txt", u"a\\nb.txt"},
+        {u"a\\nb.txt", u"a\\\\nb.txt", u"a\\nb.txt"},
+        {u"\\xFF \xDCFF", u"\\\\xFF \\xFF", u"\\xFF \\xFF"},
+        {u"\\u202E\u202E", u"\\\\u202E\\u202E", u"\\u202E\\u202E"},
+        {u"\\", u"\\\\", u"\\"},
+        {u"/home/u/back\\slash.txt", u"/home/u/back\\\\slash.txt", u"/home/u/back\\slash.txt"},
+        {u"C:\\work\\a.txt", u"C:\\\\work\\\\a.txt", u"C:\\work\\a.txt"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(VisibleText(c.text), namesHoldBackslashes ? c.posix : c.windows)
+            << EncodeUtf8Strict(c.text);
+    }
 }
 
 TEST(Strings, CaseFolding) {

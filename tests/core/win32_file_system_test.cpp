@@ -157,6 +157,38 @@ TEST(Win32FileSystem, ReplacementKeepsAHiddenFileHiddenAndLeavesNoTemporaryFile)
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"hidden.ini", "new.ini"}));
 }
 
+// Temporary files of earlier writes of the same file whose process is gone are removed;
+// one still open (its writer at work) and files that only look like them stay.
+TEST(Win32FileSystem, ReplacementRemovesOnlyTheTemporariesOfEndedWriters) {
+    TempFolder dir;
+    dir.WriteFile("list.txt", "old");
+    // Process ids are multiples of 4; this one names no process.
+    const std::string ended = "4294967292";
+    const std::string running = std::to_string(GetCurrentProcessId());
+    const std::string left = ".list.txt.rivenor-" + ended + "-a1b2c3";
+    const std::string held = ".list.txt.rivenor-" + ended + "-h0ld3n";
+    const std::vector<std::string> kept = {
+        ".list.txt.a1b2c3",
+        ".list.txt.rivenor-" + running + "-a1b2c3",
+        ".list.txt.rivenor-" + ended + "-a1b2c",
+        ".other.txt.rivenor-" + ended + "-a1b2c3",
+    };
+    for (const std::string& name : kept) dir.WriteFile(name, name);
+    dir.WriteFile(left, "left");
+    dir.WriteFile(held, "held");
+    {
+        OpenElsewhere writer(dir.Path(held), GENERIC_WRITE, 0);
+        ASSERT_TRUE(writer.valid());
+        ASSERT_TRUE(ReplaceFileContents(dir.Path("list.txt"), "new").ok());
+    }
+    EXPECT_EQ(dir.ReadFile("list.txt"), "new");
+    EXPECT_FALSE(dir.Exists(left));
+    EXPECT_TRUE(dir.Exists(held));
+    for (const std::string& name : kept) EXPECT_EQ(dir.ReadFile(name), name) << name;
+    ASSERT_TRUE(ReplaceFileContents(dir.Path("list.txt"), "newer").ok());
+    EXPECT_FALSE(dir.Exists(held));
+}
+
 TEST(Win32FileSystem, ReplacementFailsOnAReadOnlyFileAndChangesNothing) {
     if (testing::RunningUnderWine()) GTEST_SKIP() << "Wine lets root replace read-only files";
     TempFolder dir;

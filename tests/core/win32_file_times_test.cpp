@@ -107,5 +107,56 @@ TEST(Win32FileTimes, CreationTimeIsSetWithTheOthers) {
     }
 }
 
+// A FILETIME of 0 means "leave as it is" to SetFileTime; the instant it stands for is set
+// 100 ns later and read back as set, never silently kept as the old time.
+TEST(Win32FileTimes, TheFirstInstantOf1601IsSetNotLeftAlone) {
+    TempFolder dir;
+    dir.Create({"a.txt"});
+    // Wine keeps no time before 1970 (it stores the time of the call instead), but it
+    // still leaves a time alone when given 0.
+    const FileTime second{kTicksPerSecond};
+    ASSERT_TRUE(Write(dir.Path("a.txt"), {std::nullopt, second, second}).ok());
+    const bool keeps1601 = SystemTimesOf(dir.Path("a.txt")).lastWrite == second;
+    ASSERT_TRUE(Write(dir.Path("a.txt"), {std::nullopt, kOld, kOld}).ok());
+    ASSERT_TRUE(Write(dir.Path("a.txt"), {std::nullopt, FileTime{0}, FileTime{0}}).ok());
+    const SystemTimes times = SystemTimesOf(dir.Path("a.txt"));
+    EXPECT_NE(times.lastWrite, kOld);
+    EXPECT_NE(times.lastAccess, kOld);
+    if (!keeps1601) GTEST_SKIP() << "no times of 1601 are kept here";
+    EXPECT_EQ(times.lastWrite, FileTime{1});
+    EXPECT_EQ(times.lastAccess, FileTime{1});
+    EXPECT_TRUE(TimeStoredAsGiven(FileTime{0}, times.lastWrite));
+}
+
+// Zone rules are those of the local year (a zone whose offset changed at New Year), as
+// GetTimeZoneInformationForYear documents them, fed through the seam.
+TEST(Win32FileTimes, TimesAroundNewYearUseTheRulesOfTheLocalYear) {
+    struct Case {
+        std::int64_t utc;
+        int biasBefore, biasAfter;  // minutes, UTC = local + bias, in 2024 and in 2025
+        LocalDateTime local;
+    };
+    const Case cases[] = {
+        {1735651800, -540, -600, {2024, 12, 31, 22, 30, 0}},  // 13:30 UTC, still 2024 there
+        {1735659000, -540, -600, {2025, 1, 1, 1, 30, 0}},     // 15:30 UTC, 2025 by 2024's rules
+        {1735696800, 240, 300, {2024, 12, 31, 22, 0, 0}},     // 02:00 UTC, 2024 by 2025's rules
+    };
+    for (const Case& c : cases) {
+        win32::ForceZoneRulesForTesting([&](int year, TIME_ZONE_INFORMATION& rules) {
+            rules = TIME_ZONE_INFORMATION{};
+            rules.Bias = year <= 2024 ? c.biasBefore : c.biasAfter;
+            return true;
+        });
+        const std::optional<LocalDateTime> local = FileTimeToLocal(FileTimeFromUnix(c.utc));
+        win32::ForceZoneRulesForTesting({});
+        ASSERT_TRUE(local) << c.utc;
+        EXPECT_EQ(local->year, c.local.year) << c.utc;
+        EXPECT_EQ(local->month, c.local.month) << c.utc;
+        EXPECT_EQ(local->day, c.local.day) << c.utc;
+        EXPECT_EQ(local->hour, c.local.hour) << c.utc;
+        EXPECT_EQ(local->minute, c.local.minute) << c.utc;
+    }
+}
+
 }  // namespace
 }  // namespace rivenor::platform

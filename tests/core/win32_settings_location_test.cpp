@@ -70,5 +70,23 @@ TEST_F(Win32SettingsLocation, ADeniedSaveGoesToTheLocalApplicationDataWhichIsRea
     EXPECT_EQ(LoadSettings(DefaultSettingsPath()), current);
 }
 
+// A program started through a short name (C:\PROGRA~1\...) is still under Program Files.
+TEST_F(Win32SettingsLocation, ProgramFilesNamedByItsShortNameIsStillProgramFiles) {
+    dir.Create({"Program Files Of Test/Rivenor/", "local/"});
+    const std::u16string longFolder = In("Program Files Of Test\\Rivenor\\");
+    wchar_t shortForm[MAX_PATH];
+    const DWORD length =
+        GetShortPathNameW(platform::win32::Wide(longFolder).c_str(), shortForm, MAX_PATH);
+    const std::u16string shortFolder =
+        platform::win32::FromWide(std::wstring_view(shortForm, length));
+    if (length == 0 || length >= MAX_PATH || shortFolder == longFolder)
+        GTEST_SKIP() << "no short names on this volume";
+    const ScopedEnvironment programFiles("ProgramFiles",
+                                         EncodeUtf8Escaped(In("Program Files Of Test")));
+    const ScopedEnvironment local("LOCALAPPDATA", EncodeUtf8Escaped(In("local")));
+    platform::OverrideProgramLocationForTesting(shortFolder, u"rivenor");
+    EXPECT_EQ(platform::NativeSettingsFilePath(), In("local\\Rivenor\\rivenor.ini"));
+}
+
 }  // namespace
 }  // namespace rivenor::testing

@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "gui/form1_fixture.h"
 #include "gui/main_window/browser_paths.h"
+#include "platform/fault_injection.h"
 #include "platform/file_system.h"
 #ifndef _WIN32
 #include "support/deep_tree.h"
@@ -86,6 +88,85 @@ TEST_F(BrowserTest, FolderThatCannotBeOpenedKeepsTheCurrentOne) {
     EXPECT_EQ(File1()->Path(), Work());
     Drop(Dir1(), {temp.Path("missing")});
     EXPECT_EQ(Dir1()->Path(), Work());
+}
+
+// A folder whose listing is refused (as a mode-000 folder is for anyone but root) leaves
+// all three lists on the folder before it, says so, and the runs act on that folder.
+TEST_F(BrowserTest, FolderThatCannotBeListedIsNamedAndTheRunsStayOnTheShownFolder) {
+    struct Case {
+        const char* what;
+        int refusedFrom;  // the first listing of the folder that is refused (0: every one)
+        bool dropped;     // dropped on Dir1 rather than opened in it
+    };
+    const Case cases[] = {
+        {"Dir1 cannot list it", 0, false},
+        {"Dir1 lists it, File1 cannot", 1, false},
+        {"dropped on Dir1", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp.Create({"work/locked/q.txt"});
+        host = {};
+        Open();
+        const std::u16string locked = temp.Path("work/locked");
+        const std::string native = EncodeUtf8Escaped(locked);
+        int listings = 0;
+        platform::ScopedFaultHook refuse([&](platform::FsCall call, std::string_view path) {
+            if (call != platform::FsCall::OpenDir || path != native) return 0;
+            return listings++ >= c.refusedFrom ? EACCES : 0;
+        });
+        if (c.dropped) {
+            Drop(Dir1(), {locked});
+        } else {
+            Dir1()->SetListIndex(0);
+            ASSERT_EQ(Dir1()->List(0), locked);
+            PressKey(Dir1(), Qt::Key_Return);
+        }
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.messages[0].text,
+                  u"'" + locked + u"'を開けませんでした。アクセスが拒否されました。");
+        EXPECT_EQ(host.messages[0].icon, MessageIcon::Error);
+        EXPECT_EQ(Dir1()->Path(), Work());
+        EXPECT_EQ(Dir1()->ListIndex(), -1);
+        EXPECT_EQ(File1()->Path(), Work());
+        EXPECT_EQ(form->Browser().Folder(), Work());
+
+        // A whole-folder rename asks about and renames the shown folder's files only.
+        Radio("Option2(1)")->click();
+        Text("Text1")->setText(QStringLiteral("Z_"));
+        Find<QPushButton>("Command1")->click();
+        std::u16string asked;
+        for (const MessageBoxRequest& message : host.messages) asked += message.text + u"\n";
+        EXPECT_NE(asked.find(u"'" + Work() + u"/'"), std::u16string::npos)
+            << EncodeUtf8Escaped(asked);
+        EXPECT_EQ(asked.find(locked), asked.rfind(locked)) << EncodeUtf8Escaped(asked);
+        std::filesystem::remove(temp.path() / "work/rivenor.log");
+        File1()->Refresh();
+        EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"Z_A.txt", u"Z_b.txt", u"Z_c.JPG"}));
+        EXPECT_TRUE(std::filesystem::exists(temp.path() / "work/locked/q.txt"));
+        form.reset();
+        for (const char* name : {"A.txt", "b.txt", "c.JPG"})
+            std::filesystem::rename(temp.path() / "work" / (std::string("Z_") + name),
+                                    temp.path() / "work" / name);
+    }
+}
+
+TEST(FolderNotOpenedMessage, SaysWhyInWords) {
+    struct Case {
+        int error;
+        const char16_t* reason;
+    };
+    const Case cases[] = {
+        {EACCES, u"アクセスが拒否されました。"},
+        {ENOENT, u"フォルダが見つかりません。"},
+        {ENOTDIR, u"フォルダではありません。"},
+        {EIO, u"フォルダを読み取ることが出来ません。 Err=5"},
+    };
+    if (platform::PathSeparator() == u'\\') GTEST_SKIP() << "POSIX error numbers";
+    for (const Case& c : cases) {
+        EXPECT_EQ(FolderNotOpenedMessage(u"/a/\xDCFF", platform::FsResult::Failure(c.error)),
+                  std::u16string(u"'/a/\\xFF'を開けませんでした。") + c.reason);
+    }
 }
 
 TEST_F(BrowserTest, FolderDroppedOnDir1OpensIt) {
@@ -183,7 +264,7 @@ TEST_F(BrowserTest, NamesThatHideWhatTheyAreShowEscapedAndBackslashesAsSuch) {
     }
     shown.sort();
     EXPECT_EQ(shown,
-              (QStringList{Q(u"a\\nb.txt"), Q(u"back\\slash.txt"), Q(u"evil\\u202Etxt.exe")}));
+              (QStringList{Q(u"a\\nb.txt"), Q(u"back\\\\slash.txt"), Q(u"evil\\u202Etxt.exe")}));
     QStringList folders;
     for (int row = 0; row < Dir1()->model()->rowCount(); ++row) {
         folders << Dir1()->model()->index(row, 0).data().toString();
@@ -198,7 +279,7 @@ TEST_F(BrowserTest, NamesThatHideWhatTheyAreShowEscapedAndBackslashesAsSuch) {
             names << window.Model()->index(row, PreviewModel::kNewName).data().toString();
         }
         names.sort();
-        EXPECT_EQ(names, (QStringList{Q(u"new_a\\nb.txt"), Q(u"new_back\\slash.txt"),
+        EXPECT_EQ(names, (QStringList{Q(u"new_a\\nb.txt"), Q(u"new_back\\\\slash.txt"),
                                       Q(u"new_evil\\u202Etxt.exe")}));
         // The Japanese fallback fonts draw U+005C as a yen sign: the names come first
         // from a family that draws a backslash.
@@ -207,6 +288,48 @@ TEST_F(BrowserTest, NamesThatHideWhatTheyAreShowEscapedAndBackslashesAsSuch) {
     for (QWidget* list : {static_cast<QWidget*>(File1()), static_cast<QWidget*>(Dir1())}) {
         EXPECT_EQ(QFontInfo(list->font()).family(), QStringLiteral("DejaVu Sans"));
     }
+}
+
+// The same name composed (U+30AC) and with a separate voiced mark (U+30AB U+3099), as a
+// Mac writes it, look alike: the decomposed one says so in its tooltip, in every list.
+TEST_F(BrowserTest, ADecomposedNameBesideItsComposedTwinSaysSo) {
+    temp.Create({"twins/\xE3\x82\xAC\xE3\x83\xA9\xE3\x82\xB9.txt",
+                 "twins/\xE3\x82\xAB\xE3\x82\x99\xE3\x83\xA9\xE3\x82\xB9.txt",
+                 "twins/\xE3\x82\xAB\xE3\x82\x99/"});
+    Open();
+    ASSERT_TRUE(Dir1()->SetPath(temp.Path("twins")));
+    const QString note = QStringLiteral("\n濁点などが分かれた形（NFD）の名前です");
+    const auto tips = [](QAbstractItemModel* model, int column) {
+        std::map<std::u16string, QString> byName;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, column);
+            byName[index.data(kExactNameRole).toString().toStdU16String()] =
+                index.data(Qt::ToolTipRole).toString();
+        }
+        return byName;
+    };
+    EXPECT_EQ(tips(File1()->model(), 0),
+              (std::map<std::u16string, QString>{
+                  {u"\u30AC\u30E9\u30B9.txt", Q(u"\u30AC\u30E9\u30B9.txt")},
+                  {u"\u30AB\u3099\u30E9\u30B9.txt", Q(u"\u30AB\u3099\u30E9\u30B9.txt") + note}}));
+    const std::u16string folder = temp.Path("twins/\xE3\x82\xAB\xE3\x82\x99");
+    EXPECT_EQ(tips(Dir1()->model(), 0).at(folder), QString::fromStdU16String(folder) + note);
+
+    Radio("Option2(1)")->click();
+    Text("Text1")->setText(QStringLiteral("x_"));
+    EXPECT_TRUE(WithPreview("MNU_Preview", [&](PreviewWindow& window) {
+        std::map<QString, QString> newNames;
+        for (int row = 0; row < window.Model()->rowCount(); ++row) {
+            const QString old =
+                window.Model()->index(row, PreviewModel::kOldName).data(Qt::ToolTipRole).toString();
+            newNames[old] =
+                window.Model()->index(row, PreviewModel::kNewName).data(Qt::ToolTipRole).toString();
+        }
+        EXPECT_EQ(newNames, (std::map<QString, QString>{
+                                {Q(u"\u30AC\u30E9\u30B9.txt"), Q(u"x_\u30AC\u30E9\u30B9.txt")},
+                                {Q(u"\u30AB\u3099\u30E9\u30B9.txt") + note,
+                                 Q(u"x_\u30AB\u3099\u30E9\u30B9.txt") + note}}));
+    }));
 }
 
 TEST(BrowserPathsTest, PiecesOfPaths) {

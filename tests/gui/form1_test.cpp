@@ -272,15 +272,28 @@ TEST_F(Form1Test, ControlsSitWhereDesignedAndEveryCaptionIsWhole) {
     };
     const Twips twips(window.logicalDpiY());
     // The window starts as designed, only as much wider as the menu bar needs to show
-    // every item; that room goes to the two columns of lists.
+    // every item; that room goes to the two columns of lists. Where the font needs a
+    // wider page for a whole date-time in the history boxes, the pages and File1 take
+    // that much more, and the boxes may reach left towards the buttons beside them.
+    const int pagesWider = Find("Frame1(1)")->width() - twips(4335);
+    EXPECT_GE(pagesWider, 0);
+    EXPECT_EQ(Find("Frame1(0)")->width(), Find("Frame1(1)")->width());
+    const int designWidth = twips(4575) + pagesWider;
     const QSize client = window.centralWidget()->size();
     EXPECT_EQ(client,
-              QSize(std::max(twips(4575), window.menuBar()->sizeHint().width()), twips(6210)));
-    const int wider = client.width() - twips(4575);
+              QSize(std::max(designWidth, window.menuBar()->sizeHint().width()), twips(6210)));
+    const int wider = client.width() - designWidth;
     for (const Place& p : places) {
         const QRect got = Find(p.name)->geometry();
-        const int shift = std::string_view(p.name) == "File1" ? wider / 2 : 0;
-        EXPECT_EQ(got.topLeft(), QPoint(twips(p.x) + shift, twips(p.y))) << p.name;
+        const std::string_view name(p.name);
+        const int shift = name == "File1" ? wider / 2 : 0;
+        if (name.starts_with("Combo1")) {
+            EXPECT_LE(got.left(), twips(p.x)) << p.name;
+            EXPECT_GT(got.left(), Find("Command3(0)")->geometry().right()) << p.name;
+        } else {
+            EXPECT_EQ(got.left(), twips(p.x) + shift) << p.name;
+        }
+        EXPECT_EQ(got.top(), twips(p.y)) << p.name;
         EXPECT_EQ(got.height(), twips(p.height)) << p.name;
         EXPECT_GE(got.width(), twips(p.width)) << p.name;
     }

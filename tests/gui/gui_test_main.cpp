@@ -1,14 +1,20 @@
-// The window tests run under Qt's offscreen platform with a fixed locale.
+// The window tests run under Qt's offscreen platform, with Japanese as the locale and
+// for Qt's own texts, set up as the program sets them up.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QLocale>
+
+#include "gui/termination_child.h"
+#include "gui/widgets/japanese_qt_texts.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     QApplication app(argc, argv);
+    rivenor::UseJapaneseQtTexts();
+    if (qEnvironmentVariableIsSet("RIVENOR_TERMINATION_CHILD")) {
+        return rivenor::testing::RunTerminationChild();
+    }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -8,9 +8,12 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <cerrno>
+#include <filesystem>
 #include <functional>
 
 #include "gui/form1_fixture.h"
+#include "platform/fault_injection.h"
 #include "settings/preview_layout.h"
 
 namespace rivenor::testing {
@@ -149,6 +152,97 @@ TEST_F(PreviewWindowTest, StartRunsTheRenameWithoutAskingAgainButWarnsOfNoExtens
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, u"拡張子が指定されていませんが、よろしいですか?");
     EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"b.txt", u"new_a.txt", u"new_new_b.txt"}));
+}
+
+TEST_F(PreviewWindowTest, StartAfterTheFolderChangedRenamesNothingAndShowsTheNewPreview) {
+    Open();
+    Radio("Option2(1)")->click();
+    Text("Text1")->setText(QStringLiteral("Z_"));
+    Text("Text5")->setText(QStringLiteral("txt"));
+    Check("Check5")->setChecked(false);
+    const auto rows = [](const PreviewWindow& window) {
+        QStringList names;
+        for (int row = 0; row < window.Model()->rowCount(); ++row) {
+            names << Cell(window, row, 0) + QStringLiteral(" → ") + Cell(window, row, 1);
+        }
+        return names;
+    };
+    QStringList refreshed;
+    const bool shown = Preview([&](PreviewWindow& window) {
+        EXPECT_EQ(rows(window), (QStringList{Q(u"a.txt → Z_a.txt"), Q(u"b.txt → Z_b.txt"),
+                                             Q(u"new_b.txt → Z_new_b.txt")}));
+        // Outside the program, while the preview is shown.
+        temp.WriteFile("work/new.txt", "");
+        std::filesystem::remove(temp.path() / "work/a.txt");
+        QTimer::singleShot(0, form.get(), [&] {
+            auto* again = qobject_cast<PreviewWindow*>(QApplication::activeModalWidget());
+            ASSERT_NE(again, nullptr);
+            refreshed = rows(*again);
+            EXPECT_EQ(host.messages.size(), 1u);
+            EXPECT_EQ(FileNames(),
+                      (std::vector<std::u16string>{u"b.txt", u"new.txt", u"new_b.txt"}));
+            // Started from the new preview, the run renames what it shows.
+            again->findChild<QPushButton*>(QStringLiteral("cmdRun"))->click();
+        });
+        window.findChild<QPushButton*>(QStringLiteral("cmdRun"))->click();
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(refreshed, (QStringList{Q(u"b.txt → Z_b.txt"), Q(u"new.txt → Z_new.txt"),
+                                      Q(u"new_b.txt → Z_new_b.txt")}));
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[0],
+              (MessageBoxRequest{u"プレビューの後でフォルダの内容が変わりました。"
+                                 u"プレビューを更新しました。",
+                                 MessageButtons::Ok, MessageIcon::Warning, DefaultButton::First}));
+    EXPECT_EQ(host.messages[1].text, u"3件のファイルを変換しました。");
+    EXPECT_EQ(temp.Names("work"),
+              (std::vector<std::string>{"Z_b.txt", "Z_new.txt", "Z_new_b.txt"}));
+}
+
+TEST_F(PreviewWindowTest, ARowWhoseNewNameHidesTheFileSaysSo) {
+    temp.Create({"hide/abc.txt", "hide/abcd.txt"});
+    Open();
+    form->Browser().DropOnDir1({temp.Path("hide")});
+    QApplication::processEvents();
+    Radio("Option2(0)")->click();
+    Text("Text1")->setText(QStringLiteral("abc"));
+    Text("Text2")->setText(QString());
+    Check("Check5")->setChecked(false);
+    EXPECT_TRUE(Preview([&](PreviewWindow& window) {
+        ASSERT_EQ(window.Model()->rowCount(), 2);
+        EXPECT_EQ(Cell(window, 0, 1), Q(u".txt"));
+        EXPECT_EQ(Cell(window, 0, 2), Q(u"隠しファイルになる"));
+        EXPECT_EQ(Cell(window, 1, 2), Q(u"変換"));
+        EXPECT_FALSE(window.Model()->index(0, 0).data(Qt::BackgroundRole).isValid());
+        EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("lblSummary"))->text(),
+                  Q(u"2件のファイルを変換します。\n"
+                    u"1件のファイルは名前が「.」で始まるため、隠しファイルになります。"));
+        window.findChild<QPushButton*>(QStringLiteral("cmdRun"))->click();
+    }));
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(host.messages.back().text,
+              u"2件のファイルを変換しました。\r\n"
+              u"1件のファイルは名前が「.」で始まるため、隠しファイルになりました。");
+    EXPECT_EQ(temp.Names("hide"), (std::vector<std::string>{".txt", "d.txt"}));
+}
+
+TEST_F(PreviewWindowTest, ARunThatWillRefuseShowsItsRefusalInPlaceOfTheCount) {
+    temp.WriteFile("work/rivenor.log", "old log");
+    Open();
+    AddNewInFront();
+    Check("Check5")->setChecked(true);
+    // The old log cannot be deleted: the run would refuse before its first rename.
+    platform::ScopedFaultHook fault([](platform::FsCall call, std::string_view path) {
+        return call == platform::FsCall::Unlink && path.ends_with("/rivenor.log") ? EACCES : 0;
+    });
+    EXPECT_TRUE(Preview([&](PreviewWindow& window) {
+        EXPECT_EQ(window.Model()->rowCount(), 3);
+        EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("lblSummary"))->text(),
+                  ToQString(Work() + u"/rivenor.log が削除出来ないため、処理は行いません。"));
+        EXPECT_FALSE(window.findChild<QPushButton*>(QStringLiteral("cmdRun"))->isEnabled());
+    }));
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(temp.ReadFile("work/rivenor.log"), "old log");
 }
 
 TEST_F(PreviewWindowTest, ARefusalIsShownAsTheRunShowsItAndNoWindowOpens) {

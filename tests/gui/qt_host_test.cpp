@@ -1,11 +1,13 @@
 // The Qt host: message boxes as the engines ask for them, focus moves by design name,
-// documents handed to the desktop.
+// documents handed to the
+// desktop's opener.
 
-#include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
+#include "gui/fake_opener.h"
 #include "gui/form1_fixture.h"
 #include "gui/widgets/qt_host.h"
 
@@ -111,27 +113,44 @@ TEST_F(Form1Test, QtHostMovesTheFocusToTheControlOfEachInput) {
     EXPECT_EQ(form->focusWidget(), Find("Text1"));
 }
 
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void Open(const QUrl& url) { urls << url; }
-};
-
-TEST_F(Form1Test, QtHostOpensTheDocumentWithTheDesktop) {
+// The opener gets the log as a file URL and runs on its own; a failure it reports when it
+// ends gets the log's error box. One that cannot be started at all is a failure at once.
+TEST_F(Form1Test, QtHostReportsALogTheOpenerCouldNotOpen) {
     Open();
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
-    QtHost qtHost(form.get());
     const std::u16string log = temp.Folder() + u"\xDCFE.log";
-    EXPECT_EQ(qtHost.OpenDocument(log, temp.Folder()), 33);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    ASSERT_EQ(catcher.urls.size(), 1);
-    EXPECT_EQ(LocalPathFromUrl(catcher.urls.front()), log);
+    struct Case {
+        int exitCode;
+        bool reported;
+    };
+    for (const Case c : {Case{0, false}, Case{4, true}}) {
+        FakeOpener opener(c.exitCode, true);
+        QtHost qtHost(form.get());
+        QStringList texts;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&texts] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                box->buttons().front()->click();
+            }
+        });
+        watch.start(5);
+        // The window goes on while the opener runs.
+        EXPECT_EQ(qtHost.OpenDocument(log, temp.Folder()), 33);
+        EXPECT_FALSE(opener.Ran());
+        opener.Go();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return opener.Ran(); }, 5000));
+        if (c.reported) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !texts.isEmpty(); }, 5000));
+        } else {
+            QTest::qWait(200);
+        }
+        EXPECT_EQ(QUrl::fromEncoded(QByteArray::fromStdString(opener.Opened())),
+                  UrlFromLocalPath(log));
+        EXPECT_EQ(texts, c.reported ? QStringList{Q(u"ログを開けませんでした。")} : QStringList{})
+            << c.exitCode;
+    }
+    EXPECT_EQ(QtHost(form.get(), ToQString(temp.Path("no-such-opener"))).OpenDocument(log, u""), 0);
 }
 
 }  // namespace
 }  // namespace rivenor::testing
-
-#include "qt_host_test.moc"

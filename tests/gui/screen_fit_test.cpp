@@ -3,13 +3,21 @@
 // button in reach, and the texts stay whole. Run again at scale 2 on a fixed screen.
 
 #include <QApplication>
-#include <QDesktopServices>
+#include <QComboBox>
+#include <QFontDatabase>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
+#include <QTest>
 #include <QTimer>
 
+#include "gui/fake_opener.h"
 #include "gui/form1_fixture.h"
+#include "gui/list_up/form2.h"
+#include "gui/widgets/qt_message_host.h"
 
 namespace rivenor::testing {
 namespace {
@@ -18,7 +26,30 @@ struct SeenWindow {
     QString text;
     bool onScreen = false;
     bool buttonsInside = false;
+    bool textWhole = false;  // a message box's text: nothing cut off
+    bool wrapped = false;    // shown in the text box that wraps anywhere
 };
+
+// Whether a message box shows its text whole: a label that cuts no word, or the text
+// box in its place, which holds the whole text without scrolling unless the box fills
+// the screen's height.
+void LookAtText(QMessageBox& box, SeenWindow& seen) {
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* text = box.findChild<QPlainTextEdit*>(QStringLiteral("txtMessage"));
+    seen.wrapped = text != nullptr && text->isVisible();
+    if (seen.wrapped) {
+        // Beyond the room a title bar and the frame leave, the text scrolls.
+        const int room = box.screen()->availableGeometry().height() - 64;
+        seen.textWhole =
+            text->toPlainText() == box.text() &&
+            (text->verticalScrollBar()->maximum() == 0 || box.frameGeometry().height() >= room);
+        return;
+    }
+    const QRect needed = label->fontMetrics().boundingRect(
+        QRect(0, 0, label->contentsRect().width(), 100000), Qt::TextWordWrap, label->text());
+    seen.textWhole = needed.width() <= label->contentsRect().width() &&
+                     needed.height() <= label->contentsRect().height();
+}
 
 // Whether `window` and every button on it lie inside the available area of its screen.
 void Look(QWidget& window, SeenWindow& seen) {
@@ -37,16 +68,6 @@ void Look(QWidget& window, SeenWindow& seen) {
                       << area.width() << "x" << area.height();
 }
 
-// Takes the log the run opens, instead of the desktop.
-class LogCatcher : public QObject {
-    Q_OBJECT
-public:
-    LogCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
-    ~LogCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-public slots:
-    void Open(const QUrl&) {}
-};
-
 class ScreenFitTest : public Form1Test {
 protected:
     void SetUp() override {
@@ -61,7 +82,8 @@ protected:
         ASSERT_GE(deep_.size(), 3800u);
     }
 
-    // The window's own message boxes, answered by their first button as they come.
+    // The window's own message boxes, answered by their first button as they come until
+    // the timer returned is deleted.
     Form1& OpenWithMessageBoxes() {
         Form1Options options = Options();
         options.renameHost = nullptr;
@@ -74,7 +96,7 @@ protected:
         return *form;
     }
 
-    void AnswerBoxes(std::vector<SeenWindow>& seen) {
+    QTimer* AnswerBoxes(std::vector<SeenWindow>& seen) {
         auto* timer = new QTimer(form.get());
         timer->setInterval(5);
         QObject::connect(timer, &QTimer::timeout, form.get(), [&seen] {
@@ -83,6 +105,7 @@ protected:
             SeenWindow& look = seen.emplace_back();
             look.text = box->text();
             Look(*box, look);
+            LookAtText(*box, look);
             if (const QByteArray shot = qgetenv("RIVENOR_SCREEN_FIT_SCREENSHOT"); !shot.isEmpty()) {
                 box->grab().save(
                     QString::fromLocal8Bit(shot) + QStringLiteral("-box%1.png").arg(seen.size()),
@@ -91,6 +114,7 @@ protected:
             box->buttons().front()->click();
         });
         timer->start();
+        return timer;
     }
 
     std::u16string deep_;
@@ -110,6 +134,7 @@ TEST_F(ScreenFitTest, StartQuestionAndResultBoxFitTheScreenWithTheirTextWhole) {
     for (const SeenWindow& look : seen) {
         EXPECT_TRUE(look.onScreen);
         EXPECT_TRUE(look.buttonsInside);
+        EXPECT_TRUE(look.textWhole) << look.text.toStdString();
     }
     EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"new_a.txt", u"new_b.txt"}));
 }
@@ -117,10 +142,11 @@ TEST_F(ScreenFitTest, StartQuestionAndResultBoxFitTheScreenWithTheirTextWhole) {
 TEST_F(ScreenFitTest, ALongResultWithTheLogPathFitsTheScreen) {
     OpenWithMessageBoxes();
     Check("Check5")->setChecked(true);
-    LogCatcher catcher;
+    FakeOpener opener(0);  // takes the log the run opens, instead of the desktop
     std::vector<SeenWindow> seen;
     AnswerBoxes(seen);
     Find<QPushButton>("Command1")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opener.Ran(); }, 5000));
     ASSERT_GE(seen.size(), 2u);
     EXPECT_EQ(seen[1].text.toStdString(),
               ToQString(u"2件のファイルを変換しました。\n\n変換結果は「" + deep_ +
@@ -155,7 +181,72 @@ TEST_F(ScreenFitTest, PreviewFitsTheScreenAndShowsTheWholeFolderInItsTooltip) {
     EXPECT_TRUE(seen.buttonsInside);
 }
 
+// A word wider than a message box (a folder name of hundreds of characters) wraps inside
+// it instead of being cut off at its edge; ordinary texts keep the plain label.
+TEST_F(ScreenFitTest, MessageBoxesShowLongWordsWhole) {
+    Open();
+    const std::u16string longName(300, u'x');
+    struct Case {
+        std::u16string text;
+        bool wrapped;
+    };
+    const Case cases[] = {
+        {u"ログを開けませんでした。", false},
+        {u"2件のファイルを変換しました。\r\n\r\n変換結果は「/tmp/" + longName +
+             u"/rivenor.log」に出力されました。",
+         true},
+        {u"'/tmp/" + longName + u"' フォルダが見つかりません。", true},
+    };
+    for (const Case& c : cases) {
+        std::vector<SeenWindow> seen;
+        const std::unique_ptr<QTimer> answering(AnswerBoxes(seen));
+        QtMessageHost(form.get()).ShowMessage(Notice(c.text, MessageIcon::Information));
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_TRUE(seen[0].textWhole) << seen[0].text.toStdString();
+        EXPECT_EQ(seen[0].wrapped, c.wrapped) << seen[0].text.toStdString();
+        EXPECT_TRUE(seen[0].onScreen);
+        EXPECT_TRUE(seen[0].buttonsInside);
+    }
+}
+
+// The history boxes show a whole date-time, and the list-up window is wide enough for a
+// title bar to show its title with an icon and three buttons beside it.
+TEST_F(ScreenFitTest, HistoryBoxesAndTheListUpTitleShowTheirTextsWhole) {
+    temp.WriteFile("settings/rivenor.ini",
+                   "[MainForm]\r\nC_RecentFile1=2024/03/01 (金) 10:00:00\r\n"
+                   "W_RecentFile1=2024/12/28 (土) 23:59:58\r\n");
+    Open();
+    Radio("Option1(1)")->click();
+    for (const char* name : {"Combo1(0)", "Combo1(1)"}) {
+        auto* box = Find<QComboBox>(name);
+        ASSERT_EQ(box->count(), 1) << name;
+        box->setCurrentIndex(0);
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                         QStyle::SC_ComboBoxEditField, box);
+        EXPECT_GE(field.width(), box->fontMetrics().horizontalAdvance(box->currentText())) << name;
+        EXPECT_TRUE(box->parentWidget()->contentsRect().contains(box->geometry())) << name;
+    }
+    EXPECT_FALSE(Find("Combo1(1)")->geometry().intersects(Find("Command3(1)")->geometry()));
+
+    Form2 listUp(Work(), form.get());
+    listUp.show();
+    QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    titleFont.setBold(true);
+    const QFontMetrics title(titleFont);
+    EXPECT_EQ(listUp.windowTitle(), Q(u"フォルダ／ファイル名 リストアップ"));
+    EXPECT_GE(listUp.width(),
+              title.horizontalAdvance(listUp.windowTitle()) + 4 * (title.height() + 4));
+    SeenWindow seen;
+    Look(listUp, seen);
+    EXPECT_TRUE(seen.onScreen);
+    EXPECT_TRUE(seen.buttonsInside);
+    if (const QByteArray shot = qgetenv("RIVENOR_SCREEN_FIT_SCREENSHOT"); !shot.isEmpty()) {
+        listUp.grab().save(QString::fromLocal8Bit(shot) + QStringLiteral("-listup.png"), "PNG");
+        form->grab().save(QString::fromLocal8Bit(shot) + QStringLiteral("-timestamps.png"), "PNG");
+    }
+}
+
 }  // namespace
 }  // namespace rivenor::testing
-
-#include "screen_fit_test.moc"

@@ -1,8 +1,11 @@
 // The main window started on the folder or files of the command line.
 
+#include <QPushButton>
 #include <QTimer>
+#include <filesystem>
 
 #include "gui/form1_fixture.h"
+#include "gui/main_window/command_line.h"
 
 namespace rivenor::testing {
 namespace {
@@ -45,7 +48,7 @@ TEST_F(StartTest, FolderAndFilesOpenAndSelectAsIfDropped) {
 
 TEST_F(StartTest, UnreadablePathsAreReportedAfterTheWindowIsShown) {
     Form1Options options = Options();
-    options.unreadableStart = {temp.Path("none")};
+    options.startNotice = UnreadablePathMessage({temp.Path("none")});
     Open(std::move(options));
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(
@@ -54,6 +57,39 @@ TEST_F(StartTest, UnreadablePathsAreReportedAfterTheWindowIsShown) {
             u"\n\n指定されたファイルまたはフォルダが見つからないか、読み取ることが出来ません。");
     EXPECT_EQ(host.messages[0].icon, MessageIcon::Warning);
     EXPECT_EQ(File1()->Path(), Work());
+}
+
+// As the program starts on `rivenor given/b.txt given/.secret.txt elsewhere/a.txt`: the
+// hidden file and the file of another folder are named once the window shows, and a run
+// acts on exactly what File1 shows selected.
+TEST_F(StartTest, HiddenFilesAndFilesOfAnotherFolderAreNamedNotDropped) {
+    temp.Create({"given/.secret.txt"});
+    const CommandLine line =
+        ParseCommandLine({QStringLiteral("rivenor"), QStringLiteral("given/b.txt"),
+                          QStringLiteral("given/.secret.txt"), QStringLiteral("elsewhere/a.txt")},
+                         temp.Folder());
+    Form1Options options = Options();
+    options.startFolder = line.start.folder;
+    options.startFiles = line.start.files;
+    options.startNotice = StartPathsMessage(line.start);
+    Open(std::move(options));
+
+    EXPECT_EQ(File1()->Path(), temp.Path("given"));
+    EXPECT_EQ(SelectedNames(), std::vector<std::u16string>{u"b.txt"});
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text,
+              temp.Path("elsewhere/a.txt") + u"\n\n開いたフォルダ'" + temp.Path("given") +
+                  u"'のファイルではないため、使用しませんでした。\n\n" +
+                  temp.Path("given/.secret.txt") +
+                  u"\n\n隠しファイルのため、一覧に表示されず、選択されていません。");
+    EXPECT_EQ(host.messages[0].icon, MessageIcon::Warning);
+
+    Radio("Option2(1)")->click();
+    Text("Text1")->setText(QStringLiteral("Z_"));
+    Find<QPushButton>("Command1")->click();
+    for (const char* name :
+         {"given/Z_b.txt", "given/a.txt", "given/.secret.txt", "elsewhere/a.txt"})
+        EXPECT_TRUE(std::filesystem::exists(temp.path() / name)) << name;
 }
 
 TEST_F(StartTest, TimestampPageFromTheCommandLineIsNotSaved) {

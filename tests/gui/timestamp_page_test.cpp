@@ -5,6 +5,7 @@
 #include <QDateEdit>
 #include <QFrame>
 #include <QPushButton>
+#include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
 #include <filesystem>
@@ -186,6 +187,8 @@ TEST_F(TimestampPageTest, PickersTakeOneTabAndArrowsMoveBetweenFields) {
     press(DatePicker(1), Qt::Key_Right);
     press(DatePicker(1), Qt::Key_Up);
     EXPECT_EQ(DatePicker(1)->date(), QDate(2024, 7, 16));
+    press(DatePicker(1), Qt::Key_Right);  // the weekday takes no input: the day stays chosen
+    EXPECT_EQ(DatePicker(1)->currentSectionIndex(), 2);
     press(DatePicker(1), Qt::Key_Left);
     EXPECT_EQ(DatePicker(1)->currentSection(), QDateTimeEdit::MonthSection);
     press(DatePicker(1), Qt::Key_Tab);
@@ -194,6 +197,45 @@ TEST_F(TimestampPageTest, PickersTakeOneTabAndArrowsMoveBetweenFields) {
     EXPECT_EQ(TimePicker(1)->currentSection(), QDateTimeEdit::MinuteSection);
     press(TimePicker(1), Qt::Key_Tab);
     EXPECT_FALSE(focused(TimePicker(1)));
+}
+
+// A click chooses the field under the pointer and the digits typed next go into it; the
+// weekday takes none, a click on it chooses the day.
+TEST_F(TimestampPageTest, DigitsTypedAfterAClickGoIntoTheFieldUnderThePointer) {
+    OpenPage();
+    struct Case {
+        bool date;
+        int clickAt;  // a character of the field clicked
+        const char* typed;
+        const char16_t* shown;
+        int fieldAfter;
+    };
+    const Case cases[] = {
+        {true, 9, "15", u"2024/07/15 (月)", 2},        // the day 25
+        {true, 1, "20240301", u"2024/03/01 (金)", 2},  // the year, then month and day
+        {true, 6, "12", u"2024/12/25 (水)", 2},        // the month, on to the day
+        {true, 12, "03", u"2024/07/03 (水)", 2},       // the weekday: the day takes it
+        {false, 3, "05", u"12:05:56", 2},              // the minutes, on to the seconds
+        {false, 6, "7", u"12:34:07", 2},               // the seconds
+    };
+    for (const Case& c : cases) {
+        Pick(1, QDate(2024, 7, 25), QTime(12, 34, 56));
+        QAbstractSpinBox* picker = c.date ? static_cast<QAbstractSpinBox*>(DatePicker(1))
+                                          : static_cast<QAbstractSpinBox*>(TimePicker(1));
+        auto* edit = picker->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        // A point inside the field: just right of the character clicked.
+        QPoint at(-1, edit->height() / 2);
+        for (int x = 0; x < edit->width() && at.x() < 0; ++x) {
+            if (edit->cursorPositionAt(QPoint(x, at.y())) == c.clickAt + 1) at.setX(x);
+        }
+        ASSERT_GE(at.x(), 0) << c.typed;
+        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::keyClicks(picker, QLatin1String(c.typed));
+        EXPECT_EQ(picker->text(), Q(c.shown)) << c.typed;
+        EXPECT_EQ(static_cast<QDateTimeEdit*>(picker)->currentSectionIndex(), c.fieldAfter)
+            << c.typed;
+    }
 }
 
 TEST_F(TimestampPageTest, ClosingDestroysThePickersInOrderBeforeTheSettingsAreSaved) {

@@ -146,7 +146,9 @@ TEST_F(UndoMenuTest, FilesRemovedSinceAreToldOfAndLeaveTheItemDisabled) {
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.messages[1].text,
               u"1件の変換を元に戻しました。\r\n1件のファイルは変換後に削除または置き換えられた"
-              u"ため、元に戻しませんでした。");
+              u"ため、元に戻しませんでした。\r\n\r\n次のファイルは元の名前に戻っていません。\r\n"
+              u"new_b.txt → b.txt（削除または置き換えられた）");
+    EXPECT_EQ(host.messages[1].icon, MessageIcon::Warning);
     EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"a.txt"}));
     EXPECT_FALSE(Undo()->isEnabled());
 
@@ -192,6 +194,8 @@ TEST_F(UndoMenuTest, EscStopsTheUndoAfterTheFileInHandAndTheRestGoesBackLater) {
     Open();
     RenameWithNewInFront();
     host = {};
+    const QString caption = form->windowTitle();
+    QString captionAtSummary;
     bool inputsOff = false;
     {
         int renames = 0;
@@ -203,9 +207,12 @@ TEST_F(UndoMenuTest, EscStopsTheUndoAfterTheFileInHandAndTheRestGoesBackLater) {
             SendKey(form.get(), Qt::Key_Escape);
             return 0;
         });
+        host.onMessage = [&](const MessageBoxRequest&) { captionAtSummary = form->windowTitle(); };
         Undo()->trigger();
     }
     EXPECT_TRUE(inputsOff);
+    EXPECT_EQ(captionAtSummary, caption);  // not the progress of the undo stopped
+    EXPECT_EQ(form->windowTitle(), caption);
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.messages[1].text,
               u"1件の変換を元に戻した所で中止しました。\r\n1件のファイルは元に戻していません。"

@@ -28,6 +28,10 @@ bool CreationTimeSettable();
 // so that the test can skip.
 bool MakeFileLink(const std::filesystem::path& target, const std::filesystem::path& link);
 bool MakeFolderLink(const std::filesystem::path& target, const std::filesystem::path& link);
+// The same, and under Wine, where CreateSymbolicLinkW makes nothing, a link made on the
+// Linux side, which Wine follows as Windows follows a junction.
+bool MakeFolderLinkEvenUnderWine(const std::filesystem::path& target,
+                                 const std::filesystem::path& link);
 
 // Sets, or with nullopt removes, a variable of this process's environment.
 void SetEnvironment(const std::string& name, const std::optional<std::string>& value);

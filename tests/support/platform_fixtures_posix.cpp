@@ -28,6 +28,11 @@ bool MakeFolderLink(const std::filesystem::path& target, const std::filesystem::
     return !ec;
 }
 
+bool MakeFolderLinkEvenUnderWine(const std::filesystem::path& target,
+                                 const std::filesystem::path& link) {
+    return MakeFolderLink(target, link);
+}
+
 void SetEnvironment(const std::string& name, const std::optional<std::string>& value) {
     if (value) {
         setenv(name.c_str(), value->c_str(), 1);

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -79,6 +80,40 @@ bool MakeFileLink(const std::filesystem::path& target, const std::filesystem::pa
 
 bool MakeFolderLink(const std::filesystem::path& target, const std::filesystem::path& link) {
     return MakeLink(target, link, SYMBOLIC_LINK_FLAG_DIRECTORY);
+}
+
+bool MakeFolderLinkEvenUnderWine(const std::filesystem::path& target,
+                                 const std::filesystem::path& link) {
+    if (MakeFolderLink(target, link)) return true;
+    using UnixName = char*(CDECL*)(LPCWSTR);
+    const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (unixName == nullptr) return false;
+    std::wstring command = L"Z:\\bin\\ln -s";
+    for (const std::filesystem::path* path : {&target, &link}) {
+        std::filesystem::path native = *path;
+        native.make_preferred();
+        char* name = unixName(native.c_str());
+        if (name == nullptr) return false;
+        command += L" \"" + FromUtf8(name) + L"\"";
+        HeapFree(GetProcessHeap(), 0, name);
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(L"Z:\\bin\\ln", command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    // Wine does not wait for a Linux process; the link shows once it has run.
+    for (int waited = 0; waited < 10000; waited += 10) {
+        const DWORD attributes = GetFileAttributesW(link.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            return true;
+        Sleep(10);
+    }
+    return false;
 }
 
 // Both the system's block and the C runtime's copy, so getenv() agrees with the API.

@@ -3,6 +3,7 @@
 // questions from a script (Yes when the script has run out, unless told otherwise).
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,12 @@ public:
     int defaultAnswer = kAnswerYes;
     int openDocumentResult = 42;  // > 32: the associated program started
 
+    // Called with each message as it is shown, to look at the world at that moment.
+    std::function<void(const MessageBoxRequest&)> onMessage;
+
     int ShowMessage(const MessageBoxRequest& request) override {
         messages.push_back(request);
+        if (onMessage) onMessage(request);
         if (request.buttons == MessageButtons::Ok) return kAnswerOk;
         if (answers.empty()) return defaultAnswer;
         const int answer = answers.front();

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 
 #include "common/strings.h"
+#include "gui/widgets/caption_keeper.h"
 #include "gui/widgets/control_values.h"
 #include "gui/widgets/drop_line_edit.h"
 #include "gui/widgets/qt_message_host.h"
@@ -202,6 +203,7 @@ void Form2::RunWriter(std::int16_t listKind, std::int16_t attributeScope) {
     request.SubfolderMode = CheckValue(check1_);
     request.AttributeScope = attributeScope;
     WindowCaption caption(this);
+    const CaptionKeeper keeper(this);  // should the writer end on its way out
     bool closeAfter = false;
     {
         // MNU_Return closes the window: during the run it stops it first, as a close does.

@@ -126,6 +126,16 @@ void Form2::PlaceControls() {
     for (const QWidget* control : client_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         width = std::max(width, control->geometry().right() + 1 + twips(kRightMargin));
     }
+    // The title is longer than the designed width shows in most title bars. The window
+    // grows for it; the text boxes take the room and the buttons keep their places
+    // relative to them.
+    if (const int extra = TitleBarWidth(this) - width; extra > 0) {
+        width += extra;
+        for (QWidget* text : {static_cast<QWidget*>(text1_), static_cast<QWidget*>(text2_)})
+            text->resize(text->width() + extra, text->height());
+        command2_->move(command2_->x() + extra, command2_->y());
+        command1_->move(command1_->x() + extra / 2, command1_->y());
+    }
     client_->setFixedSize(width, twips(kClientHeight));
 }
 

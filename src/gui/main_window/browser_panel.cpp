@@ -3,7 +3,9 @@
 #include <QSignalBlocker>
 #include <unordered_map>
 
+#include "common/strings.h"
 #include "gui/main_window/browser_paths.h"
+#include "platform/error_kind.h"
 #include "platform/file_system.h"
 
 namespace rivenor {
@@ -32,6 +34,7 @@ BrowserPanel::BrowserPanel(QWidget* window, const Twips& twips, std::vector<Volu
 
     connect(drive1_, &QComboBox::currentIndexChanged, this, [this] { OnDrive1Change(); });
     connect(dir1_, &FolderList::pathChanged, this, [this] { OnDir1Change(); });
+    connect(dir1_, &FolderList::openRefused, this, &BrowserPanel::Refuse);
     connect(dir1_, &FolderList::entryClicked, this, [this] { file1_->Refresh(); });
     connect(file1_, &QAbstractItemView::pressed, this, [this] {
         if (dir1_->Path() != file1_->Path()) dir1_->SetPath(file1_->Path());
@@ -67,7 +70,7 @@ bool BrowserPanel::OpenDrive(const std::u16string& mountPoint) {
     const auto remembered = currentFolderOfDrive_.find(mountPoint);
     if (remembered != currentFolderOfDrive_.end() && dir1_->SetPath(remembered->second))
         return true;
-    return dir1_->SetPath(mountPoint);
+    return dir1_->SetPath(mountPoint).ok();
 }
 
 // A drive that cannot be opened sends the list back, silently, to the drive of the
@@ -80,10 +83,35 @@ void BrowserPanel::OnDrive1Change() {
     inDriveChange_ = false;
 }
 
+// Dir1 listed the folder but File1 may still fail to (the folder changed in between):
+// then Dir1 goes back to File1's folder, so that the lists never show two folders.
 void BrowserPanel::OnDir1Change() {
-    file1_->SetPath(dir1_->Path());
-    const std::u16string drive = drive1_->DriveOf(dir1_->Path());
-    if (!drive.empty()) currentFolderOfDrive_[drive] = dir1_->Path();
+    const std::u16string opened = dir1_->Path();
+    if (const platform::FsResult listed = file1_->SetPath(opened); !listed) {
+        if (inDir1Change_) return;
+        inDir1Change_ = true;
+        dir1_->SetPath(file1_->Path());
+        FollowDrive(file1_->Path());
+        inDir1Change_ = false;
+        Refuse(opened, listed);
+        return;
+    }
+    const std::u16string drive = drive1_->DriveOf(opened);
+    if (!drive.empty()) currentFolderOfDrive_[drive] = opened;
+}
+
+bool BrowserPanel::OpenFolder(const std::u16string& folder) {
+    const platform::FsResult opened = dir1_->SetPath(folder);
+    if (!opened) {
+        Refuse(folder, opened);
+        return false;
+    }
+    // File1 may have refused it, sending Dir1 back.
+    return TrimFolderPath(folder) == file1_->Path();
+}
+
+void BrowserPanel::Refuse(const std::u16string& folder, platform::FsResult why) {
+    emit folderRefused(FolderNotOpenedMessage(TrimFolderPath(folder), why));
 }
 
 void BrowserPanel::FollowDrive(const std::u16string& path) {
@@ -102,7 +130,7 @@ void BrowserPanel::DropOnDir1(const std::vector<std::u16string>& paths) {
     const std::u16string& folder = paths.front();
     if (!FolderList::NamesListedFolder(folder)) return;
     // A folder that exists but cannot be read keeps the current one.
-    if (!dir1_->SetPath(folder)) return;
+    if (!OpenFolder(folder)) return;
     FollowDrive(folder);
 }
 
@@ -111,7 +139,7 @@ void BrowserPanel::DropOnFile1(const std::vector<std::u16string>& paths) {
     if (!platform::NormalFileExists(paths.front())) return;
     const std::u16string folder = RemoveFileSpec(paths.front());
     if (folder.empty()) return;
-    if (!dir1_->SetPath(folder)) return;
+    if (!OpenFolder(folder)) return;
     FollowDrive(folder);
     file1_->Refresh();
 
@@ -128,6 +156,22 @@ void BrowserPanel::DropOnFile1(const std::vector<std::u16string>& paths) {
         if (found != entryOfName.end()) rows.push_back(found->second);
     }
     file1_->SelectRows(rows);
+}
+
+std::u16string FolderNotOpenedMessage(const std::u16string& folder, platform::FsResult why) {
+    std::u16string text = u"'" + VisibleText(folder) + u"'を開けませんでした。";
+    switch (platform::KindOfError(why.error)) {
+        case platform::ErrorKind::AccessDenied:
+            return text + u"アクセスが拒否されました。";
+        case platform::ErrorKind::NotFound:
+            return text + u"フォルダが見つかりません。";
+        case platform::ErrorKind::NotAFolder:
+            return text + u"フォルダではありません。";
+        case platform::ErrorKind::Other:
+            break;
+    }
+    return text + u"フォルダを読み取ることが出来ません。 Err=" +
+           FormatDecimal(static_cast<std::int64_t>(why.error));
 }
 
 }  // namespace rivenor

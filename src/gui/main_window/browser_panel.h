@@ -29,6 +29,9 @@ public:
     FolderList* Dir1() const { return dir1_; }
     FileList* File1() const { return file1_; }
 
+    // The folder that the lists show and every run acts on: File1's, which Dir1 follows.
+    const std::u16string& Folder() const { return file1_->Path(); }
+
     // The entries of File1 in list order with their selected flags.
     std::vector<FileEntry> FileEntries() const;
 
@@ -40,7 +43,14 @@ public:
     void DropOnDir1(const std::vector<std::u16string>& paths);
     void DropOnFile1(const std::vector<std::u16string>& paths);
 
+signals:
+    // The user asked for a folder that cannot be listed; all three lists stay on Folder().
+    void folderRefused(const std::u16string& message);
+
 private:
+    // Opens `folder` in Dir1 (and so in File1); says why when it cannot be listed.
+    bool OpenFolder(const std::u16string& folder);
+    void Refuse(const std::u16string& folder, platform::FsResult why);
     void OnDrive1Change();
     void OnDir1Change();
     // Opens the current folder of a drive: the folder last open on it, or its root.
@@ -54,6 +64,10 @@ private:
     FileList* file1_;
     std::map<std::u16string, std::u16string> currentFolderOfDrive_;
     bool inDriveChange_ = false;
+    bool inDir1Change_ = false;
 };
+
+// "'folder'を開けませんでした。" and the reason, for a folder that cannot be listed.
+std::u16string FolderNotOpenedMessage(const std::u16string& folder, platform::FsResult why);
 
 }  // namespace rivenor

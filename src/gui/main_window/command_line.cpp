@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QUrl>
+#include <unordered_map>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -11,6 +12,7 @@
 #include "gui/main_window/browser_paths.h"
 #include "gui/widgets/qt_strings.h"
 #include "platform/file_system.h"
+#include "platform/process.h"
 
 #ifndef RIVENOR_VERSION
 #define RIVENOR_VERSION "0"
@@ -76,13 +78,76 @@ std::optional<std::u16string> AbsolutePathOf(const std::u16string& argument,
         for (char16_t& c : path)
             if (c == u'/') c = platform::PathSeparator();
     }
-    if (!IsAbsolutePath(path)) path = WithTrailingSeparator(currentFolder) + path;
+    if (platform::PathSeparator() == u'\\') {
+        // Each drive's current folder is kept by the process in the variable "=C:".
+        path = WindowsFullPath(path, currentFolder, [](char16_t drive) {
+            return platform::GetEnvironmentVariable(u"=" + std::u16string(1, drive) + u":");
+        });
+    } else if (!IsAbsolutePath(path)) {
+        path = WithTrailingSeparator(currentFolder) + path;
+    }
     return CleanAbsolutePath(path);
 }
 
-bool CanList(const std::u16string& folder) {
-    return platform::IsFolder(folder) &&
-           platform::EnumerateFolder(folder, [](std::u16string_view, std::uint32_t) {}).ok();
+// Folders listed once each, with their entries' attributes: thousands of files of one
+// folder on the command line must not list that folder thousands of times.
+class FolderListings {
+public:
+    struct Listing {
+        bool ok = false;
+        std::unordered_map<std::u16string, std::uint32_t> attributes;
+    };
+
+    const Listing& Of(const std::u16string& folder) {
+        auto [entry, added] = listings_.try_emplace(folder);
+        if (added) {
+            Listing& listing = entry->second;
+            listing.ok = platform::EnumerateFolder(folder, [&](std::u16string_view name,
+                                                               std::uint32_t attributes) {
+                             listing.attributes.emplace(name, attributes);
+                         }).ok();
+        }
+        return entry->second;
+    }
+    bool CanList(const std::u16string& folder) { return Of(folder).ok; }
+
+private:
+    std::unordered_map<std::u16string, Listing> listings_;
+};
+
+enum class PathKind { Folder, File, HiddenFile, Unreadable };
+
+// What `path` names, as its folder's listing shows it; where the listing cannot tell (a
+// folder that cannot be listed but can be passed, a name the volume matches without
+// regard to case) the path is looked at itself.
+PathKind KindOf(const std::u16string& path, FolderListings& listings) {
+    const std::u16string parent = RemoveFileSpec(path);
+    if (!parent.empty()) {
+        const FolderListings::Listing& listing = listings.Of(parent);
+        const auto found = listing.attributes.find(PathLeaf(path));
+        if (found != listing.attributes.end()) {
+            const std::uint32_t attributes = found->second;
+            if ((attributes & platform::kAttributeDirectory) != 0)
+                return listings.CanList(path) ? PathKind::Folder : PathKind::Unreadable;
+            if ((attributes & platform::kAttributeSystem) != 0) return PathKind::Unreadable;
+            return (attributes & platform::kAttributeHidden) != 0 ? PathKind::HiddenFile
+                                                                  : PathKind::File;
+        }
+    }
+    if (platform::IsFolder(path)) {
+        return listings.CanList(path) ? PathKind::Folder : PathKind::Unreadable;
+    }
+    if (platform::NormalFileExists(path) && !parent.empty() && listings.CanList(parent))
+        return PathKind::File;
+    return PathKind::Unreadable;
+}
+
+void AppendPaths(std::u16string& text, const std::vector<std::u16string>& paths) {
+    for (std::size_t i = 0; i < paths.size() && i < kMessagePaths; ++i)
+        text += VisibleText(paths[i]) + u"\n";
+    if (paths.size() > kMessagePaths)
+        text += u"ほか" + FormatDecimal(static_cast<std::int64_t>(paths.size() - kMessagePaths)) +
+                u"件\n";
 }
 
 QString HelpText() {
@@ -101,6 +166,54 @@ QString HelpText() {
 }
 
 }  // namespace
+
+std::u16string WindowsFullPath(std::u16string_view path, const std::u16string& currentFolder,
+                               const DriveFolderLookup& driveFolder) {
+    const auto isSeparator = [](char16_t c) { return c == u'\\' || c == u'/'; };
+    const auto isLetter = [](char16_t c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    };
+    const auto upper = [](char16_t c) {
+        return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+    };
+    const auto below = [&](std::u16string folder, std::u16string_view rest) {
+        if (folder.empty() || !isSeparator(folder.back())) folder += u'\\';
+        return folder + std::u16string(rest);
+    };
+    if (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]))
+        return std::u16string(path);  // a share or a device path
+    if (path.size() >= 3 && isLetter(path[0]) && path[1] == u':' && isSeparator(path[2]))
+        return std::u16string(path);
+    if (!path.empty() && isSeparator(path[0])) {
+        // The root of the current folder's drive, or of its share.
+        std::u16string_view root(currentFolder);
+        if (root.size() >= 2 && isSeparator(root[0]) && isSeparator(root[1])) {
+            std::size_t at = 2;
+            for (int part = 0; part < 2 && at != std::u16string_view::npos; ++part) {
+                at = root.find_first_of(u"\\/", at);
+                if (part == 0 && at != std::u16string_view::npos) ++at;
+            }
+            root = root.substr(0, at);
+        } else {
+            root = root.substr(0, 2);
+        }
+        return std::u16string(root) + std::u16string(path);
+    }
+    if (path.size() >= 2 && isLetter(path[0]) && path[1] == u':') {
+        const char16_t drive = upper(path[0]);
+        std::u16string folder;
+        if (currentFolder.size() >= 2 && upper(currentFolder[0]) == drive &&
+            currentFolder[1] == u':') {
+            folder = currentFolder;
+        } else if (std::optional<std::u16string> kept = driveFolder(drive); kept) {
+            folder = *kept;
+        } else {
+            folder = std::u16string(1, drive) + u":\\";
+        }
+        return below(folder, path.substr(2));
+    }
+    return below(currentFolder, path);
+}
 
 std::vector<std::u16string> SplitWindowsCommandLine(std::u16string_view line) {
     std::vector<std::u16string> arguments;
@@ -126,7 +239,14 @@ std::vector<std::u16string> SplitWindowsCommandLine(std::u16string_view line) {
             while (at < line.size() && line[at] == u'\\') ++slashes, ++at;
             if (at < line.size() && line[at] == u'"') {
                 argument.append(slashes / 2, u'\\');
-                if (slashes % 2 == 1) {
+                const bool blankOrEndNext =
+                    at + 1 == line.size() || line[at + 1] == u' ' || line[at + 1] == u'\t';
+                if (slashes % 2 == 1 && quoted && blankOrEndNext) {
+                    // A quoted folder with its final backslash, as Explorer and shortcuts
+                    // pass it ("D:\work\"): no Windows name holds a quote.
+                    argument += u'\\';
+                    quoted = false;
+                } else if (slashes % 2 == 1) {
                     argument += u'"';
                 } else if (quoted && at + 1 < line.size() && line[at + 1] == u'"') {
                     argument += u'"';
@@ -216,33 +336,53 @@ CommandLine ParseCommandLine(const QStringList& arguments, const std::u16string&
 StartRequest ResolveStartPaths(const std::vector<std::u16string>& paths,
                                const std::u16string& currentFolder) {
     StartRequest request;
+    FolderListings listings;
     for (const std::u16string& argument : paths) {
         const std::optional<std::u16string> path = AbsolutePathOf(argument, currentFolder);
         if (!path) {
             request.unreadable.push_back(argument);
-        } else if (CanList(*path)) {
-            if (request.folder.empty()) request.folder = *path;
-        } else if (platform::NormalFileExists(*path) && CanList(RemoveFileSpec(*path))) {
-            if (request.folder.empty()) request.folder = RemoveFileSpec(*path);
-            request.files.push_back(*path);
-        } else {
+            continue;
+        }
+        const PathKind kind = KindOf(*path, listings);
+        if (kind == PathKind::Unreadable) {
             request.unreadable.push_back(*path);
+            continue;
+        }
+        const std::u16string folder = kind == PathKind::Folder ? *path : RemoveFileSpec(*path);
+        if (request.folder.empty()) request.folder = folder;
+        // One folder opens: the first; of the rest only its own files are used.
+        if (kind == PathKind::Folder || folder != request.folder) {
+            if (*path != request.folder) request.unused.push_back(*path);
+        } else if (kind == PathKind::HiddenFile) {
+            request.hidden.push_back(*path);
+        } else {
+            request.files.push_back(*path);
         }
     }
-    // A folder given first is opened as it is; files only select when a file came first.
-    if (!request.files.empty() && RemoveFileSpec(request.files.front()) != request.folder)
-        request.files.clear();
     return request;
 }
 
 std::u16string UnreadablePathMessage(const std::vector<std::u16string>& paths) {
     std::u16string text;
-    for (std::size_t i = 0; i < paths.size() && i < kMessagePaths; ++i)
-        text += VisibleText(paths[i]) + u"\n";
-    if (paths.size() > kMessagePaths)
-        text += u"ほか" + FormatDecimal(static_cast<std::int64_t>(paths.size() - kMessagePaths)) +
-                u"件\n";
+    AppendPaths(text, paths);
     text += u"\n指定されたファイルまたはフォルダが見つからないか、読み取ることが出来ません。";
+    return text;
+}
+
+std::u16string StartPathsMessage(const StartRequest& request) {
+    std::u16string text;
+    const auto section = [&text](const std::vector<std::u16string>& paths,
+                                 std::u16string_view reason) {
+        if (paths.empty()) return;
+        if (!text.empty()) text += u"\n\n";
+        AppendPaths(text, paths);
+        text += u"\n";
+        text += reason;
+    };
+    if (!request.unreadable.empty()) text = UnreadablePathMessage(request.unreadable);
+    section(request.unused, u"開いたフォルダ'" + VisibleText(request.folder) +
+                                u"'のファイルではないため、使用しませんでした。");
+    section(request.hidden, u"隠しファイルのため、一覧に表示されず、選択されていません。");
     return text;
 }
 

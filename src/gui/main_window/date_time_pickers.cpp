@@ -2,11 +2,14 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionSpinBox>
 #include <algorithm>
 #include <type_traits>
+#include <vector>
 
 #include "gui/widgets/qt_strings.h"
 #include "gui/widgets/twips.h"
@@ -74,6 +77,24 @@ int RightLimit(const QWidget* holder) {
     return limit;
 }
 
+// The left edge that `control` may grow to: just past the next control to its left on
+// the same line, and inside its container's frame.
+int LeftLimit(const QWidget* control) {
+    constexpr int kGap = 2;
+    const QWidget* parent = control->parentWidget();
+    const QRect place = control->geometry();
+    int limit = parent->contentsRect().left();
+    for (const QObject* child : parent->children()) {
+        const auto* sibling = qobject_cast<const QWidget*>(child);
+        if (sibling == nullptr || sibling == control || sibling->isHidden()) continue;
+        const QRect other = sibling->geometry();
+        const bool sameLine = other.top() <= place.bottom() && other.bottom() >= place.top();
+        if (sameLine && other.right() < place.left())
+            limit = std::max(limit, other.right() + 1 + kGap);
+    }
+    return limit;
+}
+
 // Each digit as wide as the font's widest, each weekday tried: the widest text a picker
 // of this format can show. A one-letter field ("H") can still take two digits.
 QString WidestText(const QFontMetrics& metrics, const QString& format) {
@@ -130,12 +151,32 @@ void FillHolder(QWidget* holder, QAbstractSpinBox* picker) {
     holder->setFocusProxy(picker);
 }
 
+// Which fields of `format` take input: every one but the weekday, which follows the date.
+std::vector<bool> InputFields(const QString& format) {
+    std::vector<bool> fields;
+    for (qsizetype i = 0; i < format.size();) {
+        qsizetype run = 1;
+        while (i + run < format.size() && format[i + run] == format[i]) ++run;
+        if (format[i].isLetter()) fields.push_back(!(format[i] == u'd' && run >= 3));
+        i += run;
+    }
+    return fields;
+}
+
 // One Tab enters a picker and the next leaves it, as with native date pickers; Left and
-// Right move between its fields, Up and Down step the field chosen.
+// Right move between its fields, Up and Down step the field chosen. A click chooses the
+// field under the pointer whole, so that digits typed next replace it.
 template <class Base>
 class FieldPicker : public Base {
 public:
-    using Base::Base;
+    explicit FieldPicker(QWidget* parent) : Base(parent) {
+        this->lineEdit()->installEventFilter(this);
+    }
+
+    void SetFormat(const QString& format) {
+        this->setDisplayFormat(format);
+        inputFields_ = InputFields(format);
+    }
 
 protected:
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
@@ -144,15 +185,44 @@ protected:
         const int step = event->key() == Qt::Key_Left ? -1 : event->key() == Qt::Key_Right ? 1 : 0;
         if (step == 0 || event->modifiers() != Qt::NoModifier) {
             Base::keyPressEvent(event);
+            // A full field moves on by itself; past the last one that takes input, the
+            // input stays in that one.
+            if (!event->text().isEmpty() && !TakesInput(this->currentSectionIndex()))
+                ChooseField(this->currentSectionIndex(), -1);
             return;
         }
         const int field = this->currentSectionIndex() + step;
-        if (field >= 0 && field < this->sectionCount()) {
-            this->setCurrentSectionIndex(field);
-            this->setSelectedSection(this->sectionAt(field));
-        }
+        if (field >= 0 && field < this->sectionCount()) ChooseField(field, step);
         event->accept();
     }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == this->lineEdit() && event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+            !this->lineEdit()->hasSelectedText()) {
+            // The click has put the cursor in the field under the pointer.
+            ChooseField(this->currentSectionIndex(), -1);
+        }
+        return Base::eventFilter(watched, event);
+    }
+
+private:
+    bool TakesInput(int field) const {
+        return field >= 0 && static_cast<std::size_t>(field) < inputFields_.size() &&
+               inputFields_[static_cast<std::size_t>(field)];
+    }
+
+    // Selects `field` whole, or the nearest field that takes input in the direction
+    // `step`; keeps the field chosen when there is none that way.
+    void ChooseField(int field, int step) {
+        while (field >= 0 && field < this->sectionCount() && !TakesInput(field)) field += step;
+        if (!TakesInput(field)) field = this->currentSectionIndex();
+        if (!TakesInput(field)) return;
+        this->setCurrentSectionIndex(field);
+        this->setSelectedSection(this->sectionAt(field));
+    }
+
+    std::vector<bool> inputFields_;
 };
 
 template <class Picker>
@@ -160,7 +230,7 @@ Picker* MakePicker(QWidget* holder, const char* group, int index, const char* fo
     auto* picker = new FieldPicker<Picker>(holder);
     picker->setObjectName(IndexedName(group, index));
     picker->setLocale(PickerLocale());
-    picker->setDisplayFormat(QLatin1String(format));
+    picker->SetFormat(QLatin1String(format));
     if constexpr (std::is_same_v<Picker, QDateEdit>) picker->setCalendarPopup(true);
     picker->setGeometry(holder->rect());
     FitToText(holder, picker, format);
@@ -169,6 +239,25 @@ Picker* MakePicker(QWidget* holder, const char* group, int index, const char* fo
 }
 
 }  // namespace
+
+int FitHistoryBoxToText(QComboBox* box) {
+    const QFontMetrics& metrics = box->fontMetrics();
+    const QString widest = WidestText(metrics, QLatin1String(kDatePickerFormat)) + u' ' +
+                           WidestText(metrics, QLatin1String(kTimePickerFormat));
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    option.frame = box->hasFrame();
+    const QSize text(metrics.horizontalAdvance(widest) + 4, metrics.height());
+    const int needed =
+        box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, box).width();
+    if (needed <= box->width()) return 0;
+    QRect place = box->geometry();
+    place.setRight(std::min(place.left() + needed, RightLimit(box)) - 1);
+    if (place.width() < needed) place.setLeft(std::max(place.right() + 1 - needed, LeftLimit(box)));
+    box->setGeometry(place);
+    return std::max(0, needed - place.width());
+}
 
 void DateTimePickers::Create(const Holders& dateHolders, const Holders& timeHolders) {
     const platform::LocalDateTime now = platform::CurrentLocalTime();

@@ -4,6 +4,7 @@
 // TimePickers(i) fills Picture2(i). What the rest of the window reads from a picker is
 // the text it shows; a value is set as a calendar record, both pickers of a pair at once.
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QPointer>
 #include <QTimeEdit>
@@ -17,6 +18,11 @@ namespace rivenor {
 
 inline constexpr char kDatePickerFormat[] = "yyyy/MM/dd (ddd)";
 inline constexpr char kTimePickerFormat[] = "H:mm:ss";
+
+// Widens a history box, which shows pairs' texts as "yyyy/MM/dd (ddd) H:mm:ss", so that
+// any such text shows whole: to the right as far as it may, then to the left. Returns
+// how many pixels it still lacks (0 when it fits).
+int FitHistoryBoxToText(QComboBox* box);
 
 class DateTimePickers {
 public:

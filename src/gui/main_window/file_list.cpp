@@ -18,8 +18,9 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
     const auto row = static_cast<std::size_t>(index.row());
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::ToolTipRole:
             return shown_[row];
+        case Qt::ToolTipRole:
+            return NameToolTip(names_[row]);
         case kExactNameRole:
             return ToQString(names_[row]);
         default:
@@ -41,23 +42,24 @@ FileList::FileList(QWidget* parent) : DropListView(parent), model_(new FileListM
     setSelectionMode(QAbstractItemView::ExtendedSelection);
 }
 
-bool FileList::SetPath(const std::u16string& folder) {
+platform::FsResult FileList::SetPath(const std::u16string& folder) {
     const std::u16string path = TrimFolderPath(folder);
-    if (!Fill(path)) return false;
-    path_ = path;
-    return true;
+    const platform::FsResult filled = Fill(path);
+    if (filled) path_ = path;
+    return filled;
 }
 
 void FileList::Refresh() { Fill(path_); }
 
-bool FileList::Fill(const std::u16string& folder) {
+platform::FsResult FileList::Fill(const std::u16string& folder) {
     std::vector<std::u16string> names;
-    if (!platform::ListNormalFiles(folder, u"*.*", names)) return false;
+    if (const platform::FsResult listed = platform::ListNormalFiles(folder, u"*.*", names); !listed)
+        return listed;
     SortListNames(names);
     setUpdatesEnabled(false);
     model_->SetNames(std::move(names));
     setUpdatesEnabled(true);
-    return true;
+    return platform::FsResult::Success();
 }
 
 bool FileList::Selected(int index) const {

@@ -1,13 +1,15 @@
 #pragma once
 // File1: the names of the files of one folder (no folders, no hidden or system files),
 // sorted, with extended selection. Each entry shows its name readably and keeps the
-// exact name, byte-escapes included, in kExactNameRole.
+// exact name, byte-escapes included, in kExactNameRole; the tooltip of a decomposed (NFD)
+// name says so, as it looks like its composed twin.
 
 #include <QAbstractListModel>
 #include <string>
 #include <vector>
 
 #include "gui/widgets/drop_list_view.h"
+#include "platform/fs_result.h"
 
 namespace rivenor {
 
@@ -32,8 +34,8 @@ class FileList : public DropListView {
 public:
     explicit FileList(QWidget* parent = nullptr);
 
-    // Lists `folder`; returns false and keeps the current list when it cannot be read.
-    bool SetPath(const std::u16string& folder);
+    // Lists `folder`; fails and keeps the current list when it cannot be read.
+    platform::FsResult SetPath(const std::u16string& folder);
     const std::u16string& Path() const { return path_; }
     // Reads the folder again; the selection is cleared.
     void Refresh();
@@ -48,7 +50,7 @@ public:
     void SelectRows(const std::vector<int>& rows);
 
 private:
-    bool Fill(const std::u16string& folder);
+    platform::FsResult Fill(const std::u16string& folder);
 
     FileListModel* model_;
     std::u16string path_;

@@ -61,8 +61,10 @@ QVariant FolderListModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             return inChain ? chainShown_[static_cast<std::size_t>(row)]
                            : subfoldersShown_[static_cast<std::size_t>(row - ChainLength())];
-        case Qt::ToolTipRole:
-            return DisplayName(PathAt(row));
+        case Qt::ToolTipRole: {
+            const std::u16string path = PathAt(row);
+            return WithDecomposedNote(DisplayName(path), IsRootPath(path) ? path : PathLeaf(path));
+        }
         case Qt::DecorationRole:
             return inChain ? openIcon_ : closedIcon_;
         case kExactNameRole:
@@ -114,9 +116,9 @@ FolderList::FolderList(QWidget* parent)
     });
 }
 
-bool FolderList::SetPath(const std::u16string& folder) {
+platform::FsResult FolderList::SetPath(const std::u16string& folder) {
     const std::u16string path = TrimFolderPath(folder);
-    if (path.empty()) return false;
+    if (path.empty()) return platform::FsResult::Failure(-1);
     std::vector<std::u16string> subfolders;
     const auto listed = platform::EnumerateFolder(path, [&](std::u16string_view name,
                                                             std::uint32_t attributes) {
@@ -124,7 +126,7 @@ bool FolderList::SetPath(const std::u16string& folder) {
             subfolders.emplace_back(name);
         }
     });
-    if (!listed) return false;
+    if (!listed) return listed;
     SortListNames(subfolders);
     const bool changed = path != path_;
     settingPath_ = true;
@@ -135,7 +137,7 @@ bool FolderList::SetPath(const std::u16string& folder) {
     setUpdatesEnabled(true);
     settingPath_ = false;
     if (changed) emit pathChanged();
-    return true;
+    return platform::FsResult::Success();
 }
 
 int FolderList::ListIndex() const {
@@ -192,7 +194,14 @@ bool FolderList::NamesListedFolder(const std::u16string& path) {
     return found;
 }
 
-void FolderList::OpenHighlighted() { SetPath(List(ListIndex())); }
+void FolderList::OpenHighlighted() {
+    const std::u16string folder = List(ListIndex());
+    if (folder.empty()) return;
+    const platform::FsResult opened = SetPath(folder);
+    if (opened) return;
+    SetListIndex(-1);
+    emit openRefused(folder, opened);
+}
 
 // Enter and Space open the highlighted entry; the key still goes on to the list.
 void FolderList::keyPressEvent(QKeyEvent* event) {

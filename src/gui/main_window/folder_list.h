@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/widgets/drop_list_view.h"
+#include "platform/fs_result.h"
 
 namespace rivenor {
 
@@ -41,9 +42,9 @@ class FolderList : public DropListView {
 public:
     explicit FolderList(QWidget* parent = nullptr);
 
-    // Opens `folder`. Returns false and keeps the current folder when it cannot be read.
+    // Opens `folder`. Fails and keeps the current folder when it cannot be read.
     // Raises pathChanged when the open folder changed.
-    bool SetPath(const std::u16string& folder);
+    platform::FsResult SetPath(const std::u16string& folder);
     const std::u16string& Path() const { return path_; }
 
     // Entries -ChainLength .. ListCount - 1, as described above.
@@ -57,6 +58,9 @@ public:
 
 signals:
     void pathChanged();
+    // The user opened an entry (double click, Enter, Space) that could not be read; the
+    // open folder stays, highlighted again.
+    void openRefused(const std::u16string& folder, platform::FsResult why);
     // A single click (or a move of the highlight) on an entry.
     void entryClicked();
 

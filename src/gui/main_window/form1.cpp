@@ -88,6 +88,9 @@ void Form1::BuildWindow() {
     const std::u16string start =
         options_.startFolder.empty() ? platform::CurrentFolder() : options_.startFolder;
     browser_ = new BrowserPanel(client_, twips, volumes, start);
+    connect(browser_, &BrowserPanel::folderRefused, this, [this](const std::u16string& message) {
+        Host().ShowMessage(Notice(message, MessageIcon::Error));
+    });
     if (!options_.startFiles.empty()) browser_->DropOnFile1(options_.startFiles);
 
     static const char16_t* const kModes[] = {u"ファイル名変更", u"タイムスタンプ変更"};
@@ -113,6 +116,16 @@ void Form1::BuildWindow() {
     connect(rename_->Command1(), &QPushButton::clicked, this,
             [this] { RunFromCommand1(StartQuestion::Ask); });
     WidenToFitCaptions(client_);
+    // A font wider than the design's may need a wider page to show a whole date-time in
+    // the history boxes: the window grows for it, and File1 takes the room above.
+    if (const int lacking = timestamp_->FitHistoryBoxes(); lacking > 0) {
+        client_->resize(client_->width() + lacking, client_->height());
+        for (QWidget* widened :
+             {static_cast<QWidget*>(frame1_[0]), static_cast<QWidget*>(frame1_[1]),
+              static_cast<QWidget*>(browser_->File1())})
+            widened->resize(widened->width() + lacking, widened->height());
+        timestamp_->FitHistoryBoxes();
+    }
     growth_ = new BrowserGrowth(client_);
     // The window may grow, never shrink below its design; and never so narrow that
     // the menu bar hides items behind its overflow button.
@@ -162,10 +175,8 @@ void Form1::Start() {
     Load();
     show();
     browser_->Dir1()->setFocus();
-    if (!options_.unreadableStart.empty()) {
-        Host().ShowMessage(
-            Notice(UnreadablePathMessage(options_.unreadableStart), MessageIcon::Warning));
-    }
+    if (!options_.startNotice.empty())
+        Host().ShowMessage(Notice(options_.startNotice, MessageIcon::Warning));
     if (options_.openListUpAtStart) {
         QTimer::singleShot(0, this, [this] { OnListUpClick(); });
     }
@@ -231,7 +242,7 @@ void Form1::SwitchMode(int index) {
 }
 
 void Form1::OnListUpClick() {
-    if (options_.openListUp) options_.openListUp(browser_->File1()->Path(), this);
+    if (options_.openListUp) options_.openListUp(browser_->Folder(), this);
 }
 
 RenameHost& Form1::Host() const {
@@ -240,7 +251,7 @@ RenameHost& Form1::Host() const {
 
 RenameOptions Form1::RenameInputs() const {
     RenameOptions options;
-    options.Folder = WithTrailingSeparator(browser_->File1()->Path());
+    options.Folder = WithTrailingSeparator(browser_->Folder());
     options.FileEntries = browser_->FileEntries();
     rename_->FillOptions(options);
     return options;
@@ -250,10 +261,12 @@ RenameSource Form1::PreviewSource() {
     RenameSource source;
     source.window = this;
     source.host = &Host();
-    source.folder = [this] { return WithTrailingSeparator(browser_->File1()->Path()); };
+    source.folder = [this] { return WithTrailingSeparator(browser_->Folder()); };
     source.readInputs = [this] { return RenameInputs(); };
     source.writeBack = [this](const RenameOptions& options) { rename_->WriteBack(options); };
-    source.startRun = [this](StartQuestion start) { RunFromCommand1(start); };
+    source.startRun = [this](const ShownTargets& shown) {
+        return RunFromCommand1(StartQuestion::Skip, &shown);
+    };
     source.settingsPath = SettingsPath();
     source.files = browser_->File1()->model();
     source.refreshFiles = [this] { browser_->File1()->Refresh(); };
@@ -271,18 +284,18 @@ std::u16string Form1::SettingsPath() const {
     return options_.settingsPath.empty() ? DefaultSettingsPath() : options_.settingsPath;
 }
 
-void Form1::RunFromCommand1(StartQuestion start) {
+RunStatus Form1::RunFromCommand1(StartQuestion start, const ShownTargets* shown) {
     QPushButton* command1 = rename_->Command1();
     command1->setEnabled(false);
     RenameOptions options = RenameInputs();
-    const RunStatus status = RunRename(options, Host(), nullptr, start);
+    const RunStatus status = RunRename(options, Host(), nullptr, start, shown);
     rename_->WriteBack(options);
     command1->setEnabled(true);
     if (status == RunStatus::Failed) browser_->ShowNearestReadableFolder();
-    if (status != RunStatus::Done) return;
+    if (status != RunStatus::Done) return status;
 
     browser_->File1()->Refresh();
-    if (CheckValue(rename_->ChkLock()) != 1) return;
+    if (CheckValue(rename_->ChkLock()) != 1) return status;
     // Back into the rule's text box for the next run, caret at the end. Only a box that
     // is really shown can take the focus (Text4 sits on a panel that may be hidden).
     for (const int number : {1, 4}) {
@@ -294,6 +307,7 @@ void Form1::RunFromCommand1(StartQuestion start) {
         text->setCursorPosition(static_cast<int>(text->text().size()));
         break;
     }
+    return status;
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

@@ -35,10 +35,10 @@ struct Form1Options {
     // Where a save goes that cannot write settingsPath; with settingsPath given, none when
     // empty.
     std::u16string fallbackSettingsPath;
-    std::u16string startFolder;                   // empty: the process's current folder
-    std::vector<std::u16string> startFiles;       // selected in File1 as if dropped on it
-    std::vector<std::u16string> unreadableStart;  // start paths to report after showing
-    bool startOnTimestampPage = false;            // not saved unless the user changes page
+    std::u16string startFolder;              // empty: the process's current folder
+    std::vector<std::u16string> startFiles;  // selected in File1 as if dropped on it
+    std::u16string startNotice;         // about start paths not used, shown once the window shows
+    bool startOnTimestampPage = false;  // not saved unless the user changes page
     bool openListUpAtStart = false;
     std::optional<std::vector<Volume>> volumes;  // none: the mounted volumes
     std::optional<int> platformId;               // none: what the platform reports
@@ -86,8 +86,9 @@ private:
     RenameOptions RenameInputs() const;
     // What the preview and the undo use of this window.
     RenameSource PreviewSource();
-    // Command1's run; from the preview without the start question.
-    void RunFromCommand1(StartQuestion start);
+    // Command1's run; from the preview without the start question, and of the targets it
+    // showed or of none.
+    RunStatus RunFromCommand1(StartQuestion start, const ShownTargets* shown = nullptr);
     std::u16string SettingsPath() const;
     void OnListUpClick();
     void ApplySettings(const Settings& settings);

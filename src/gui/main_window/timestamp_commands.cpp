@@ -12,6 +12,7 @@
 #include "gui/main_window/browser_paths.h"
 #include "gui/main_window/qt_timestamp_host.h"
 #include "gui/main_window/timestamp_page.h"
+#include "gui/widgets/caption_keeper.h"
 #include "gui/widgets/control_values.h"
 #include "gui/widgets/qt_strings.h"
 #include "gui/widgets/stoppable_run.h"
@@ -157,7 +158,8 @@ TimestampRequest TimestampCommands::BuildRequest(std::int16_t mode,
 
 TimestampResult TimestampCommands::Apply(const TimestampRequest& request, StoppableRun* run) {
     QWidget& window = page_.Window();
-    const QString caption = window.windowTitle();
+    // Back before the summary, whatever way the batch ends.
+    const CaptionKeeper caption(&window);
     QtTimestampHost host(
         Host(), [this](TimestampRequest& r) { ReadPickedTimes(r); }, run);
     TimestampProgress progress;
@@ -167,7 +169,7 @@ TimestampResult TimestampCommands::Apply(const TimestampRequest& request, Stoppa
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     const TimestampResult result = ApplyTimestamps(request, host, progress);
-    window.setWindowTitle(caption);
+    caption.Restore();
     return result;
 }
 
@@ -182,7 +184,7 @@ void TimestampCommands::OnCommand2Click() {
     file1->Refresh();
     if (!CheckKinds() || !CheckPickedValues()) return;
 
-    const std::u16string folder = file1->Path();
+    const std::u16string folder = page_.Browser().Folder();
     if (CheckBatchFolder(folder, Host()) != RunStatus::Done) {
         page_.Browser().ShowNearestReadableFolder();
         return;
@@ -224,8 +226,8 @@ void TimestampCommands::OnCommand4Click() {
     // Selected files lie in File1's folder, whatever Dir1 highlights; with no selection the
     // folder highlighted in Dir1 (the open one unless another is) is the target itself.
     const FolderList* dir1 = page_.Browser().Dir1();
-    const std::u16string base =
-        WithTrailingSeparator(selection.empty() ? dir1->List(dir1->ListIndex()) : file1->Path());
+    const std::u16string base = WithTrailingSeparator(
+        selection.empty() ? dir1->List(dir1->ListIndex()) : page_.Browser().Folder());
     const std::u16string first = selection.empty() ? base : base + file1->List(selection.front());
     const auto count = static_cast<std::int32_t>(selection.size());
 

@@ -45,6 +45,9 @@ public:
     QWidget* Picture2(int i) const { return picture2_[static_cast<std::size_t>(i)]; }
     QPushButton* Command3(int i) const { return command3_[static_cast<std::size_t>(i)]; }
     QComboBox* Combo1(int i) const { return combo1_[static_cast<std::size_t>(i)]; }
+    // Fits the history boxes to a whole date-time; returns how much wider the page must
+    // grow for them to fit, 0 when they do.
+    int FitHistoryBoxes();
     QPushButton* Command2() const { return command2_; }
     QPushButton* Command4() const { return command4_; }
     QCheckBox* Check3() const { return check3_; }

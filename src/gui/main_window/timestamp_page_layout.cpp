@@ -1,7 +1,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <algorithm>
 
+#include "gui/main_window/date_time_pickers.h"
 #include "gui/main_window/timestamp_commands.h"
 #include "gui/main_window/timestamp_page.h"
 #include "gui/widgets/window_layout.h"
@@ -54,6 +56,12 @@ void TimestampPage::Build(QWidget* page, const Twips& t) {
     check3_ =
         MakeCaptioned<QCheckBox>(page, QStringLiteral("Check3"), t.Rect(2280, 2760, 1935, 255),
                                  QStringLiteral("サブ フォルダも対象"));
+}
+
+int TimestampPage::FitHistoryBoxes() {
+    int lacking = 0;
+    for (QComboBox* box : combo1_) lacking = std::max(lacking, FitHistoryBoxToText(box));
+    return lacking;
 }
 
 void TimestampPage::Connect() {

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
@@ -62,15 +63,17 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
     const bool failed = IsFailure(target.Outcome);
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::ToolTipRole:
+        case Qt::ToolTipRole: {
+            const auto shown = role == Qt::ToolTipRole ? NameToolTip : DisplayName;
             switch (index.column()) {
                 case kOldName:
-                    return DisplayName(target.OldName);
+                    return shown(target.OldName);
                 case kNewName:
-                    return DisplayName(target.NewName);
+                    return shown(target.NewName);
                 default:
-                    return ToQString(OutcomeText(target.Outcome));
+                    return ToQString(PreviewOutcomeText(target));
             }
+        }
         case Qt::BackgroundRole:
             return failed ? QBrush(kFailureBackground) : QVariant();
         case Qt::ForegroundRole:
@@ -98,7 +101,7 @@ QVariant PreviewModel::headerData(int section, Qt::Orientation orientation, int 
 }
 
 PreviewWindow::PreviewWindow(const std::u16string& folder, RenameReport report, QWidget* parent,
-                             const PreviewLayout& layout)
+                             const PreviewLayout& layout, const std::u16string& refusal)
     : QDialog(parent),
       model_(new PreviewModel(std::move(report), this)),
       table_(new QTableView(this)) {
@@ -131,12 +134,19 @@ PreviewWindow::PreviewWindow(const std::u16string& folder, RenameReport report, 
     columns->setStretchLastSection(true);
 
     const PreviewCounts counts = CountOutcomes(model_->Report());
-    auto* summary = new QLabel(ToQString(JoinLines(PreviewSummaryLines(counts)))
-                                   .replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-                               this);
+    // A run that will refuse before its first rename renames none of the rows.
+    const std::u16string summaryText =
+        refusal.empty() ? JoinLines(PreviewSummaryLines(counts)) : refusal;
+    auto* summary = new QLabel(
+        ToQString(summaryText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), this);
     summary->setObjectName(QStringLiteral("lblSummary"));
     summary->setTextFormat(Qt::PlainText);
     summary->setWordWrap(true);
+    if (!refusal.empty()) {
+        QPalette palette = summary->palette();
+        palette.setColor(QPalette::WindowText, kFailureText);
+        summary->setPalette(palette);
+    }
 
     auto* next = new QPushButton(QStringLiteral("次の変換出来ない行へ(&N)"), this);
     next->setObjectName(QStringLiteral("cmdNextFailure"));
@@ -149,6 +159,7 @@ PreviewWindow::PreviewWindow(const std::u16string& folder, RenameReport report, 
 
     auto* run = new QPushButton(QStringLiteral("変換開始(&G)"), this);
     run->setObjectName(QStringLiteral("cmdRun"));
+    run->setEnabled(refusal.empty());
     auto* close = new QPushButton(QStringLiteral("閉じる(&C)"), this);
     close->setObjectName(QStringLiteral("cmdClose"));
     close->setDefault(true);
@@ -207,28 +218,41 @@ RenameOptions PreviewCommand::Inputs() const {
 }
 
 void PreviewCommand::Open() {
+    while (ShowAndRun() == RunStatus::Outdated) {
+    }
+}
+
+RunStatus PreviewCommand::ShowAndRun() {
     RenameOptions options = Inputs();
-    RenameReport report;
-    const RunStatus status = PreviewRename(options, *source_.host, report);
+    RenamePreview preview;
+    const RunStatus status = PreviewRename(options, *source_.host, preview);
     source_.writeBack(options);
-    if (status != RunStatus::Done) return;
+    if (status != RunStatus::Done) return status;
 
     const PreviewLayout kept = LoadPreviewLayout(source_.settingsPath);
-    PreviewWindow window(options.Folder, std::move(report), source_.window, kept);
+    PreviewWindow window(options.Folder, std::move(preview.Report), source_.window, kept,
+                         preview.Refusal);
     // Modal: the inputs shown stay those of the window until the run takes them.
     const int chosen = window.exec();
     // Not worth a message of its own when it fails: the next opening takes the defaults.
     SavePreviewLayout(source_.settingsPath, kept, window.Layout());
-    if (chosen != QDialog::Accepted) return;
+    if (chosen != QDialog::Accepted) return RunStatus::Declined;
+    RunStatus ran = RunStatus::Done;
     if (!rule_) {
-        source_.startRun(StartQuestion::Skip);
-        return;
+        ran = source_.startRun(preview.Targets);
+    } else {
+        // Command1 runs the chosen rule; this rule is run here, as Command1 would run it.
+        RenameOptions run = Inputs();
+        ran = RunRename(run, *source_.host, nullptr, StartQuestion::Skip, &preview.Targets);
+        source_.writeBack(run);
+        if (ran == RunStatus::Done) source_.refreshFiles();
     }
-    // Command1 runs the chosen rule; this rule is run here, as Command1 would run it.
-    RenameOptions run = Inputs();
-    const RunStatus ran = RunRename(run, *source_.host, nullptr, StartQuestion::Skip);
-    source_.writeBack(run);
-    if (ran == RunStatus::Done) source_.refreshFiles();
+    // File1 shows the folder as the new preview finds it; a selection is kept, as it is
+    // what the new preview renames.
+    const bool anySelected = std::any_of(options.FileEntries.begin(), options.FileEntries.end(),
+                                         [](const FileEntry& entry) { return entry.selected; });
+    if (ran == RunStatus::Outdated && !anySelected) source_.refreshFiles();
+    return ran;
 }
 
 }  // namespace rivenor

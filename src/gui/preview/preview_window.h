@@ -54,7 +54,7 @@ public:
     // Accepted when the user chose to start the run. `layout` gives the size and the
     // column widths kept from the last opening (0: the defaults).
     PreviewWindow(const std::u16string& folder, RenameReport report, QWidget* parent,
-                  const PreviewLayout& layout = {});
+                  const PreviewLayout& layout = {}, const std::u16string& refusal = {});
 
     QTableView* Table() const { return table_; }
     PreviewModel* Model() const { return model_; }
@@ -73,7 +73,8 @@ private:
 
 // Wires MNU_Preview: enabled while the file-name page is chosen; a click takes the inputs
 // as Command1 does, makes the dry run (a refusal shows its message as the run would) and
-// shows the preview modally.
+// shows the preview modally. Its start button runs the targets shown or nothing: when the
+// folder's have changed since, the preview is made again and shown.
 // With `rule` (MNU_Normalize) the targets are taken as Command1 takes them but renamed by
 // that rule instead of the chosen one, and the start button runs it.
 class PreviewCommand : public QObject {
@@ -85,6 +86,8 @@ public:
 
 private:
     RenameOptions Inputs() const;
+    // Shows one preview and runs it when asked: Outdated when it must be shown again.
+    RunStatus ShowAndRun();
 
     RenameSource source_;
     QAction* action_;

@@ -22,8 +22,9 @@ struct RenameSource {
     // The inputs of a run as Command1 takes them, and their normalised texts handed back.
     std::function<RenameOptions()> readInputs;
     std::function<void(const RenameOptions&)> writeBack;
-    // Command1's click: the run itself, with or without its start question.
-    std::function<void(StartQuestion)> startRun;
+    // Command1's run without its start question, of the targets the preview showed or of
+    // none (Outdated).
+    std::function<RunStatus(const ShownTargets&)> startRun;
     // The settings file, where the preview keeps its size and column widths.
     std::u16string settingsPath;
     // File1's list: reset whenever it is read again; read again after an undo.

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCoreApplication>
 
+#include "gui/widgets/caption_keeper.h"
 #include "gui/widgets/qt_strings.h"
 #include "rename/rename_undo.h"
 
@@ -27,11 +28,14 @@ void UndoCommand::Run() {
     running_ = true;
     action_->setEnabled(false);
     QWidget* window = source_.window;
-    const QString caption = window->windowTitle();
+    // The window's own caption comes back as soon as the renames are over (before the
+    // summary), and whatever way the undo ends.
+    const CaptionKeeper caption(window);
     UndoProgress progress;
     progress.report = [window](std::int32_t done, std::int32_t total) {
         window->setWindowTitle(ToQString(UndoProgressCaption(done, total)));
     };
+    progress.ended = [&caption] { caption.Restore(); };
     // The window repaints and answers the system while files go back. Its controls are
     // off, as a click could start a run in the very folder being undone; 中止 and Esc stop
     // the undo after the file in hand.
@@ -46,7 +50,7 @@ void UndoCommand::Run() {
         UndoLastRun(source_.folder(), *source_.host, nullptr, progress);
         closeAfter = run && run->CloseRequested();
     }
-    window->setWindowTitle(caption);
+    caption.Restore();
     running_ = false;
     source_.refreshFiles();
     Refresh();

@@ -5,10 +5,17 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "gui/widgets/qt_strings.h"
 #include "gui/widgets/screen_fit.h"
+#include "gui/widgets/termination.h"
 
 namespace rivenor {
 
@@ -28,10 +35,41 @@ QMessageBox::Icon ToQtIcon(MessageIcon icon) {
     return QMessageBox::Information;
 }
 
-// A message box that stays on the screen. A text that would make it larger than the
-// screen (a path thousands of characters long) is shown in a read-only text box that
-// wraps anywhere and scrolls, in the place of the label, so that the buttons stay in
-// reach; the label keeps the text, and text() gives it whole as ever.
+// Whether `label` cuts its text: a word-wrapped label breaks lines only between words,
+// and a word wider than the label (a long folder name) is cut off at its edge.
+bool CutsText(const QLabel* label) {
+    const QRect room = label->contentsRect();
+    const QRect needed = label->fontMetrics().boundingRect(
+        QRect(0, 0, room.width(), QWIDGETSIZE_MAX), Qt::TextWordWrap, label->text());
+    return needed.width() > room.width();
+}
+
+// The height a text box needs to show its text whole, wrapped anywhere within `width`,
+// laid out line by line as the text box lays it out.
+int WrappedHeight(const QPlainTextEdit* text, int width) {
+    const qreal margin = text->document()->documentMargin();
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    qreal height = 2 * margin;
+    for (const QString& paragraph : text->toPlainText().split(u'\n')) {
+        QTextLayout layout(paragraph, text->font());
+        layout.setTextOption(wrap);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width - 2 * margin);
+            height += line.height();
+        }
+        layout.endLayout();
+    }
+    return static_cast<int>(std::ceil(height)) + 2;
+}
+
+// A message box that stays on the screen and shows its text whole. A text that would
+// make it larger than the screen (a path thousands of characters long) or that holds a
+// word wider than the label is shown in a read-only text box that wraps anywhere, in
+// the place of the label, grown to its text as far as the screen allows and scrolling
+// beyond, so that the buttons stay in reach; the label keeps the text, and text() gives
+// it whole as ever.
 class ScreenBoundMessageBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
@@ -47,7 +85,10 @@ protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);  // sizes the box to its text
         const QSize room = RoomOnScreen(this);
-        if (width() > room.width() || height() > room.height()) ScrollText(room);
+        const auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (width() > room.width() || height() > room.height() ||
+            (label != nullptr && CutsText(label)))
+            ScrollText(room);
         KeepOnScreen(this);
     }
 
@@ -74,15 +115,44 @@ private:
         scrolled_ = true;
         grid->addWidget(text, row, column, rows, columns);
         setFixedSize(size().boundedTo(room));
+        // Wrapped anywhere, the text takes more lines than the label did: the box grows
+        // for them as far as the screen allows.
+        text->show();
+        layout()->activate();
+        const QSize shown = text->contentsRect().size();
+        // Measured as if a scroll bar took its width, so that none is needed after all.
+        const int lineWidth = shown.width() - text->verticalScrollBar()->sizeHint().width();
+        const int grow = WrappedHeight(text, lineWidth) - shown.height();
+        if (grow > 0) setFixedSize(QSize(width(), height() + grow).boundedTo(room));
         text->setFocusPolicy(Qt::NoFocus);  // the keys stay with the buttons
     }
 
     bool scrolled_ = false;
 };
 
+// The text of a message nobody is left to read, on stderr.
+void PrintMessage(const MessageBoxRequest& request) {
+    const QString text =
+        ToQString(request.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+    std::fflush(stderr);
+}
+
 }  // namespace
 
 int QtMessageHost::ShowMessage(const MessageBoxRequest& request) {
+    const bool question = request.buttons == MessageButtons::YesNo;
+    if (TerminationRequested()) {
+        PrintMessage(request);
+        return question ? kAnswerNo : kAnswerOk;
+    }
+    const int answer = Ask(request);
+    // Closed because the program is to end: the text is not lost.
+    if (TerminationRequested()) PrintMessage(request);
+    return answer;
+}
+
+int QtMessageHost::Ask(const MessageBoxRequest& request) {
     ScreenBoundMessageBox box(window_);
     box.setWindowTitle(ToQString(kProgramTitle));
     box.setIcon(ToQtIcon(request.icon));

@@ -23,6 +23,9 @@ public:
     void FocusControl(const QString& designName);
 
 private:
+    // The message box itself, shown modally; returns the answer.
+    int Ask(const MessageBoxRequest& request);
+
     QPointer<QWidget> window_;
 };
 

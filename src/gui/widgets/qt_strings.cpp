@@ -4,12 +4,20 @@
 #include <QDir>
 
 #include "common/strings.h"
+#include "platform/normalization.h"
 
 namespace rivenor {
 
 QString DisplayName(std::u16string_view name) {
     // The same visible forms as the rename log, so both show a name alike.
     return QString::fromStdU16String(VisibleText(name));
+}
+
+QString WithDecomposedNote(QString tip, std::u16string_view name) {
+    if (platform::HasDecomposedCharacters(name)) {
+        tip += QStringLiteral("\n濁点などが分かれた形（NFD）の名前です");
+    }
+    return tip;
 }
 
 std::optional<std::u16string> LocalPathFromUrl(const QUrl& url) {

@@ -19,8 +19,17 @@ inline QString ToQString(std::u16string_view text) {
 inline std::u16string ToU16(const QString& text) { return text.toStdU16String(); }
 
 // A name as the lists show it: control characters, bytes that are not valid UTF-8 and
-// other lone surrogates in the visible forms of VisibleText (\n, \xNN, \uXXXX).
+// other lone surrogates in the visible forms of VisibleText (\n, \xNN, \uXXXX), and on
+// POSIX a backslash as \\.
 QString DisplayName(std::u16string_view name);
+
+// `tip` with a second line when `name` holds characters written apart (NFD), which make
+// it look like its composed twin in a list.
+QString WithDecomposedNote(QString tip, std::u16string_view name);
+// The tooltip of a listed name: its shown form, with that note.
+inline QString NameToolTip(std::u16string_view name) {
+    return WithDecomposedNote(DisplayName(name), name);
+}
 
 // The full path of a local file URL, byte for byte as the file system holds it; nothing
 // for URLs of other schemes or of another host.

@@ -1,6 +1,8 @@
 #include "gui/widgets/window_layout.h"
 
 #include <QAbstractButton>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -87,6 +89,16 @@ bool CaptionFits(const QWidget* control) {
         if (outer->isWindow()) break;
     }
     return true;
+}
+
+int TitleBarWidth(const QWidget* window) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    // An icon and up to three buttons, each about as wide as the bar is high, and a
+    // margin at each end; desktops differ, so this errs on the wide side.
+    const int button = metrics.height() + 8;
+    return metrics.horizontalAdvance(window->windowTitle()) + 5 * button;
 }
 
 void CentreOnScreen(QWidget* window) {

@@ -39,6 +39,10 @@ void MakeRoomOnRows(QWidget* container);
 // control's containers do not cut it off.
 bool CaptionFits(const QWidget* control);
 
+// The width at which a title bar shows `window`'s title whole: the title in a bold
+// system font, with room for the icon and the buttons that the desktop draws beside it.
+int TitleBarWidth(const QWidget* window);
+
 // Sizes `window` to its contents and moves it to the centre of its screen; one larger
 // than the screen keeps its top left corner on the free area.
 void CentreOnScreen(QWidget* window);

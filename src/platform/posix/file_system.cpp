@@ -4,9 +4,13 @@
 #include "platform/file_system.h"
 
 #include <dirent.h>
+#ifdef __linux__
+#include <linux/fs.h>
+#endif
 #include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +30,7 @@
 #include "platform/posix/long_path.h"
 #include "platform/posix/native_path.h"
 #include "platform/posix/regular_file.h"
+#include "platform/posix/temporary_files.h"
 
 namespace rivenor::platform {
 
@@ -83,11 +88,6 @@ int SysCreate(const std::string& path, bool exclusive) {
         return -1;
     }
     return fd;
-}
-
-int SysCreateTemporary(std::string& pathTemplate) {
-    RIVENOR_INJECT(FsCall::CreateFile, pathTemplate);
-    return mkostemp(pathTemplate.data(), O_CLOEXEC);
 }
 
 // Opens a regular file for reading. A FIFO would block the open (and its reader) until
@@ -279,6 +279,10 @@ bool NameIsValidHere(std::u16string_view name) {
     return name.find_first_of(std::u16string_view(u"/\0", 2)) == std::u16string_view::npos;
 }
 
+bool RenameHides(std::u16string_view oldName, std::u16string_view newName) {
+    return newName.starts_with(u'.') && !oldName.starts_with(u'.');
+}
+
 namespace {
 
 FsResult ReadFolder(const std::u16string& folder, LinkedFolder linked,
@@ -392,6 +396,63 @@ FsResult DeleteFile(const std::u16string& path) {
     return SysUnlink(NativePath(path)) == 0 ? FsResult::Success() : LastError();
 }
 
+FsResult ProbeFolderChanges(const std::u16string& folder) {
+    const std::string native = NativePath(folder);
+    // The kernel answers for the caller's rights, a read-only mount (EROFS) and an
+    // immutable folder (EPERM, even for root).
+    return access(native.empty() ? "/" : native.c_str(), W_OK | X_OK) == 0 ? FsResult::Success()
+                                                                           : LastError();
+}
+
+namespace {
+
+std::u16string ParentFolder(const std::u16string& path) {
+    const std::size_t slash = path.find_last_of(u'/');
+    return slash == std::u16string::npos ? u"./" : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+FsResult ProbeDelete(const std::u16string& path) {
+    const std::string native = NativePath(path);
+    if (const int injected = InjectedFault(FsCall::Unlink, native)) {
+        return FsResult::Failure(injected);
+    }
+    const std::u16string folder = ParentFolder(path);
+    if (const FsResult changes = ProbeFolderChanges(folder); !changes.ok()) return changes;
+    struct stat file {
+    }, parent{};
+    if (lstat(native.c_str(), &file) != 0) return LastError();
+    // A sticky folder (/tmp) lets only the owners of the file or the folder delete it.
+    const uid_t me = geteuid();
+    if (stat(NativePath(folder).c_str(), &parent) == 0 && (parent.st_mode & S_ISVTX) != 0 &&
+        me != 0 && me != file.st_uid && me != parent.st_uid) {
+        return FsResult::Failure(EPERM);
+    }
+#ifdef __linux__
+    // An immutable or append-only file cannot be deleted, whoever asks.
+    if (S_ISREG(file.st_mode)) {
+        const int fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            int flags = 0;
+            const bool read = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+            close(fd);
+            if (read && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0) {
+                return FsResult::Failure(EPERM);
+            }
+        }
+    }
+#endif
+    return FsResult::Success();
+}
+
+FsResult ProbeCreate(const std::u16string& path) {
+    if (const int injected = InjectedFault(FsCall::CreateFile, NativePath(path))) {
+        return FsResult::Failure(injected);
+    }
+    return ProbeFolderChanges(ParentFolder(path));
+}
+
 FsResult ReadWholeFile(const std::u16string& path, std::string& bytes) {
     const std::string native = NativePath(path);
     const int fd = SysOpenRead(native);
@@ -422,12 +483,11 @@ FsResult ReplaceWith(const std::u16string& path,
     const std::size_t slash = native.rfind('/');
     const std::string folder =
         slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
-    // A hidden name, so file lists never show the file while it is being written; the
-    // name is cut so that a file whose own name is as long as allowed still gets one.
-    constexpr std::string_view kUnique = ".XXXXXX";
-    const std::string_view base = BaseName(native).substr(0, NAME_MAX - 1 - kUnique.size());
-    std::string temporary = folder + "." + std::string(base) + std::string(kUnique);
-    const int fd = SysCreateTemporary(temporary);
+    // What killed writes of this file left is removed first: it may be as large as the
+    // new file, on a disk that has no room for both.
+    posix::RemoveLeftTemporaries(native);
+    std::string temporary;
+    const int fd = posix::CreateLockedTemporary(native, temporary);
     if (fd < 0) return LastError();
 
     struct stat old;

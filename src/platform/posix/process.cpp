@@ -1,5 +1,7 @@
 #include "platform/process_system.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,6 +46,33 @@ LocalDateTime SystemLocalTime() {
     localtime_r(&now, &local);
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
             local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+namespace {
+
+int terminationPipe[2] = {-1, -1};
+
+// Only what is safe in a signal handler: one byte to the pipe, errno kept.
+void OnTerminationSignal(int) {
+    const int saved = errno;
+    const char byte = 1;
+    (void)!write(terminationPipe[1], &byte, 1);
+    errno = saved;
+}
+
+}  // namespace
+
+int TerminationRequests() {
+    static const int descriptor = [] {
+        if (pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
+        struct sigaction action {};
+        action.sa_handler = OnTerminationSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (const int signal : {SIGTERM, SIGHUP, SIGINT}) sigaction(signal, &action, nullptr);
+        return terminationPipe[0];
+    }();
+    return descriptor;
 }
 
 // Linux can open folders to set their times, which is what the NT family allows.

@@ -51,6 +51,7 @@ SettingsPlace NativeSettingsPlace() {
     place.underSystemPrefix = IsUnderPrefix(place.programFolder, kSystemPrefixes);
     place.configurationFolder = ConfigurationFolder();
     place.fileInConfiguration = place.configurationFolder && PathExists(ConfigurationFile(place));
+    place.configurationStandsIn = ConfigurationStandsIn(place);
     return place;
 }
 

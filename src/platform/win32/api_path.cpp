@@ -89,3 +89,46 @@ std::wstring ApiPath(std::u16string_view path) {
 }
 
 }  // namespace rivenor::platform::win32
+
+namespace rivenor::platform::win32 {
+
+std::optional<std::u16string> FinalPath(HANDLE object) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(
+            object, path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
+        if (length == 0) return std::nullopt;
+        if (length < path.size()) {
+            path.resize(length);
+            return FromWide(path);
+        }
+        path.resize(length);
+    }
+}
+
+std::u16string FinalPathBelow(std::u16string_view root, std::u16string_view relative) {
+    while (!root.empty() && root.back() == u'\\') root.remove_suffix(1);
+    while (!relative.empty() && (relative.front() == u'\\' || relative.front() == u'/'))
+        relative.remove_prefix(1);
+    while (!relative.empty() && (relative.back() == u'\\' || relative.back() == u'/'))
+        relative.remove_suffix(1);
+    std::u16string path(root);
+    if (relative.empty()) return path;
+    path += u'\\';
+    for (const char16_t c : relative) path += c == u'/' ? u'\\' : c;
+    return path;
+}
+
+bool LeadsTo(HANDLE object, std::u16string_view expectedFinalPath) {
+    const std::optional<std::u16string> final = FinalPath(object);
+    // Wine names no object whose path passes MAX_PATH; the check of the last part that
+    // every call makes is what stands there.
+    if (!final) return GetLastError() == ERROR_MORE_DATA;
+    std::u16string_view found(*final);
+    while (!found.empty() && found.back() == u'\\') found.remove_suffix(1);
+    std::u16string_view expected(expectedFinalPath);
+    while (!expected.empty() && expected.back() == u'\\') expected.remove_suffix(1);
+    return EqualsIgnoringCase(found, expected);
+}
+
+}  // namespace rivenor::platform::win32

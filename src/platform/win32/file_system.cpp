@@ -8,8 +8,10 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 #include "common/code_page.h"
+#include "platform/temporary_names.h"
 #include "platform/win32/win32_api.h"
 
 namespace rivenor::platform {
@@ -74,18 +76,22 @@ FsResult WriteAll(HANDLE file, std::string_view bytes, const std::string& seamPa
     return FsResult::Success();
 }
 
+// The longest name of one path component, in characters.
+constexpr std::size_t kNameLimit = 255;
+
 // A fresh, hidden file beside `path`, so that listings pass over it while it is written.
+// It is opened without sharing: while it is open nobody can delete it, which is what
+// keeps it from the clean-up of another process.
 HANDLE CreateTemporaryBeside(const std::u16string& path, std::u16string& temporary) {
     static std::atomic<unsigned> counter{0};
-    // Cut so that a file whose own name is as long as allowed still gets a temporary one.
-    constexpr std::size_t kNameLimit = 255;  // characters of one path component
-    const std::u16string stem = std::u16string(Folder(path)) + u"." +
-                                std::u16string(BaseName(path).substr(0, kNameLimit - 8)) + u".";
+    const std::u16string stem =
+        std::u16string(Folder(path)) +
+        TemporaryNamePrefix<char16_t>(BaseName(path), GetCurrentProcessId(), kNameLimit);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const unsigned long long seed =
             GetTickCount64() * 31 + GetCurrentProcessId() * 7919ull + counter.fetch_add(1);
         temporary = stem;
-        for (int i = 0; i < 6; ++i) {
+        for (std::size_t i = 0; i < kTemporaryUniqueLength; ++i) {
             temporary += u"0123456789abcdefghijklmnopqrstuvwxyz"[(seed >> (i * 5)) % 36];
         }
         if (Injected(FsCall::CreateFile, temporary)) return INVALID_HANDLE_VALUE;
@@ -94,6 +100,40 @@ HANDLE CreateTemporaryBeside(const std::u16string& path, std::u16string& tempora
         if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
     }
     return INVALID_HANDLE_VALUE;
+}
+
+// Whether the process may still be writing: only a process id that names no process, or
+// one that has ended, says it is gone.
+bool ProcessRuns(std::uint64_t process) {
+    if (process > 0xFFFFFFFFull) return true;
+    ScopedHandle handle(
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(process)));
+    if (!handle.valid()) return GetLastError() != ERROR_INVALID_PARAMETER;
+    DWORD code = 0;
+    return !GetExitCodeProcess(handle.get(), &code) || code == STILL_ACTIVE;
+}
+
+// Removes the temporaries of `path` that writes killed midway left: named for it by a
+// process that is gone. A temporary still open cannot be deleted (it is not shared), and
+// a failure only leaves the file for the next write.
+void RemoveLeftTemporaries(const std::u16string& path) {
+    const std::u16string folder(Folder(path));
+    const std::u16string_view name = BaseName(path);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileExW(ApiPath(folder + u"*").c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+            continue;
+        const std::u16string entry(reinterpret_cast<const char16_t*>(found.cFileName));
+        const std::optional<std::uint64_t> owner =
+            TemporaryOwner<char16_t>(entry, name, kNameLimit);
+        if (!owner || ProcessRuns(*owner)) continue;
+        const std::u16string left = folder + entry;
+        if (!Injected(FsCall::Unlink, left)) DeleteFileW(ApiPath(left).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
 }
 
 // The attributes the finished file should carry: those of the file it replaces (a hidden
@@ -146,6 +186,8 @@ std::uint32_t ListedAttributes(std::uint32_t attributes, std::uint32_t reparseTa
 
 char16_t PathSeparator() { return u'\\'; }
 std::u16string_view PathSeparatorString() { return u"\\"; }
+
+bool RenameHides(std::u16string_view, std::u16string_view) { return false; }
 
 bool NameIsValidHere(std::u16string_view name) {
     if (name.empty() || name == u"." || name == u"..") return false;
@@ -247,6 +289,45 @@ FsResult DeleteFile(const std::u16string& path) {
     return DeleteFileW(ApiPath(path).c_str()) ? FsResult::Success() : LastError();
 }
 
+namespace {
+
+std::u16string ParentFolder(const std::u16string& path) {
+    const std::size_t slash = path.find_last_of(u"\\/");
+    return slash == std::u16string::npos ? u".\\" : path.substr(0, slash + 1);
+}
+
+// Opens `path` for `access` and closes it again: the system checks the rights, the
+// sharing and the volume as it would for the change itself.
+FsResult OpenOnly(const std::u16string& path, DWORD access) {
+    ScopedHandle handle(
+        CreateFileW(ApiPath(path).c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    return handle.valid() ? FsResult::Success() : LastError();
+}
+
+}  // namespace
+
+FsResult ProbeFolderChanges(const std::u16string& folder) {
+    std::u16string path = folder;
+    // "C:\\" stays as it is; any other folder is opened by its name.
+    if (path.size() > 3 && (path.back() == u'\\' || path.back() == u'/')) path.pop_back();
+    return OpenOnly(path, FILE_ADD_FILE);
+}
+
+FsResult ProbeDelete(const std::u16string& path) {
+    if (Injected(FsCall::Unlink, path)) return LastError();
+    // DeleteFileW refuses a read-only file, whatever the rights say.
+    const DWORD attributes = GetFileAttributesW(ApiPath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return FsResult::Failure(ERROR_ACCESS_DENIED);
+    return OpenOnly(path, DELETE);
+}
+
+FsResult ProbeCreate(const std::u16string& path) {
+    if (Injected(FsCall::CreateFile, path)) return LastError();
+    return ProbeFolderChanges(ParentFolder(path));
+}
+
 FsResult ReadWholeFile(const std::u16string& path, std::string& bytes) {
     if (Injected(FsCall::OpenRead, path)) return LastError();
     ScopedHandle file(CreateFileW(ApiPath(path).c_str(), GENERIC_READ, kShareAll, nullptr,
@@ -273,6 +354,9 @@ FsResult ReplaceWith(const std::u16string& path,
     // As for TextFileWriter: no file named "NUL" or "list." is made in the \\?\ form.
     if (!NameIsValidHere(BaseName(path))) return FsResult::Failure(ERROR_INVALID_NAME);
     const DWORD attributes = FinalAttributes(path);
+    // What killed writes of this file left goes first: it may be as large as the new
+    // file, on a disk that has no room for both.
+    RemoveLeftTemporaries(path);
     std::u16string temporary;
     ScopedHandle file(CreateTemporaryBeside(path, temporary));
     if (!file.valid()) return LastError();

@@ -7,6 +7,7 @@
 #include "platform/file_times.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/win32/win32_api.h"
 
@@ -23,12 +24,19 @@ FILETIME ToFiletime(FileTime time) {
     return {static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
 }
 
+// A FILETIME of 0 tells SetFileTime to leave that time as it is, so the one instant it
+// stands for, 1601-01-01 00:00:00 UTC, is set 100 ns later: a time every reader shows as
+// the one picked, and within what counts as stored.
+FILETIME ToSettableFiletime(FileTime time) {
+    return ToFiletime(time.ticks == 0 ? FileTime{1} : time);
+}
+
 // Writes the given times in one call; a null pointer leaves that time as it is.
 bool SetGivenTimes(HANDLE file, const FileTimeChange& change) {
     FILETIME creation, lastAccess, lastWrite;
-    if (change.creation) creation = ToFiletime(*change.creation);
-    if (change.lastAccess) lastAccess = ToFiletime(*change.lastAccess);
-    if (change.lastWrite) lastWrite = ToFiletime(*change.lastWrite);
+    if (change.creation) creation = ToSettableFiletime(*change.creation);
+    if (change.lastAccess) lastAccess = ToSettableFiletime(*change.lastAccess);
+    if (change.lastWrite) lastWrite = ToSettableFiletime(*change.lastWrite);
     return SetFileTime(file, change.creation ? &creation : nullptr,
                        change.lastAccess ? &lastAccess : nullptr,
                        change.lastWrite ? &lastWrite : nullptr) != 0;
@@ -63,13 +71,16 @@ HANDLE OpenForTimes(const std::string& seamPath, DWORD access, std::uint32_t ope
                        OPEN_EXISTING, flags, nullptr);
 }
 
+std::function<bool(int, TIME_ZONE_INFORMATION&)> forcedZoneRules;
+
 // The current zone's rules as they were (or will be) in `year`; where the system cannot
 // tell, null, which means the rules in force now.
 class ZoneRules {
 public:
     explicit ZoneRules(int year)
-        : known_(GetTimeZoneInformationForYear(static_cast<USHORT>(year), nullptr, &rules_) !=
-                 FALSE) {}
+        : known_(forcedZoneRules ? forcedZoneRules(year, rules_)
+                                 : GetTimeZoneInformationForYear(static_cast<USHORT>(year), nullptr,
+                                                                 &rules_) != FALSE) {}
     const TIME_ZONE_INFORMATION* get() const { return known_ ? &rules_ : nullptr; }
 
 private:
@@ -87,6 +98,12 @@ bool CanSetCreationTime() { return true; }
 bool LinkTimesSafe(const std::u16string&) { return forcedLinkTimesSafe.value_or(true); }
 
 void ForceLinkTimesSafeForTesting(std::optional<bool> safe) { forcedLinkTimesSafe = safe; }
+
+namespace win32 {
+void ForceZoneRulesForTesting(std::function<bool(int year, TIME_ZONE_INFORMATION& rules)> rules) {
+    forcedZoneRules = std::move(rules);
+}
+}  // namespace win32
 
 FileTimesHandle::~FileTimesHandle() { Close(); }
 
@@ -133,11 +150,33 @@ FsResult FileTimesHandle::Set(const FileTimeChange& change) {
     return FsResult::Success();
 }
 
-FileTimesWriter::FileTimesWriter(const std::u16string&, VolumeChecks* shared,
-                                 const std::optional<FileIdentity>&)
-    : checks_(shared != nullptr ? shared : &ownChecks_) {}
+// The root is held open, told by the identity the walk found, and named by its final
+// path; an object below it must lie there, whatever junction was put on its way since.
+FileTimesWriter::FileTimesWriter(const std::u16string& root, VolumeChecks* shared,
+                                 const std::optional<FileIdentity>& walked)
+    : rootPath_(root), checks_(shared != nullptr ? shared : &ownChecks_) {
+    if (rootPath_.empty()) return;
+    HANDLE handle = CreateFileW(ApiPath(rootPath_).c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        rootMoved_ = walked.has_value();
+        return;
+    }
+    rootHandle_ = reinterpret_cast<std::intptr_t>(handle);
+    rootFinal_ = win32::FinalPath(handle).value_or(std::u16string());
+    BY_HANDLE_FILE_INFORMATION info;
+    if (walked &&
+        (!GetFileInformationByHandle(handle, &info) ||
+         info.dwVolumeSerialNumber != walked->device ||
+         ((std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow) != walked->file)) {
+        rootMoved_ = true;
+    }
+}
 
-FileTimesWriter::~FileTimesWriter() = default;
+FileTimesWriter::~FileTimesWriter() {
+    if (rootHandle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(rootHandle_));
+}
 
 namespace {
 
@@ -162,7 +201,8 @@ TimesSetOutcome ReadBack(HANDLE file, const FileTimeChange& change, const FILETI
 
 }  // namespace
 
-// Windows has no handle-relative way to set times; each object is opened by its path.
+// Windows has no handle-relative way to set times; each object is opened by its path and
+// then checked to be where the walk found it.
 TimesSetOutcome FileTimesWriter::Set(const std::u16string& path, std::uint32_t openFlags,
                                      const FileTimeChange& change) {
     FileTimesHandle handle;
@@ -172,9 +212,19 @@ TimesSetOutcome FileTimesWriter::Set(const std::u16string& path, std::uint32_t o
     const std::string seam = win32::SeamPath(path);
     if (InjectedAt(FsCall::SetTimes, seam)) return {win32::LastError()};
     if (!change.creation && !change.lastAccess && !change.lastWrite) return {FsResult::Success()};
+    const bool underRoot = !rootPath_.empty() && path.size() > rootPath_.size() &&
+                           std::u16string_view(path).starts_with(rootPath_);
+    // The chosen folder leads elsewhere now: nothing below it is what the walk found.
+    if (underRoot && rootMoved_) return {FsResult::Failure(ERROR_CANT_ACCESS_FILE)};
     ScopedHandle file(
         OpenForTimes(seam, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kOpenFolderFlag));
     if (!file.valid()) return {win32::LastError()};
+    if (underRoot && !rootFinal_.empty() &&
+        !win32::LeadsTo(file.get(),
+                        win32::FinalPathBelow(
+                            rootFinal_, std::u16string_view(path).substr(rootPath_.size())))) {
+        return {FsResult::Failure(ERROR_CANT_ACCESS_FILE)};
+    }
 
     // A batch names folders with a trailing separator: such an object may be a mount
     // point. A file lies on the volume of its folder, asked once per folder.
@@ -243,6 +293,11 @@ std::optional<LocalDateTime> FileTimeToLocal(FileTime time) {
     SYSTEMTIME utc, local;
     if (!FileTimeToSystemTime(&fileTime, &utc) ||
         !SystemTimeToTzSpecificLocalTime(ZoneRules(utc.wYear).get(), &utc, &local)) {
+        return std::nullopt;
+    }
+    // The rules are those of the local year, which around New Year is not the UTC year.
+    if (local.wYear != utc.wYear &&
+        !SystemTimeToTzSpecificLocalTime(ZoneRules(local.wYear).get(), &utc, &local)) {
         return std::nullopt;
     }
     return LocalDateTime{local.wYear, local.wMonth,  local.wDay,

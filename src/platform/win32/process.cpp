@@ -81,6 +81,9 @@ LocalDateTime SystemLocalTime() {
 // RtlGetVersion answers like GetVersionExW without its deprecation and without the
 // compatibility shims. The record is zeroed first, so a failed query reads as platform 0
 // (not NT).
+// A window is asked to close with a message, which Qt hands on as a close event.
+int TerminationRequests() { return -1; }
+
 int GetPlatformId() {
     using RtlGetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOW*);
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");

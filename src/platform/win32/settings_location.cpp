@@ -19,6 +19,24 @@ std::optional<std::u16string> AbsoluteVariable(const std::u16string& name) {
     return value;
 }
 
+// The long form of a path, as a comparison needs it: the module path of a program started
+// through a short name (C:\PROGRA~1\...) names Program Files in another spelling.
+std::u16string LongForm(const std::u16string& path) {
+    const std::wstring wide = win32::Wide(path);
+    const DWORD size = GetLongPathNameW(wide.c_str(), nullptr, 0);
+    if (size == 0) return path;
+    std::wstring longer(size, L'\0');
+    const DWORD written = GetLongPathNameW(wide.c_str(), longer.data(), size);
+    if (written == 0 || written >= size) return path;
+    longer.resize(written);
+    return win32::FromWide(longer);
+}
+
+void ToUpperAscii(std::u16string& text) {
+    for (char16_t& c : text)
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+}
+
 }  // namespace
 
 // Beside the program file, named after it, so a copy of the program under another name
@@ -30,24 +48,24 @@ SettingsPlace NativeSettingsPlace() {
     std::vector<std::u16string> prefixes;
     for (const char16_t* name : {u"ProgramFiles", u"ProgramFiles(x86)", u"ProgramW6432"}) {
         if (std::optional<std::u16string> folder = AbsoluteVariable(name))
-            prefixes.push_back(*folder + u"\\");
+            prefixes.push_back(LongForm(*folder) + u"\\");
     }
     SettingsPlace place;
     place.programFolder = ProgramFolder();
     place.fileName = ProgramBaseName() + u".ini";
     place.fileBeside = PathExists(place.programFolder + place.fileName);
     place.folderWritable = CanWriteSettingsFile(place.programFolder + place.fileName);
-    // Folder names on Windows ignore case; the variables and the module path may differ.
-    std::u16string folder = place.programFolder;
-    for (char16_t& c : folder)
-        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-    for (std::u16string& prefix : prefixes)
-        for (char16_t& c : prefix)
-            if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    // Folder names on Windows ignore case, and the variables and the module path may
+    // differ in case or name a folder by its short name.
+    std::u16string folder = LongForm(place.programFolder);
+    if (!folder.empty() && folder.back() != u'\\') folder += u'\\';
+    ToUpperAscii(folder);
+    for (std::u16string& prefix : prefixes) ToUpperAscii(prefix);
     place.underSystemPrefix = IsUnderPrefix(folder, prefixes);
     place.configurationFolder = AbsoluteVariable(u"LOCALAPPDATA");
     place.programFolderName = u"Rivenor";
     place.fileInConfiguration = place.configurationFolder && PathExists(ConfigurationFile(place));
+    place.configurationStandsIn = ConfigurationStandsIn(place);
     return place;
 }
 

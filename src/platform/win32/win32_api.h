@@ -14,6 +14,8 @@
 #undef MoveFile
 #undef ReplaceFile
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,6 +49,18 @@ std::uint32_t ListedAttributes(std::uint32_t attributes, std::uint32_t reparseTa
 // Fails when one of them is a file.
 FsResult CreateFolderChain(std::u16string_view folder);
 
+// Where an open object is, as the system names it once every junction and link on the
+// way is followed (\\?\C:\..., \\?\UNC\...): a junction anywhere on a path shows
+// there, where FILE_FLAG_OPEN_REPARSE_POINT only concerns the last part.
+std::optional<std::u16string> FinalPath(HANDLE object);
+// The final path of `relative` (names of a walk, "\\" or "/" between them) below the
+// folder whose final path is `root`.
+std::u16string FinalPathBelow(std::u16string_view root, std::u16string_view relative);
+// Whether `object` is where `expectedFinalPath` says, names compared ignoring case as
+// the system does; false where the system cannot tell, but for a path it finds too long
+// to name (Wine, past MAX_PATH), which passes.
+bool LeadsTo(HANDLE object, std::u16string_view expectedFinalPath);
+
 // The path as the fault seam sees it (UTF-8).
 inline std::string SeamPath(std::u16string_view path) { return EncodeUtf8Escaped(path); }
 
@@ -60,6 +74,10 @@ inline bool InjectedAt(FsCall call, std::string_view seamPath) {
 inline bool Injected(FsCall call, std::u16string_view path) {
     return InjectedAt(call, SeamPath(path));
 }
+
+// Tests feed the zone rules of each year, as GetTimeZoneInformationForYear would give
+// them; an empty function gives the system's back.
+void ForceZoneRulesForTesting(std::function<bool(int year, TIME_ZONE_INFORMATION& rules)> rules);
 
 inline FsResult LastError() { return FsResult::Failure(static_cast<int>(GetLastError())); }
 

@@ -1,0 +1,7 @@
+#include "common/name_text_system.h"
+
+namespace rivenor {
+
+bool NamesHoldBackslashes() { return true; }
+
+}  // namespace rivenor
