@@ -15,6 +15,9 @@
 #include "gui/main_window/browser_paths.h"
 #include "platform/fault_injection.h"
 #include "platform/file_system.h"
+#ifndef _WIN32
+#include "support/deep_tree.h"
+#endif
 
 namespace rivenor::testing {
 namespace {
@@ -399,6 +402,31 @@ TEST_F(BrowserTest, Dir1ShowsTheOpenFolderHoweverDeep) {
     QApplication::processEvents();
     EXPECT_TRUE(Dir1()->viewport()->rect().intersects(Dir1()->visualRect(open)));
 }
+
+#ifndef _WIN32
+// A folder whose own path is longer than the system takes in one call is listed and
+// shown like any other.
+TEST_F(BrowserTest, FolderPastThePathLimitIsListed) {
+    const DeepTree tree(temp);
+    std::u16string deep = tree.Folder(DeepTree::kLevels);
+    deep.pop_back();
+    ASSERT_GE(EncodeUtf8Escaped(deep).size(), 4096u);
+    Form1Options options = Options();
+    options.startFolder = deep;
+    Open(options);
+    EXPECT_EQ(Dir1()->Path(), deep);
+    EXPECT_EQ(File1()->Path(), deep);
+    EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"f.txt"}));
+    // One level up, the deep folder is the one subfolder Dir1 lists.
+    std::u16string parent = tree.Folder(DeepTree::kLevels - 1);
+    parent.pop_back();
+    options.startFolder = parent;
+    Open(options);
+    EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"f.txt"}));
+    ASSERT_EQ(Dir1()->ListCount(), 1);
+    EXPECT_EQ(Dir1()->List(0), deep);
+}
+#endif
 
 // The list holds far more files than a 16-bit count could: all of them are listed,
 // Ctrl+A and a drop select all of them, and a run is asked about all of them.
