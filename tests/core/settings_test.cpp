@@ -1,4 +1,5 @@
 #include "settings/settings.h"
+#include "settings/settings_store.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,8 @@ TEST_F(SettingsTest, NoFileGivesDefaultsAndAnUnchangedRunLeavesNoFile) {
         s.Switch = 1;
         s.Switch = 0;
     });
+    // Nor is a window size with one side only.
+    Run([](Settings& s) { s.WindowSize.Width = 6000; });
     EXPECT_FALSE(Exists());
 }
 
@@ -98,6 +101,19 @@ TEST_F(SettingsTest, OnlyChangedKeysAreWritten) {
          "W_RecentFile1=w1\r\nSwitch=0\r\nSubFolder=0\r\nFolder_Change=1\r\nLog_Output=1\r\n"},
         {"a greyed check box value", std::nullopt, [](Settings& s) { s.SubFolder = 2; },
          "[MainForm]\r\nSubFolder=2\r\n"},
+        {"window size and preview layout after the main keys", std::nullopt,
+         [](Settings& s) {
+             s.Preview = {600, 400, 150, 170};
+             s.WindowSize = {6000, 7000};
+             s.Log_Output = 0;
+         },
+         "[MainForm]\r\nLog_Output=0\r\nWidth=6000\r\nHeight=7000\r\n[Preview]\r\nWidth=600\r\n"
+         "Height=400\r\nOldNameWidth=150\r\nNewNameWidth=170\r\n"},
+        {"one column of a kept layout", "[Preview]\r\nWidth=600\r\nNewNameWidth=170\r\n",
+         [](Settings& s) { s.Preview.NewNameWidth = 90; },
+         "[Preview]\r\nWidth=600\r\nNewNameWidth=90\r\n"},
+        {"a size in full when one side changes", full + "Width=6000\r\nHeight=7000\r\n",
+         [](Settings& s) { s.WindowSize.Height = 8000; }, full + "Width=6000\r\nHeight=8000\r\n"},
     };
     for (const auto& c : cases) {
         std::filesystem::remove(dir_.path() / "Rivenor.ini");
@@ -114,8 +130,8 @@ TEST_F(SettingsTest, HistoryGapsAndSpacesAreSkippedAndPackedOnlyWhenWritten) {
         "C_RecentFile4=c4\r\nW_RecentFile2=w2\r\nW_RecentFile4= w4\r\n";
     Store(gappy);
     const Settings loaded = LoadSettings(Path());
-    EXPECT_EQ(loaded.CreationHistory, (HistorySlots{u"c3", u"c4", u"", u""}));
-    EXPECT_EQ(loaded.WriteHistory, (HistorySlots{u"w2", u"w4", u"", u""}));
+    EXPECT_EQ(loaded.CreationHistory, (HistoryList{u"c3", u"c4", u"", u""}));
+    EXPECT_EQ(loaded.WriteHistory, (HistoryList{u"w2", u"w4", u"", u""}));
 
     Run([](Settings&) {});
     EXPECT_EQ(Stored(), gappy);
@@ -243,6 +259,61 @@ TEST_F(SettingsTest, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
         EXPECT_EQ(Stored(), old);
         EXPECT_EQ(dir_.Names(), std::vector<std::string>{"Rivenor.ini"});
     }
+}
+
+// The store writes only what changed since the file was last written, keeps a change
+// whose save failed for the next save, and nothing before the file was read.
+TEST_F(SettingsTest, TheStoreKeepsAChangeUntilASaveReachesTheFile) {
+    SettingsStore unread(Path(), {});
+    unread.Edit().Switch = 1;
+    EXPECT_TRUE(unread.Save().ok());
+    EXPECT_FALSE(Exists());
+
+    Store("[MainForm]\r\nSwitch=1\r\n");
+    SettingsStore store(Path(), {});
+    store.Load();
+    EXPECT_EQ(store.Loaded().Switch, 1);
+    EXPECT_FALSE(store.Changed());
+    store.Edit().Preview = {600, 400, 150, 170};
+    {
+        platform::ScopedFaultHook hook(
+            [](FsCall call, std::string_view) { return call == FsCall::Write ? ENOSPC : 0; });
+        EXPECT_EQ(store.Save().error, ENOSPC);
+    }
+    EXPECT_TRUE(store.Changed());
+    EXPECT_EQ(Stored(), "[MainForm]\r\nSwitch=1\r\n");
+    store.Edit().Log_Output = 0;
+    EXPECT_EQ(SettingsSaveMessage(store.SaveOrFallBack()), u"");
+    EXPECT_FALSE(store.Changed());
+    EXPECT_EQ(Stored(),
+              "[MainForm]\r\nSwitch=1\r\nLog_Output=0\r\n[Preview]\r\nWidth=600\r\nHeight=400\r\n"
+              "OldNameWidth=150\r\nNewNameWidth=170\r\n");
+    // Back to what the file held at start: the file holds something else now, so it is
+    // written again.
+    store.Edit().Log_Output = 1;
+    EXPECT_TRUE(store.Save().ok());
+    EXPECT_EQ(LoadSettings(Path()), store.Current());
+}
+
+// After a save that went to the fallback, later saves go there too: it holds every setting.
+TEST_F(SettingsTest, TheStoreSavesWhereTheFallbackWent) {
+    const std::u16string fallback = dir_.Path("config/Rivenor.ini");
+    dir_.Create({"program/"});
+    SettingsStore store(dir_.Path("program/Rivenor.ini"), fallback);
+    store.Load();
+    store.Edit().SubFolder = 1;
+    const int denied = rivenor::testing::AccessDeniedError();
+    {
+        platform::ScopedFaultHook hook([denied](FsCall call, std::string_view path) {
+            return call == FsCall::CreateFile && path.find("program") != path.npos ? denied : 0;
+        });
+        EXPECT_EQ(store.SaveOrFallBack().savedPath, fallback);
+        store.Edit().Preview.Width = 500;
+        EXPECT_TRUE(store.Save().ok());
+    }
+    EXPECT_FALSE(dir_.Exists("program/Rivenor.ini"));
+    EXPECT_EQ(store.Path(), fallback);
+    EXPECT_EQ(LoadSettings(fallback), store.Current());
 }
 
 // A save at shut-down that cannot write the settings file: denied in its folder (as in

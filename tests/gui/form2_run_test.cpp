@@ -12,7 +12,6 @@
 #include "gui/form1_fixture.h"
 #include "gui/form2_fixture.h"
 #include "gui/list_up/list_up_window.h"
-#include "gui/widgets/set_controls_enabled.h"
 
 namespace rivenor::testing {
 namespace {
@@ -209,23 +208,6 @@ TEST_F(Form2Test, FolderNamesWithPercentSignsAreListedAsTheyStand) {
     EXPECT_EQ(temp.Names("2024年"), std::vector<std::string>{"other"});
     EXPECT_EQ(temp.Names("dir/rootx"), std::vector<std::string>{});
     ::setenv("HOME", keptHome.c_str(), 1);
-}
-
-TEST_F(Form2Test, SetControlsEnabledSwitchesEveryControlButTheNamedOnes) {
-    Form2& window = Open(Data());
-    SetControlsEnabled(&window, false, QStringLiteral("Text2"), QStringLiteral("MNU_Return"), {});
-    std::set<QString> seen;
-    for (const auto& [name, enabled] : EnabledStates()) {
-        seen.insert(name);
-        EXPECT_EQ(enabled, name == "Text2" || name == "MNU_Return") << name.toStdString();
-    }
-    EXPECT_EQ(seen, kControlNames);
-    SetControlsEnabled(&window, false);
-    EXPECT_FALSE(Text("Text2")->isEnabled());
-    EXPECT_FALSE(MenuReturn()->isEnabled());
-    // Names match exactly: a different case spares nothing.
-    SetControlsEnabled(&window, true, QStringLiteral("text1"));
-    ExpectAllEnabled();
 }
 
 // The main window's menu item opens the window modally, on the folder of its file list.

@@ -109,8 +109,6 @@ bool TimestampCommands::CheckPickedValues() const {
 }
 
 void TimestampCommands::RecordPickedTimes() {
-    history_.CreationHistory = page_.CreationHistory;
-    history_.WriteHistory = page_.WriteHistory;
     PickedTexts picked;
     picked.creationChecked = KindChecked(0);
     picked.creationDate = pickers_.DateText(0);
@@ -118,9 +116,7 @@ void TimestampCommands::RecordPickedTimes() {
     picked.writeChecked = KindChecked(1);
     picked.writeDate = pickers_.DateText(1);
     picked.writeTime = pickers_.TimeText(1);
-    const HistoryUpdate update = rivenor::RecordPickedTimes(history_, picked);
-    page_.CreationHistory = history_.CreationHistory;
-    page_.WriteHistory = history_.WriteHistory;
+    const HistoryUpdate update = rivenor::RecordPickedTimes(page_.History, picked);
     if (update.creation) RefillHistoryBox(0);
     if (update.write) RefillHistoryBox(1);
 }
@@ -129,7 +125,7 @@ void TimestampCommands::RefillHistoryBox(int index) {
     QComboBox* box = page_.Combo1(index);
     box->clear();
     for (const std::u16string& entry :
-         UsedEntries(index == 0 ? page_.CreationHistory : page_.WriteHistory)) {
+         UsedEntries(index == 0 ? page_.History.CreationHistory : page_.History.WriteHistory)) {
         box->addItem(ToQString(entry));
     }
     box->setCurrentIndex(-1);

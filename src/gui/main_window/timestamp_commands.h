@@ -1,8 +1,8 @@
 #pragma once
 // What the timestamp page does: the batch change (Command2), the change of the selected
 // files or folder (Command4), the copy of one picker pair to the other (Command3(i)) and
-// the choice of a recent date-time in a history box (Combo1(i)). The pickers and the
-// entries formed by the last confirmed change live here for the life of the window.
+// the choice of a recent date-time in a history box (Combo1(i)). The pickers live here
+// for the life of the window; the history lists are the page's.
 
 #include <QObject>
 #include <cstdint>
@@ -62,7 +62,6 @@ private:
 
     TimestampPage& page_;
     DateTimePickers pickers_;
-    DateTimeHistory history_;
 };
 
 }  // namespace rivenor

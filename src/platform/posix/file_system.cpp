@@ -514,10 +514,14 @@ FsResult ReplaceFileContents(const std::u16string& path, std::span<const std::si
     });
 }
 
-TextFileWriter::~TextFileWriter() { Close(); }
+TextFileWriter::~TextFileWriter() {
+    // Nobody is left to hear of a failed close; a writer that cares closes first.
+    (void)Close();
+}
 
 FsResult TextFileWriter::Create(const std::u16string& path, Mode mode) {
-    Close();
+    // The file held before is done with; its writer had the chance to close it.
+    (void)Close();
     nativePath_ = NativePath(path);
     const int fd = SysCreate(nativePath_, mode == Mode::New);
     if (fd < 0) return LastError();
