@@ -177,14 +177,17 @@ void Form2::OnCommand2Clicked() {
 }
 
 void Form2::OnCommand1Clicked() {
-    const std::int16_t listKind = option1_[0]->isChecked() ? 0 : option1_[1]->isChecked() ? 1 : 0;
-    std::int16_t attributeScope = 0;
+    // Read before the question, as the user set them when pressing the button.
+    const ListedKind listKind = !option1_[0]->isChecked() && option1_[1]->isChecked()
+                                    ? ListedKind::Files
+                                    : ListedKind::Folders;
+    AttributeFilter attributeScope = AttributeFilter::NormalOnly;
     if (option2_[0]->isChecked()) {
-        attributeScope = 0;
+        attributeScope = AttributeFilter::NormalOnly;
     } else if (option2_[1]->isChecked()) {
-        attributeScope = 1;
+        attributeScope = AttributeFilter::HiddenToo;
     } else if (option2_[2]->isChecked()) {
-        attributeScope = 2;
+        attributeScope = AttributeFilter::All;
     }
 
     if (!CheckNameListInputs(ToU16(text1_->text()), ToU16(text2_->text()), Host())) return;
@@ -194,13 +197,17 @@ void Form2::OnCommand1Clicked() {
     RunWriter(listKind, attributeScope);
 }
 
-void Form2::RunWriter(std::int16_t listKind, std::int16_t attributeScope) {
+void Form2::RunWriter(ListedKind listKind, AttributeFilter attributeScope) {
     running_ = true;
     NameListRequest request;
     request.OutputFile = ToU16(text2_->text());
     request.TargetFolder = ToU16(text1_->text());
     request.ListKind = listKind;
-    request.SubfolderMode = CheckValue(check1_);
+    // A greyed box walks the folder alone and leaves subfolders out of the header.
+    const int subfolders = CheckValue(check1_);
+    request.SubfolderMode = subfolders == 0   ? SubfolderScope::TopOnly
+                            : subfolders == 1 ? SubfolderScope::Whole
+                                              : SubfolderScope::Unstated;
     request.AttributeScope = attributeScope;
     WindowCaption caption(this);
     const CaptionKeeper keeper(this);  // should the writer end on its way out

@@ -140,7 +140,7 @@ void TimestampCommands::ReadPickedTimes(TimestampRequest& request) const {
     request.LastWriteLocal = pickers_.Value(1).value_or(platform::LocalDateTime{});
 }
 
-TimestampRequest TimestampCommands::BuildRequest(std::int16_t mode,
+TimestampRequest TimestampCommands::BuildRequest(TimesTarget mode,
                                                  const std::u16string& target) const {
     TimestampRequest request;
     request.Target = target;
@@ -198,7 +198,7 @@ void TimestampCommands::OnCommand2Click() {
     bool closeAfter = false;
     {
         StoppableRun run(&page_.Window(), page_.Command2(), kSparedDuringRun);
-        result = Apply(BuildRequest(0, folder), &run);
+        result = Apply(BuildRequest(TimesTarget::FolderContents, folder), &run);
         closeAfter = run.CloseRequested();
     }
     if (result.status == RunStatus::Failed) page_.Browser().ShowNearestReadableFolder();
@@ -240,7 +240,7 @@ void TimestampCommands::OnCommand4Click() {
     RecordPickedTimes();
     if (count <= 1) {
         const DisabledWhileRunning disabled{page_.Command4()};
-        ShowResult(Apply(BuildRequest(1, first)), true);
+        ShowResult(Apply(BuildRequest(TimesTarget::OneObject, first)), true);
         return;
     }
     TimestampResult sum;
@@ -253,8 +253,8 @@ void TimestampCommands::OnCommand4Click() {
                 sum.notTried = count - i;
                 break;
             }
-            sum +=
-                Apply(BuildRequest(1, base + file1->List(selection[static_cast<std::size_t>(i)])));
+            sum += Apply(BuildRequest(TimesTarget::OneObject,
+                                      base + file1->List(selection[static_cast<std::size_t>(i)])));
             // The volume cannot keep the picked time: the other files are left as they are.
             if (sum.notStored) break;
         }

@@ -54,7 +54,7 @@ private:
     // The kinds and the picked values as the controls hold them now. Once the pickers
     // are gone (the window closed during a walk) the values read before are kept.
     void ReadPickedTimes(TimestampRequest& request) const;
-    TimestampRequest BuildRequest(std::int16_t mode, const std::u16string& target) const;
+    TimestampRequest BuildRequest(TimesTarget mode, const std::u16string& target) const;
     // Runs one change, showing its progress in the window's caption; `run` lets the user
     // stop it.
     TimestampResult Apply(const TimestampRequest& request, StoppableRun* run = nullptr);
