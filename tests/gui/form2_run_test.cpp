@@ -85,6 +85,22 @@ TEST_F(Form2Test, RunListsFilesOfTheFolderOnlyWithoutSubfolders) {
     EXPECT_EQ(lines[4], temp.path().string() + "/data/top.txt");
 }
 
+// A greyed Check1 lists the folder alone, and the header says nothing of subfolders.
+TEST_F(Form2Test, AGreyedCheck1ListsTheFolderAloneWithNoWordOnSubfolders) {
+    Open(Data());
+    Radio("Option1(1)")->click();
+    Radio("Option2(2)")->click();
+    Find<QCheckBox>("Check1")->setTristate(true);
+    Find<QCheckBox>("Check1")->setCheckState(Qt::PartiallyChecked);
+    host.answers = {kAnswerYes};
+    Button("Command1")->click();
+    ASSERT_EQ(host.messages.size(), 2u);
+    const std::vector<std::string> lines = SplitCrLf(temp.ReadFile("data/FL261221.txt"));
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[2], "該当件数　　：「 1 件」");
+    EXPECT_EQ(lines[4], temp.path().string() + "/data/top.txt");
+}
+
 // Esc, 中止, a close and MNU_Return each stop the run at the walk's first look at pending
 // events: nothing is written, an old list stays byte for byte, the message says so, and
 // a close takes effect once the run is over. Meanwhile every control is off but

@@ -57,7 +57,8 @@ private:
     void OnOption1Clicked();
     void OnCommand2Clicked();
     void OnCommand1Clicked();
-    void RunWriter(ListedKind listKind, AttributeFilter attributeScope);
+    NameListRequest Request() const;
+    void RunWriter(const NameListRequest& request);
 
     MessageHost& Host();
 
