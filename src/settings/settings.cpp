@@ -194,12 +194,15 @@ std::vector<Change> Changes(const Settings& atLoad, const Settings& current, boo
     return changes;
 }
 
-platform::FsResult Write(const std::u16string& path, const std::vector<Change>& changes) {
+// `extra` (none when its section is empty) goes last, in the same replacement.
+platform::FsResult Write(const std::u16string& path, const std::vector<Change>& changes,
+                         const platform::ProfileSectionEntry& extra = {}) {
     if (changes.empty()) return platform::FsResult::Success();
     std::vector<platform::ProfileSectionEntry> entries;
-    entries.reserve(changes.size());
+    entries.reserve(changes.size() + 1);
     for (const Change& change : changes)
         entries.push_back({change.section, change.key, change.value});
+    if (!extra.section.empty()) entries.push_back(extra);
     if (const platform::FsResult prepared = platform::PrepareSettingsFolder(path); !prepared) {
         return prepared;
     }
@@ -224,12 +227,12 @@ SettingsSave SaveSettingsOrFallBack(const std::u16string& path, const std::u16st
     if (save.result) return save;
     save.failedPath = path;
     if (fallback.empty() || fallback == path) return save;
-    save.result = SaveAllSettings(fallback, current);
     // A file that could be written (on a full disk, say) is chosen again at the next
     // start unless the fallback says that it stands in for it.
-    if (save.result && platform::CanWriteSettingsFile(path)) {
-        save.result = platform::MarkStandIn(fallback, path);
-    }
+    const platform::ProfileSectionEntry standIn = platform::CanWriteSettingsFile(path)
+                                                      ? platform::StandInEntry(path)
+                                                      : platform::ProfileSectionEntry{};
+    save.result = Write(fallback, Changes(current, current, true), standIn);
     if (save.result) save.savedPath = fallback;
     return save;
 }

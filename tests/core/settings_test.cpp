@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/code_page.h"
 #include "common/strings.h"
 #include "platform/fault_injection.h"
 #include "platform/process.h"
@@ -328,6 +329,7 @@ TEST_F(SettingsTest, ASaveThatCannotWriteGoesToTheFallbackOrIsReported) {
         std::function<int(FsCall, std::string_view)> hook;
         bool withFallback;
         std::u16string expectedMessage;
+        bool marked = false;  // the fallback says it stands in for the primary
     };
     const std::u16string failed =
         u"設定ファイル「" + P + u"」に設定を保存出来ませんでした。\r\n\r\n";
@@ -350,7 +352,7 @@ TEST_F(SettingsTest, ASaveThatCannotWriteGoesToTheFallbackOrIsReported) {
          [](FsCall call, std::string_view path) {
              return call == FsCall::Write && path.find("program") != path.npos ? ENOSPC : 0;
          },
-         true, failed + u"設定は「" + F + u"」に保存しました。"},
+         true, failed + u"設定は「" + F + u"」に保存しました。", true},
         {"disk full everywhere",
          [](FsCall call, std::string_view) { return call == FsCall::Write ? ENOSPC : 0; }, true,
          failed + u"今回の変更は次回の起動には引き継がれません。"},
@@ -364,8 +366,14 @@ TEST_F(SettingsTest, ASaveThatCannotWriteGoesToTheFallbackOrIsReported) {
         Settings current = atLoad;
         current.SubFolder = 1;
         SettingsSave save;
+        int fallbackReplaced = 0;
         {
-            platform::ScopedFaultHook hook(c.hook);
+            platform::ScopedFaultHook hook([&](FsCall call, std::string_view path) {
+                const int error = c.hook(call, path);
+                if (error == 0 && call == FsCall::Replace && path.find("config") != path.npos)
+                    ++fallbackReplaced;
+                return error;
+            });
             save =
                 SaveSettingsOrFallBack(primary, c.withFallback ? fallback : u"", atLoad, current);
         }
@@ -373,8 +381,13 @@ TEST_F(SettingsTest, ASaveThatCannotWriteGoesToTheFallbackOrIsReported) {
         EXPECT_EQ(dir_.ReadFile("program/rivenor.ini"), "[MainForm]\r\nSwitch=1\r\n");
         EXPECT_EQ(dir_.Names("program"), std::vector<std::string>{"rivenor.ini"});
         if (!save.savedPath.empty()) {
-            // Every key, so the unchanged mode from the old file is kept too.
+            // Every key, so the unchanged mode from the old file is kept too, and the mark
+            // with them in one replacement.
             EXPECT_EQ(LoadSettings(fallback), current);
+            EXPECT_EQ(fallbackReplaced, 1);
+            const std::string mark = "[Rivenor]\r\nSavedInsteadOf=" + ToSystemCodePage(P) + "\r\n";
+            const std::string written = dir_.ReadFile("config/Rivenor/rivenor.ini");
+            EXPECT_EQ(written.ends_with(mark), c.marked) << written;
         } else {
             EXPECT_FALSE(dir_.Exists("config/Rivenor/rivenor.ini"));
         }
