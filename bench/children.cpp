@@ -70,7 +70,7 @@ int EngineRename(int argc, char** argv) {
     RenameOptions options;
     options.Folder = Path16(argv[0]) + u"/";
     options.Rule = static_cast<RenameRule>(std::atoi(argv[1]));
-    options.WriteLog = 0;
+    options.WriteLog = false;
     if (options.Rule == RenameRule::Replace) {
         options.TargetText = u"file";
         options.ReplacementText = u"doc";
@@ -130,7 +130,7 @@ int EngineTimes(int argc, char** argv) {
     if (argc != 7 && argc != 8) return Usage("engine-times");
     TimestampRequest request;
     request.Target = Path16(argv[0]);
-    request.TargetMode = 0;
+    request.TargetMode = TimesTarget::FolderContents;
     request.SetLastWrite = true;
     request.LastWriteLocal = {std::atoi(argv[1]), std::atoi(argv[2]), std::atoi(argv[3]),
                               std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6])};
@@ -155,9 +155,9 @@ int EngineNames(int argc, char** argv) {
     NameListRequest request;
     request.OutputFile = Path16(argv[1]);
     request.TargetFolder = Path16(argv[0]);
-    request.ListKind = static_cast<std::int16_t>(std::atoi(argv[2]));
-    request.SubfolderMode = 1;
-    request.AttributeScope = 0;
+    request.ListKind = std::atoi(argv[2]) == 1 ? ListedKind::Files : ListedKind::Folders;
+    request.SubfolderMode = SubfolderScope::Whole;
+    request.AttributeScope = AttributeFilter::NormalOnly;
     if (argc == 4) request.Threads = static_cast<unsigned>(std::atoi(argv[3]));
     IgnoredCaption caption;
     YesNameListHost host;

@@ -129,18 +129,21 @@ int main(int argc, char** argv) {
         };
     };
 
+    // Each case's check below tells whether the list was read.
     const std::vector<Case> cases = {
         {"File1.Path := folder of " + Grouped(fileCount) + " files",
-         [&](const std::string& f) { file1.SetPath(path16(f)); }, files, file1Holds(fileCount)},
+         [&](const std::string& f) { (void)file1.SetPath(path16(f)); }, files,
+         file1Holds(fileCount)},
         {"Dir1.Path := folder of " + Grouped(folderCount) + " subfolders",
-         [&](const std::string& f) { dir1.SetPath(path16(f)); }, folders,
+         [&](const std::string& f) { (void)dir1.SetPath(path16(f)); }, folders,
          [&dir1, folderCount] {
              return dir1.ListCount() == folderCount
                         ? std::string()
                         : "Dir1 holds " + Grouped(dir1.ListCount()) + " subfolders";
          }},
         {"Dir1.Path := folder of " + Grouped(fileCount) + " files, File1 follows",
-         [&](const std::string& f) { dir1.SetPath(path16(f)); }, files, file1Holds(fileCount)},
+         [&](const std::string& f) { (void)dir1.SetPath(path16(f)); }, files,
+         file1Holds(fileCount)},
     };
 
     std::printf("Window fills (rivenor_gui_bench, Qt %s platform), median of %d\n",

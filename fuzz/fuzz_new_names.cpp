@@ -21,11 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Input input(data, size);
     RenameOptions options;
     options.Rule = static_cast<RenameRule>(input.Byte() % 5);
-    options.ExtensionScope = input.Byte() % 2;
-    options.AddPosition = input.Byte() % 2;
-    options.DeleteBy = input.Byte() % 2;
-    options.DeleteSide = input.Byte() % 2;
-    options.IncludeDelimiter = input.Byte() % 2;
+    options.ExtensionScope = input.Byte() % 2 == 1 ? NamePart::Extension : NamePart::Base;
+    options.AddPosition = input.Byte() % 2 == 1 ? AddAt::End : AddAt::Front;
+    options.DeleteBy = input.Byte() % 2 == 1 ? DeleteMeasure::Count : DeleteMeasure::Delimiter;
+    options.DeleteSide = input.Byte() % 2 == 1 ? PartSide::After : PartSide::Before;
+    options.IncludeDelimiter = input.Byte() % 2 == 1;
     const int digits = input.Byte() % 10;
     options.DigitsText =
         digits == 0 ? u"" : std::u16string(1, static_cast<char16_t>(u'0' + digits));
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.TargetText = input.Text(16);
     options.ReplacementText = input.Text(16);
     const std::u16string name = input.Text(64);
-    options.DeleteText = options.DeleteBy == 1
+    options.DeleteText = options.DeleteBy == DeleteMeasure::Count
                              ? std::u16string(1, static_cast<char16_t>(u'0' + count))
                              : input.Text(8);
 

@@ -40,29 +40,27 @@ using platform::kAttributeDirectory;
 using platform::kAttributeHidden;
 using platform::kAttributeSystem;
 
-bool KindKeeps(std::int16_t listKind, std::uint32_t attributes) {
+bool KindKeeps(ListedKind listKind, std::uint32_t attributes) {
     const bool folder = (attributes & kAttributeDirectory) != 0;
     switch (listKind) {
-        case 0:
+        case ListedKind::Folders:
             return folder;
-        case 1:
+        case ListedKind::Files:
             return !folder;
-        default:
-            return false;
     }
+    return false;
 }
 
-bool ScopeKeeps(std::int16_t attributeScope, std::uint32_t attributes) {
+bool ScopeKeeps(AttributeFilter attributeScope, std::uint32_t attributes) {
     switch (attributeScope) {
-        case 0:
+        case AttributeFilter::NormalOnly:
             return (attributes & (kAttributeHidden | kAttributeSystem)) == 0;
-        case 1:
+        case AttributeFilter::HiddenToo:
             return (attributes & kAttributeSystem) == 0;
-        case 2:
+        case AttributeFilter::All:
             return true;
-        default:
-            return false;
     }
+    return false;
 }
 
 // The path with runs of separators and "." segments dropped, so that two spellings of
@@ -132,8 +130,8 @@ std::u16string Header(const NameListRequest& request, std::int64_t listedCount) 
     header += u"検索フォルダ：「" + request.TargetFolder + u"」";
     header += kCrLf;
     header += u"該当件数　　：「 " + FormatGrouped(listedCount) + u" 件」";
-    if (request.SubfolderMode == 0) header += u"（サブ フォルダは含まない）";
-    if (request.SubfolderMode == 1) header += u"（サブ フォルダを含む）";
+    if (request.SubfolderMode == SubfolderScope::TopOnly) header += u"（サブ フォルダは含まない）";
+    if (request.SubfolderMode == SubfolderScope::Whole) header += u"（サブ フォルダを含む）";
     header += kCrLf;
     header += kCrLf;
     return header;
@@ -182,12 +180,12 @@ struct LineMaker {
 
 }  // namespace
 
-NameListLines ListNames(const std::u16string& folder, std::int16_t listKind,
-                        std::int16_t subfolderMode, std::int16_t attributeScope,
+NameListLines ListNames(const std::u16string& folder, ListedKind listKind,
+                        SubfolderScope subfolderMode, AttributeFilter attributeScope,
                         const ListNamesHooks& hooks) {
     NameListLines lines;
     platform::WalkOptions options;
-    options.includeSubfolders = subfolderMode == 1;
+    options.includeSubfolders = subfolderMode == SubfolderScope::Whole;
     options.threads = hooks.threads;
     // The list is for people: in name order where the volume keeps none.
     options.nameOrder = platform::ListingsNeedSorting();
@@ -237,7 +235,7 @@ NameListLines ListNames(const std::u16string& folder, std::int16_t listKind,
         return true;
     };
     // The size of the block when every name is held as it is (the usual case).
-    const std::size_t lineEnd = 1 + (listKind == 0 ? separator.size() : 0);
+    const std::size_t lineEnd = 1 + (listKind == ListedKind::Folders ? separator.size() : 0);
     walk.expected = [lineEnd](platform::NativeView folderPath, std::size_t entries,
                               std::size_t nameUnits) {
         return folderPath.size() + 2 + entries * lineEnd + nameUnits;

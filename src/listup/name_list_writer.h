@@ -16,14 +16,27 @@
 
 namespace rivenor {
 
+// What a list holds. A value beyond these (only a caller's cast can make one) lists nothing.
+enum class ListedKind : std::uint8_t { Folders, Files };
+enum class AttributeFilter : std::uint8_t {
+    NormalOnly,  // neither hidden nor system
+    HiddenToo,   // not system
+    All,
+};
+enum class SubfolderScope : std::uint8_t {
+    TopOnly,   // the folder's own entries; the header says so
+    Whole,     // every subfolder at any depth; the header says so
+    Unstated,  // the folder's own entries, and the header says nothing of subfolders
+};
+
 // The inputs of one run, as the list-up window hands them over (texts as typed).
 struct NameListRequest {
-    std::u16string OutputFile;        // resolved once (ResolveOutputPathInput) for the run
-    std::u16string TargetFolder;      // resolved for the walk (ResolvePathInput), shown as typed
-    std::int16_t ListKind = 0;        // 0 folders, 1 files; other values list nothing
-    std::int16_t SubfolderMode = 0;   // 1 descends into every subfolder
-    std::int16_t AttributeScope = 0;  // 0 normal only, 1 hidden too, 2 all; others nothing
-    unsigned Threads = 0;             // folders read at once; 0 for every core
+    std::u16string OutputFile;    // resolved once (ResolveOutputPathInput) for the run
+    std::u16string TargetFolder;  // resolved for the walk (ResolvePathInput), shown as typed
+    ListedKind ListKind = ListedKind::Folders;
+    SubfolderScope SubfolderMode = SubfolderScope::TopOnly;
+    AttributeFilter AttributeScope = AttributeFilter::NormalOnly;
+    unsigned Threads = 0;  // folders read at once; 0 for every core
 };
 
 // The list-up window's caption: shows the run's progress and is restored after it.
@@ -76,8 +89,8 @@ struct ListNamesHooks {
 // Walks the expanded `folder` and returns the kept entries' lines: the full path, with
 // the path separator after a folder. A folder with a trailing separator gives paths
 // with no second one after it.
-NameListLines ListNames(const std::u16string& folder, std::int16_t listKind,
-                        std::int16_t subfolderMode, std::int16_t attributeScope,
+NameListLines ListNames(const std::u16string& folder, ListedKind listKind,
+                        SubfolderScope subfolderMode, AttributeFilter attributeScope,
                         const ListNamesHooks& hooks = {});
 
 }  // namespace rivenor

@@ -5,7 +5,7 @@
 
 namespace rivenor::platform {
 
-struct FsResult {
+struct [[nodiscard]] FsResult {
     int error = 0;
 
     bool ok() const { return error == 0; }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "common/code_page.h"
 #include "platform/file_system.h"
@@ -69,10 +70,22 @@ FsResult WriteProfileEntry(std::u16string_view section, std::u16string_view key,
 
 FsResult WriteProfileEntries(std::u16string_view section, std::span<const ProfileEntry> entries,
                              const std::u16string& path) {
-    const bool valid = IsValidProfileSection(section) &&
-                       std::all_of(entries.begin(), entries.end(), [](const ProfileEntry& entry) {
-                           return IsValidProfileKey(entry.key) && IsValidProfileValue(entry.value);
-                       });
+    std::vector<ProfileSectionEntry> inSection;
+    inSection.reserve(entries.size());
+    for (const ProfileEntry& entry : entries)
+        inSection.push_back({section, entry.key, entry.value});
+    // A bad section name is refused even with no keys to write.
+    if (!IsValidProfileSection(section)) return FsResult::Failure(EINVAL);
+    return WriteProfileEntries(inSection, path);
+}
+
+FsResult WriteProfileEntries(std::span<const ProfileSectionEntry> entries,
+                             const std::u16string& path) {
+    const bool valid =
+        std::all_of(entries.begin(), entries.end(), [](const ProfileSectionEntry& entry) {
+            return IsValidProfileSection(entry.section) && IsValidProfileKey(entry.key) &&
+                   IsValidProfileValue(entry.value);
+        });
     if (!valid) return FsResult::Failure(EINVAL);
     if (entries.empty()) return FsResult::Success();
 
@@ -84,8 +97,8 @@ FsResult WriteProfileEntries(std::u16string_view section, std::span<const Profil
     if (!read && !IsFileNotFound(read)) return read;
     if (!read) text.clear();
     const std::string before = read ? text : std::string();
-    for (const ProfileEntry& entry : entries)
-        SetProfileValue(text, section, entry.key, entry.value);
+    for (const ProfileSectionEntry& entry : entries)
+        SetProfileValue(text, entry.section, entry.key, entry.value);
     if (read && text == before) return FsResult::Success();
     return ReplaceFileContents(target, text);
 }

@@ -51,4 +51,15 @@ struct ProfileEntry {
 FsResult WriteProfileEntries(std::u16string_view section, std::span<const ProfileEntry> entries,
                              const std::u16string& path);
 
+struct ProfileSectionEntry {
+    std::u16string_view section;
+    std::u16string_view key;
+    std::u16string_view value;
+};
+
+// Keys of several sections, in order, with one replacement of the file, as the writes of
+// one section after another would leave it.
+FsResult WriteProfileEntries(std::span<const ProfileSectionEntry> entries,
+                             const std::u16string& path);
+
 }  // namespace rivenor::platform

@@ -50,8 +50,8 @@ std::optional<std::u16string> FallbackSettingsFilePath() {
     return file;
 }
 
-FsResult MarkStandIn(const std::u16string& fallback, const std::u16string& failed) {
-    return WriteProfileEntry(kStandInSection, kStandInKey, failed, fallback);
+ProfileSectionEntry StandInEntry(const std::u16string& failed) {
+    return {kStandInSection, kStandInKey, failed};
 }
 
 bool ConfigurationStandsIn(const SettingsPlace& place) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/fs_result.h"
+#include "platform/profile.h"
 
 namespace rivenor::platform {
 
@@ -50,9 +51,10 @@ std::u16string ChooseSettingsFile(const SettingsPlace& place);
 // elsewhere.
 std::optional<std::u16string> FallbackSettingsFilePath();
 
-// Records in `fallback` that it holds the settings a save could not write to `failed`,
-// so that the next start reads `fallback` although `failed` could be written.
-FsResult MarkStandIn(const std::u16string& fallback, const std::u16string& failed);
+// The entry that records, in the fallback file, that it holds the settings a save could
+// not write to `failed`, so that the next start reads it although `failed` could be
+// written. Written with the settings in one replacement; it refers to `failed`.
+ProfileSectionEntry StandInEntry(const std::u16string& failed);
 // Whether the place's configuration file was so marked for the file beside the program.
 bool ConfigurationStandsIn(const SettingsPlace& place);
 

@@ -28,12 +28,13 @@ PartViews SplitViews(std::u16string_view name) {
 // The rules into a buffer that a run reuses from name to name; false when the target
 // keeps its name.
 
-bool ReplacedInto(std::u16string_view name, std::int16_t scope, std::u16string_view find,
+bool ReplacedInto(std::u16string_view name, NamePart scope, std::u16string_view find,
                   std::u16string_view replacement, std::u16string& out) {
     const PartViews parts = SplitViews(name);
-    const std::u16string_view part = scope == 1 ? parts.Ext : parts.Base;
+    const bool inExtension = scope == NamePart::Extension;
+    const std::u16string_view part = inExtension ? parts.Ext : parts.Base;
     if (part.empty() || find.empty()) return false;
-    out.assign(scope == 1 ? parts.Base : std::u16string_view());
+    out.assign(inExtension ? parts.Base : std::u16string_view());
     const std::size_t replacedAt = out.size();
     std::size_t start = 0;
     for (std::size_t hit; (hit = part.find(find, start)) != std::u16string_view::npos;) {
@@ -44,13 +45,13 @@ bool ReplacedInto(std::u16string_view name, std::int16_t scope, std::u16string_v
     if (start == 0) return false;  // not found
     out.append(part.substr(start));
     if (std::u16string_view(out).substr(replacedAt) == part) return false;
-    if (scope != 1) out.append(parts.Ext);
+    if (!inExtension) out.append(parts.Ext);
     return true;
 }
 
-void AddedInto(std::u16string_view name, std::int16_t position, std::u16string_view text,
+void AddedInto(std::u16string_view name, AddAt position, std::u16string_view text,
                std::u16string& out) {
-    if (position != 1) {
+    if (position == AddAt::Front) {
         out.assign(text);
         out.append(name);
         return;
@@ -80,21 +81,22 @@ void NumberedInto(std::u16string_view name, std::u16string_view prefix, std::int
     out.append(SplitViews(name).Ext);
 }
 
-bool DeletedByDelimiterInto(std::u16string_view name, std::u16string_view delimiter,
-                            std::int16_t side, bool includeDelimiter, std::u16string& out) {
+bool DeletedByDelimiterInto(std::u16string_view name, std::u16string_view delimiter, PartSide side,
+                            bool includeDelimiter, std::u16string& out) {
     if (delimiter.empty()) return false;
     const PartViews parts = SplitViews(name);
     const auto at = parts.Base.find(delimiter);
     if (at == std::u16string_view::npos) return false;
     const auto after = at + delimiter.size();
-    const std::u16string_view kept = side == 1 ? parts.Base.substr(0, includeDelimiter ? at : after)
-                                               : parts.Base.substr(includeDelimiter ? after : at);
+    const std::u16string_view kept = side == PartSide::After
+                                         ? parts.Base.substr(0, includeDelimiter ? at : after)
+                                         : parts.Base.substr(includeDelimiter ? after : at);
     out.assign(kept);
     out.append(parts.Ext);
     return out != name;
 }
 
-bool DeletedByCountInto(std::u16string_view name, std::int32_t count, std::int16_t side,
+bool DeletedByCountInto(std::u16string_view name, std::int32_t count, PartSide side,
                         std::u16string& out) {
     const PartViews parts = SplitViews(name);
     if (count <= 0) return false;
@@ -105,8 +107,9 @@ bool DeletedByCountInto(std::u16string_view name, std::int32_t count, std::int16
     const std::size_t characters = boundaries.size() - 1;
     const auto n = static_cast<std::size_t>(count);
     if (n >= characters) return false;  // the whole base would go
-    const std::size_t cut = boundaries[side == 1 ? characters - n : n];
-    out.assign(side == 1 ? parts.Base.substr(0, cut) : parts.Base.substr(cut));
+    const bool fromEnd = side == PartSide::After;
+    const std::size_t cut = boundaries[fromEnd ? characters - n : n];
+    out.assign(fromEnd ? parts.Base.substr(0, cut) : parts.Base.substr(cut));
     out.append(parts.Ext);
     return true;
 }
@@ -124,15 +127,14 @@ NameParts SplitName(std::u16string_view name) {
     return {std::u16string(parts.Base), std::u16string(parts.Ext)};
 }
 
-std::optional<std::u16string> ReplacedName(std::u16string_view name, std::int16_t scope,
+std::optional<std::u16string> ReplacedName(std::u16string_view name, NamePart scope,
                                            std::u16string_view find,
                                            std::u16string_view replacement) {
     std::u16string out;
     return IfMade(ReplacedInto(name, scope, find, replacement, out), out);
 }
 
-std::u16string AddedName(std::u16string_view name, std::int16_t position,
-                         std::u16string_view text) {
+std::u16string AddedName(std::u16string_view name, AddAt position, std::u16string_view text) {
     std::u16string out;
     AddedInto(name, position, text, out);
     return out;
@@ -146,24 +148,23 @@ std::u16string NumberedName(std::u16string_view name, std::u16string_view prefix
 }
 
 std::optional<std::u16string> DeletedByDelimiter(std::u16string_view name,
-                                                 std::u16string_view delimiter, std::int16_t side,
+                                                 std::u16string_view delimiter, PartSide side,
                                                  bool includeDelimiter) {
     std::u16string out;
     return IfMade(DeletedByDelimiterInto(name, delimiter, side, includeDelimiter, out), out);
 }
 
 std::optional<std::u16string> DeletedByCount(std::u16string_view name, std::int32_t count,
-                                             std::int16_t side) {
+                                             PartSide side) {
     std::u16string out;
     return IfMade(DeletedByCountInto(name, count, side, out), out);
 }
 
-bool FoundOnlyWhenNormalized(std::u16string_view name, std::int16_t scope,
-                             std::u16string_view find) {
+bool FoundOnlyWhenNormalized(std::u16string_view name, NamePart scope, std::u16string_view find) {
     if (find.empty()) return false;
     const auto partOf = [scope](std::u16string_view whole) {
         const PartViews parts = SplitViews(whole);
-        return scope == 1 ? parts.Ext : parts.Base;
+        return scope == NamePart::Extension ? parts.Ext : parts.Base;
     };
     if (partOf(name).find(find) != std::u16string_view::npos) return false;
     const std::u16string normalName = platform::NormalizedNfc(name);
@@ -184,12 +185,12 @@ bool NewNameInto(const RenameOptions& options, std::u16string_view name,
                          convertedCount + 1, out);
             return true;
         case RenameRule::DeletePart:
-            if (options.DeleteBy == 1) {
+            if (options.DeleteBy == DeleteMeasure::Count) {
                 return DeletedByCountInto(name, LeadingNumber(options.DeleteText),
                                           options.DeleteSide, out);
             }
             return DeletedByDelimiterInto(name, options.DeleteText, options.DeleteSide,
-                                          options.IncludeDelimiter == 1, out);
+                                          options.IncludeDelimiter, out);
         case RenameRule::Normalize:
             out = platform::NormalizedNfc(name);
             return out != name;

@@ -23,35 +23,34 @@ NameParts SplitName(std::u16string_view name);
 
 // Each rule returns the new name, or nothing when the target keeps its name.
 
-// Rule 0: every occurrence of `find` replaced by `replacement`, in the base (scope 0) or
-// in the extension with its dot (scope 1).
-std::optional<std::u16string> ReplacedName(std::u16string_view name, std::int16_t scope,
+// Rule 0: every occurrence of `find` replaced by `replacement`, in the base or in the
+// extension with its dot.
+std::optional<std::u16string> ReplacedName(std::u16string_view name, NamePart scope,
                                            std::u16string_view find,
                                            std::u16string_view replacement);
 
-// Rule 1: `text` in front of the name (position 0) or after the base (position 1).
-std::u16string AddedName(std::u16string_view name, std::int16_t position, std::u16string_view text);
+// Rule 1: `text` in front of the name or after the base.
+std::u16string AddedName(std::u16string_view name, AddAt position, std::u16string_view text);
 
 // Rule 2: `prefix` + `number` zero-padded to `digits` + the name's own extension.
 std::u16string NumberedName(std::u16string_view name, std::u16string_view prefix,
                             std::int32_t digits, std::int32_t number);
 
-// Rule 4 by delimiter: keeps the part of the base before (side 1) or after (side 0) the
-// first occurrence of `delimiter`, with or without the delimiter itself.
+// Rule 4 by delimiter: drops the part of the base before or after the first occurrence
+// of `delimiter`, with or without the delimiter itself.
 std::optional<std::u16string> DeletedByDelimiter(std::u16string_view name,
-                                                 std::u16string_view delimiter, std::int16_t side,
+                                                 std::u16string_view delimiter, PartSide side,
                                                  bool includeDelimiter);
 
 // Rule 4 by count: drops `count` characters as the user sees them (extended grapheme
-// clusters, platform::CharacterBoundaries) from the front (side 0) or the end (side 1) of
+// clusters, platform::CharacterBoundaries) from the front (Before) or the end (After) of
 // the base; a count that would take the whole base leaves the name as it is.
 std::optional<std::u16string> DeletedByCount(std::u16string_view name, std::int32_t count,
-                                             std::int16_t side);
+                                             PartSide side);
 
 // Rule 0 compares exactly. True when `find` is not in the scope's part of `name` but
 // would be, were both in NFC: the name differs only in the form of its characters.
-bool FoundOnlyWhenNormalized(std::u16string_view name, std::int16_t scope,
-                             std::u16string_view find);
+bool FoundOnlyWhenNormalized(std::u16string_view name, NamePart scope, std::u16string_view find);
 
 // The rule of `options` (0, 1, 2, 4 or the normalization, inputs already normalised)
 // applied to `name`.

@@ -15,7 +15,7 @@ RunStatus Refuse(MessageHost& host, std::u16string text, InputField focus) {
 }
 
 RunStatus CheckDeleteInputs(RenameOptions& options, MessageHost& host) {
-    const bool byCount = options.DeleteBy == 1;
+    const bool byCount = options.DeleteBy == DeleteMeasure::Count;
     const std::u16string label = byCount ? u"文字数" : u"区切文字列";
     if (byCount) options.DeleteText = NormalizedNumberText(options.DeleteText);
     if (options.DeleteText.empty()) {
@@ -31,8 +31,9 @@ RunStatus CheckTextInputs(RenameOptions& options, MessageHost& host) {
             options.Rule == RenameRule::Replace ? u"対象文字列" : u"追加文字列";
         return Refuse(host, label + u"を入力してください。", InputField::RuleText);
     }
-    const bool textGoesFirst = (options.Rule == RenameRule::Add && options.AddPosition == 0) ||
-                               options.Rule == RenameRule::Renumber;
+    const bool textGoesFirst =
+        (options.Rule == RenameRule::Add && options.AddPosition == AddAt::Front) ||
+        options.Rule == RenameRule::Renumber;
     if (textGoesFirst && !options.TargetText.empty() &&
         ToHalfWidth(options.TargetText.front()) == u' ') {
         return Refuse(host, u"先頭にスペースを入れることは出来ません。", InputField::RuleText);

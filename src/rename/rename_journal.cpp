@@ -339,7 +339,8 @@ std::optional<Journal> ParseJournal(std::string_view bytes, const std::u16string
 
 void RemoveSummary(const std::u16string& journalPath) {
     const std::u16string summary = JournalSummaryPath(journalPath);
-    if (platform::PathExists(summary)) platform::DeleteFile(summary);
+    // A summary left behind is checked against its journal before use, so it costs nothing.
+    if (platform::PathExists(summary)) (void)platform::DeleteFile(summary);
 }
 
 // Earlier versions named a journal after the spelling of its folder's path: one found so
@@ -380,7 +381,8 @@ void RemoveJournal(const std::u16string& folder) {
     const std::u16string path = JournalPath(folder);
     if (path.empty()) return;
     RemoveSummary(path);
-    if (platform::PathExists(path)) platform::DeleteFile(path);
+    // A journal that stays is refused once its folder has changed; nothing to tell here.
+    if (platform::PathExists(path)) (void)platform::DeleteFile(path);
 }
 
 std::optional<JournalSummary> ReadJournalSummary(const std::u16string& folder) {
@@ -518,8 +520,10 @@ void JournalWriter::Finish(bool keep) {
     TakeOutcomes(tail);
     if (keep) tail += marks_ + "E\r\n";
     if (!tail.empty()) Write(tail);
-    if (keep) file_.Sync();
-    file_.Close();
+    // A journal that may not have reached the disk whole gets no summary: an undo then
+    // reads the journal itself, which checks every record.
+    if (keep && !file_.Sync()) failed_ = true;
+    if (!file_.Close()) failed_ = true;
     if (keep && !failed_ && !continues_) WriteSummary();
 }
 
@@ -540,10 +544,12 @@ void JournalWriter::WriteSummary() {
 }
 
 void JournalWriter::Discard() {
-    file_.Close();
+    // The journal goes anyway; how its file closed no longer matters.
+    (void)file_.Close();
     if (path_.empty()) return;
     RemoveSummary(path_);
-    platform::DeleteFile(path_);
+    // A journal that stays is refused once its folder has changed; nothing to tell here.
+    (void)platform::DeleteFile(path_);
 }
 
 }  // namespace rivenor

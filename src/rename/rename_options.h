@@ -22,28 +22,34 @@ enum class RenameRule : std::int16_t {
 };
 inline constexpr int kRuleCount = 5;  // the rule buttons
 
+// The choices of the rules' option buttons; each window maps its buttons to them.
+enum class NamePart : std::uint8_t { Base, Extension };        // rule 0: where to replace
+enum class AddAt : std::uint8_t { Front, End };                // rule 1: where the text goes
+enum class DeleteMeasure : std::uint8_t { Delimiter, Count };  // rule 4: what marks the part
+enum class PartSide : std::uint8_t { Before, After };          // rule 4: which part goes
+
 struct FileEntry {
     std::u16string name;  // file name without folder
     bool selected = false;
 };
 
-// One field per control value that the run reads; texts as the window holds them.
+// What the run reads of the window's controls; texts as the window holds them.
 struct RenameOptions {
     std::u16string Folder;               // ends with the path separator
     std::vector<FileEntry> FileEntries;  // the file list, in list order
     RenameRule Rule = RenameRule::Replace;
-    bool RuleButtonsEnabled = true;     // false while the lock is on
-    std::int16_t ExtensionScope = 0;    // rule 0: 0 name without extension, 1 extension only
-    std::int16_t AddPosition = 0;       // rule 1: 0 at the front, 1 at the end
-    std::u16string TargetText;          // Text1
-    std::u16string ReplacementText;     // Text2
-    std::u16string DigitsText;          // Text3, written back normalised
-    std::u16string DeleteText;          // Text4, written back normalised
-    std::u16string ExtensionFilter;     // Text5, written back trimmed
-    std::int16_t DeleteBy = 0;          // rule 4: 0 by delimiter, 1 by character count
-    std::int16_t DeleteSide = 0;        // rule 4: 0 the part before, 1 the part after
-    std::int16_t IncludeDelimiter = 1;  // check box value of Check1
-    std::int16_t WriteLog = 1;          // check box value of Check5
+    bool RuleButtonsEnabled = true;                     // false while the lock is on
+    NamePart ExtensionScope = NamePart::Base;           // rule 0
+    AddAt AddPosition = AddAt::Front;                   // rule 1
+    std::u16string TargetText;                          // Text1
+    std::u16string ReplacementText;                     // Text2
+    std::u16string DigitsText;                          // Text3, written back normalised
+    std::u16string DeleteText;                          // Text4, written back normalised
+    std::u16string ExtensionFilter;                     // Text5, written back trimmed
+    DeleteMeasure DeleteBy = DeleteMeasure::Delimiter;  // rule 4
+    PartSide DeleteSide = PartSide::Before;             // rule 4
+    bool IncludeDelimiter = true;                       // rule 4: the delimiter goes too
+    bool WriteLog = true;                               // a rename log is written
 };
 
 class RenameHost : public MessageHost {

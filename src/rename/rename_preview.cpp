@@ -19,7 +19,7 @@ RunStatus PreviewRename(RenameOptions& options, MessageHost& host, RenamePreview
     // The run deletes an old log before it lists the folder, and keeps its new log open
     // while it renames.
     const std::u16string logName = LogFileName();
-    const bool writeLog = options.WriteLog == 1;
+    const bool writeLog = options.WriteLog;
     const std::u16string goneName =
         platform::NormalFileExists(options.Folder + logName) ? logName : u"";
     const std::u16string heldName = writeLog ? logName : u"";

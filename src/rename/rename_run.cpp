@@ -31,7 +31,7 @@ bool ChangesEveryName(const RenameOptions& options) {
         case RenameRule::Reverse:
             return true;
         case RenameRule::DeletePart:
-            return options.DeleteBy == 1;
+            return options.DeleteBy == DeleteMeasure::Count;
         default:
             return false;
     }
@@ -108,7 +108,7 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
                     StartQuestion start, const ShownTargets* shown) {
     const std::u16string logName = LogFileName();
     const std::u16string logPath = options.Folder + logName;
-    const bool writeLog = options.WriteLog == 1;
+    const bool writeLog = options.WriteLog;
 
     std::optional<TargetSelection> selection = CheckedSelection(options, host);
     if (!selection) return RunStatus::Stopped;

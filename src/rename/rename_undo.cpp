@@ -174,7 +174,8 @@ public:
           firstWaiter_(moves_.size(), kNone),
           nextWaiter_(moves_.size(), kNone),
           progress_(progress, static_cast<std::int32_t>(moves_.size())) {
-        handle_.Open(folder_);
+        // Should the folder not open, each call goes by full path instead.
+        (void)handle_.Open(folder_);
         handle_.SetFoldsCase(model_.FoldsCase());
         for (std::size_t i = 0; i < moves_.size(); ++i)
             model_.Set(moves_[i].from, static_cast<int>(i));

@@ -108,7 +108,7 @@ public:
           listed_(std::move(listed)),
           numbersLast_(platform::IdentityIsReliable(options.Folder)) {
         // Opened once for the whole run; should it fail, each call goes by full path instead.
-        folder_.Open(options.Folder);
+        (void)folder_.Open(options.Folder);
         folder_.SetFoldsCase(sequence.FoldsCase());
         // The numbers of the listing serve as identities only where numbers last, and with
         // the device that the folder's files share.

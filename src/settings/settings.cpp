@@ -14,6 +14,7 @@ namespace rivenor {
 namespace {
 
 constexpr std::u16string_view kSection = u"MainForm";
+constexpr std::u16string_view kPreviewSection = u"Preview";
 // The platform gets a buffer of 256, so a text value yields at most 255 bytes.
 constexpr std::size_t kReadBufferSize = 256;
 
@@ -28,7 +29,7 @@ struct SettingKey {
     KeyType type;
     std::int16_t defaultValue;
     std::int16_t maxValue;
-    HistorySlots Settings::*history;
+    HistoryList Settings::*history;
     std::int16_t Settings::*integer;
 };
 
@@ -54,10 +55,10 @@ std::u16string ReadText(std::u16string_view key, const std::u16string& path) {
 }
 
 // Empty and blank values are skipped; the others are packed from slot 1 in key order.
-void LoadHistory(std::u16string_view prefix, const std::u16string& path, HistorySlots& slots) {
+void LoadHistory(std::u16string_view prefix, const std::u16string& path, HistoryList& slots) {
     slots = {};
     std::size_t used = 0;
-    for (int slot = 1; slot <= kHistorySlotCount; ++slot) {
+    for (int slot = 1; slot <= kHistorySlots; ++slot) {
         std::u16string value = TrimSpaces(ReadText(SlotKey(prefix, slot), path));
         if (!value.empty()) slots[used++] = std::move(value);
     }
@@ -68,6 +69,43 @@ std::int16_t LoadInteger(const SettingKey& key, const std::u16string& path) {
         platform::ProfileNumber(ToSystemCodePage(ReadText(key.name, path)));
     if (!number || *number < 0 || *number > key.maxValue) return key.defaultValue;
     return static_cast<std::int16_t>(*number);
+}
+
+// The window size in MainForm, after the keys above; larger than any screen is a value
+// this program never wrote.
+constexpr std::u16string_view kWidthKey = u"Width";
+constexpr std::u16string_view kHeightKey = u"Height";
+constexpr std::int32_t kLargestWindowLength = 1440 * 1000;
+
+struct PreviewKey {
+    std::u16string_view name;
+    std::int32_t PreviewLayout::*value;
+};
+
+constexpr PreviewKey kPreviewKeys[] = {
+    {u"Width", &PreviewLayout::Width},
+    {u"Height", &PreviewLayout::Height},
+    {u"OldNameWidth", &PreviewLayout::OldNameWidth},
+    {u"NewNameWidth", &PreviewLayout::NewNameWidth},
+};
+constexpr std::int32_t kLargestPreviewLength = 32767;
+
+MainWindowSize LoadWindowSize(const std::u16string& path) {
+    const auto length = [&](std::u16string_view key) {
+        const std::int32_t value = platform::ReadProfileInt(kSection, key, 0, path);
+        return value > 0 && value <= kLargestWindowLength ? value : 0;
+    };
+    const MainWindowSize size{length(kWidthKey), length(kHeightKey)};
+    return size.Saved() ? size : MainWindowSize{};
+}
+
+PreviewLayout LoadPreviewLayout(const std::u16string& path) {
+    PreviewLayout layout;
+    for (const PreviewKey& key : kPreviewKeys) {
+        const std::int32_t value = platform::ReadProfileInt(kPreviewSection, key.name, 0, path);
+        layout.*key.value = value >= 1 && value <= kLargestPreviewLength ? value : 0;
+    }
+    return layout;
 }
 
 // A line break or NUL would end the line early; no picker text holds one, but a
@@ -104,22 +142,29 @@ Settings LoadSettings(const std::u16string& path) {
             settings.*key.integer = LoadInteger(key, path);
         }
     }
+    settings.WindowSize = LoadWindowSize(path);
+    settings.Preview = LoadPreviewLayout(path);
     return settings;
 }
 
 namespace {
 
-// The keys to write: those whose values differ between `atLoad` and `current`, or all.
-std::vector<std::pair<std::u16string, std::u16string>> Changes(const Settings& atLoad,
-                                                               const Settings& current,
-                                                               bool everyKey) {
-    std::vector<std::pair<std::u16string, std::u16string>> changes;
+struct Change {
+    std::u16string_view section;
+    std::u16string key;
+    std::u16string value;
+};
+
+// The keys to write: those whose values differ between `atLoad` and `current`, or all,
+// in the order of the file's own keys.
+std::vector<Change> Changes(const Settings& atLoad, const Settings& current, bool everyKey) {
+    std::vector<Change> changes;
     for (const SettingKey& key : kKeys) {
         if (key.type == KeyType::History) {
-            const HistorySlots& slots = current.*key.history;
+            const HistoryList& slots = current.*key.history;
             if (!everyKey && slots == atLoad.*key.history) continue;
-            for (int slot = 1; slot <= kHistorySlotCount; ++slot) {
-                changes.emplace_back(SlotKey(key.name, slot), OneLine(slots[slot - 1]));
+            for (int slot = 1; slot <= kHistorySlots; ++slot) {
+                changes.push_back({kSection, SlotKey(key.name, slot), OneLine(slots[slot - 1])});
             }
             continue;
         }
@@ -127,21 +172,41 @@ std::vector<std::pair<std::u16string, std::u16string>> Changes(const Settings& a
         // The mode is 1 only while the timestamp page is chosen.
         if (key.integer == &Settings::Switch) value = value == 1 ? 1 : 0;
         if (everyKey || value != atLoad.*key.integer)
-            changes.emplace_back(key.name, FormatDecimal(value));
+            changes.push_back({kSection, std::u16string(key.name), FormatDecimal(value)});
+    }
+    // A size is written whole, and only one that is kept: a window never resized leaves
+    // the file's size alone.
+    const MainWindowSize noSize;
+    const MainWindowSize& sizeBefore = everyKey ? noSize : atLoad.WindowSize;
+    if (current.WindowSize.Saved() && current.WindowSize != sizeBefore) {
+        changes.push_back(
+            {kSection, std::u16string(kWidthKey), FormatDecimal(current.WindowSize.Width)});
+        changes.push_back(
+            {kSection, std::u16string(kHeightKey), FormatDecimal(current.WindowSize.Height)});
+    }
+    const PreviewLayout noLayout;
+    const PreviewLayout& layoutBefore = everyKey ? noLayout : atLoad.Preview;
+    for (const PreviewKey& key : kPreviewKeys) {
+        if (current.Preview.*key.value == layoutBefore.*key.value) continue;
+        changes.push_back(
+            {kPreviewSection, std::u16string(key.name), FormatDecimal(current.Preview.*key.value)});
     }
     return changes;
 }
 
-platform::FsResult Write(const std::u16string& path,
-                         const std::vector<std::pair<std::u16string, std::u16string>>& changes) {
+// `extra` (none when its section is empty) goes last, in the same replacement.
+platform::FsResult Write(const std::u16string& path, const std::vector<Change>& changes,
+                         const platform::ProfileSectionEntry& extra = {}) {
     if (changes.empty()) return platform::FsResult::Success();
-    std::vector<platform::ProfileEntry> entries;
-    entries.reserve(changes.size());
-    for (const auto& [name, value] : changes) entries.push_back({name, value});
+    std::vector<platform::ProfileSectionEntry> entries;
+    entries.reserve(changes.size() + 1);
+    for (const Change& change : changes)
+        entries.push_back({change.section, change.key, change.value});
+    if (!extra.section.empty()) entries.push_back(extra);
     if (const platform::FsResult prepared = platform::PrepareSettingsFolder(path); !prepared) {
         return prepared;
     }
-    return platform::WriteProfileEntries(kSection, entries, path);
+    return platform::WriteProfileEntries(entries, path);
 }
 
 }  // namespace
@@ -162,12 +227,12 @@ SettingsSave SaveSettingsOrFallBack(const std::u16string& path, const std::u16st
     if (save.result) return save;
     save.failedPath = path;
     if (fallback.empty() || fallback == path) return save;
-    save.result = SaveAllSettings(fallback, current);
     // A file that could be written (on a full disk, say) is chosen again at the next
     // start unless the fallback says that it stands in for it.
-    if (save.result && platform::CanWriteSettingsFile(path)) {
-        save.result = platform::MarkStandIn(fallback, path);
-    }
+    const platform::ProfileSectionEntry standIn = platform::CanWriteSettingsFile(path)
+                                                      ? platform::StandInEntry(path)
+                                                      : platform::ProfileSectionEntry{};
+    save.result = Write(fallback, Changes(current, current, true), standIn);
     if (save.result) save.savedPath = fallback;
     return save;
 }

@@ -1,32 +1,55 @@
 #pragma once
-// The settings file of the main window: the mode, three check boxes and the two
-// date-time history lists, kept from one run to the next in section "MainForm".
-// The window loads them once at start-up and saves them once at shut-down; only values
-// that differ from what was loaded are written, so a run that changes nothing leaves the
-// file (or its absence) as it was.
+// Everything the program keeps in its settings file from one run to the next: in section
+// "MainForm" the mode, three check boxes, the two date-time history lists and the size of
+// the main window; in section "Preview" the size of the rename preview and the widths of
+// its name columns. Only values that differ from what was loaded are written, so a run
+// that changes nothing leaves the file (or its absence) as it was. SettingsStore
+// (settings/settings_store.h) is the one owner of the file while the program runs.
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "common/history_list.h"
 #include "platform/fs_result.h"
 
 namespace rivenor {
 
-inline constexpr int kHistorySlotCount = 4;
-// Slots 1 to 4 of a history list at indexes 0 to 3; an empty text marks an unused slot.
-using HistorySlots = std::array<std::u16string, kHistorySlotCount>;
+// The size the user gave the main window. Kept in twips, so that the window has the same
+// size on a screen of another resolution.
+struct MainWindowSize {
+    std::int32_t Width = 0;  // twips of the window's client area; 0: none saved
+    std::int32_t Height = 0;
+
+    bool Saved() const { return Width > 0 && Height > 0; }
+    bool operator==(const MainWindowSize&) const = default;
+};
+
+// In the window system's device-independent pixels; 0 where nothing is kept, and the
+// preview then takes its own default.
+struct PreviewLayout {
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    std::int32_t OldNameWidth = 0;  // column 現在の名前
+    std::int32_t NewNameWidth = 0;  // column 新しい名前
+
+    bool operator==(const PreviewLayout&) const = default;
+};
 
 // Everything the settings file keeps. Loaded values are always sound: a value the file
 // holds that no control could take is replaced by the key's default.
 struct Settings {
-    HistorySlots CreationHistory;    // C_RecentFile1..4, packed from slot 1, newest first
-    HistorySlots WriteHistory;       // W_RecentFile1..4
+    HistoryList CreationHistory;     // C_RecentFile1..4, packed from slot 1, newest first
+    HistoryList WriteHistory;        // W_RecentFile1..4
     std::int16_t Switch = 0;         // mode: 0 file-name page, 1 timestamp page
     std::int16_t SubFolder = 0;      // check box value of Check3
     std::int16_t Folder_Change = 0;  // check box value of Check4 (also when it is hidden)
     std::int16_t Log_Output = 1;     // check box value of Check5
+    // Width and Height; none when either is missing or beyond any screen.
+    MainWindowSize WindowSize;
+    // Width, Height, OldNameWidth and NewNameWidth of [Preview]; a value outside 1..32767
+    // reads as 0.
+    PreviewLayout Preview;
 
     bool operator==(const Settings&) const = default;
 };
@@ -40,14 +63,15 @@ std::u16string DefaultFallbackSettingsPath();
 Settings LoadSettings(const std::u16string& path);
 
 // Writes what differs between `atLoad` (the record LoadSettings returned) and `current`:
-// a history list in full (all four keys) when any slot differs, each other key on its
-// own. Nothing differs: nothing is written and no file is created. All changes go to the
-// file in one replacement, so a failed save leaves the old file as it was.
+// a history list in full (all four keys) when any slot differs, the window size in full
+// when it differs and is kept, each other key on its own. Nothing differs: nothing is
+// written and no file is created. All changes go to the file in one replacement, so a
+// failed save leaves the old file as it was.
 platform::FsResult SaveSettings(const std::u16string& path, const Settings& atLoad,
                                 const Settings& current);
 
-// Writes every key of `current`, so that loading `path` gives `current` whatever the file
-// held before.
+// Writes every key of `current` (the sizes where any is kept), so that loading `path`
+// gives `current` whatever the file held before.
 platform::FsResult SaveAllSettings(const std::u16string& path, const Settings& current);
 
 // How a save at shut-down went.

@@ -3,25 +3,20 @@
 // entries each, newest first, as the history boxes offer them and the settings file
 // keeps them.
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/history_list.h"
 #include "platform/process.h"
 
 namespace rivenor {
 
-inline constexpr std::int16_t kHistorySlots = 4;
-
-// Slot 1 is element 0. An empty string marks an unused slot; used slots are packed from
-// the front with no gap.
-using HistoryList = std::array<std::u16string, kHistorySlots>;
-
-// Loaded from and saved to the settings file (settings/settings.h, whose history slots
-// are the same type) by the window; these functions only keep them in order.
+// The lists of the timestamp page, which owns them for the life of the window; the
+// settings file (settings/settings.h) keeps them between runs. These functions only keep
+// them in order.
 struct DateTimeHistory {
     HistoryList CreationHistory;
     HistoryList WriteHistory;

@@ -298,13 +298,12 @@ TimestampResult& TimestampResult::operator+=(const TimestampResult& other) {
 TimestampResult ApplyTimestamps(TimestampRequest request, TimestampHost& host,
                                 const TimestampProgress& progress) {
     switch (request.TargetMode) {
-        case 0:
+        case TimesTarget::FolderContents:
             return ApplyToFolder(request, host, progress);
-        case 1:
+        case TimesTarget::OneObject:
             return ApplyToObject(request, host);
-        default:
-            return {};
     }
+    return {};
 }
 
 std::u16string BatchLists::TargetPath(std::size_t i) const {

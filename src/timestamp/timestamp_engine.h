@@ -18,15 +18,21 @@
 
 namespace rivenor {
 
+// What a change is applied to.
+enum class TimesTarget : std::uint8_t {
+    FolderContents,  // a batch over the folder's files (and folders, and subfolders)
+    OneObject,       // the file or folder named
+};
+
 struct TimestampRequest {
-    std::u16string Target;        // mode 0: the folder whose contents change; mode 1: the object
-    std::int16_t TargetMode = 0;  // 0 batch over a folder, 1 one object
+    std::u16string Target;  // the folder whose contents change, or the object
+    TimesTarget TargetMode = TimesTarget::FolderContents;
     bool SetCreation = false;
     bool SetLastWrite = false;  // the last-access time follows the last-write time
     platform::LocalDateTime CreationLocal;
     platform::LocalDateTime LastWriteLocal;
-    bool IncludeSubfolders = false;  // mode 0: descend at any depth
-    bool IncludeFolders = false;     // mode 0: the folders met get the new times too
+    bool IncludeSubfolders = false;  // a batch: descend at any depth
+    bool IncludeFolders = false;     // a batch: the folders met get the new times too
     std::uint32_t OpenFlags = 0;     // FolderOpenFlag
     // Threads setting times at once in a batch; 0 for as many as help (TimestampThreads).
     // Each thread takes runs of 64 objects, so a batch of fewer than 128 objects is done

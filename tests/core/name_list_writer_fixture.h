@@ -108,8 +108,14 @@ protected:
     }
     void TearDown() override { platform::SetClockForTesting(nullptr); }
 
-    NameListRequest Request(std::int16_t kind, std::int16_t subfolders, std::int16_t scope) const {
-        return {out.Path("list.txt"), dir.Folder(), kind, subfolders, scope};
+    // The list-up window's option indexes and check box value (0, 1 or greyed 2), so that
+    // tables stay short; a kind or filter beyond them is one no control gives.
+    NameListRequest Request(int kind, int subfolders, int scope) const {
+        const SubfolderScope walk = subfolders == 0   ? SubfolderScope::TopOnly
+                                    : subfolders == 1 ? SubfolderScope::Whole
+                                                      : SubfolderScope::Unstated;
+        return {out.Path("list.txt"), dir.Folder(), static_cast<ListedKind>(kind), walk,
+                static_cast<AttributeFilter>(scope)};
     }
     RunStatus Run(const NameListRequest& request) { return WriteNameList(request, caption, host); }
     // The list lines (after the four header lines) of the written file, sorted.

@@ -1,5 +1,4 @@
 #include "listup/name_list_writer.h"
-#include "listup/chunked_text.h"
 
 #include <gtest/gtest.h>
 
@@ -300,7 +299,8 @@ TEST_F(NameListWriterTest, OutputFileMadeDuringTheRunIsAskedAboutThen) {
         TempFolder output;
         ArrivingListHost arriving(caption, output);
         arriving.script.answers = {c.answer};
-        const NameListRequest request{output.Path("list.txt"), dir.Folder(), 1, 0, 2};
+        const NameListRequest request{output.Path("list.txt"), dir.Folder(), ListedKind::Files,
+                                      SubfolderScope::TopOnly, AttributeFilter::All};
         EXPECT_EQ(WriteNameList(request, caption, arriving), c.status) << c.answer;
         ASSERT_EQ(arriving.script.messages.size(), c.messages) << c.answer;
         EXPECT_EQ(
@@ -362,50 +362,6 @@ TEST_F(NameListWriterTest, StoppedByTheUserWritesNothingAndSaysSo) {
             EXPECT_TRUE(out.Names().empty());
         }
     }
-}
-
-TEST(ChunkedText, JoinsPiecesAcrossChunkBoundariesBehindTheHead) {
-    ChunkedText text;
-    std::string expected = "head\r\n";
-    // Pieces of awkward sizes, one larger than a chunk, so that every kind of boundary
-    // crossing happens.
-    for (const std::size_t size :
-         {std::size_t{1}, ChunkedText::kChunkSize - 3, std::size_t{7}, ChunkedText::kChunkSize + 5,
-          std::size_t{0}, ChunkedText::kChunkSize - 9, std::size_t{9}}) {
-        const std::string piece(size, static_cast<char>('a' + expected.size() % 26));
-        text.Append(piece);
-        expected += piece;
-    }
-    EXPECT_EQ(text.size(), expected.size() - 6);
-    const ChunkedText::Joined joined = text.Join("head\r\n");
-    EXPECT_EQ(joined.view(), expected);
-    EXPECT_TRUE(text.empty());
-    EXPECT_EQ(text.Join("x").view(), "x");
-}
-
-TEST(ChunkedText, KeepsBlocksInPlaceBetweenCopiedPiecesInOrder) {
-    ChunkedText text;
-    auto block = std::make_shared<std::string>("first line\r\nsecond line\r\n");
-    const std::string_view kept = *block;
-    text.Keep(block);
-    block.reset();
-    // Two views that follow each other where they lie are one part; the copied pieces
-    // between kept ones keep their place.
-    text.Append("head ");
-    text.AppendKept(kept.substr(0, 12));
-    text.AppendKept(kept.substr(12));
-    text.AppendKept({});
-    text.Append("mid ");
-    text.Append("tail");
-    text.AppendKept(kept.substr(0, 5));
-    ASSERT_EQ(text.Parts().size(), 4u);
-    EXPECT_EQ(text.Parts()[1].data(), kept.data());
-    std::string joined;
-    for (const std::string_view part : text.Parts()) joined += part;
-    const std::string expected = "head first line\r\nsecond line\r\nmid tailfirst";
-    EXPECT_EQ(joined, expected);
-    EXPECT_EQ(text.size(), expected.size());
-    EXPECT_EQ(text.Join(">").view(), ">" + expected);
 }
 
 }  // namespace

@@ -164,11 +164,12 @@ TEST(ParallelWalk, NameListBytesAreTheSameWithAnyThreadsAndAStopEndsIt) {
     for (const unsigned threads : {1u, 2u, 4u, 15u}) {
         ListNamesHooks hooks;
         hooks.threads = threads;
-        for (const std::int16_t kind : {0, 1}) {
-            NameListLines lines = ListNames(dir.Folder(), kind, 1, 2, hooks);
+        for (const ListedKind kind : {ListedKind::Folders, ListedKind::Files}) {
+            NameListLines lines =
+                ListNames(dir.Folder(), kind, SubfolderScope::Whole, AttributeFilter::All, hooks);
             const std::string text = lines.text.Text();
-            if (threads == 1 && kind == 1) single = text;
-            if (kind == 1) {
+            if (threads == 1 && kind == ListedKind::Files) single = text;
+            if (kind == ListedKind::Files) {
                 EXPECT_EQ(text, single) << threads << " threads";
             }
             EXPECT_EQ(lines.count,
@@ -176,7 +177,8 @@ TEST(ParallelWalk, NameListBytesAreTheSameWithAnyThreadsAndAStopEndsIt) {
         }
         int folders = 0;
         hooks.onFolder = [&] { return ++folders < 20; };
-        const NameListLines stopped = ListNames(dir.Folder(), 1, 1, 2, hooks);
+        const NameListLines stopped = ListNames(dir.Folder(), ListedKind::Files,
+                                                SubfolderScope::Whole, AttributeFilter::All, hooks);
         EXPECT_TRUE(stopped.stopped) << threads << " threads";
         EXPECT_EQ(folders, 20);
         hooks.onFolder = nullptr;

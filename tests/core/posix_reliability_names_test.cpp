@@ -69,10 +69,10 @@ TEST_F(RenameTest, NamesDifferingOnlyInAnUndecodableByteStayTwoFilesUnderEveryRu
         options.TargetText = c.text;
         options.ReplacementText = u"y";
         options.DeleteText = c.text;
-        options.DeleteBy = 1;
-        options.DeleteSide = 1;
+        options.DeleteBy = DeleteMeasure::Count;
+        options.DeleteSide = PartSide::After;
         options.ExtensionFilter = u"txt";
-        options.WriteLog = 1;
+        options.WriteLog = true;
         host = {};
         EXPECT_EQ(Run(options), RunStatus::Done) << c.what;
         Files after = folder.Snapshot();
@@ -122,8 +122,8 @@ TEST_F(RenameTest, NamesWindowsRefusesAreRenamedToHere) {
         RenameOptions options = Options(0);
         options.Folder = folder.Folder();
         options.Rule = c.rule;
-        options.ExtensionScope = c.scope;
-        options.AddPosition = c.scope;
+        options.ExtensionScope = c.scope == 1 ? NamePart::Extension : NamePart::Base;
+        options.AddPosition = c.scope == 1 ? AddAt::End : AddAt::Front;
         options.TargetText = c.text;
         options.ReplacementText = c.replacement;
         ASSERT_EQ(Run(options), RunStatus::Done) << c.newName;
@@ -144,14 +144,14 @@ TEST(UndecodableNames, TimestampsReachExactlyTheNamedFile) {
     };
     const struct {
         const char* what;
-        std::int16_t mode;
-        std::string target;  // mode 1: the object
+        TimesTarget mode;
+        std::string target;  // one object: its name
         std::vector<std::string> changed;
         std::vector<std::string> unchanged;
     } cases[] = {
-        {"one file", 1, kNameFF, {kNameFF}, {kNameFE, "sub\xFF"}},
-        {"one folder", 1, "sub\xFF/", {"sub\xFF"}, {kNameFF, kNameFE}},
-        {"the whole folder", 0, "", {kNameFF, kNameFE, "sub\xFF"}, {}},
+        {"one file", TimesTarget::OneObject, kNameFF, {kNameFF}, {kNameFE, "sub\xFF"}},
+        {"one folder", TimesTarget::OneObject, "sub\xFF/", {"sub\xFF"}, {kNameFF, kNameFE}},
+        {"the whole folder", TimesTarget::FolderContents, "", {kNameFF, kNameFE, "sub\xFF"}, {}},
     };
     for (const auto& c : cases) {
         for (const std::string& name : {kNameFF, kNameFE, std::string("sub\xFF")}) {
@@ -163,7 +163,9 @@ TEST(UndecodableNames, TimestampsReachExactlyTheNamedFile) {
             ASSERT_TRUE(handle.Set({std::nullopt, old, old}).ok());
         }
         TimestampRequest request;
-        request.Target = c.mode == 1 ? dir.Folder() + DecodeUtf8Escaped(c.target) : dir.Folder();
+        request.Target = c.mode == TimesTarget::OneObject
+                             ? dir.Folder() + DecodeUtf8Escaped(c.target)
+                             : dir.Folder();
         request.TargetMode = c.mode;
         request.SetLastWrite = true;
         request.LastWriteLocal = {2024, 7, 15, 12, 0, 0};
@@ -239,8 +241,8 @@ TEST_F(RenameTest, RulesThatMakeNamesTooLongFailCleanly) {
         options.TargetText = c.text;
         options.ReplacementText = u"bb";
         options.DeleteText = c.text;
-        options.DeleteBy = 1;
-        options.WriteLog = 1;
+        options.DeleteBy = DeleteMeasure::Count;
+        options.WriteLog = true;
         host = {};
         EXPECT_EQ(Run(options), RunStatus::Done) << c.what;
         Files after = folder.Snapshot();

@@ -58,9 +58,9 @@ protected:
         options.TargetText = c.text;
         options.ReplacementText = u"b";
         options.DeleteText = c.rule == 4 ? c.text : u"";
-        options.DeleteBy = c.deleteBy;
-        options.AddPosition = c.addPosition;
-        options.WriteLog = 1;
+        options.DeleteBy = c.deleteBy == 1 ? DeleteMeasure::Count : DeleteMeasure::Delimiter;
+        options.AddPosition = c.addPosition == 1 ? AddAt::End : AddAt::Front;
+        options.WriteLog = true;
         for (const auto& name : c.selected) options.FileEntries.push_back({name, true});
         host = {};
         Outcome outcome;

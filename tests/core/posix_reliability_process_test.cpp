@@ -123,7 +123,7 @@ TEST_F(RenameTest, AnotherProcessTakingNewNamesMidRunCostsNoFile) {
         options.Folder = folder.Folder();
         options.TargetText = u"n";
         options.ExtensionFilter = u"txt";
-        options.WriteLog = 1;
+        options.WriteLog = true;
         host = {};
 
         CompetingProcess other(folder, original.front(), taken);

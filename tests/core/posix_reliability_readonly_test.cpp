@@ -88,7 +88,7 @@ TEST_F(RenameTest, RunsInAFolderThatRefusesChangesRenameNothing) {
         options.ReplacementText = u"b";
         options.DeleteText = u"a";
         options.ExtensionFilter = u"txt";
-        options.WriteLog = c.writeLog;
+        options.WriteLog = c.writeLog == 1;
         host = {};
         const Immutable locked(c.logOnly ? folder.path() / "Rivenor.log" : folder.path());
         SKIP_UNLESS_MADE(locked);

@@ -117,7 +117,8 @@ TEST_F(SwapTest, NameListNeverListsWhatASwappedInLinkLeadsTo) {
     ListHost host(caption);
     platform::ScopedFaultHook swap(
         SwapForLink(FsCall::OpenDir, "sub", chosen.path(), "sub", outside.path() / "folder"));
-    const NameListRequest request{out.Path("list.txt"), chosen.Folder(), 1, 1, 2};
+    const NameListRequest request{out.Path("list.txt"), chosen.Folder(), ListedKind::Files,
+                                  SubfolderScope::Whole, AttributeFilter::All};
     ASSERT_EQ(WriteNameList(request, caption, host), RunStatus::Done);
     std::vector<std::string> lines = SplitLines(out.ReadFile("list.txt"));
     lines.erase(lines.begin(), lines.begin() + 4);
@@ -195,7 +196,8 @@ TEST_F(SwapTest, ListFileSwappedForALinkMeanwhileNeverWritesThroughIt) {
     ListHost host(caption);
     platform::ScopedFaultHook swap(SwapForLink(FsCall::OpenDir, "sub", out.path(), "list.txt",
                                                outside.path() / "precious.txt"));
-    const NameListRequest request{out.Path("list.txt"), chosen.Folder(), 1, 1, 2};
+    const NameListRequest request{out.Path("list.txt"), chosen.Folder(), ListedKind::Files,
+                                  SubfolderScope::Whole, AttributeFilter::All};
     ASSERT_EQ(WriteNameList(request, caption, host), RunStatus::Done);
     EXPECT_EQ(outside.ReadFile("precious.txt"), "precious.txt");
     EXPECT_FALSE(fs::is_symlink(out.path() / "list.txt"));

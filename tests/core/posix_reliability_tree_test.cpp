@@ -167,7 +167,7 @@ TEST_F(RenameTest, RenameInAFolderBeyondThePathLimitWorksAsAnywhere) {
         RenameOptions options = Options(1);
         options.Folder = DeepChain::Folder(dir, kDepth);
         options.TargetText = u"x_";
-        options.WriteLog = c.writeLog;
+        options.WriteLog = c.writeLog == 1;
         if (c.select) options.FileEntries = Selected({u"f.txt"});
         host = {};
         EXPECT_EQ(Run(options), RunStatus::Done) << c.what;
@@ -310,7 +310,8 @@ TEST(UnreadFolders, RunsCountAndNameThemInTheirSummary) {
 
         RecordingCaption caption;
         ListHost host(caption);
-        const NameListRequest request{out.Path("list.txt"), dir.Folder(), 1, 1, 2};
+        const NameListRequest request{out.Path("list.txt"), dir.Folder(), ListedKind::Files,
+                                      SubfolderScope::Whole, AttributeFilter::All};
         ASSERT_EQ(WriteNameList(request, caption, host), RunStatus::Done);
         std::vector<std::string> lines = SplitLines(out.ReadFile("list.txt"));
         lines.erase(lines.begin(), lines.begin() + 4);
@@ -386,22 +387,24 @@ TEST_F(LinkLoops, NameListListsTheLinksButNeverWhatTheyLeadTo) {
     RecordingCaption caption;
     ListHost host(caption);
     const struct {
-        std::int16_t kind;
+        ListedKind kind;
         std::vector<std::string> lines;  // relative to chosen/
     } cases[] = {
-        {0, {"self/", "sub/", "sub/back/", "up/"}},
-        {1, {"a.txt", "loop1", "loop2"}},  // the loops as system entries
+        {ListedKind::Folders, {"self/", "sub/", "sub/back/", "up/"}},
+        {ListedKind::Files, {"a.txt", "loop1", "loop2"}},  // the loops as system entries
     };
     for (const auto& c : cases) {
-        const NameListRequest request{out.Path("list.txt"), Chosen(), c.kind, 1, 2};
-        ASSERT_EQ(WriteNameList(request, caption, host), RunStatus::Done) << c.kind;
+        const NameListRequest request{out.Path("list.txt"), Chosen(), c.kind, SubfolderScope::Whole,
+                                      AttributeFilter::All};
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        ASSERT_EQ(WriteNameList(request, caption, host), RunStatus::Done);
         std::vector<std::string> lines = SplitLines(out.ReadFile("list.txt"));
         lines.erase(lines.begin(), lines.begin() + 4);
         std::sort(lines.begin(), lines.end());
         std::vector<std::string> expected;
         for (const auto& line : c.lines)
             expected.push_back(Encoded(Chosen() + DecodeUtf8Escaped(line)));
-        EXPECT_EQ(lines, expected) << c.kind;
+        EXPECT_EQ(lines, expected);
     }
     ExpectOutsideUntouched();
 }
@@ -425,7 +428,7 @@ TEST_F(LinkLoops, RenameRunMovesOnlyWhatIsInTheFolder) {
         options.Folder = Chosen();
         options.Rule = RenameRule::Add;
         options.TargetText = u"x_";
-        options.WriteLog = 0;
+        options.WriteLog = false;
         options.FileEntries = c.entries;
         EXPECT_EQ(RunRename(options, host), RunStatus::Done) << c.what;
         EXPECT_EQ(dir.Names("chosen"), c.names) << c.what;

@@ -120,7 +120,7 @@ platform::FileTimes TimesOf(const fs::path& path) {
     return times;
 }
 
-TimestampRequest Request(const fs::path& target, std::int16_t mode, LocalDateTime when) {
+TimestampRequest Request(const fs::path& target, TimesTarget mode, LocalDateTime when) {
     TimestampRequest request;
     request.Target = DecodeUtf8Escaped(target.string());
     request.TargetMode = mode;
@@ -192,10 +192,12 @@ TEST_P(TimesOnVolume, ATimeTheVolumeCannotHoldIsNeverReportedAsSet) {
         const auto stored = c.storedAs.find(kind);
 
         Host host;
-        const TimestampResult batch = ApplyTimestamps(Request(folder, 0, c.picked), host);
+        const TimestampResult batch =
+            ApplyTimestamps(Request(folder, TimesTarget::FolderContents, c.picked), host);
         const auto batchMessage = TimestampResultMessage(batch, false);
         Host single;
-        const TimestampResult one = ApplyTimestamps(Request(files[0], 1, c.picked), single);
+        const TimestampResult one =
+            ApplyTimestamps(Request(files[0], TimesTarget::OneObject, c.picked), single);
         const auto oneMessage = TimestampResultMessage(one, true);
         ASSERT_TRUE(batchMessage && oneMessage);
         EXPECT_TRUE(host.messages.empty());
@@ -256,7 +258,7 @@ TEST(TimesAcrossVolumes, TheInnerVolumeIsCheckedAtItsMountPoint) {
 
     Host host;
     const TimestampResult result =
-        ApplyTimestamps(Request(outer, 0, {1650, 6, 15, 12, 0, 0}), host);
+        ApplyTimestamps(Request(outer, TimesTarget::FolderContents, {1650, 6, 15, 12, 0, 0}), host);
     EXPECT_TRUE(result.notStored);
     for (const fs::path& path : inner) EXPECT_EQ(TimesOf(path).lastWrite, kBaseline) << path;
     // The file of the outer volume changed exactly when the walk met it first.

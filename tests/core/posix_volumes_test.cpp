@@ -235,8 +235,8 @@ protected:
         options.TargetText = c.text;
         options.ReplacementText = c.replacement;
         options.DeleteText = c.rule == 4 ? c.text : u"";
-        options.DeleteBy = c.deleteBy;
-        options.WriteLog = 1;
+        options.DeleteBy = c.deleteBy == 1 ? DeleteMeasure::Count : DeleteMeasure::Delimiter;
+        options.WriteLog = true;
         host = {};
         RunOutcome outcome;
         RenameOptions previewOptions = options;
@@ -306,7 +306,7 @@ TEST_P(VolumeTest, BehavesAsTheOrdinaryFolder) {
         options.Rule = RenameRule::Replace;
         options.TargetText = u"a";
         options.ReplacementText = u"b";
-        options.WriteLog = 0;
+        options.WriteLog = false;
         ASSERT_EQ(RunRename(options, host), RunStatus::Done);
         EXPECT_EQ(folder.Snapshot(),
                   (Files{{"b1.txt", "b1.txt"}, {"b2.txt", "a2.txt"}, {"a1.txt", "a1.txt"}}));
@@ -330,7 +330,7 @@ TEST_P(VolumeTest, BehavesAsTheOrdinaryFolder) {
         options.Rule = RenameRule::Replace;
         options.TargetText = u"n";
         options.ReplacementText = u"a-name-long-enough-to-need-more-directory-entries-";
-        options.WriteLog = 0;
+        options.WriteLog = false;
         ASSERT_EQ(RunRename(options, host), RunStatus::Done);
         ASSERT_NE(folder.Snapshot(), before);
         RenameCounts counts;
@@ -351,7 +351,7 @@ TEST_P(VolumeTest, BehavesAsTheOrdinaryFolder) {
         options.Rule = RenameRule::Replace;
         options.TargetText = u"readme";
         options.ReplacementText = u"README";
-        options.WriteLog = 0;
+        options.WriteLog = false;
         ASSERT_EQ(RunRename(options, host), RunStatus::Done);
         EXPECT_EQ(folder.Snapshot(),
                   (Files{{"README.txt", "readme.txt"}, {"notes.txt", "notes.txt"}}));
@@ -371,7 +371,7 @@ TEST_P(VolumeTest, BehavesAsTheOrdinaryFolder) {
         RenameOptions options;
         options.Folder = folder.Folder();
         options.Rule = RenameRule::Reverse;
-        options.WriteLog = 0;
+        options.WriteLog = false;
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -408,7 +408,7 @@ TEST_P(VolumeTest, BehavesAsTheOrdinaryFolder) {
         options.Rule = RenameRule::Replace;
         options.TargetText = u"a";
         options.ReplacementText = u"b";
-        options.WriteLog = 0;
+        options.WriteLog = false;
         ASSERT_EQ(RunRename(options, host), RunStatus::Done);
         const Files renamed = folder->Snapshot();
         ASSERT_TRUE(volume.Remount());

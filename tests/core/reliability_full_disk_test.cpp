@@ -50,7 +50,7 @@ TEST_F(RenameTest, LogOnAFullDiskKeepsWhatReachedItAndSaysSo) {
         RenameOptions options = Options(1);
         options.TargetText = u"new_";
         options.FileEntries = Selected({u"a.txt", u"b.txt"});
-        options.WriteLog = 1;
+        options.WriteLog = true;
         host = {};
         {
             platform::ScopedFaultHook full(FullFromWrite("Rivenor.log", first));

@@ -24,7 +24,7 @@ TEST_F(RenameTest, LogNameTakenMeanwhileIsNotOverwritten) {
     dir.Create({"a.txt"});
     RenameOptions options = Options(1);
     options.TargetText = u"new_";
-    options.WriteLog = 1;
+    options.WriteLog = true;
     {
         platform::ScopedFaultHook race(Race(dir, {FsCall::CreateFile, "Rivenor.log",
                                                   Intrusion::PlantFile, "Rivenor.log", "theirs"}));

@@ -23,7 +23,7 @@ void ExpectSound(const Settings& s, const std::string& what) {
     for (const std::int16_t value : {s.SubFolder, s.Folder_Change, s.Log_Output}) {
         EXPECT_TRUE(value >= 0 && value <= 2) << what;
     }
-    for (const HistorySlots* slots : {&s.CreationHistory, &s.WriteHistory}) {
+    for (const HistoryList* slots : {&s.CreationHistory, &s.WriteHistory}) {
         bool gap = false;
         for (const std::u16string& slot : *slots) {
             if (slot.empty()) {

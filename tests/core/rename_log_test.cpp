@@ -21,7 +21,7 @@ protected:
         RenameOptions options = Options(1);
         options.TargetText = u"new_";
         options.FileEntries = Selected(names);
-        options.WriteLog = 1;
+        options.WriteLog = true;
         return options;
     }
     std::u16string Written(const std::u16string& summary) const {
@@ -81,7 +81,7 @@ TEST_F(RenameLogTest, SummaryClosesTheLogInThreeForms) {
         options.Folder = folder.Folder();
         options.TargetText = u"a";
         options.ReplacementText = u"b";  // a.txt -> b.txt collides
-        options.WriteLog = 1;
+        options.WriteLog = true;
         for (const auto& name : c.selected) options.FileEntries.push_back({name, true});
         host = {};
         EXPECT_EQ(Run(options), RunStatus::Done) << c.what;
@@ -103,7 +103,7 @@ TEST_F(RenameLogTest, LogShowsNewNamesWithoutLeadingSpaces) {
     options.TargetText = u"x";
     options.ReplacementText = u" ";
     options.FileEntries = Selected({u"xa.txt"});
-    options.WriteLog = 1;
+    options.WriteLog = true;
     EXPECT_EQ(Run(options), RunStatus::Done);
     EXPECT_EQ(ReadLog(), Header() + Line("xa.txt", "a.txt") +
                              InCodePage("\r\n1件のファイルを変換しました。\r\n"));
@@ -162,7 +162,7 @@ TEST_F(RenameLogTest, IsUtf8WithoutByteOrderMarkWhereThatIsTheCodePage) {
 TEST_F(RenameLogTest, ReverseOrderLogsTheNamesBeforeTheRun) {
     dir.Create({"a.txt", "b.txt", "c.txt"});
     RenameOptions options = Options(3);
-    options.WriteLog = 1;
+    options.WriteLog = true;
     options.FileEntries = Selected({u"a.txt", u"b.txt", u"c.txt"});
     EXPECT_EQ(Run(options), RunStatus::Done);
     EXPECT_EQ(ReadLog(), Header() + Line("a.txt", "c.txt") + Line("b.txt", "b.txt") +
@@ -189,7 +189,7 @@ TEST_F(RenameLogTest, OldLogIsAskedAboutOnlyWhenANewOneIsWritten) {
         folder.WriteFile("Rivenor.log", "old log");
         RenameOptions options = AddNew({u"a.txt"});
         options.Folder = folder.Folder();
-        options.WriteLog = c.writeLog;
+        options.WriteLog = c.writeLog == 1;
         const std::u16string logPath = folder.Folder() + u"Rivenor.log";
         host = {};
         host.answers = c.answers;
@@ -220,7 +220,7 @@ TEST_F(RenameLogTest, OldLogThatCannotBeDeletedStopsTheRun) {
     dir.WriteFile("Rivenor.log", "old log");
     platform::ScopedFaultHook fault(FailCalls(FsCall::Unlink, "Rivenor.log", 1, EBUSY));
     RenameOptions options = AddNew({u"a.txt"});
-    options.WriteLog = 0;
+    options.WriteLog = false;
     EXPECT_EQ(Run(options), RunStatus::Stopped);
     EXPECT_EQ(MessagesAfter(1),
               (std::vector{Error(LogPath() + u" が削除出来ないため、処理は行いません。")}));
@@ -309,7 +309,7 @@ TEST_F(RenameLogTest, SelectedLogIsDeletedAndItsRenameFails) {
         RenameOptions options = AddNew({u"Rivenor.log", u"a.txt"});
         options.Folder = folder.Folder();
         options.Rule = static_cast<RenameRule>(c.rule);
-        options.WriteLog = c.writeLog;
+        options.WriteLog = c.writeLog == 1;
         host = {};
         EXPECT_EQ(Run(options), RunStatus::Done) << c.what;
         Files files = folder.Snapshot();

@@ -213,7 +213,7 @@ TEST_F(NormalizeTest, RuleZeroFindingNothingPointsToNormalizationWhenThatWouldMa
         options.Folder = folder.Folder();
         options.TargetText = c.find;
         options.ReplacementText = u"x";
-        options.ExtensionScope = c.scope;
+        options.ExtensionScope = c.scope == 1 ? NamePart::Extension : NamePart::Base;
         host = {};
         ASSERT_EQ(RunRename(options, host), RunStatus::Done) << c.what;
         ASSERT_FALSE(host.messages.empty()) << c.what;

@@ -113,7 +113,9 @@ TEST_F(PreviewTest, PredictsWhatTheRunThenDoesOutcomeByOutcome) {
         {"two targets want one name",
          {"ab.txt", "ac.txt"},
          4,
-         [](auto& o) { o.DeleteBy = 1, o.DeleteText = u"1", o.DeleteSide = 1; },
+         [](auto& o) {
+             o.DeleteBy = DeleteMeasure::Count, o.DeleteText = u"1", o.DeleteSide = PartSide::After;
+         },
          {},
          {O::Renamed, O::TakenByRenamed}},
         {"a folder and a hidden file hold names too",
@@ -143,7 +145,9 @@ TEST_F(PreviewTest, PredictsWhatTheRunThenDoesOutcomeByOutcome) {
         {"an empty name",
          {"_abc", "abc"},
          4,
-         [](auto& o) { o.DeleteText = u"_", o.DeleteSide = 1, o.IncludeDelimiter = 1; },
+         [](auto& o) {
+             o.DeleteText = u"_", o.DeleteSide = PartSide::After, o.IncludeDelimiter = true;
+         },
          {},
          {O::InvalidName, O::Unchanged}},
         {"a selected file that is gone",
@@ -197,13 +201,18 @@ TEST_F(PreviewTest, PredictsWhatTheRunThenDoesOutcomeByOutcome) {
         {"characters beyond 16 bits cut by count from the front",
          {"😀abc.txt", "𠮷abc.txt", "𠮷野家.txt"},
          4,
-         [](auto& o) { o.DeleteBy = 1, o.DeleteText = u"1", o.DeleteSide = 0; },
+         [](auto& o) {
+             o.DeleteBy = DeleteMeasure::Count, o.DeleteText = u"1",
+             o.DeleteSide = PartSide::Before;
+         },
          {},
          {O::Renamed, O::TakenByRenamed, O::Renamed}},
         {"characters beyond 16 bits cut by count from the end",
          {"写真😀.jpg", "写真.jpg"},
          4,
-         [](auto& o) { o.DeleteBy = 1, o.DeleteText = u"1", o.DeleteSide = 1; },
+         [](auto& o) {
+             o.DeleteBy = DeleteMeasure::Count, o.DeleteText = u"1", o.DeleteSide = PartSide::After;
+         },
          {u"写真😀.jpg"},
          {O::TakenByOther}},
         {"reverse order: a selected file is gone",
@@ -215,13 +224,13 @@ TEST_F(PreviewTest, PredictsWhatTheRunThenDoesOutcomeByOutcome) {
         {"old log: not a target of the whole folder",
          {"a.txt", "Rivenor.log"},
          1,
-         [](auto& o) { o.TargetText = u"n", o.WriteLog = 1; },
+         [](auto& o) { o.TargetText = u"n", o.WriteLog = true; },
          {},
          {O::Renamed}},
         {"selected log while the new one is written",
          {"a.txt", "Rivenor.log"},
          1,
-         [](auto& o) { o.TargetText = u"n", o.WriteLog = 1; },
+         [](auto& o) { o.TargetText = u"n", o.WriteLog = true; },
          {u"Rivenor.log", u"a.txt"},
          {O::LogInUse, O::Renamed}},
         {"selected log deleted before its turn",
@@ -233,26 +242,29 @@ TEST_F(PreviewTest, PredictsWhatTheRunThenDoesOutcomeByOutcome) {
         {"reverse order stopped by the open log",
          {"a.txt", "Rivenor.log"},
          3,
-         [](auto& o) { o.WriteLog = 1; },
+         [](auto& o) { o.WriteLog = true; },
          {u"a.txt", u"Rivenor.log"},
          {O::TakenByOther, O::LogInUse}},
         {"new name is the open log",
          {"Rivenor.txt"},
          0,
          [](auto& o) {
-             o.TargetText = u"txt", o.ReplacementText = u"log", o.ExtensionScope = 1,
-             o.WriteLog = 1;
+             o.TargetText = u"txt", o.ReplacementText = u"log",
+             o.ExtensionScope = NamePart::Extension, o.WriteLog = true;
          },
          {},
          {O::TakenByOther}},
         {"new name is the old log, deleted first",
          {"Rivenor.txt", "Rivenor.log"},
          0,
-         [](auto& o) { o.TargetText = u"txt", o.ReplacementText = u"log", o.ExtensionScope = 1; },
+         [](auto& o) {
+             o.TargetText = u"txt", o.ReplacementText = u"log",
+             o.ExtensionScope = NamePart::Extension;
+         },
          {u"Rivenor.txt"},
          {O::Renamed}},
     };
-    for (const std::int16_t writeLog : {1, 0}) {
+    for (const bool writeLog : {true, false}) {
         cases.push_back({"an old log that cannot be deleted",
                          {"a.txt", "Rivenor.log"},
                          1,
@@ -273,7 +285,7 @@ TEST_F(PreviewTest, PredictsWhatTheRunThenDoesOutcomeByOutcome) {
     cases.push_back({"a log that cannot be created",
                      {"a.txt"},
                      1,
-                     [](auto& o) { o.TargetText = u"n", o.WriteLog = 1; },
+                     [](auto& o) { o.TargetText = u"n", o.WriteLog = true; },
                      {u"a.txt"},
                      {},
                      platform::FsCall::CreateFile,
@@ -284,13 +296,19 @@ TEST_F(PreviewTest, PredictsWhatTheRunThenDoesOutcomeByOutcome) {
     cases.push_back({"a family emoji cut by count from the front",
                      {"👨‍👩‍👧 family.jpg", "family.jpg"},
                      4,
-                     [](auto& o) { o.DeleteBy = 1, o.DeleteText = u"1", o.DeleteSide = 0; },
+                     [](auto& o) {
+                         o.DeleteBy = DeleteMeasure::Count, o.DeleteText = u"1",
+                         o.DeleteSide = PartSide::Before;
+                     },
                      {u"👨‍👩‍👧 family.jpg"},
                      {cutWhole}});
     cases.push_back({"a kana with a separate voiced mark cut by count from the end",
                      {"\xE3\x83\xA9\xE3\x82\xAB\xE3\x82\x99.txt", "\xE3\x83\xA9.txt"},
                      4,
-                     [](auto& o) { o.DeleteBy = 1, o.DeleteText = u"1", o.DeleteSide = 1; },
+                     [](auto& o) {
+                         o.DeleteBy = DeleteMeasure::Count, o.DeleteText = u"1",
+                         o.DeleteSide = PartSide::After;
+                     },
                      {u"\u30E9\u30AB\u3099.txt"},
                      {cutWhole}});
     // A name one unit over the limit, which every volume refuses.
@@ -370,7 +388,7 @@ TEST_F(PreviewTest, PredictsWhatTheRunThenDoesOutcomeByOutcome) {
         Files start = before;
         start.erase(EncodeUtf8Escaped(logName));
         Files after = folder.Snapshot();
-        if (runOptions.WriteLog == 1) after.erase(EncodeUtf8Escaped(logName));
+        if (runOptions.WriteLog) after.erase(EncodeUtf8Escaped(logName));
         EXPECT_EQ(after, AfterRenames(start, real)) << c.what;
     }
 }
@@ -479,7 +497,7 @@ TEST_F(PreviewTest, ARunFromThePreviewAndTheOldLog) {
         options.Folder = folder.Folder();
         options.TargetText = u"a";
         options.ReplacementText = u"na";
-        options.WriteLog = 1;
+        options.WriteLog = true;
         if (c.selected) options.FileEntries = Selected({u"Rivenor.log", u"a.txt", u"gone.txt"});
         RenamePreview preview;
         host = {};
@@ -554,7 +572,7 @@ TEST_F(PreviewTest, ANameThatComesToBeginWithADotIsSaidToHideTheFile) {
         folder.Create(c.files);
         PreviewCase inputs{c.what, {}, c.rule, c.set, c.selected, {}};
         RenameOptions options = OptionsFor(inputs, folder);
-        options.WriteLog = 1;
+        options.WriteLog = true;
         RenamePreview preview;
         host = {};
         ASSERT_EQ(PreviewRename(options, host, preview), RunStatus::Done) << c.what;
@@ -657,7 +675,7 @@ TEST_F(PreviewTest, RefusesWithTheRunsMessagesAndAsksNothing) {
     }
     // Normalised texts go back to the window, as after a run.
     RenameOptions options = Options(4);
-    options.DeleteBy = 1;
+    options.DeleteBy = DeleteMeasure::Count;
     options.DeleteText = u"02";
     options.ExtensionFilter = u" txt ";
     RenameReport report;

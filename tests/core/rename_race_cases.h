@@ -38,7 +38,7 @@ inline RenameOptions OptionsFor(const RaceCase& c, const TempFolder& folder) {
     options.TargetText = c.text;
     options.ReplacementText = u"b";
     options.ExtensionFilter = u"txt";
-    options.WriteLog = 1;
+    options.WriteLog = true;
     return options;
 }
 

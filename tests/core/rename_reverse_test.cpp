@@ -165,7 +165,7 @@ TEST_F(ReverseTest, AFileRecreatedByAnotherProgramMidRunIsNeitherLostNorSilent) 
     // say so. Undo can take it back once the name is free.
     dir.Create({"a", "b", "c"});
     RenameOptions options = Options(3);
-    options.WriteLog = 1;
+    options.WriteLog = true;
     bool recreated = false;
     {
         platform::ScopedFaultHook other([&](FsCall call, std::string_view path) {

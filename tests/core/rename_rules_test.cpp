@@ -19,6 +19,11 @@ namespace {
 using Name = std::optional<std::u16string>;
 constexpr std::nullopt_t kKeeps = std::nullopt;
 
+// The tables give a choice as the index of its option button, as the window reads it.
+NamePart Scope(int index) { return index == 1 ? NamePart::Extension : NamePart::Base; }
+AddAt Position(int index) { return index == 1 ? AddAt::End : AddAt::Front; }
+PartSide Side(int index) { return index == 1 ? PartSide::After : PartSide::Before; }
+
 TEST(SplitName, SplitsAtTheLastDotUnlessItIsTheFirstCharacter) {
     struct Case {
         std::u16string name, base, ext;
@@ -59,7 +64,7 @@ TEST(ReplaceRule, ReplacesInTheChosenPartOnly) {
         {u"caf\xDCE9.txt", 0, u"caf", u"CAF", u"CAF\xDCE9.txt"},  // an undecodable byte stays
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ReplacedName(c.name, c.scope, c.find, c.replacement), c.expected)
+        EXPECT_EQ(ReplacedName(c.name, Scope(c.scope), c.find, c.replacement), c.expected)
             << EncodeUtf8Strict(c.name) << " scope " << c.scope;
     }
 }
@@ -76,7 +81,8 @@ TEST(AddRule, AddsInFrontOrBeforeTheExtension) {
         {u"a.txt", 0, u" x", u" xa.txt"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(AddedName(c.name, c.position, c.text), c.expected) << EncodeUtf8Strict(c.name);
+        EXPECT_EQ(AddedName(c.name, Position(c.position), c.text), c.expected)
+            << EncodeUtf8Strict(c.name);
     }
 }
 
@@ -127,7 +133,7 @@ TEST(DeleteRule, ByDelimiterKeepsTheChosenSideOfTheFirstOccurrence) {
         {u"abc.txt", u"B", 0, true, kKeeps},  // case-sensitive
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(DeletedByDelimiter(c.name, c.delimiter, c.side, c.include), c.expected)
+        EXPECT_EQ(DeletedByDelimiter(c.name, c.delimiter, Side(c.side), c.include), c.expected)
             << EncodeUtf8Strict(c.name) << " / " << EncodeUtf8Strict(c.delimiter) << " side "
             << c.side << " include " << c.include;
     }
@@ -157,7 +163,7 @@ TEST(DeleteRule, ByCountLeavesAtLeastOneCharacterOfTheBase) {
         {u"a😀b.txt", 2, 1, u"a.txt"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(DeletedByCount(c.name, c.count, c.side), c.expected)
+        EXPECT_EQ(DeletedByCount(c.name, c.count, Side(c.side)), c.expected)
             << EncodeUtf8Strict(c.name) << " count " << c.count << " side " << c.side;
     }
 }
@@ -200,7 +206,7 @@ TEST(DeleteRule, ByCountTakesWhatTheUserSeesAsOneCharacterWhole) {
         EXPECT_FALSE(whole);
     }
     for (const auto& c : cases) {
-        EXPECT_EQ(DeletedByCount(c.name, c.count, c.side), whole ? c.whole : c.byCodePoint)
+        EXPECT_EQ(DeletedByCount(c.name, c.count, Side(c.side)), whole ? c.whole : c.byCodePoint)
             << EncodeUtf8Strict(c.name) << " count " << c.count << " side " << c.side;
     }
 }
@@ -209,12 +215,12 @@ TEST(NewNameByRule, ReadsTheOptionsAsTheWindowGivesThem) {
     RenameOptions options;
     options.Rule = RenameRule::DeletePart;
     options.DeleteText = u"_";
-    options.DeleteSide = 1;
-    options.IncludeDelimiter = 2;  // greyed: acted on only when exactly 1
+    options.DeleteSide = PartSide::After;
+    options.IncludeDelimiter = false;  // the window gives false for a greyed box too
     EXPECT_EQ(NewNameByRule(options, u"ab_c.txt", 0), Name(u"ab_.txt"));
-    options.IncludeDelimiter = 1;
+    options.IncludeDelimiter = true;
     EXPECT_EQ(NewNameByRule(options, u"ab_c.txt", 0), Name(u"ab.txt"));
-    options.DeleteBy = 1;
+    options.DeleteBy = DeleteMeasure::Count;
     options.DeleteText = u"1";
     EXPECT_EQ(NewNameByRule(options, u"ab_c.txt", 0), Name(u"ab_.txt"));
 

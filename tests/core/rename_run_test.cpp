@@ -61,16 +61,27 @@ struct RefusalCase {
 TEST_F(RenameTest, RefusedInputsShowTheirMessageAndMoveTheFocus) {
     const RefusalCase cases[] = {
         {"count 0",
-         [](auto& o) { o.Rule = RenameRule::DeletePart, o.DeleteBy = 1, o.DeleteText = u"0"; },
+         [](auto& o) {
+             o.Rule = RenameRule::DeletePart, o.DeleteBy = DeleteMeasure::Count,
+             o.DeleteText = u"0";
+         },
          u"文字数を入力してください。", u"Text4"},
         {"count empty",
-         [](auto& o) { o.Rule = RenameRule::DeletePart, o.DeleteBy = 1, o.DeleteText = u""; },
+         [](auto& o) {
+             o.Rule = RenameRule::DeletePart, o.DeleteBy = DeleteMeasure::Count, o.DeleteText = u"";
+         },
          u"文字数を入力してください。", u"Text4"},
         {"count not a number",
-         [](auto& o) { o.Rule = RenameRule::DeletePart, o.DeleteBy = 1, o.DeleteText = u"x"; },
+         [](auto& o) {
+             o.Rule = RenameRule::DeletePart, o.DeleteBy = DeleteMeasure::Count,
+             o.DeleteText = u"x";
+         },
          u"文字数を入力してください。", u"Text4"},
         {"delimiter empty",
-         [](auto& o) { o.Rule = RenameRule::DeletePart, o.DeleteBy = 0, o.DeleteText = u""; },
+         [](auto& o) {
+             o.Rule = RenameRule::DeletePart, o.DeleteBy = DeleteMeasure::Delimiter,
+             o.DeleteText = u"";
+         },
          u"区切文字列を入力してください。", u"Text4"},
         {"find empty", [](auto& o) { o.Rule = RenameRule::Replace, o.TargetText = u""; },
          u"対象文字列を入力してください。", u"Text1"},
@@ -91,7 +102,9 @@ TEST_F(RenameTest, RefusedInputsShowTheirMessageAndMoveTheFocus) {
          },
          kForbiddenMessage, u"Text2"},
         {"add, separator",
-         [](auto& o) { o.Rule = RenameRule::Add, o.AddPosition = 1, o.TargetText = u"a/b"; },
+         [](auto& o) {
+             o.Rule = RenameRule::Add, o.AddPosition = AddAt::End, o.TargetText = u"a/b";
+         },
          kForbiddenMessage, u"Text1"},
         {"renumber, forbidden", [](auto& o) { o.Rule = RenameRule::Renumber, o.TargetText = u"*"; },
          kForbiddenMessage, u"Text1"},
@@ -110,13 +123,13 @@ TEST_F(RenameTest, RefusedInputsShowTheirMessageAndMoveTheFocus) {
 
 TEST_F(RenameTest, NumberTextsAreWrittenBackNormalised) {
     RenameOptions options = Options(4);
-    options.DeleteBy = 1;
+    options.DeleteBy = DeleteMeasure::Count;
     options.DeleteText = u"0";
     Run(options);
     EXPECT_EQ(options.DeleteText, u"");
 
     options = Options(4);
-    options.DeleteBy = 1;
+    options.DeleteBy = DeleteMeasure::Count;
     options.DeleteText = u"02";
     options.FileEntries = Selected({u"abcd.txt"});
     dir.Create({"abcd.txt"});
@@ -138,7 +151,7 @@ TEST_F(RenameTest, NumberTextsAreWrittenBackNormalised) {
 TEST_F(RenameTest, AcceptsSpacesWhereTheyDoNotLead) {
     dir.Create({"a.txt"});
     RenameOptions options = Options(1);
-    options.AddPosition = 1;
+    options.AddPosition = AddAt::End;
     options.TargetText = u" x";
     options.FileEntries = Selected({u"a.txt"});
     EXPECT_EQ(Run(options), RunStatus::Done);
@@ -238,7 +251,7 @@ TEST_F(RenameTest, AsksAboutAMissingFilterOnlyWhereEveryNameChanges) {
         folder.Create({"a.txt", "b.jpg", "b.txt"});
         RenameOptions options = Options(c.rule);
         options.Folder = folder.Folder();
-        options.DeleteBy = c.deleteBy;
+        options.DeleteBy = c.deleteBy == 1 ? DeleteMeasure::Count : DeleteMeasure::Delimiter;
         options.TargetText = u"_";
         options.DeleteText = c.deleteBy == 1 ? u"1" : u"_";
         options.ExtensionFilter = c.filter;
@@ -423,7 +436,9 @@ TEST_F(RenameTest, NamesThatWouldLeaveTheFolderFail) {
     // is counted as failed and never reaches outside the folder.
     const RefusalCase cases[] = {
         {"empty new name",
-         [](auto& o) { o.Rule = RenameRule::DeletePart, o.DeleteText = u"abc", o.DeleteSide = 1; },
+         [](auto& o) {
+             o.Rule = RenameRule::DeletePart, o.DeleteText = u"abc", o.DeleteSide = PartSide::After;
+         },
          u"abc",
          {}},
         {"new name ..",
@@ -443,7 +458,7 @@ TEST_F(RenameTest, NamesThatWouldLeaveTheFolderFail) {
          u"sub/inner.txt",
          {}},
         {"entry ..",
-         [](auto& o) { o.Rule = RenameRule::Add, o.AddPosition = 1, o.TargetText = u"n"; },
+         [](auto& o) { o.Rule = RenameRule::Add, o.AddPosition = AddAt::End, o.TargetText = u"n"; },
          u"..",
          {}},
     };
@@ -482,8 +497,8 @@ TEST_F(RenameTest, NamesThatAreNotUtf8AreRenamedByteForByte) {
         options.Folder = folder.Folder();
         options.TargetText = c.text;
         options.ReplacementText = u"CAF";
-        options.DeleteBy = 1;
-        options.DeleteSide = 1;
+        options.DeleteBy = DeleteMeasure::Count;
+        options.DeleteSide = PartSide::After;
         options.DeleteText = c.text;
         host = {};
         EXPECT_EQ(Run(options), RunStatus::Done);

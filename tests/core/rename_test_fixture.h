@@ -54,7 +54,7 @@ protected:
         RenameOptions options;
         options.Folder = dir.Folder();
         options.Rule = static_cast<RenameRule>(rule);
-        options.WriteLog = 0;
+        options.WriteLog = false;
         return options;
     }
 

@@ -63,7 +63,7 @@ TEST_F(UndoTest, EveryRuleIsTakenBackNameForNameAndByteForByte) {
          {u"ab.txt", u"b.txt"}},
         {"reverse order, odd count", 3, nullptr, {}},  // the middle one keeps its name
         {"reverse order, even count", 3, nullptr, {u"a.txt", u"b.txt", u"x_y.txt", u"1.txt"}},
-        {"delete", 4, [](auto& o) { o.DeleteText = u"_", o.DeleteSide = 1; }, {}},
+        {"delete", 4, [](auto& o) { o.DeleteText = u"_", o.DeleteSide = PartSide::After; }, {}},
     };
     for (const auto& c : cases) {
         TempFolder folder;
@@ -149,7 +149,7 @@ TEST_F(UndoTest, ARunKilledAfterParkingIsTakenBackCompletely) {
         const Files before = folder.Snapshot();
         RenameOptions options = Options(3);
         options.Folder = folder.Folder();
-        options.WriteLog = 1;
+        options.WriteLog = true;
         {
             platform::ScopedFaultHook kill(KillAt(killedAt));
             EXPECT_THROW(RunRename(options, host), Killed);

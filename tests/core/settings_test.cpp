@@ -1,4 +1,5 @@
 #include "settings/settings.h"
+#include "settings/settings_store.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/code_page.h"
 #include "common/strings.h"
 #include "platform/fault_injection.h"
 #include "platform/process.h"
@@ -43,6 +45,8 @@ TEST_F(SettingsTest, NoFileGivesDefaultsAndAnUnchangedRunLeavesNoFile) {
         s.Switch = 1;
         s.Switch = 0;
     });
+    // Nor is a window size with one side only.
+    Run([](Settings& s) { s.WindowSize.Width = 6000; });
     EXPECT_FALSE(Exists());
 }
 
@@ -98,6 +102,19 @@ TEST_F(SettingsTest, OnlyChangedKeysAreWritten) {
          "W_RecentFile1=w1\r\nSwitch=0\r\nSubFolder=0\r\nFolder_Change=1\r\nLog_Output=1\r\n"},
         {"a greyed check box value", std::nullopt, [](Settings& s) { s.SubFolder = 2; },
          "[MainForm]\r\nSubFolder=2\r\n"},
+        {"window size and preview layout after the main keys", std::nullopt,
+         [](Settings& s) {
+             s.Preview = {600, 400, 150, 170};
+             s.WindowSize = {6000, 7000};
+             s.Log_Output = 0;
+         },
+         "[MainForm]\r\nLog_Output=0\r\nWidth=6000\r\nHeight=7000\r\n[Preview]\r\nWidth=600\r\n"
+         "Height=400\r\nOldNameWidth=150\r\nNewNameWidth=170\r\n"},
+        {"one column of a kept layout", "[Preview]\r\nWidth=600\r\nNewNameWidth=170\r\n",
+         [](Settings& s) { s.Preview.NewNameWidth = 90; },
+         "[Preview]\r\nWidth=600\r\nNewNameWidth=90\r\n"},
+        {"a size in full when one side changes", full + "Width=6000\r\nHeight=7000\r\n",
+         [](Settings& s) { s.WindowSize.Height = 8000; }, full + "Width=6000\r\nHeight=8000\r\n"},
     };
     for (const auto& c : cases) {
         std::filesystem::remove(dir_.path() / "Rivenor.ini");
@@ -114,8 +131,8 @@ TEST_F(SettingsTest, HistoryGapsAndSpacesAreSkippedAndPackedOnlyWhenWritten) {
         "C_RecentFile4=c4\r\nW_RecentFile2=w2\r\nW_RecentFile4= w4\r\n";
     Store(gappy);
     const Settings loaded = LoadSettings(Path());
-    EXPECT_EQ(loaded.CreationHistory, (HistorySlots{u"c3", u"c4", u"", u""}));
-    EXPECT_EQ(loaded.WriteHistory, (HistorySlots{u"w2", u"w4", u"", u""}));
+    EXPECT_EQ(loaded.CreationHistory, (HistoryList{u"c3", u"c4", u"", u""}));
+    EXPECT_EQ(loaded.WriteHistory, (HistoryList{u"w2", u"w4", u"", u""}));
 
     Run([](Settings&) {});
     EXPECT_EQ(Stored(), gappy);
@@ -245,6 +262,61 @@ TEST_F(SettingsTest, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
     }
 }
 
+// The store writes only what changed since the file was last written, keeps a change
+// whose save failed for the next save, and nothing before the file was read.
+TEST_F(SettingsTest, TheStoreKeepsAChangeUntilASaveReachesTheFile) {
+    SettingsStore unread(Path(), {});
+    unread.Edit().Switch = 1;
+    EXPECT_TRUE(unread.Save().ok());
+    EXPECT_FALSE(Exists());
+
+    Store("[MainForm]\r\nSwitch=1\r\n");
+    SettingsStore store(Path(), {});
+    store.Load();
+    EXPECT_EQ(store.Loaded().Switch, 1);
+    EXPECT_FALSE(store.Changed());
+    store.Edit().Preview = {600, 400, 150, 170};
+    {
+        platform::ScopedFaultHook hook(
+            [](FsCall call, std::string_view) { return call == FsCall::Write ? ENOSPC : 0; });
+        EXPECT_EQ(store.Save().error, ENOSPC);
+    }
+    EXPECT_TRUE(store.Changed());
+    EXPECT_EQ(Stored(), "[MainForm]\r\nSwitch=1\r\n");
+    store.Edit().Log_Output = 0;
+    EXPECT_EQ(SettingsSaveMessage(store.SaveOrFallBack()), u"");
+    EXPECT_FALSE(store.Changed());
+    EXPECT_EQ(Stored(),
+              "[MainForm]\r\nSwitch=1\r\nLog_Output=0\r\n[Preview]\r\nWidth=600\r\nHeight=400\r\n"
+              "OldNameWidth=150\r\nNewNameWidth=170\r\n");
+    // Back to what the file held at start: the file holds something else now, so it is
+    // written again.
+    store.Edit().Log_Output = 1;
+    EXPECT_TRUE(store.Save().ok());
+    EXPECT_EQ(LoadSettings(Path()), store.Current());
+}
+
+// After a save that went to the fallback, later saves go there too: it holds every setting.
+TEST_F(SettingsTest, TheStoreSavesWhereTheFallbackWent) {
+    const std::u16string fallback = dir_.Path("config/Rivenor.ini");
+    dir_.Create({"program/"});
+    SettingsStore store(dir_.Path("program/Rivenor.ini"), fallback);
+    store.Load();
+    store.Edit().SubFolder = 1;
+    const int denied = rivenor::testing::AccessDeniedError();
+    {
+        platform::ScopedFaultHook hook([denied](FsCall call, std::string_view path) {
+            return call == FsCall::CreateFile && path.find("program") != path.npos ? denied : 0;
+        });
+        EXPECT_EQ(store.SaveOrFallBack().savedPath, fallback);
+        store.Edit().Preview.Width = 500;
+        EXPECT_TRUE(store.Save().ok());
+    }
+    EXPECT_FALSE(dir_.Exists("program/Rivenor.ini"));
+    EXPECT_EQ(store.Path(), fallback);
+    EXPECT_EQ(LoadSettings(fallback), store.Current());
+}
+
 // A save at shut-down that cannot write the settings file: denied in its folder (as in
 // Program Files, or a folder made immutable), or failing on a disk that is full.
 TEST_F(SettingsTest, ASaveThatCannotWriteGoesToTheFallbackOrIsReported) {
@@ -257,6 +329,7 @@ TEST_F(SettingsTest, ASaveThatCannotWriteGoesToTheFallbackOrIsReported) {
         std::function<int(FsCall, std::string_view)> hook;
         bool withFallback;
         std::u16string expectedMessage;
+        bool marked = false;  // the fallback says it stands in for the primary
     };
     const std::u16string failed =
         u"設定ファイル「" + P + u"」に設定を保存出来ませんでした。\r\n\r\n";
@@ -279,7 +352,7 @@ TEST_F(SettingsTest, ASaveThatCannotWriteGoesToTheFallbackOrIsReported) {
          [](FsCall call, std::string_view path) {
              return call == FsCall::Write && path.find("program") != path.npos ? ENOSPC : 0;
          },
-         true, failed + u"設定は「" + F + u"」に保存しました。"},
+         true, failed + u"設定は「" + F + u"」に保存しました。", true},
         {"disk full everywhere",
          [](FsCall call, std::string_view) { return call == FsCall::Write ? ENOSPC : 0; }, true,
          failed + u"今回の変更は次回の起動には引き継がれません。"},
@@ -293,8 +366,14 @@ TEST_F(SettingsTest, ASaveThatCannotWriteGoesToTheFallbackOrIsReported) {
         Settings current = atLoad;
         current.SubFolder = 1;
         SettingsSave save;
+        int fallbackReplaced = 0;
         {
-            platform::ScopedFaultHook hook(c.hook);
+            platform::ScopedFaultHook hook([&](FsCall call, std::string_view path) {
+                const int error = c.hook(call, path);
+                if (error == 0 && call == FsCall::Replace && path.find("config") != path.npos)
+                    ++fallbackReplaced;
+                return error;
+            });
             save =
                 SaveSettingsOrFallBack(primary, c.withFallback ? fallback : u"", atLoad, current);
         }
@@ -302,8 +381,13 @@ TEST_F(SettingsTest, ASaveThatCannotWriteGoesToTheFallbackOrIsReported) {
         EXPECT_EQ(dir_.ReadFile("program/rivenor.ini"), "[MainForm]\r\nSwitch=1\r\n");
         EXPECT_EQ(dir_.Names("program"), std::vector<std::string>{"rivenor.ini"});
         if (!save.savedPath.empty()) {
-            // Every key, so the unchanged mode from the old file is kept too.
+            // Every key, so the unchanged mode from the old file is kept too, and the mark
+            // with them in one replacement.
             EXPECT_EQ(LoadSettings(fallback), current);
+            EXPECT_EQ(fallbackReplaced, 1);
+            const std::string mark = "[Rivenor]\r\nSavedInsteadOf=" + ToSystemCodePage(P) + "\r\n";
+            const std::string written = dir_.ReadFile("config/Rivenor/rivenor.ini");
+            EXPECT_EQ(written.ends_with(mark), c.marked) << written;
         } else {
             EXPECT_FALSE(dir_.Exists("config/Rivenor/rivenor.ini"));
         }

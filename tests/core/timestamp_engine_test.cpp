@@ -97,7 +97,7 @@ protected:
     TimestampRequest Batch(bool includeFolders, bool includeSubfolders) const {
         TimestampRequest request;
         request.Target = temp.Folder();
-        request.TargetMode = 0;
+        request.TargetMode = TimesTarget::FolderContents;
         request.SetLastWrite = true;
         request.LastWriteLocal = kJulyNoon;
         request.IncludeFolders = includeFolders;
@@ -109,7 +109,7 @@ protected:
     TimestampRequest Single(const std::string& relative, LocalDateTime when = kJulyNoon) const {
         TimestampRequest request;
         request.Target = temp.Path(relative);
-        request.TargetMode = 1;
+        request.TargetMode = TimesTarget::OneObject;
         request.SetLastWrite = true;
         request.LastWriteLocal = when;
         request.OpenFlags = platform::kOpenFolderFlag;

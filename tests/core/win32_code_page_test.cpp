@@ -60,7 +60,7 @@ TEST_F(Win32RenameLog, IsWrittenInTheAnsiCodePage) {
     CreateNamed(dir, u"Ā.txt");
     RenameOptions options = Options(1);
     options.TargetText = u"新_";
-    options.WriteLog = 1;
+    options.WriteLog = true;
     options.FileEntries = Selected({u"a.txt", u"Ā.txt"});
     ASSERT_EQ(Run(options), RunStatus::Done);
 
@@ -88,7 +88,7 @@ TEST_F(Win32RenameLog, NamesTheCodePageCannotHoldAreCountedInTheLastMessage) {
     CreateNamed(dir, u"𠮷野家.txt");
     RenameOptions options = Options(1);
     options.TargetText = u"x_";
-    options.WriteLog = 1;
+    options.WriteLog = true;
     ASSERT_EQ(Run(options), RunStatus::Done);
     EXPECT_EQ(dir.Names(),
               (std::vector<std::string>{"Rivenor.log", "x_a.txt", "x_café.txt", "x_𠮷野家.txt"}));

@@ -184,10 +184,10 @@ TEST_F(Win32NameTest, AFileWithATrailingDotIsRenamedAndPutBackItself) {
     dir.WriteFile("a", "plain");
     if (!MakeExactly("a.", "dot")) GTEST_SKIP() << "this system cannot hold a name ending in a dot";
     RenameOptions options = Options(0);
-    options.ExtensionScope = 1;
+    options.ExtensionScope = NamePart::Extension;
     options.TargetText = u".";
     options.ReplacementText = u"_dot";
-    options.WriteLog = 1;
+    options.WriteLog = true;
     ASSERT_EQ(Run(options), RunStatus::Done);
     EXPECT_EQ(Names(), (std::vector<std::string>{"Rivenor.log", "a", "a_dot"}));
     EXPECT_EQ(dir.ReadFile("a"), "plain");
@@ -221,8 +221,8 @@ TEST_F(Win32NameTest, NewNamesWindowsCannotHoldFailInThePlan) {
         RenameOptions options = Options(0);
         options.Folder = folder.Folder();
         options.Rule = c.rule;
-        options.ExtensionScope = c.scope;
-        options.AddPosition = c.scope;
+        options.ExtensionScope = c.scope == 1 ? NamePart::Extension : NamePart::Base;
+        options.AddPosition = c.scope == 1 ? AddAt::End : AddAt::Front;
         options.TargetText = c.text;
         options.ReplacementText = c.replacement;
         RenameReport predicted;

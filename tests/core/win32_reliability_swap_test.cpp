@@ -109,7 +109,8 @@ TEST_F(Win32SwapTest, NameListNeverListsWhatASwappedInLinkLeadsTo) {
     RecordingCaption caption;
     ListHost host(caption);
     platform::ScopedFaultHook swap(SwapSub(FsCall::OpenDir, "sub"));
-    const NameListRequest request{out.Path("list.txt"), chosen.Folder(), 1, 1, 2};
+    const NameListRequest request{out.Path("list.txt"), chosen.Folder(), ListedKind::Files,
+                                  SubfolderScope::Whole, AttributeFilter::All};
     ASSERT_EQ(WriteNameList(request, caption, host), RunStatus::Done);
     ASSERT_TRUE(swapped);
     const std::string list = out.ReadFile("list.txt");

@@ -249,10 +249,10 @@ TEST_F(BrowserTest, FolderOrHiddenFileDroppedOnFile1DoesNothing) {
 TEST_F(BrowserTest, DriveThatCannotBeOpenedReturnsToThePreviousDrive) {
     volumes = {{u"/", {}}, {temp.Path("vol2"), {}}, {temp.Path("gone"), {}}};
     Open();
-    Dir1()->SetPath(temp.Path("other"));
+    ASSERT_TRUE(Dir1()->SetPath(temp.Path("other")).ok());
     Drive1()->setCurrentIndex(1);  // the user picks vol2: its root opens
     EXPECT_EQ(Dir1()->Path(), temp.Path("vol2"));
-    Dir1()->SetPath(temp.Path("vol2/deep"));
+    ASSERT_TRUE(Dir1()->SetPath(temp.Path("vol2/deep")).ok());
     Drive1()->setCurrentIndex(0);  // back on /: the folder last open there
     EXPECT_EQ(Dir1()->Path(), temp.Path("other"));
     Drive1()->setCurrentIndex(2);  // cannot be opened
@@ -272,7 +272,7 @@ TEST_F(BrowserTest, NameThatIsNotUtf8IsListedEscapedAndKeptExactly) {
     EXPECT_EQ(index.data(kExactNameRole).toString().toStdU16String(), exact);
 
     // It can be dropped too: the URL carries its bytes.
-    Dir1()->SetPath(temp.Path("other"));
+    ASSERT_TRUE(Dir1()->SetPath(temp.Path("other")).ok());
     Drop(File1(), {Work() + u"/" + exact});
     EXPECT_EQ(SelectedNames(), std::vector<std::u16string>{exact});
 }

@@ -397,6 +397,29 @@ TEST_F(Form1Test, LargerWindowGrowsTheListsAndIsKeptInTheSettings) {
     EXPECT_GE(form->centralWidget()->width(), start.width());
 }
 
+// Everything the window keeps (check boxes, page, size) reaches the settings file in one
+// replacement at exit.
+TEST_F(Form1Test, ExitReplacesTheSettingsFileOnce) {
+    Form1& window = Open();
+    Check("Check5")->setChecked(false);
+    window.resize(window.size() + QSize(200, 300));
+    QApplication::processEvents();
+    int replaced = 0;
+    {
+        platform::ScopedFaultHook hook([&replaced](platform::FsCall call, std::string_view file) {
+            if (call == platform::FsCall::Replace && file.find("rivenor.ini") != file.npos)
+                ++replaced;
+            return 0;
+        });
+        window.findChild<QAction*>(QStringLiteral("IDM_Exit"))->trigger();
+        form.reset();
+    }
+    EXPECT_EQ(replaced, 1);
+    const std::string stored = temp.ReadFile("settings/rivenor.ini");
+    EXPECT_NE(stored.find("Log_Output=0\r\n"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("Width="), std::string::npos) << stored;
+}
+
 // A window left at its start size writes no size of its own.
 TEST_F(Form1Test, WindowAtItsStartSizeWritesNoSize) {
     Open();

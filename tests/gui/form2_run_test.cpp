@@ -12,7 +12,6 @@
 #include "gui/form1_fixture.h"
 #include "gui/form2_fixture.h"
 #include "gui/list_up/list_up_window.h"
-#include "gui/widgets/set_controls_enabled.h"
 
 namespace rivenor::testing {
 namespace {
@@ -83,6 +82,22 @@ TEST_F(Form2Test, RunListsFilesOfTheFolderOnlyWithoutSubfolders) {
     const std::vector<std::string> lines = SplitCrLf(temp.ReadFile("data/FL261221.txt"));
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[2], "該当件数　　：「 1 件」（サブ フォルダは含まない）");
+    EXPECT_EQ(lines[4], temp.path().string() + "/data/top.txt");
+}
+
+// A greyed Check1 lists the folder alone, and the header says nothing of subfolders.
+TEST_F(Form2Test, AGreyedCheck1ListsTheFolderAloneWithNoWordOnSubfolders) {
+    Open(Data());
+    Radio("Option1(1)")->click();
+    Radio("Option2(2)")->click();
+    Find<QCheckBox>("Check1")->setTristate(true);
+    Find<QCheckBox>("Check1")->setCheckState(Qt::PartiallyChecked);
+    host.answers = {kAnswerYes};
+    Button("Command1")->click();
+    ASSERT_EQ(host.messages.size(), 2u);
+    const std::vector<std::string> lines = SplitCrLf(temp.ReadFile("data/FL261221.txt"));
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[2], "該当件数　　：「 1 件」");
     EXPECT_EQ(lines[4], temp.path().string() + "/data/top.txt");
 }
 
@@ -209,23 +224,6 @@ TEST_F(Form2Test, FolderNamesWithPercentSignsAreListedAsTheyStand) {
     EXPECT_EQ(temp.Names("2024年"), std::vector<std::string>{"other"});
     EXPECT_EQ(temp.Names("dir/rootx"), std::vector<std::string>{});
     ::setenv("HOME", keptHome.c_str(), 1);
-}
-
-TEST_F(Form2Test, SetControlsEnabledSwitchesEveryControlButTheNamedOnes) {
-    Form2& window = Open(Data());
-    SetControlsEnabled(&window, false, QStringLiteral("Text2"), QStringLiteral("MNU_Return"), {});
-    std::set<QString> seen;
-    for (const auto& [name, enabled] : EnabledStates()) {
-        seen.insert(name);
-        EXPECT_EQ(enabled, name == "Text2" || name == "MNU_Return") << name.toStdString();
-    }
-    EXPECT_EQ(seen, kControlNames);
-    SetControlsEnabled(&window, false);
-    EXPECT_FALSE(Text("Text2")->isEnabled());
-    EXPECT_FALSE(MenuReturn()->isEnabled());
-    // Names match exactly: a different case spares nothing.
-    SetControlsEnabled(&window, true, QStringLiteral("text1"));
-    ExpectAllEnabled();
 }
 
 // The main window's menu item opens the window modally, on the folder of its file list.

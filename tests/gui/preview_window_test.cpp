@@ -14,7 +14,7 @@
 
 #include "gui/form1_fixture.h"
 #include "platform/fault_injection.h"
-#include "settings/preview_layout.h"
+#include "settings/settings.h"
 
 namespace rivenor::testing {
 namespace {
@@ -295,7 +295,7 @@ TEST_F(PreviewWindowTest, KeepsItsSizeAndColumnWidthsInTheSettingsFile) {
         window.Table()->horizontalHeader()->resizeSection(0, 150);
         window.Table()->horizontalHeader()->resizeSection(1, 170);
     }));
-    EXPECT_EQ(LoadPreviewLayout(SettingsPath()), (PreviewLayout{600, 400, 150, 170}));
+    EXPECT_EQ(LoadSettings(SettingsPath()).Preview, (PreviewLayout{600, 400, 150, 170}));
     EXPECT_TRUE(Preview([&](PreviewWindow& window) {
         EXPECT_EQ(window.size(), QSize(600, 400));
         EXPECT_EQ(window.Table()->horizontalHeader()->sectionSize(0), 150);

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "gui/form1_fixture.h"
+#include "gui/main_window/rename_panel.h"
 #include "gui/widgets/twips.h"
 
 namespace rivenor::testing {
@@ -80,6 +81,46 @@ TEST_F(RenamePanelTest, OnlyRuleZeroOffersTheExtensionAlone) {
     Radio("Option2(0)")->click();
     EXPECT_TRUE(Radio("Option3(1)")->isEnabled());
     EXPECT_TRUE(Radio("Option3(0)")->isChecked());
+}
+
+// The rule inputs as a run takes them: each pair's second button is the other choice, and
+// a check box counts only when plainly checked.
+TEST_F(RenamePanelTest, RunTakesTheButtonsAsChoicesAndOnlyAPlainCheck) {
+    const struct {
+        int button;
+        Qt::CheckState boxes;
+        NamePart scope;
+        AddAt position;
+        DeleteMeasure by;
+        PartSide side;
+        bool ticked;
+    } cases[] = {
+        {1, Qt::Checked, NamePart::Extension, AddAt::End, DeleteMeasure::Count, PartSide::After,
+         true},
+        {0, Qt::PartiallyChecked, NamePart::Base, AddAt::Front, DeleteMeasure::Delimiter,
+         PartSide::Before, false},
+        {1, Qt::Unchecked, NamePart::Extension, AddAt::End, DeleteMeasure::Count, PartSide::After,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        for (const char* pair : {"Option3", "Option4", "Option5", "Option6"}) {
+            const std::string name = std::string(pair) + "(" + std::to_string(c.button) + ")";
+            Radio(name.c_str())->setChecked(true);
+        }
+        for (const char* box : {"Check1", "Check5"}) {
+            Check(box)->setTristate(c.boxes == Qt::PartiallyChecked);
+            Check(box)->setCheckState(c.boxes);
+        }
+        RenameOptions options;
+        form->Rename().FillOptions(options);
+        EXPECT_EQ(options.ExtensionScope, c.scope);
+        EXPECT_EQ(options.AddPosition, c.position);
+        EXPECT_EQ(options.DeleteBy, c.by);
+        EXPECT_EQ(options.DeleteSide, c.side);
+        EXPECT_EQ(options.IncludeDelimiter, c.ticked);
+        EXPECT_EQ(options.WriteLog, c.ticked);
+    }
 }
 
 TEST_F(RenamePanelTest, DeletionModesChangeText4AndTheSideCaptions) {

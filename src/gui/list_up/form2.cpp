@@ -176,32 +176,38 @@ void Form2::OnCommand2Clicked() {
     if (!chosen.empty()) text1_->setText(ToQString(chosen));
 }
 
-void Form2::OnCommand1Clicked() {
-    const std::int16_t listKind = option1_[0]->isChecked() ? 0 : option1_[1]->isChecked() ? 1 : 0;
-    std::int16_t attributeScope = 0;
-    if (option2_[0]->isChecked()) {
-        attributeScope = 0;
-    } else if (option2_[1]->isChecked()) {
-        attributeScope = 1;
-    } else if (option2_[2]->isChecked()) {
-        attributeScope = 2;
-    }
-
-    if (!CheckNameListInputs(ToU16(text1_->text()), ToU16(text2_->text()), Host())) return;
-    const int answer =
-        Host().ShowMessage(Question(u"出力処理を開始しますか?", MessageIcon::Question));
-    if (answer != kAnswerYes) return;
-    RunWriter(listKind, attributeScope);
-}
-
-void Form2::RunWriter(std::int16_t listKind, std::int16_t attributeScope) {
-    running_ = true;
+// The controls as the writer takes them: no kind button checked lists folders, no filter
+// button normal entries only, and a greyed Check1 walks the folder alone and leaves
+// subfolders out of the header.
+NameListRequest Form2::Request() const {
     NameListRequest request;
     request.OutputFile = ToU16(text2_->text());
     request.TargetFolder = ToU16(text1_->text());
-    request.ListKind = listKind;
-    request.SubfolderMode = CheckValue(check1_);
-    request.AttributeScope = attributeScope;
+    request.ListKind = !option1_[0]->isChecked() && option1_[1]->isChecked() ? ListedKind::Files
+                                                                             : ListedKind::Folders;
+    if (option2_[1]->isChecked() && !option2_[0]->isChecked()) {
+        request.AttributeScope = AttributeFilter::HiddenToo;
+    } else if (option2_[2]->isChecked() && !option2_[0]->isChecked()) {
+        request.AttributeScope = AttributeFilter::All;
+    }
+    const int subfolders = CheckValue(check1_);
+    request.SubfolderMode = subfolders == 0   ? SubfolderScope::TopOnly
+                            : subfolders == 1 ? SubfolderScope::Whole
+                                              : SubfolderScope::Unstated;
+    return request;
+}
+
+void Form2::OnCommand1Clicked() {
+    const NameListRequest request = Request();
+    if (!CheckNameListInputs(request.TargetFolder, request.OutputFile, Host())) return;
+    const int answer =
+        Host().ShowMessage(Question(u"出力処理を開始しますか?", MessageIcon::Question));
+    if (answer != kAnswerYes) return;
+    RunWriter(request);
+}
+
+void Form2::RunWriter(const NameListRequest& request) {
+    running_ = true;
     WindowCaption caption(this);
     const CaptionKeeper keeper(this);  // should the writer end on its way out
     bool closeAfter = false;

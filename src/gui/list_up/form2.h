@@ -11,6 +11,7 @@
 
 #include "common/host.h"
 #include "gui/widgets/folder_picker.h"
+#include "listup/name_list_writer.h"
 
 class QAction;
 class QCheckBox;
@@ -56,7 +57,8 @@ private:
     void OnOption1Clicked();
     void OnCommand2Clicked();
     void OnCommand1Clicked();
-    void RunWriter(std::int16_t listKind, std::int16_t attributeScope);
+    NameListRequest Request() const;
+    void RunWriter(const NameListRequest& request);
 
     MessageHost& Host();
 

@@ -23,10 +23,12 @@ BrowserPanel::BrowserPanel(QWidget* window, const Twips& twips, std::vector<Volu
     drive1_->SetVolumes(std::move(volumes));
     if (!dir1_->SetPath(startFolder)) {
         const auto chain = FolderChain(startFolder);
-        dir1_->SetPath(chain.empty() ? std::u16string(platform::PathSeparatorString())
-                                     : chain.front());
+        // Should even this folder fail, the lists stay empty until the user picks one.
+        (void)dir1_->SetPath(chain.empty() ? std::u16string(platform::PathSeparatorString())
+                                           : chain.front());
     }
-    file1_->SetPath(dir1_->Path());
+    // A folder File1 cannot list shows as an empty list, as it would later.
+    (void)file1_->SetPath(dir1_->Path());
     {
         const QSignalBlocker blocker(drive1_);
         drive1_->SetDrive(dir1_->Path());
@@ -38,7 +40,8 @@ BrowserPanel::BrowserPanel(QWidget* window, const Twips& twips, std::vector<Volu
     connect(dir1_, &FolderList::openRefused, this, &BrowserPanel::Refuse);
     connect(dir1_, &FolderList::entryClicked, this, [this] { file1_->Refresh(); });
     connect(file1_, &QAbstractItemView::pressed, this, [this] {
-        if (dir1_->Path() != file1_->Path()) dir1_->SetPath(file1_->Path());
+        // File1 has listed its folder, so Dir1 can open it; a refusal keeps Dir1 where it is.
+        if (dir1_->Path() != file1_->Path()) (void)dir1_->SetPath(file1_->Path());
     });
     connect(dir1_, &DropListView::pathsDropped, this, &BrowserPanel::DropOnDir1);
     connect(file1_, &DropListView::pathsDropped, this, &BrowserPanel::DropOnFile1);
@@ -61,7 +64,8 @@ void BrowserPanel::ShowNearestReadableFolder() {
     for (auto folder = chain.rbegin(); folder != chain.rend(); ++folder) {
         if (!dir1_->SetPath(*folder)) continue;
         FollowDrive(*folder);
-        file1_->SetPath(dir1_->Path());
+        // Dir1 has just read it; should File1 fail too, the next folder up is no better.
+        (void)file1_->SetPath(dir1_->Path());
         return;
     }
 }
@@ -91,7 +95,8 @@ void BrowserPanel::OnDir1Change() {
     if (const platform::FsResult listed = file1_->SetPath(opened); !listed) {
         if (inDir1Change_) return;
         inDir1Change_ = true;
-        dir1_->SetPath(file1_->Path());
+        // Back to the folder File1 still shows; the refusal below tells the user.
+        (void)dir1_->SetPath(file1_->Path());
         FollowDrive(file1_->Path());
         inDir1Change_ = false;
         Refuse(opened, listed);
@@ -119,7 +124,8 @@ void BrowserPanel::FollowDrive(const std::u16string& path) {
     const std::u16string drive = drive1_->DriveOf(dir1_->Path());
     if (!drive.empty() && drive1_->Drive() == drive) return;
     drive1_->SetDrive(dir1_->Path());
-    dir1_->SetPath(path);
+    // The folder Dir1 showed before the drive moved; its callers check what it shows.
+    (void)dir1_->SetPath(path);
 }
 
 void BrowserPanel::DropOnDir1(const std::vector<std::u16string>& paths) {

@@ -49,7 +49,11 @@ platform::FsResult FileList::SetPath(const std::u16string& folder) {
     return filled;
 }
 
-void FileList::Refresh() { Fill(path_); }
+void FileList::Refresh() {
+    // A folder that can no longer be read keeps the names last shown: there is nothing
+    // better to show, and opening a folder is what reports why it cannot be read.
+    (void)Fill(path_);
+}
 
 platform::FsResult FileList::Fill(const std::u16string& folder) {
     std::vector<std::u16string> names;

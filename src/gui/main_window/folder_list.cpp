@@ -184,13 +184,15 @@ bool FolderList::NamesListedFolder(const std::u16string& path) {
     const std::u16string name = PathLeaf(folder);
     if (parent.empty() || name.empty()) return false;
     // The attributes come from the parent's listing, as the list itself would see them.
+    // A parent that cannot be listed names nothing: `found` stays false.
     bool found = false;
-    platform::EnumerateFolder(parent, [&](std::u16string_view entry, std::uint32_t attributes) {
-        if (!found && entry == name) {
-            found =
-                (attributes & platform::kAttributeDirectory) != 0 && (attributes & kNotListed) == 0;
-        }
-    });
+    (void)platform::EnumerateFolder(
+        parent, [&](std::u16string_view entry, std::uint32_t attributes) {
+            if (!found && entry == name) {
+                found = (attributes & platform::kAttributeDirectory) != 0 &&
+                        (attributes & kNotListed) == 0;
+            }
+        });
     return found;
 }
 

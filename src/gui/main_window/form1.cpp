@@ -29,15 +29,10 @@
 #include "gui/widgets/qt_host.h"
 #include "gui/widgets/window_layout.h"
 #include "platform/file_system.h"
+#include "platform/file_times.h"
 #include "platform/process.h"
 
 namespace rivenor {
-
-namespace {
-
-constexpr std::uint32_t kBackupSemantics = 0x02000000;
-
-}  // namespace
 
 Form1::Form1(Form1Options options) : options_(std::move(options)) {
     setObjectName(QStringLiteral("Form1"));
@@ -48,6 +43,9 @@ Form1::Form1(Form1Options options) : options_(std::move(options)) {
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setFont(DesignFont(DesignFontRole::Window));
     ownHost_ = std::make_unique<QtHost>(this);
+    const bool given = !options_.settingsPath.empty();
+    settings_ = std::make_unique<SettingsStore>(
+        SettingsPath(), given ? options_.fallbackSettingsPath : DefaultFallbackSettingsPath());
     BuildMenu();
     BuildWindow();
     // The rename preview and undo need the browser and the file-name page.
@@ -180,16 +178,15 @@ void Form1::Start() {
 
 void Form1::Load() {
     CentreOnScreen(this);
-    sizeAtLoad_ = LoadMainWindowSize(SettingsPath());
-    ApplySavedSize(sizeAtLoad_);
+    settings_->Load();
+    ApplySavedSize(settings_->Loaded().WindowSize);
 
     const int platformId = options_.platformId ? *options_.platformId : platform::GetPlatformId();
-    folderOpenFlag_ = platformId < 2 ? 0 : kBackupSemantics;
+    folderOpenFlag_ = platformId < 2 ? 0 : platform::kOpenFolderFlag;
     timestamp_->SetFolderOpenFlag(folderOpenFlag_);
     timestamp_->Check4()->setVisible(platformId >= 2);
 
-    settingsAtLoad_ = LoadSettings(SettingsPath());
-    ApplySettings(settingsAtLoad_);
+    ApplySettings(settings_->Loaded());
     if (options_.startOnTimestampPage) {
         option1_[1]->setChecked(true);
         pageFromCommandLine_ = true;
@@ -205,25 +202,24 @@ void Form1::Load() {
 }
 
 void Form1::ApplySettings(const Settings& settings) {
-    timestamp_->CreationHistory = settings.CreationHistory;
-    timestamp_->WriteHistory = settings.WriteHistory;
+    timestamp_->History.CreationHistory = settings.CreationHistory;
+    timestamp_->History.WriteHistory = settings.WriteHistory;
     option1_[settings.Switch == 1 ? 1 : 0]->setChecked(true);
     SetCheckValue(timestamp_->Check3(), settings.SubFolder);
     SetCheckValue(timestamp_->Check4(), settings.Folder_Change);
     SetCheckValue(rename_->Check5(), settings.Log_Output);
 }
 
-Settings Form1::CurrentSettings() const {
-    Settings current;
-    current.CreationHistory = timestamp_->CreationHistory;
-    current.WriteHistory = timestamp_->WriteHistory;
+void Form1::StoreSettings(Settings& current) const {
+    current.CreationHistory = timestamp_->History.CreationHistory;
+    current.WriteHistory = timestamp_->History.WriteHistory;
     // A page chosen on the command line is for this start only.
     current.Switch =
-        pageFromCommandLine_ ? settingsAtLoad_.Switch : static_cast<std::int16_t>(Mode());
+        pageFromCommandLine_ ? settings_->Loaded().Switch : static_cast<std::int16_t>(Mode());
     current.SubFolder = CheckValue(timestamp_->Check3());
     current.Folder_Change = CheckValue(timestamp_->Check4());
     current.Log_Output = CheckValue(rename_->Check5());
-    return current;
+    current.WindowSize = CurrentSize();
 }
 
 int Form1::Mode() const {
@@ -263,7 +259,7 @@ RenameSource Form1::PreviewSource() {
     source.startRun = [this](const ShownTargets& shown) {
         return RunFromCommand1(StartQuestion::Skip, &shown);
     };
-    source.settingsPath = SettingsPath();
+    source.settings = settings_.get();
     source.files = browser_->File1()->model();
     source.refreshFiles = [this] { browser_->File1()->Refresh(); };
     // The 中止 button stands over the start button of the page shown; 終了 stays on, to
@@ -315,20 +311,14 @@ void Form1::closeEvent(QCloseEvent* event) {
 void Form1::SaveOnce() {
     if (!loaded_ || saved_) return;
     saved_ = true;
-    const bool given = !options_.settingsPath.empty();
-    const SettingsSave save = SaveSettingsOrFallBack(
-        SettingsPath(), given ? options_.fallbackSettingsPath : DefaultFallbackSettingsPath(),
-        settingsAtLoad_, CurrentSettings());
+    StoreSettings(settings_->Edit());
+    // Everything goes in one replacement, to the fallback file when the settings file
+    // cannot take it.
+    const SettingsSave save = settings_->SaveOrFallBack();
     // The user must learn that this run's changes were not kept where they will be read.
     if (const std::u16string message = SettingsSaveMessage(save); !message.empty()) {
         Host().ShowMessage(
             Notice(message, save.savedPath.empty() ? MessageIcon::Error : MessageIcon::Warning));
-    }
-    // The size goes with the settings, to the fallback file when they went there.
-    const bool fellBack = !save.failedPath.empty();
-    const std::u16string sizePath = fellBack ? save.savedPath : SettingsPath();
-    if (!sizePath.empty()) {
-        SaveMainWindowSize(sizePath, fellBack ? MainWindowSize{} : sizeAtLoad_, CurrentSize());
     }
 }
 
@@ -364,8 +354,9 @@ MainWindowSize Form1::CurrentSize() const {
     };
     const MainWindowSize current{toTwips(client_->width()), toTwips(client_->height())};
     // A window never shown, or at its first size, has no size of its own to keep.
-    if (!client_->isVisible()) return sizeAtLoad_;
-    if (!sizeAtLoad_.Saved() && client_->size() == client_->minimumSize()) return sizeAtLoad_;
+    const MainWindowSize& loaded = settings_->Loaded().WindowSize;
+    if (!client_->isVisible()) return loaded;
+    if (!loaded.Saved() && client_->size() == client_->minimumSize()) return loaded;
     return current;
 }
 

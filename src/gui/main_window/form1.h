@@ -13,7 +13,7 @@
 #include "gui/main_window/drive_list.h"
 #include "rename/rename_run.h"
 #include "settings/settings.h"
-#include "settings/window_size.h"
+#include "settings/settings_store.h"
 
 class QAction;
 class QFrame;
@@ -92,7 +92,8 @@ private:
     std::u16string SettingsPath() const;
     void OnListUpClick();
     void ApplySettings(const Settings& settings);
-    Settings CurrentSettings() const;
+    // The controls' values into the settings record.
+    void StoreSettings(Settings& settings) const;
     void SaveOnce();
     void ApplySavedSize(const MainWindowSize& saved);
     MainWindowSize CurrentSize() const;
@@ -112,8 +113,8 @@ private:
     QAction* mnuUndo_ = nullptr;
     QAction* mnuNormalize_ = nullptr;
     std::uint32_t folderOpenFlag_ = 0;
-    Settings settingsAtLoad_;
-    MainWindowSize sizeAtLoad_;
+    // The settings file's one owner; the preview keeps its layout there too.
+    std::unique_ptr<SettingsStore> settings_;
     bool pageFromCommandLine_ = false;
     bool loaded_ = false;
     bool saved_ = false;

@@ -246,21 +246,24 @@ int RenamePanel::CheckedIndex(const QRadioButton* const* buttons, int count) con
     return 0;
 }
 
+// The controls' values as the run takes them: the second button of a pair is the other
+// choice, and a check box counts only when it is plainly checked (a greyed box is not).
 void RenamePanel::FillOptions(RenameOptions& options) const {
     const int rule = CheckedIndex(option2_.data(), kRuleCount);
+    const auto second = [this](const auto& pair) { return CheckedIndex(pair.data(), 2) == 1; };
     options.Rule = static_cast<RenameRule>(rule);
     options.RuleButtonsEnabled = option2_[static_cast<std::size_t>(rule)]->isEnabled();
-    options.ExtensionScope = static_cast<std::int16_t>(CheckedIndex(option3_.data(), 2));
-    options.AddPosition = static_cast<std::int16_t>(CheckedIndex(option4_.data(), 2));
+    options.ExtensionScope = second(option3_) ? NamePart::Extension : NamePart::Base;
+    options.AddPosition = second(option4_) ? AddAt::End : AddAt::Front;
     options.TargetText = ToU16(Text(1)->text());
     options.ReplacementText = ToU16(Text(2)->text());
     options.DigitsText = ToU16(Text(3)->text());
     options.DeleteText = ToU16(Text(4)->text());
     options.ExtensionFilter = ToU16(Text(5)->text());
-    options.DeleteBy = static_cast<std::int16_t>(CheckedIndex(option5_.data(), 2));
-    options.DeleteSide = static_cast<std::int16_t>(CheckedIndex(option6_.data(), 2));
-    options.IncludeDelimiter = CheckValue(check1_);
-    options.WriteLog = CheckValue(check5_);
+    options.DeleteBy = second(option5_) ? DeleteMeasure::Count : DeleteMeasure::Delimiter;
+    options.DeleteSide = second(option6_) ? PartSide::After : PartSide::Before;
+    options.IncludeDelimiter = CheckValue(check1_) == 1;
+    options.WriteLog = CheckValue(check5_) == 1;
 }
 
 void RenamePanel::WriteBack(const RenameOptions& options) {

@@ -109,8 +109,6 @@ bool TimestampCommands::CheckPickedValues() const {
 }
 
 void TimestampCommands::RecordPickedTimes() {
-    history_.CreationHistory = page_.CreationHistory;
-    history_.WriteHistory = page_.WriteHistory;
     PickedTexts picked;
     picked.creationChecked = KindChecked(0);
     picked.creationDate = pickers_.DateText(0);
@@ -118,9 +116,7 @@ void TimestampCommands::RecordPickedTimes() {
     picked.writeChecked = KindChecked(1);
     picked.writeDate = pickers_.DateText(1);
     picked.writeTime = pickers_.TimeText(1);
-    const HistoryUpdate update = rivenor::RecordPickedTimes(history_, picked);
-    page_.CreationHistory = history_.CreationHistory;
-    page_.WriteHistory = history_.WriteHistory;
+    const HistoryUpdate update = rivenor::RecordPickedTimes(page_.History, picked);
     if (update.creation) RefillHistoryBox(0);
     if (update.write) RefillHistoryBox(1);
 }
@@ -129,7 +125,7 @@ void TimestampCommands::RefillHistoryBox(int index) {
     QComboBox* box = page_.Combo1(index);
     box->clear();
     for (const std::u16string& entry :
-         UsedEntries(index == 0 ? page_.CreationHistory : page_.WriteHistory)) {
+         UsedEntries(index == 0 ? page_.History.CreationHistory : page_.History.WriteHistory)) {
         box->addItem(ToQString(entry));
     }
     box->setCurrentIndex(-1);
@@ -144,7 +140,7 @@ void TimestampCommands::ReadPickedTimes(TimestampRequest& request) const {
     request.LastWriteLocal = pickers_.Value(1).value_or(platform::LocalDateTime{});
 }
 
-TimestampRequest TimestampCommands::BuildRequest(std::int16_t mode,
+TimestampRequest TimestampCommands::BuildRequest(TimesTarget mode,
                                                  const std::u16string& target) const {
     TimestampRequest request;
     request.Target = target;
@@ -202,7 +198,7 @@ void TimestampCommands::OnCommand2Click() {
     bool closeAfter = false;
     {
         StoppableRun run(&page_.Window(), page_.Command2(), kSparedDuringRun);
-        result = Apply(BuildRequest(0, folder), &run);
+        result = Apply(BuildRequest(TimesTarget::FolderContents, folder), &run);
         closeAfter = run.CloseRequested();
     }
     if (result.status == RunStatus::Failed) page_.Browser().ShowNearestReadableFolder();
@@ -244,7 +240,7 @@ void TimestampCommands::OnCommand4Click() {
     RecordPickedTimes();
     if (count <= 1) {
         const DisabledWhileRunning disabled{page_.Command4()};
-        ShowResult(Apply(BuildRequest(1, first)), true);
+        ShowResult(Apply(BuildRequest(TimesTarget::OneObject, first)), true);
         return;
     }
     TimestampResult sum;
@@ -257,8 +253,8 @@ void TimestampCommands::OnCommand4Click() {
                 sum.notTried = count - i;
                 break;
             }
-            sum +=
-                Apply(BuildRequest(1, base + file1->List(selection[static_cast<std::size_t>(i)])));
+            sum += Apply(BuildRequest(TimesTarget::OneObject,
+                                      base + file1->List(selection[static_cast<std::size_t>(i)])));
             // The volume cannot keep the picked time: the other files are left as they are.
             if (sum.notStored) break;
         }

@@ -1,8 +1,8 @@
 #pragma once
 // What the timestamp page does: the batch change (Command2), the change of the selected
 // files or folder (Command4), the copy of one picker pair to the other (Command3(i)) and
-// the choice of a recent date-time in a history box (Combo1(i)). The pickers and the
-// entries formed by the last confirmed change live here for the life of the window.
+// the choice of a recent date-time in a history box (Combo1(i)). The pickers live here
+// for the life of the window; the history lists are the page's.
 
 #include <QObject>
 #include <cstdint>
@@ -54,7 +54,7 @@ private:
     // The kinds and the picked values as the controls hold them now. Once the pickers
     // are gone (the window closed during a walk) the values read before are kept.
     void ReadPickedTimes(TimestampRequest& request) const;
-    TimestampRequest BuildRequest(std::int16_t mode, const std::u16string& target) const;
+    TimestampRequest BuildRequest(TimesTarget mode, const std::u16string& target) const;
     // Runs one change, showing its progress in the window's caption; `run` lets the user
     // stop it.
     TimestampResult Apply(const TimestampRequest& request, StoppableRun* run = nullptr);
@@ -62,7 +62,6 @@ private:
 
     TimestampPage& page_;
     DateTimePickers pickers_;
-    DateTimeHistory history_;
 };
 
 }  // namespace rivenor

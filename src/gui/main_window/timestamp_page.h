@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "gui/widgets/twips.h"
-#include "settings/settings.h"
+#include "timestamp/history.h"
 
 class QCheckBox;
 class QComboBox;
@@ -36,9 +36,9 @@ public:
     void CheckBothKinds();
     void FillHistoryBoxes();
 
-    // The history lists live as long as the window; the settings load and save them.
-    HistorySlots CreationHistory;
-    HistorySlots WriteHistory;
+    // The date-time history lists, owned here for the life of the window; the settings
+    // file keeps them between runs.
+    DateTimeHistory History;
 
     QCheckBox* Check2(int i) const { return check2_[static_cast<std::size_t>(i)]; }
     QWidget* Picture1(int i) const { return picture1_[static_cast<std::size_t>(i)]; }

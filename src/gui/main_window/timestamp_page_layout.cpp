@@ -79,7 +79,7 @@ void TimestampPage::CheckBothKinds() {
 }
 
 void TimestampPage::FillHistoryBoxes() {
-    const HistorySlots* lists[] = {&CreationHistory, &WriteHistory};
+    const HistoryList* lists[] = {&History.CreationHistory, &History.WriteHistory};
     for (int i = 0; i < 2; ++i) {
         combo1_[i]->clear();
         for (const std::u16string& slot : *lists[i]) {

@@ -20,7 +20,7 @@
 #include "rename/rename_preview.h"
 #include "rename/rename_run.h"
 #include "rename/renames.h"
-#include "settings/preview_layout.h"
+#include "settings/settings_store.h"
 
 namespace rivenor {
 
@@ -229,13 +229,15 @@ RunStatus PreviewCommand::ShowAndRun() {
     source_.writeBack(options);
     if (status != RunStatus::Done) return status;
 
-    const PreviewLayout kept = LoadPreviewLayout(source_.settingsPath);
-    PreviewWindow window(options.Folder, std::move(preview.Report), source_.window, kept,
-                         preview.Refusal);
+    SettingsStore& settings = *source_.settings;
+    PreviewWindow window(options.Folder, std::move(preview.Report), source_.window,
+                         settings.Current().Preview, preview.Refusal);
     // Modal: the inputs shown stay those of the window until the run takes them.
     const int chosen = window.exec();
-    // Not worth a message of its own when it fails: the next opening takes the defaults.
-    SavePreviewLayout(source_.settingsPath, kept, window.Layout());
+    settings.Edit().Preview = window.Layout();
+    // Not worth a message of its own when it fails: the layout stays in the record, and
+    // the save at shut-down tries again and reports what it could not keep.
+    (void)settings.Save();
     if (chosen != QDialog::Accepted) return RunStatus::Declined;
     RunStatus ran = RunStatus::Done;
     if (!rule_) {

@@ -14,7 +14,7 @@
 
 #include "gui/preview/rename_source.h"
 #include "rename/rename_plan.h"
-#include "settings/preview_layout.h"
+#include "settings/settings.h"
 
 class QAction;
 class QLabel;

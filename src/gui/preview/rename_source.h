@@ -11,6 +11,7 @@
 
 #include "gui/widgets/stoppable_run.h"
 #include "rename/rename_run.h"
+#include "settings/settings_store.h"
 
 namespace rivenor {
 
@@ -25,8 +26,8 @@ struct RenameSource {
     // Command1's run without its start question, of the targets the preview showed or of
     // none (Outdated).
     std::function<RunStatus(const ShownTargets&)> startRun;
-    // The settings file, where the preview keeps its size and column widths.
-    std::u16string settingsPath;
+    // The settings file's owner, where the preview keeps its size and column widths.
+    SettingsStore* settings = nullptr;
     // File1's list: reset whenever it is read again; read again after an undo.
     QAbstractItemModel* files = nullptr;
     std::function<void()> refreshFiles;

@@ -32,10 +32,14 @@ int SysSync(int fd, const std::string& path) {
 
 }  // namespace
 
-AppendFile::~AppendFile() { Close(); }
+AppendFile::~AppendFile() {
+    // Nobody is left to hear of a failed close; a writer that cares closes first.
+    (void)Close();
+}
 
 FsResult AppendFile::Open(const std::u16string& path, bool truncate) {
-    Close();
+    // The file held before is done with; its writer had the chance to close it.
+    (void)Close();
     seamPath_ = posix::NativePath(path);
     const int fd = SysOpenAppend(seamPath_, truncate);
     if (fd < 0) return FsResult::Failure(errno);

@@ -11,10 +11,14 @@ HANDLE Handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
 }  // namespace
 
-AppendFile::~AppendFile() { Close(); }
+AppendFile::~AppendFile() {
+    // Nobody is left to hear of a failed close; a writer that cares closes first.
+    (void)Close();
+}
 
 FsResult AppendFile::Open(const std::u16string& path, bool truncate) {
-    Close();
+    // The file held before is done with; its writer had the chance to close it.
+    (void)Close();
     seamPath_ = win32::SeamPath(path);
     if (win32::InjectedAt(FsCall::CreateFile, seamPath_)) return win32::LastError();
     // The \\?\ form would make a file of a device name ("NUL") instead of opening the device.

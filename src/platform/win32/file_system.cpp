@@ -419,10 +419,14 @@ FsResult CreateFileContents(const std::u16string& path, std::span<const std::siz
     return WritePieces(path, sizes, make, false, threads);
 }
 
-TextFileWriter::~TextFileWriter() { Close(); }
+TextFileWriter::~TextFileWriter() {
+    // Nobody is left to hear of a failed close; a writer that cares closes first.
+    (void)Close();
+}
 
 FsResult TextFileWriter::Create(const std::u16string& path, Mode mode) {
-    Close();
+    // The file held before is done with; its writer had the chance to close it.
+    (void)Close();
     nativePath_ = win32::SeamPath(path);
     if (Injected(FsCall::CreateFile, path)) return LastError();
     // The \\?\ form would make a file of a device name ("NUL") instead of opening the
