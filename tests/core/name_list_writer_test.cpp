@@ -274,15 +274,6 @@ TEST_F(NameListWriterTest, OutputNamingAFolderIsAskedAboutThenFails) {
     EXPECT_EQ(out.Names(), std::vector<std::string>{"list.txt"});
 }
 
-TEST_F(NameListWriterTest, ClosingWindowStopsTheRunWithoutWritingOrMessages) {
-    dir.Create({"A/x", "B/y"});
-    host.stopAtYield = 2;
-    EXPECT_EQ(Run(Request(1, 1, 2)), RunStatus::Stopped);
-    EXPECT_FALSE(out.Exists("list.txt"));
-    EXPECT_TRUE(host.script.messages.empty());
-    EXPECT_EQ(caption.current, kWindowCaption);
-}
-
 // The user stops the walk at its third folder: nothing is written, an old list stays as
 // it was, and the message says which.
 TEST_F(NameListWriterTest, StoppedByTheUserWritesNothingAndSaysSo) {

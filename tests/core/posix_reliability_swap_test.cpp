@@ -118,7 +118,7 @@ TEST_F(SwapTest, NameListNeverListsWhatASwappedInLinkLeadsTo) {
     platform::ScopedFaultHook swap(
         SwapForLink(FsCall::OpenDir, "sub", chosen.path(), "sub", outside.path() / "folder"));
     const NameListRequest request{out.Path("list.txt"), chosen.Folder(), 1, 1, 2};
-    ASSERT_EQ(WriteNameList(request, caption, host), RunStatus::Done);
+    ASSERT_EQ(WriteNameList(request, host, host), RunStatus::Done);
     std::vector<std::string> lines = SplitLines(out.ReadFile("list.txt"));
     lines.erase(lines.begin(), lines.begin() + 4);
     std::sort(lines.begin(), lines.end());
@@ -196,7 +196,7 @@ TEST_F(SwapTest, ListFileSwappedForALinkMeanwhileNeverWritesThroughIt) {
     platform::ScopedFaultHook swap(SwapForLink(FsCall::OpenDir, "sub", out.path(), "list.txt",
                                                outside.path() / "precious.txt"));
     const NameListRequest request{out.Path("list.txt"), chosen.Folder(), 1, 1, 2};
-    ASSERT_EQ(WriteNameList(request, caption, host), RunStatus::Done);
+    ASSERT_EQ(WriteNameList(request, host, host), RunStatus::Done);
     EXPECT_EQ(outside.ReadFile("precious.txt"), "precious.txt");
     EXPECT_FALSE(fs::is_symlink(out.path() / "list.txt"));
     EXPECT_EQ(SplitLines(out.ReadFile("list.txt")).size(), 7u);

@@ -80,16 +80,22 @@ std::size_t WalkedEntries(const TempFolder& dir) {
     return entries.size();
 }
 
-class QuietTimestampHost : public TimestampHost {
+// The batch's host and its run control: `yields` counts the stop queries of the walk.
+class QuietTimestampHost : public TimestampHost, public RunControl {
 public:
     std::vector<MessageBoxRequest> messages;
     int yields = 0;
+    bool picked = false;
     int ShowMessage(const MessageBoxRequest& request) override {
         messages.push_back(request);
         return kAnswerOk;
     }
     void SetFocus(const FocusRequest&) override {}
-    void ProcessPendingEvents() override { ++yields; }
+    bool StopRequested() override {
+        yields += picked ? 0 : 1;
+        return false;
+    }
+    void ReadPickedTimes(TimestampRequest&) override { picked = true; }
 };
 
 TimestampRequest TreeBatch(const std::u16string& folder) {
@@ -111,7 +117,7 @@ TEST(DeepTree, TimestampBatchEndsCleanlyAtThePathLimit) {
     ASSERT_LT(walked, static_cast<std::size_t>(kDepth));
 
     QuietTimestampHost host;
-    const TimestampResult result = ApplyTimestamps(TreeBatch(dir.Folder()), host);
+    const TimestampResult result = ApplyTimestamps(TreeBatch(dir.Folder()), host, host);
     EXPECT_EQ(static_cast<std::size_t>(result.matched()), walked);
     // Only an entry named right at the limit can fail; everything above it changes.
     EXPECT_LE(result.failed, 1);
@@ -212,7 +218,7 @@ protected:
 
 TEST_F(LinkLoops, TimestampBatchChangesTheLinksThemselvesOnly) {
     QuietTimestampHost host;
-    const TimestampResult result = ApplyTimestamps(TreeBatch(Chosen()), host);
+    const TimestampResult result = ApplyTimestamps(TreeBatch(Chosen()), host, host);
     // a.txt, loop1, loop2, self, up, sub, sub/back; only sub is walked into.
     EXPECT_EQ(result.changed, 7);
     EXPECT_EQ(result.failed, 0);
@@ -234,7 +240,7 @@ TEST_F(LinkLoops, NameListListsTheLinksButNeverWhatTheyLeadTo) {
     };
     for (const auto& c : cases) {
         const NameListRequest request{out.Path("list.txt"), Chosen(), c.kind, 1, 2};
-        ASSERT_EQ(WriteNameList(request, caption, host), RunStatus::Done) << c.kind;
+        ASSERT_EQ(WriteNameList(request, host, host), RunStatus::Done) << c.kind;
         std::vector<std::string> lines = SplitLines(out.ReadFile("list.txt"));
         lines.erase(lines.begin(), lines.begin() + 4);
         std::sort(lines.begin(), lines.end());

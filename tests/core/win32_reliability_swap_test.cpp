@@ -110,7 +110,7 @@ TEST_F(Win32SwapTest, NameListNeverListsWhatASwappedInLinkLeadsTo) {
     ListHost host(caption);
     platform::ScopedFaultHook swap(SwapSub(FsCall::OpenDir, "sub"));
     const NameListRequest request{out.Path("list.txt"), chosen.Folder(), 1, 1, 2};
-    ASSERT_EQ(WriteNameList(request, caption, host), RunStatus::Done);
+    ASSERT_EQ(WriteNameList(request, host, host), RunStatus::Done);
     ASSERT_TRUE(swapped);
     const std::string list = out.ReadFile("list.txt");
     EXPECT_EQ(list.find("secret.txt"), std::string::npos) << list;
