@@ -263,6 +263,23 @@ TimestampResult ApplyTimestamps(TimestampRequest request, TimestampHost& host, R
     }
 }
 
+TimestampResult ApplyTimestampsToEach(const std::vector<TimestampRequest>& requests,
+                                      TimestampHost& host, RunControl& run) {
+    TimestampResult sum;
+    const auto count = static_cast<std::int32_t>(requests.size());
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (run.StopRequested()) {
+            sum.status = RunStatus::Stopped;
+            sum.notTried = count - i;
+            break;
+        }
+        sum += ApplyTimestamps(requests[static_cast<std::size_t>(i)], host, run);
+        // The volume cannot keep the picked time: the other objects are left as they are.
+        if (sum.notStored) break;
+    }
+    return sum;
+}
+
 std::u16string BatchLists::TargetPath(std::size_t i) const {
     const std::size_t entry = TargetList[i];
     std::u16string path(EntryList.PathAt(entry));

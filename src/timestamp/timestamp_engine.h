@@ -76,6 +76,12 @@ struct TimestampResult {
 TimestampResult ApplyTimestamps(TimestampRequest request, TimestampHost& host,
                                 RunControl& run = Unwatched());
 
+// Several objects, one after the other, their results summed: `run` is asked for a stop
+// before each (Stopped, with the objects left counted as not tried), and an object whose
+// volume cannot keep the picked time ends the run.
+TimestampResult ApplyTimestampsToEach(const std::vector<TimestampRequest>& requests,
+                                      TimestampHost& host, RunControl& run = Unwatched());
+
 // Failed after "'folder' フォルダが読み込めないため、処理は行いません。" when the folder of a
 // batch is no folder any more (deleted or renamed since the window listed it); Done,
 // silently, otherwise. The window checks it before its question; the batch checks it
