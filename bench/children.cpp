@@ -169,7 +169,7 @@ int LimitNames(int argc, char** argv) {
     const int out = open(argv[1], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0) return 1;
     long lines = 0;
-    const int error = limit_list_tree(argv[0], std::atoi(argv[2]) == 0, out, &lines);
+    const int error = limit_list_tree(argv[0], std::atoi(argv[2]) == 0, out, &lines, ListNameOrder);
     return close(out) == 0 && error == 0 ? 0 : 1;
 }
 

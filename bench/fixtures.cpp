@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "common/strings.h"
+
 namespace rivenor::bench {
 
 namespace {
@@ -215,6 +217,12 @@ void MakeTree(const std::string& root, int folders, int filesPerFolder) {
         }
         close(dirFd);
     });
+}
+
+int ListNameOrder(const char* a, const char* b) {
+    const std::u16string x = DecodeUtf8Escaped(a);
+    const std::u16string y = DecodeUtf8Escaped(b);
+    return ListNameLess(x, y) ? -1 : ListNameLess(y, x) ? 1 : 0;
 }
 
 std::vector<std::string> SortedNames(const std::string& folder) {

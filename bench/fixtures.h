@@ -44,6 +44,10 @@ std::int64_t CopyTreeShape(const std::vector<std::string>& sources, const std::s
 // The names in a folder (no "." and ".."), in ascending byte order.
 std::vector<std::string> SortedNames(const std::string& folder);
 
+// The order of the name list for two names of a folder (limit_name_order): as the engine
+// orders names for people.
+int ListNameOrder(const char* a, const char* b);
+
 // Inode number of each name, in the order given.
 std::vector<std::uint64_t> InodesOf(const std::string& folder,
                                     const std::vector<std::string>& names);

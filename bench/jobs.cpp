@@ -376,7 +376,8 @@ void RunOneNameList(Driver& driver, const Setup& setup, const ListedTree& tree, 
     if (access(reference.c_str(), F_OK) != 0) {
         const int out = open(reference.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         long lines = 0;
-        if (out < 0 || limit_list_tree(root.c_str(), folders ? 1 : 0, out, &lines) != 0) {
+        if (out < 0 ||
+            limit_list_tree(root.c_str(), folders ? 1 : 0, out, &lines, ListNameOrder) != 0) {
             std::perror(reference.c_str());
             std::exit(2);
         }

@@ -85,6 +85,7 @@ static int open_subfolder(int dir_fd, const char* name) {
 /* ---- name list ---- */
 
 struct list_walk {
+    limit_name_order order;
     int folders;
     int out_fd;
     int error;
@@ -93,6 +94,7 @@ struct list_walk {
     char path[PATH_MAX + 1];
     size_t used;
     char* out;
+    const char* names; /* the names of the folder being sorted */
 };
 
 static void flush_out(struct list_walk* w) {
@@ -124,7 +126,118 @@ static void add_line(struct list_walk* w, const char* name, size_t name_len, int
     ++w->lines;
 }
 
+static void list_folder(struct list_walk* w, int dir_fd);
+
+/* One entry of a folder being listed in name order. */
+struct listed_entry {
+    size_t name; /* offset in the folder's names */
+    unsigned char type;
+    char is_link;
+};
+
+static int is_ascii(const char* name) {
+    for (; *name != '\0'; ++name) {
+        if ((unsigned char)*name >= 0x80) return 0;
+    }
+    return 1;
+}
+
+static int fold_ascii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
+
+static int compare_entries(const void* x, const void* y, void* context) {
+    const struct list_walk* w = context;
+    const char* a = w->names + ((const struct listed_entry*)x)->name;
+    const char* b = w->names + ((const struct listed_entry*)y)->name;
+    if (!is_ascii(a) || !is_ascii(b)) return w->order(a, b);
+    size_t i = 0;
+    for (; a[i] != '\0' && b[i] != '\0'; ++i) {
+        if (a[i] == b[i]) continue;
+        const int d = fold_ascii((unsigned char)a[i]) - fold_ascii((unsigned char)b[i]);
+        if (d != 0) return d;
+    }
+    if (a[i] != b[i]) return a[i] == '\0' ? -1 : 1;
+    return strcmp(a, b);
+}
+
+static void list_entry(struct list_walk* w, int dir_fd, const char* name, unsigned char type,
+                       int is_link) {
+    const size_t name_len = strlen(name);
+    const int hidden = name[0] == '.';
+    if (!hidden && type == (w->folders ? DT_DIR : DT_REG)) {
+        add_line(w, name, name_len, type == DT_DIR);
+    }
+    if (type != DT_DIR || is_link) return;
+    if (w->path_len + 1 + name_len > PATH_MAX) return;
+    const int sub = open_subfolder(dir_fd, name);
+    if (sub < 0) return;
+    const size_t saved = w->path_len;
+    w->path[w->path_len++] = '/';
+    memcpy(w->path + w->path_len, name, name_len + 1);
+    w->path_len += name_len;
+    list_folder(w, sub);
+    w->path_len = saved;
+    close(sub);
+}
+
+/* Reads the whole folder, sorts it, then lists each entry (and enters each folder). */
+static void list_folder_sorted(struct list_walk* w, int dir_fd) {
+    char* buffer = malloc(kDirentBuffer);
+    size_t used = 0, capacity = 0, count = 0, room = 0;
+    char* names = NULL;
+    struct listed_entry* entries = NULL;
+    if (buffer == NULL) {
+        w->error = ENOMEM;
+        return;
+    }
+    for (;;) {
+        const long got = syscall(SYS_getdents64, dir_fd, buffer, kDirentBuffer);
+        if (got <= 0) break;
+        for (long pos = 0; pos < got;) {
+            const struct linux_dirent64* entry = (const void*)(buffer + pos);
+            pos += entry->d_reclen;
+            if (is_dot_or_dot_dot(entry->d_name)) continue;
+            int is_link;
+            const unsigned char type = entry_type(dir_fd, entry, &is_link);
+            /* Only what is listed or entered is sorted. */
+            const int listed = entry->d_name[0] != '.' && type == (w->folders ? DT_DIR : DT_REG);
+            if (!listed && (type != DT_DIR || is_link)) continue;
+            const size_t len = strlen(entry->d_name) + 1;
+            if (used + len > capacity) {
+                capacity = (capacity + len) * 2;
+                names = realloc(names, capacity);
+            }
+            if (count == room) {
+                room = room * 2 + 64;
+                entries = realloc(entries, room * sizeof *entries);
+            }
+            if (names == NULL || entries == NULL) {
+                w->error = ENOMEM;
+                break;
+            }
+            memcpy(names + used, entry->d_name, len);
+            entries[count].name = used;
+            entries[count].type = type;
+            entries[count].is_link = (char)is_link;
+            ++count;
+            used += len;
+        }
+    }
+    free(buffer);
+    if (w->error == 0 && count > 0) {
+        w->names = names; /* for the comparison; the folders below set their own */
+        qsort_r(entries, count, sizeof *entries, compare_entries, w);
+        for (size_t i = 0; i < count; ++i)
+            list_entry(w, dir_fd, names + entries[i].name, entries[i].type, entries[i].is_link);
+    }
+    free(names);
+    free(entries);
+}
+
 static void list_folder(struct list_walk* w, int dir_fd) {
+    if (w->order != NULL) {
+        list_folder_sorted(w, dir_fd);
+        return;
+    }
     char* buffer = malloc(kDirentBuffer);
     if (buffer == NULL) {
         w->error = ENOMEM;
@@ -160,9 +273,11 @@ static void list_folder(struct list_walk* w, int dir_fd) {
     free(buffer);
 }
 
-int limit_list_tree(const char* root, int folders, int out_fd, long* lines) {
+int limit_list_tree(const char* root, int folders, int out_fd, long* lines,
+                    limit_name_order order) {
     struct list_walk* w = calloc(1, sizeof *w);
     if (w == NULL) return ENOMEM;
+    w->order = order;
     w->folders = folders;
     w->out_fd = out_fd;
     w->path_len = strlen(root);

@@ -12,8 +12,16 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Rivenor developers <rivenor@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Added to what shlibdeps finds: Qt's own dialogs and menus in Japanese, like the program.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
+# What the program loads at run time, which the libraries' own dependencies leave out:
+# a font with Japanese glyphs (the design font falls back to IPA Gothic by name, so that
+# comes first; DejaVu Sans draws the name lists), Qt's Japanese texts for the standard
+# dialogs, the platform plugins libqt6gui6 only recommends, and xdg-open for opening the
+# written lists. CPack adds what dpkg-shlibdeps finds to these.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-ipafont-gothic | fonts-noto-cjk | fonts-vlgothic, fonts-dejavu-core, qt6-translations-l10n, qt6-qpa-plugins, xdg-utils")
+# Names with emoji sequences are boxes without a colour emoji font; Wayland sessions get
+# their own platform plugin (XWayland serves the window otherwise).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-color-emoji, qt6-wayland")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "rename files, change file times and list folder contents")
 # CPack puts the summary before this, as the synopsis line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

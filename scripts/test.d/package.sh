@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The Debian package: built once (Release, the program only), its desktop files and
-# metainfo validated, lintian without errors; then installed, started on a folder under
-# Xvfb with a screenshot, checked not to take over folders, and removed again.
+# The Debian package: built once (Release, the program only, or from a given build), its
+# desktop files and metainfo validated, lintian without errors; then installed, started
+# on a folder under Xvfb with a screenshot, checked not to take over folders, and removed
+# again; then installed on a clean Debian 12 tree (scripts/clean-system.sh).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
@@ -9,8 +10,14 @@ build=build/package
 sudo=""
 [[ $(id -u) -ne 0 ]] && sudo="sudo"
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DRIVENOR_BUILD_TESTS=OFF -DRIVENOR_WERROR=ON >/dev/null
-cmake --build "$build" -j8 --target rivenor rivenor_documents >/dev/null
+# RIVENOR_PACKAGE_BUILD names a build to package instead (scripts/test.sh gives its own,
+# which has the program built already; the package strips it all the same).
+if [[ -n ${RIVENOR_PACKAGE_BUILD:-} ]]; then
+  build=$RIVENOR_PACKAGE_BUILD
+else
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DRIVENOR_BUILD_TESTS=OFF -DRIVENOR_WERROR=ON >/dev/null
+fi
+cmake --build "$build" -j"$(nproc)" --target rivenor rivenor_documents >/dev/null
 rm -f "$build"/rivenor_*.deb
 (cd "$build" && cpack >/dev/null)
 deb=$(ls "$root/$build"/rivenor_*.deb)
@@ -54,7 +61,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work" "$desk"; DEBIAN_FRONTEND=noninteractive $sudo apt-get remove -y -qq rivenor >/dev/null' EXIT
 mkdir -p "$work/フォルダ" "$work/home"
 touch "$work/フォルダ/一.txt" "$work/フォルダ/two.txt"
-shot=$root/build/package/screenshot
+shot=$root/$build/screenshot
 HOME=$work/home XDG_CONFIG_HOME=$work/home/.config RIVENOR_SCREENSHOT=$shot \
   xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/rivenor "$work/フォルダ" >/dev/null
 [[ -s $shot-page0.png ]] || { echo "no screenshot"; exit 1; }
@@ -63,3 +70,4 @@ default_after=$(xdg-mime query default inode/directory 2>/dev/null || true)
 [[ $default_after == "$default_before" ]] ||
   { echo "default for folders changed: '$default_before' -> '$default_after'"; exit 1; }
 echo "package: built, validated, installed, started ($shot-page0.png), removed"
+bash scripts/clean-system.sh "$deb" "$root/$build/clean-screenshot"

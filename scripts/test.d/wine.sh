@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The core and its engine tests cross-built for Windows (mingw-w64) and run under Wine,
-# headless, twice: with the ANSI code page 1252 and with 932 (Shift_JIS), so that the
-# files the program writes are checked byte for byte in both.
+# headless, twice at the same time: with the ANSI code page 1252 and with 932 (Shift_JIS),
+# so that the files the program writes are checked byte for byte in both.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
@@ -58,7 +58,13 @@ run() {
   fi
 }
 
+# The two code pages side by side, each in its own prefix; their reports in order.
+run 1252 LANG=C.UTF-8 >"$root/$build/run-1252.out" 2>&1 &
+western=$!
+run 932 LOCPATH="$locales" LANG=ja_JP.UTF-8 >"$root/$build/run-932.out" 2>&1 &
+japanese=$!
 failed=0
-run 1252 LANG=C.UTF-8 || failed=1
-run 932 LOCPATH="$locales" LANG=ja_JP.UTF-8 || failed=1
+wait "$western" || failed=1
+wait "$japanese" || failed=1
+cat "$root/$build/run-1252.out" "$root/$build/run-932.out"
 exit "$failed"

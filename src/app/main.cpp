@@ -4,7 +4,8 @@
 //
 // RIVENOR_SCREENSHOT=/path/prefix is a switch for set-up checks: the window is shown,
 // each page is saved as prefix-page0.png and prefix-page1.png, the list-up window as
-// prefix-listup.png, and the program ends.
+// prefix-listup.png, and the program ends. RIVENOR_SELF_CHECK=1 prints the report of
+// app/self_check.h instead.
 
 #include <QApplication>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/self_check.h"
 #include "gui/list_up/list_up_window.h"
 #include "gui/main_window/browser_panel.h"
 #include "gui/main_window/command_line.h"
@@ -94,6 +96,13 @@ int main(int argc, char* argv[]) {
             std::fflush(stdout);
             form.close();
             if (written.size() != 3) QCoreApplication::exit(1);
+        });
+    }
+    if (qEnvironmentVariableIsSet("RIVENOR_SELF_CHECK")) {
+        QTimer::singleShot(300, &form, [&form] {
+            std::fputs(rivenor::SelfCheckReport(form).toUtf8().constData(), stdout);
+            std::fflush(stdout);
+            form.close();
         });
     }
     return QApplication::exec();

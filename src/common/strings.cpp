@@ -330,10 +330,38 @@ bool EndsWithIgnoringCase(std::u16string_view text, std::u16string_view suffix) 
            EqualsIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
+std::u16string ListNameKey(std::u16string_view name) {
+    std::u16string key(name);
+    for (char16_t& c : key) c = FoldCase(c);
+    return key;
+}
+
+bool ListNameLess(std::u16string_view a, std::u16string_view b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const char16_t x = FoldCase(a[i]);
+        const char16_t y = FoldCase(b[i]);
+        if (x != y) return x < y;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
+
 std::u16string UnheldNamesNotice(std::int64_t count) {
     if (count <= 0) return {};
     return u"\r\n\r\n" + FormatGrouped(count) +
            u"件の名前は、この文字コードで表せない文字を含むため、正確には出力出来ませんでした。";
+}
+
+std::u16string UnreadFoldersNotice(std::int64_t count, const std::vector<std::u16string>& named,
+                                   std::u16string_view consequence) {
+    if (count <= 0) return {};
+    std::u16string text = u"\r\n\r\n" + FormatGrouped(count) + u"件のフォルダが読み込めないため、" +
+                          std::u16string(consequence);
+    for (const std::u16string& folder : named) text += u"\r\n" + VisibleText(folder);
+    const auto shown = static_cast<std::int64_t>(named.size());
+    if (count > shown) text += u"\r\n他" + FormatGrouped(count - shown) + u"件";
+    return text;
 }
 
 }  // namespace rivenor

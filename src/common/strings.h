@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rivenor {
 
@@ -65,10 +66,21 @@ std::u16string VisibleText(std::u16string_view text);
 // (ASCII, Latin-1, Latin Extended-A, Greek, Cyrillic and full-width Latin letters).
 char16_t FoldCase(char16_t c);
 bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b);
+// The order in which names are listed for people: by their case-folded form (FoldCase
+// on each unit), names that differ only in case then in plain UTF-16 order. ListNameKey
+// is the folded form, for a sort that makes each key once.
+std::u16string ListNameKey(std::u16string_view name);
+bool ListNameLess(std::u16string_view a, std::u16string_view b);
 bool EndsWithIgnoringCase(std::u16string_view text, std::u16string_view suffix);
 
 // The sentence a run's last message ends with when `count` names in a file it wrote lost
 // characters that the system code page cannot hold; empty for none.
 std::u16string UnheldNamesNotice(std::int64_t count);
+
+// The lines a run's last message ends with when its walk could not read `count` folders:
+// "N件のフォルダが読み込めないため、" + `consequence`, the folders of `named` (shown as
+// VisibleText does) and "他N件" for the rest; empty for none.
+std::u16string UnreadFoldersNotice(std::int64_t count, const std::vector<std::u16string>& named,
+                                   std::u16string_view consequence);
 
 }  // namespace rivenor

@@ -23,6 +23,10 @@ bool Refuse(MessageHost& host, std::u16string_view message, InputField focus) {
 
 }  // namespace
 
+std::u16string OutputIsFolderMessage(const std::u16string& outputFile) {
+    return u"'" + outputFile + u"'はフォルダです。出力ファイルの名前を指定してください。";
+}
+
 bool CheckNameListInputs(const std::u16string& folder, const std::u16string& outputFile,
                          MessageHost& host) {
     if (folder.empty())
@@ -37,6 +41,10 @@ bool CheckNameListInputs(const std::u16string& folder, const std::u16string& out
         return Refuse(host, u"ファイル名を入力して下さい。", InputField::ListFile);
     if (!platform::PathExists(ResolvePathInput(FolderPart(outputFile)))) {
         return Refuse(host, u"有効なフォルダの下に指定して下さい。", InputField::ListFile);
+    }
+    // Asked before the overwrite question, which a folder could only answer with an error.
+    if (platform::IsFolder(ResolveOutputPathInput(outputFile))) {
+        return Refuse(host, OutputIsFolderMessage(outputFile), InputField::ListFile);
     }
     return true;
 }

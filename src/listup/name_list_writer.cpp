@@ -8,6 +8,7 @@
 
 #include "common/code_page.h"
 #include "common/strings.h"
+#include "listup/list_up_checks.h"
 #include "listup/path_expansion.h"
 #include "platform/file_identity.h"
 #include "platform/file_system.h"
@@ -29,6 +30,7 @@ constexpr std::u16string_view kWriteFailed = u"ファイルの書き込みを失
 constexpr std::u16string_view kStopped = u"出力処理を中止しました。";
 constexpr std::u16string_view kNothingWritten = u"ファイルは出力されていません。";
 constexpr std::u16string_view kOldFileKept = u"'は元のままです。";
+constexpr std::u16string_view kUnreadConsequence = u"その中の名前は出力されていません。";
 // The count in the caption changes at most this often, so a fast walk is not slowed down
 // by redrawing it.
 
@@ -135,6 +137,15 @@ std::u16string Header(const NameListRequest& request, std::int64_t listedCount) 
     return header;
 }
 
+// "'…'は既に存在します。" and the overwrite question; true for Yes.
+bool OverwriteAgreed(const NameListRequest& request, MessageHost& host) {
+    std::u16string question = u"'" + request.OutputFile + std::u16string(kAlreadyExists);
+    question += kCrLf;
+    question += kCrLf;
+    question += kOverwriteQuestion;
+    return host.ShowMessage(Question(question, MessageIcon::Warning)) == kAnswerYes;
+}
+
 }  // namespace
 
 std::u16string SearchingCaption(std::int64_t foldersRead) {
@@ -176,6 +187,10 @@ NameListLines ListNames(const std::u16string& folder, std::int16_t listKind,
     platform::WalkOptions options;
     options.includeSubfolders = subfolderMode == 1;
     options.threads = hooks.threads;
+    // The list is for people: in name order where the volume keeps none.
+    options.nameOrder = platform::ListingsNeedSorting();
+    platform::UnreadFolders unread;
+    options.unread = &unread;
     options.onFolder = [&] {
         if (hooks.onFolder && !hooks.onFolder()) lines.stopped = true;
         return !lines.stopped;
@@ -232,9 +247,11 @@ NameListLines ListNames(const std::u16string& folder, std::int16_t listKind,
         lines.count += static_cast<std::int64_t>(block->entries);
         if (!block->bytes.empty()) lines.text.Keep(std::move(block));
     };
-    // A folder that cannot be read lists nothing, without a report.
+    // A folder that cannot be read lists nothing; the caller reports it.
     (void)platform::WalkFolderBlocks(folder, options, walk);
     lines.unheldCount = unheld.load();
+    lines.unreadCount = unread.count;
+    lines.unreadNamed = std::move(unread.named);
     // A stopped walk freed the blocks it had not handed over whole.
     if (lines.stopped) lines.text.clear();
     return lines;
@@ -243,17 +260,13 @@ NameListLines ListNames(const std::u16string& folder, std::int16_t listKind,
 RunStatus WriteNameList(const NameListRequest& request, MessageHost& host, RunControl& caption) {
     // Resolved once, so the file asked about is the file written.
     const std::u16string outputPath = ResolveOutputPathInput(request.OutputFile);
-    const bool oldFile = platform::PathExists(outputPath);
-    if (oldFile) {
-        std::u16string question = u"'" + request.OutputFile + std::u16string(kAlreadyExists);
-        question += kCrLf;
-        question += kCrLf;
-        question += kOverwriteQuestion;
-        if (host.ShowMessage(Question(question, MessageIcon::Warning)) != kAnswerYes) {
-            return RunStatus::Declined;
-        }
-        // The old file stays until the new text is complete, then is replaced in one step.
+    if (platform::IsFolder(outputPath)) {
+        host.ShowMessage(Notice(OutputIsFolderMessage(request.OutputFile), MessageIcon::Error));
+        return RunStatus::Failed;
     }
+    const bool oldFile = platform::PathExists(outputPath);
+    // The old file stays until the new text is complete, then is replaced in one step.
+    if (oldFile && !OverwriteAgreed(request, host)) return RunStatus::Declined;
 
     const std::u16string keptCaption = caption.Caption();
     caption.SetCaption(kSearchingCaption);
@@ -283,7 +296,10 @@ RunStatus WriteNameList(const NameListRequest& request, MessageHost& host, RunCo
     if (foldersRead > 0) caption.FinishProgress(foldersRead);
     if (lines.count == 0) {
         caption.SetCaption(keptCaption);
-        host.ShowMessage(Notice(std::u16string(kNothingFound), MessageIcon::Information));
+        host.ShowMessage(Notice(
+            std::u16string(kNothingFound) +
+                UnreadFoldersNotice(lines.unreadCount, lines.unreadNamed, kUnreadConsequence),
+            lines.unreadCount == 0 ? MessageIcon::Information : MessageIcon::Warning));
         return RunStatus::NothingFound;
     }
 
@@ -295,16 +311,26 @@ RunStatus WriteNameList(const NameListRequest& request, MessageHost& host, RunCo
     sizes.push_back(header.size());
     sizes.insert(sizes.end(), lines.text.PieceSizes().begin(), lines.text.PieceSizes().end());
     caption.SetCaption(kSavingCaption);
-    const platform::FsResult written = platform::ReplaceFileContents(
-        outputPath, sizes,
-        [&](std::size_t piece, char* to) {
-            if (piece == 0) {
-                std::memcpy(to, header.data(), header.size());
-            } else {
-                lines.text.MakePiece(piece - 1, to);
-            }
-        },
-        platform::WalkThreads(request.Threads));
+    const platform::PieceMaker make = [&](std::size_t piece, char* to) {
+        if (piece == 0) {
+            std::memcpy(to, header.data(), header.size());
+        } else {
+            lines.text.MakePiece(piece - 1, to);
+        }
+    };
+    const unsigned threads = platform::WalkThreads(request.Threads);
+    // A file that was not there when the run began is only created: one that another run
+    // or program made meanwhile is asked about now, never replaced unasked.
+    platform::FsResult written =
+        oldFile ? platform::ReplaceFileContents(outputPath, sizes, make, threads)
+                : platform::CreateFileContents(outputPath, sizes, make, threads);
+    if (written.error == platform::kFileAlreadyExists) {
+        if (!OverwriteAgreed(request, host)) {
+            caption.SetCaption(keptCaption);
+            return RunStatus::Declined;
+        }
+        written = platform::ReplaceFileContents(outputPath, sizes, make, threads);
+    }
     if (!written) {
         caption.SetCaption(keptCaption);
         host.ShowMessage(Notice(std::u16string(kWriteFailed) + FormatDecimal(written.error),
@@ -313,9 +339,11 @@ RunStatus WriteNameList(const NameListRequest& request, MessageHost& host, RunCo
     }
     caption.SetCaption(keptCaption);
     // The file stays in the code page; the user must learn which lines are not exact.
+    const bool exact = lines.unheldCount == 0 && lines.unreadCount == 0;
     host.ShowMessage(
-        Notice(std::u16string(kWritten) + UnheldNamesNotice(lines.unheldCount),
-               lines.unheldCount > 0 ? MessageIcon::Warning : MessageIcon::Information));
+        Notice(std::u16string(kWritten) + UnheldNamesNotice(lines.unheldCount) +
+                   UnreadFoldersNotice(lines.unreadCount, lines.unreadNamed, kUnreadConsequence),
+               exact ? MessageIcon::Information : MessageIcon::Warning));
     return RunStatus::Done;
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/host.h"
 #include "common/run_control.h"
@@ -42,6 +43,9 @@ struct NameListLines {
     std::int64_t count = 0;        // the lines kept (the header's count)
     std::int64_t unheldCount = 0;  // lines whose path the code page could not hold whole
     bool stopped = false;          // the yield asked to stop
+    // Folders of the walk that could not be read, so that their entries are missing.
+    std::int64_t unreadCount = 0;
+    std::vector<std::u16string> unreadNamed;  // the first few, as UnreadFolders keeps them
 };
 
 struct ListNamesHooks {

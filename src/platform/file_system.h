@@ -116,6 +116,12 @@ FsResult ReplaceFileContents(const std::u16string& path, std::span<const std::st
 using PieceMaker = std::function<void(std::size_t piece, char* to)>;
 FsResult ReplaceFileContents(const std::u16string& path, std::span<const std::size_t> sizes,
                              const PieceMaker& make, unsigned threads = 1);
+// The same for a file that did not exist: it is only ever created. When `path` exists
+// by the time the text is whole (made by someone else meanwhile), it is left as it is,
+// the temporary file is removed and the result is Failure(kFileAlreadyExists).
+inline constexpr int kFileAlreadyExists = -3;
+FsResult CreateFileContents(const std::u16string& path, std::span<const std::size_t> sizes,
+                            const PieceMaker& make, unsigned threads = 1);
 
 // A text file written line by line in the system code page with CR LF line ends.
 // Creating it empties a file of that name. Each write reports its own outcome.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -9,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "common/strings.h"
 #include "platform/folder_reader.h"
 
 namespace rivenor::platform {
@@ -53,6 +55,11 @@ NativeView EntryTable::NativePathAt(std::size_t i) const {
     return NativeView(paths_).substr(start, ends_[i] - start);
 }
 
+void UnreadFolders::Add(std::u16string folder) {
+    ++count;
+    if (named.size() < kNamed) named.push_back(std::move(folder));
+}
+
 unsigned WalkThreads(unsigned requested) {
     if (requested != 0) return requested;
     return std::max(1u, std::thread::hardware_concurrency());
@@ -67,11 +74,11 @@ constexpr std::size_t kReadAheadBytes = std::size_t{32} << 20;
 // read in microseconds, and a sleep and wake-up costs more.
 constexpr int kSpins = 2000;
 
-// Whether the walk enters an entry with a path of that length. A link to a folder is
-// listed as a folder but never entered, so no cycle of links can keep the walk going.
-bool Enters(std::size_t pathLength, std::uint32_t attributes, const WalkOptions& options) {
+// Whether the walk enters an entry: a folder, not a link. A link to a folder is listed as
+// a folder but never entered, so no cycle of links can keep the walk going.
+bool Enters(std::uint32_t attributes, const WalkOptions& options) {
     return options.includeSubfolders && (attributes & kAttributeDirectory) != 0 &&
-           (attributes & kAttributeReparsePoint) == 0 && pathLength < kMaxWalkPathLength;
+           (attributes & kAttributeReparsePoint) == 0;
 }
 
 // One folder of the walk: read once, by a reading thread or by the calling thread,
@@ -90,8 +97,49 @@ struct Task {
 // What a reading thread reuses from folder to folder.
 struct ReaderScratch {
     FolderListing listing;
-    std::vector<char> recorded;  // per entry of the listing
+    std::vector<char> recorded;        // per entry of the listing
+    std::vector<std::uint32_t> order;  // the entries recorded or entered, in walk order
+    std::vector<std::u16string> keys;  // for the sort by name
 };
+
+NativeChar FoldAscii(NativeChar c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<NativeChar>(c + 32) : c;
+}
+
+// ListNameLess for names of ASCII characters alone, without making their UTF-16 form.
+bool AsciiNameLess(NativeView a, NativeView b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        if (a[i] == b[i]) continue;  // most units: folding cannot part equal ones
+        const NativeChar x = FoldAscii(a[i]);
+        const NativeChar y = FoldAscii(b[i]);
+        if (x != y) return x < y;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
+
+// Puts the entries `order` names in the order of ListNameLess. Names of ASCII alone (most
+// folders) are compared in place; any other name makes a key for each entry once.
+void SortByName(const FolderListing& listing, std::vector<std::uint32_t>& order,
+                ReaderScratch& scratch) {
+    if (order.size() < 2) return;
+    bool ascii = true;
+    for (const std::uint32_t i : order) ascii = ascii && IsAscii(listing.NameAt(i));
+    if (ascii) {
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return AsciiNameLess(listing.NameAt(a), listing.NameAt(b));
+        });
+        return;
+    }
+    std::vector<std::u16string>& keys = scratch.keys;
+    keys.resize(listing.size());
+    for (const std::uint32_t i : order) keys[i] = ListNameKey(ToUtf16(listing.NameAt(i)));
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        if (keys[a] != keys[b]) return keys[a] < keys[b];
+        return ToUtf16(listing.NameAt(a)) < ToUtf16(listing.NameAt(b));
+    });
+}
 
 class OrderedWalk {
 public:
@@ -122,6 +170,8 @@ public:
         const auto enter = [&](Task* task) {
             if (options_.onFolder && !options_.onFolder()) return false;
             Ensure(*task);
+            if (task != first_ && !task->result && options_.unread != nullptr)
+                options_.unread->Add(ToUtf16(task->folder));
             branch.push_back({task});
             return true;
         };
@@ -184,14 +234,22 @@ private:
         if (walk_.expected && recordedCount != 0) {
             block.bytes.reserve(walk_.expected(task.folder, recordedCount, recordedUnits));
         }
-        std::vector<NativeString> subfolders;
+        // Only what is recorded or entered is sorted, and only when asked.
+        std::vector<std::uint32_t>& order = scratch.order;
+        order.clear();
         for (std::size_t i = 0; i < listing.size(); ++i) {
+            if (scratch.recorded[i] != 0 || Enters(listing.attributes[i], options_))
+                order.push_back(static_cast<std::uint32_t>(i));
+        }
+        if (options_.nameOrder) SortByName(listing, order, scratch);
+        std::vector<NativeString> subfolders;
+        for (const std::uint32_t i : order) {
             const NativeView name = listing.NameAt(i);
             const std::uint32_t attributes = listing.attributes[i];
             if (scratch.recorded[i] != 0 && walk_.format(block, task.folder, name, attributes)) {
                 ++block.entries;
             }
-            if (!Enters(task.folder.size() + name.size(), attributes, options_)) continue;
+            if (!Enters(attributes, options_)) continue;
             task.cuts.push_back(block.bytes.size());
             NativeString& sub = subfolders.emplace_back(task.folder);
             sub.append(name);
@@ -203,6 +261,11 @@ private:
         task.children.reserve(subfolders.size());
         for (NativeString& sub : subfolders) {
             Task& child = tasks_.emplace_back();
+            // Past the longest path the walk takes, a folder is not read but told about.
+            if (sub.size() > kMaxWalkPathLength) {
+                child.result = FsResult::Failure(ENAMETOOLONG);
+                child.state.store(Task::kDone, std::memory_order_relaxed);
+            }
             child.folder = std::move(sub);
             task.children.push_back(&child);
         }
@@ -210,7 +273,8 @@ private:
             // Reversed, so the first subfolder is taken first: the readers then keep
             // roughly to the order in which the blocks are handed over.
             for (auto it = task.children.rbegin(); it != task.children.rend(); ++it) {
-                stack_.push_back(*it);
+                if ((*it)->state.load(std::memory_order_relaxed) == Task::kWaiting)
+                    stack_.push_back(*it);
             }
             task.held = block.bytes.capacity() + task.folder.capacity() * sizeof(NativeChar);
             held_ += task.held;

@@ -51,6 +51,18 @@ private:
     std::vector<std::uint32_t> attributes_;
 };
 
+// Folders below the first that a walk could not read (no access, gone, a path past what
+// the platform can open), for the summary: how many, and the first few by full path,
+// with their trailing separator, in walk order.
+struct UnreadFolders {
+    static constexpr std::size_t kNamed = 10;
+    std::int64_t count = 0;
+    std::vector<std::u16string> named;
+
+    void Add(std::u16string folder);
+    bool empty() const { return count == 0; }
+};
+
 struct WalkOptions {
     bool includeSubfolders = true;
     // Called once per folder, before its entries are handed over: lets pending window
@@ -63,7 +75,18 @@ struct WalkOptions {
     // Threads reading folders at once, the calling thread included; 0 for the machine's
     // cores (WalkThreads). Below 3 the calling thread reads alone, which is as fast.
     unsigned threads = 0;
+    // When set, gets every folder below the first that could not be read whole; the
+    // entries read before a failure part way are kept.
+    UnreadFolders* unread = nullptr;
+    // Each folder's entries in the order File1 lists names (ListNameLess), sorted on the
+    // reading threads, instead of the file system's own order.
+    bool nameOrder = false;
 };
+
+// Whether the platform's listings come in an order people cannot follow (POSIX volumes
+// list in hash or creation order), so that a list made for people sorts them by name;
+// false on Windows, whose volumes list in name order themselves.
+bool ListingsNeedSorting();
 
 // The threads a walk asked for `requested` (0: all cores) uses.
 unsigned WalkThreads(unsigned requested);
@@ -76,10 +99,10 @@ using FoundEntryCallback =
 // Walks `folder` and hands its entries to `onEntry`. Paths are formed as folder + name,
 // so `folder` should end with the path separator (one is added when it does not).
 // A folder that cannot be read (other than the first) is skipped, as is a folder whose
-// path has grown past kMaxWalkPathLength; the result tells whether the first folder
-// could be read. Subfolders are opened relative to the first folder with no link
-// followed on the way. Memory follows the folders read ahead (capped) and the blocks
-// along the current branch, never the tree's size.
+// path has grown past kMaxWalkPathLength, and both are told to `options.unread`; the
+// result tells whether the first folder could be read. Subfolders are opened relative to the first
+// folder with no link followed on the way. Memory follows the folders read ahead (capped) and the
+// blocks along the current branch, never the tree's size.
 FsResult WalkFolder(const std::u16string& folder, const WalkOptions& options,
                     const FoundEntryCallback& onEntry);
 

@@ -17,6 +17,11 @@ namespace {
 
 constexpr char16_t kNothingMatched[] = u"該当するファイルがありませんでした。";
 constexpr char16_t kInvalidDateTime[] = u"指定された日時が正しくありません。";
+constexpr char16_t kUnreadConsequence[] = u"その中のファイルは変更していません。";
+
+std::u16string UnreadNotice(const platform::UnreadFolders& unread) {
+    return UnreadFoldersNotice(unread.count, unread.named, kUnreadConsequence);
+}
 
 // The new times of one run, already in UTC. An empty field is left as it is.
 struct NewTimes {
@@ -209,6 +214,7 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host, Ru
     for (std::thread& helper : helpers) helper.join();
     TimestampResult result;
     for (const TimestampResult& part : results) result += part;
+    result.unread = std::move(lists.Unread);
     if (result.notStored) return result;
     const std::int32_t tried = result.changed + result.failed;
     if (stopRequested && tried < total) {
@@ -243,6 +249,10 @@ TimestampResult& TimestampResult::operator+=(const TimestampResult& other) {
     linksLeft += other.linksLeft;
     notTried += other.notTried;
     if (other.status == RunStatus::Stopped) status = RunStatus::Stopped;
+    unread.count += other.unread.count;
+    for (const std::u16string& folder : other.unread.named) {
+        if (unread.named.size() < platform::UnreadFolders::kNamed) unread.named.push_back(folder);
+    }
     if (other.notStored) {
         notStored = true;
         restored = restored && other.restored;
@@ -300,9 +310,11 @@ RunStatus CheckBatchFolder(const std::u16string& folder, MessageHost& host) {
 }
 
 bool GatherEntries(const std::u16string& folder, bool includeSubfolders, RunControl& run,
-                   platform::EntryTable& entries, unsigned walkThreads) {
+                   platform::EntryTable& entries, unsigned walkThreads,
+                   platform::UnreadFolders* unread) {
     platform::WalkOptions options;
     options.threads = walkThreads;
+    options.unread = unread;
     options.includeSubfolders = includeSubfolders;
     bool stopped = false;
     options.onFolder = [&run, &stopped] {
@@ -319,7 +331,9 @@ RunStatus SelectTargets(const std::u16string& folder, TargetKind kind, bool incl
                         RunControl& run) {
     lists.EntryList.clear();
     lists.TargetList.clear();
-    if (!GatherEntries(folder, includeSubfolders, run, lists.EntryList, walkThreads)) {
+    lists.Unread = {};
+    if (!GatherEntries(folder, includeSubfolders, run, lists.EntryList, walkThreads,
+                       &lists.Unread)) {
         lists.EntryList.clear();
         return RunStatus::Stopped;
     }
@@ -330,7 +344,8 @@ RunStatus SelectTargets(const std::u16string& folder, TargetKind kind, bool incl
         if (kind == TargetKind::FilesAndFolders || !isFolder) lists.TargetList.push_back(i);
     }
     if (!lists.TargetList.empty()) return RunStatus::Done;
-    host.ShowMessage(Notice(kNothingMatched, MessageIcon::Warning));
+    host.ShowMessage(
+        Notice(std::u16string(kNothingMatched) + UnreadNotice(lists.Unread), MessageIcon::Warning));
     return RunStatus::NothingFound;
 }
 
@@ -390,8 +405,9 @@ MessageBoxRequest StoppedMessage(const TimestampResult& result) {
 
 }  // namespace
 
-std::optional<MessageBoxRequest> TimestampResultMessage(const TimestampResult& result,
-                                                        bool singleTarget) {
+namespace {
+
+std::optional<MessageBoxRequest> ResultMessage(const TimestampResult& result, bool singleTarget) {
     if (result.notStored) return NotStoredMessage(result);
     if (result.status == RunStatus::Stopped) return StoppedMessage(result);
     if (result.matched() == 0) return std::nullopt;
@@ -419,6 +435,17 @@ std::optional<MessageBoxRequest> TimestampResultMessage(const TimestampResult& r
                 u"件のリンクはこのドライブでは安全に変更出来ないため、変更しませんでした。";
     }
     return Notice(std::move(text), MessageIcon::Warning);
+}
+
+}  // namespace
+
+std::optional<MessageBoxRequest> TimestampResultMessage(const TimestampResult& result,
+                                                        bool singleTarget) {
+    std::optional<MessageBoxRequest> message = ResultMessage(result, singleTarget);
+    if (!message || result.unread.empty()) return message;
+    message->text += UnreadNotice(result.unread);
+    if (message->icon == MessageIcon::Information) message->icon = MessageIcon::Warning;
+    return message;
 }
 
 std::u16string TimestampProgressCaption(std::int32_t done, std::int32_t total) {

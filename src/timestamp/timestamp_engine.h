@@ -65,6 +65,8 @@ struct TimestampResult {
     // Links left alone (and counted as failed) where their volume could not promise to
     // change them and not what they lead to.
     std::int32_t linksLeft = 0;
+    // Folders of the batch's walk that could not be read: nothing in them was changed.
+    platform::UnreadFolders unread{};
 
     std::int32_t matched() const { return changed + failed; }
     TimestampResult& operator+=(const TimestampResult& other);
@@ -95,6 +97,7 @@ enum class TargetKind { FilesOnly, FilesAndFolders };
 struct BatchLists {
     platform::EntryTable EntryList;
     std::vector<std::size_t> TargetList;
+    platform::UnreadFolders Unread;  // folders of the walk that could not be read
 
     // The full path of the i-th target (from 0). A folder's path ends with the path
     // separator; a link to a folder does not, so that the link itself is changed.
@@ -105,11 +108,12 @@ struct BatchLists {
 // contents; links to folders are listed but never entered. False when the user stopped
 // the walk.
 bool GatherEntries(const std::u16string& folder, bool includeSubfolders, RunControl& run,
-                   platform::EntryTable& entries, unsigned walkThreads = 0);
+                   platform::EntryTable& entries, unsigned walkThreads = 0,
+                   platform::UnreadFolders* unread = nullptr);
 
-// Builds both lists for `folder`. NothingFound, after showing the message, when nothing
-// matched; Stopped, with nothing shown, when the user stopped the walk; Done otherwise. Hidden and
-// system entries are selected like any other.
+// Builds both lists for `folder`. NothingFound, after showing the message (which names
+// the folders that could not be read), when nothing matched; Stopped, with nothing shown, when the
+// user stopped the walk; Done otherwise. Hidden and system entries are selected like any other.
 RunStatus SelectTargets(const std::u16string& folder, TargetKind kind, bool includeSubfolders,
                         MessageHost& host, BatchLists& lists, unsigned walkThreads = 0,
                         RunControl& run = Unwatched());
@@ -117,7 +121,8 @@ RunStatus SelectTargets(const std::u16string& folder, TargetKind kind, bool incl
 // The message after a change command: nothing when nothing matched; "変更しました。" (or
 // its failure) for a single target; the count of changed and of failed objects otherwise;
 // for a time that a volume could not keep, what it kept instead and what was changed;
-// for a stopped batch, what was changed and what was left as it was.
+// for a stopped batch, what was changed and what was left as it was; and the folders
+// that the walk could not read.
 std::optional<MessageBoxRequest> TimestampResultMessage(const TimestampResult& result,
                                                         bool singleTarget);
 

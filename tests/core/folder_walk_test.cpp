@@ -274,7 +274,7 @@ private:
     std::filesystem::path base_;
 };
 
-TEST(FolderWalk, TreeDeeperThanThePathLimitEndsCleanly) {
+TEST(FolderWalk, TreeDeeperThanThePathLimitIsWalkedToTheBottom) {
     TempFolder dir;
     constexpr int kDepth = 2200;  // 2 bytes a level: past PATH_MAX
     DeepChain chain(dir.path(), kDepth);
@@ -284,8 +284,8 @@ TEST(FolderWalk, TreeDeeperThanThePathLimitEndsCleanly) {
     FsResult result;
     const std::vector<Found> found = Walk(dir, options, &result);
     EXPECT_TRUE(result.ok());
-    ASSERT_GT(found.size(), 1000u);
-    EXPECT_LT(found.size(), static_cast<std::size_t>(kDepth));
+    // Every folder, each read once.
+    ASSERT_EQ(found.size(), static_cast<std::size_t>(kDepth));
     for (std::size_t i = 0; i < found.size(); ++i) {
         EXPECT_EQ(found[i].path.size(), 2 * i + 1);
         if (found[i].path.size() != 2 * i + 1) break;

@@ -61,6 +61,13 @@ TEST_F(ListUpChecksTest, EachCheckRefusesWithItsMessageAndFocus) {
         {Data(), u"", u"ファイル名を入力して下さい。", u"Text2"},
         {Data(), u"out.txt", u"有効なフォルダの下に指定して下さい。", u"Text2"},
         {Data(), temp.Path("missing/out.txt"), u"有効なフォルダの下に指定して下さい。", u"Text2"},
+        // A folder is refused before the overwrite question, with or without its separator.
+        {Data(), temp.Path("data/A"),
+         u"'" + temp.Path("data/A") + u"'はフォルダです。出力ファイルの名前を指定してください。",
+         u"Text2"},
+        {Data(), temp.Path("data/A/"),
+         u"'" + temp.Path("data/A/") + u"'はフォルダです。出力ファイルの名前を指定してください。",
+         u"Text2"},
     };
     testing::ScopedEnvironment unset("RIVENOR_LISTUP_UNSET", std::nullopt);
     const auto before = temp.Snapshot();

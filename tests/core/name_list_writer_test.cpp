@@ -258,20 +258,58 @@ const FailureCase kFailureCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, NameListFailureTest, ::testing::ValuesIn(kFailureCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(NameListWriterTest, OutputNamingAFolderIsAskedAboutThenFails) {
+TEST_F(NameListWriterTest, OutputNamingAFolderIsRefusedBeforeAnyQuestion) {
     dir.Create({"a.txt"});
     out.Create({"list.txt/inside.txt"});
     EXPECT_EQ(Run(Request(1, 0, 2)), RunStatus::Failed);
-    ASSERT_EQ(host.script.messages.size(), 2u);
-    EXPECT_EQ(host.script.messages[0].buttons, MessageButtons::YesNo);
-    const std::u16string& failure = host.script.messages[1].text;
-    constexpr std::u16string_view prefix = u"ファイルの書き込みを失敗しました Err=";
-    ASSERT_TRUE(failure.starts_with(prefix));
-    EXPECT_GT(LeadingNumber(failure.substr(prefix.size())), 0);
-    EXPECT_EQ(host.script.messages[1].icon, MessageIcon::Error);
+    EXPECT_EQ(host.script.messages,
+              (std::vector<MessageBoxRequest>{
+                  {u"'" + out.Path("list.txt") +
+                       u"'はフォルダです。出力ファイルの名前を指定してください。",
+                   MessageButtons::Ok, MessageIcon::Error, DefaultButton::First}}));
+    EXPECT_TRUE(host.captionAtYield.empty());
     EXPECT_EQ(out.Snapshot(),
               (std::map<std::string, std::string>{{"list.txt/inside.txt", "list.txt/inside.txt"}}));
     EXPECT_EQ(out.Names(), std::vector<std::string>{"list.txt"});
+}
+
+// Another run (or program) makes the output file while this one walks: it is asked
+// about when the new list is ready, and never replaced unasked.
+class ArrivingListHost : public ListHost {
+public:
+    ArrivingListHost(RecordingCaption& caption, const TempFolder& out)
+        : ListHost(caption), out_(out) {}
+    bool StopRequested() override {
+        if (!out_.Exists("list.txt")) out_.WriteFile("list.txt", "first list\r\n");
+        return ListHost::StopRequested();
+    }
+
+private:
+    const TempFolder& out_;
+};
+
+TEST_F(NameListWriterTest, OutputFileMadeDuringTheRunIsAskedAboutThen) {
+    dir.Create({"a.txt"});
+    const struct {
+        int answer;
+        RunStatus status;
+        std::size_t messages;  // the question, then success when written
+        std::size_t lines;     // of the file afterwards
+    } cases[] = {{kAnswerNo, RunStatus::Declined, 1, 1}, {kAnswerYes, RunStatus::Done, 2, 5}};
+    for (const auto& c : cases) {
+        TempFolder output;
+        ArrivingListHost arriving(caption, output);
+        arriving.script.answers = {c.answer};
+        const NameListRequest request{output.Path("list.txt"), dir.Folder(), 1, 0, 2};
+        EXPECT_EQ(WriteNameList(request, arriving, arriving), c.status) << c.answer;
+        ASSERT_EQ(arriving.script.messages.size(), c.messages) << c.answer;
+        EXPECT_EQ(
+            arriving.script.messages[0].text,
+            u"'" + request.OutputFile + u"'は既に存在します。\r\n\r\n上書きしてよろしいですか?");
+        EXPECT_EQ(SplitLines(output.ReadFile("list.txt")).size(), c.lines) << c.answer;
+        EXPECT_EQ(output.Names(), std::vector<std::string>{"list.txt"}) << c.answer;
+        EXPECT_EQ(caption.current, kWindowCaption);
+    }
 }
 
 // The user stops the walk at its third folder: nothing is written, an old list stays as

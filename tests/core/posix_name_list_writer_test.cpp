@@ -112,5 +112,29 @@ TEST_F(NameListWriterTest, LinksToFoldersAreListedButNotEnteredAndLoopsNotFollow
     EXPECT_EQ(ListedLines(), Lines({"real/inner.txt"}));
 }
 
+// Each folder's entries are written in the order File1 lists them, whatever order the
+// volume keeps, with a subfolder's contents right after its own line.
+TEST_F(NameListWriterTest, EachFolderIsListedInNameOrder) {
+    dir.Create({"b.txt", "\xc3\xa9.txt", "Z.txt", "a.txt", "sub/y.txt", "sub/X.txt", "A.txt",
+                "_x.txt", "c.JPG", "Sub2/"});
+    const struct {
+        std::int16_t kind;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {1,
+         {"_x.txt", "A.txt", "a.txt", "b.txt", "c.JPG", "sub/X.txt", "sub/y.txt", "Z.txt",
+          "\xc3\xa9.txt"}},
+        {0, {"sub/", "Sub2/"}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Run(Request(c.kind, 1, 2)), RunStatus::Done) << c.kind;
+        std::vector<std::string> lines = SplitLines(out.ReadFile("list.txt"));
+        lines.erase(lines.begin(), lines.begin() + 4);
+        std::vector<std::string> expected;
+        for (const std::string& line : c.lines) expected.push_back(Encoded(dir.Path(line)));
+        EXPECT_EQ(lines, expected) << c.kind;
+    }
+}
+
 }  // namespace
 }  // namespace rivenor::testing

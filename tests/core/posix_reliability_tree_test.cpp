@@ -1,6 +1,6 @@
-// Trees the jobs cannot walk whole: deeper than the platform's path limit, or holding
-// loops of symbolic links. The walks end cleanly, links are never followed, and nothing
-// outside the chosen folder is touched.
+// Trees that full paths cannot walk: deeper than the platform's path limit, or holding
+// loops of symbolic links. The jobs reach every entry below the limit and past it, links
+// are never followed, and nothing outside the chosen folder is touched.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,10 +14,12 @@
 
 #include "listup/name_list_writer.h"
 #include "name_list_writer_fixture.h"
+#include "platform/fault_injection.h"
 #include "platform/file_times.h"
 #include "platform/folder_walk.h"
 #include "reliability_fixture.h"
 #include "rename_test_fixture.h"
+#include "support/deep_tree.h"
 #include "timestamp/timestamp_engine.h"
 
 namespace rivenor::testing {
@@ -109,18 +111,16 @@ TimestampRequest TreeBatch(const std::u16string& folder) {
     return request;
 }
 
-TEST(DeepTree, TimestampBatchEndsCleanlyAtThePathLimit) {
+TEST(DeepTree, TimestampBatchReachesTheBottomPastThePathLimit) {
     TempFolder dir;
     const DeepChain chain(dir.path(), kDepth);
     const std::size_t walked = WalkedEntries(dir);
-    ASSERT_GT(walked, 1000u);
-    ASSERT_LT(walked, static_cast<std::size_t>(kDepth));
+    ASSERT_EQ(walked, static_cast<std::size_t>(kDepth) + 1);  // every folder and f.txt
 
     QuietTimestampHost host;
     const TimestampResult result = ApplyTimestamps(TreeBatch(dir.Folder()), host, host);
-    EXPECT_EQ(static_cast<std::size_t>(result.matched()), walked);
-    // Only an entry named right at the limit can fail; everything above it changes.
-    EXPECT_LE(result.failed, 1);
+    EXPECT_EQ(result.changed, static_cast<std::int32_t>(walked));
+    EXPECT_EQ(result.failed, 0);
     EXPECT_TRUE(host.messages.empty());
     platform::FileTimes times;
     ASSERT_TRUE(
@@ -133,16 +133,31 @@ TEST(DeepTree, TimestampBatchEndsCleanlyAtThePathLimit) {
 TEST_F(NameListWriterTest, ListOfATreeDeeperThanThePathLimitIsWritten) {
     const DeepChain chain(dir.path(), kDepth);
     const std::size_t walked = WalkedEntries(dir);
+    ASSERT_EQ(walked, static_cast<std::size_t>(kDepth) + 1);
     ASSERT_EQ(Run(Request(0, 1, 2)), RunStatus::Done);
     const std::vector<std::string> lines = SplitLines(out.ReadFile("list.txt"));
-    ASSERT_EQ(lines.size(), walked + 4);
+    // The folders alone: every one, each read once after the chosen one.
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kDepth) + 4);
     EXPECT_EQ(lines[4], Encoded(dir.Folder() + u"d/"));
-    EXPECT_GT(lines.back().size(), static_cast<std::size_t>(PATH_MAX) - 10);
-    EXPECT_EQ(host.captionAtYield.size(), walked + 1);
+    EXPECT_GT(lines.back().size(), static_cast<std::size_t>(PATH_MAX));
+    EXPECT_EQ(host.captionAtYield.size(), static_cast<std::size_t>(kDepth) + 1);
 }
 
-TEST_F(RenameTest, RenameInAFolderBeyondThePathLimitFailsCleanly) {
+// The deepest folder of a DeepChain, opened step by step; -1 when it cannot be.
+int OpenDeepest(const TempFolder& dir) {
+    int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; i < kDepth && fd >= 0; ++i) {
+        const int next = openat(fd, "d", O_RDONLY | O_DIRECTORY);
+        close(fd);
+        fd = next;
+    }
+    return fd;
+}
+
+TEST_F(RenameTest, RenameInAFolderBeyondThePathLimitWorksAsAnywhere) {
     const DeepChain chain(dir.path(), kDepth);
+    const int deepest = OpenDeepest(dir);
+    ASSERT_GE(deepest, 0);
     const struct {
         const char* what;
         bool select;
@@ -153,29 +168,174 @@ TEST_F(RenameTest, RenameInAFolderBeyondThePathLimitFailsCleanly) {
         {"a selected file, log on", true, 1},
     };
     for (const auto& c : cases) {
+        close(openat(deepest, "f.txt", O_WRONLY | O_CREAT, 0600));
+        unlinkat(deepest, "x_f.txt", 0);
         RenameOptions options = Options(1);
         options.Folder = DeepChain::Folder(dir, kDepth);
         options.TargetText = u"x_";
         options.WriteLog = c.writeLog;
         if (c.select) options.FileEntries = Selected({u"f.txt"});
         host = {};
-        // The folder cannot be listed, so the run says so before it asks anything.
-        EXPECT_EQ(Run(options), RunStatus::Failed) << c.what;
-        EXPECT_EQ(host.messages,
-                  (std::vector{Error(u"'" + options.Folder +
-                                     u"' フォルダが読み込めないため、処理は行いません。")}))
+        EXPECT_EQ(Run(options), RunStatus::Done) << c.what;
+        EXPECT_TRUE(host.LastMessage().text.starts_with(u"1件のファイルを変換しました。"))
             << c.what;
+        EXPECT_NE(faccessat(deepest, "f.txt", F_OK, 0), 0) << c.what;
+        EXPECT_EQ(faccessat(deepest, "x_f.txt", F_OK, 0), 0) << c.what;
     }
-    // The file is where it was.
-    int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
-    for (int i = 0; i < kDepth && fd >= 0; ++i) {
-        const int next = openat(fd, "d", O_RDONLY | O_DIRECTORY);
-        close(fd);
-        fd = next;
+    struct stat log {};
+    EXPECT_EQ(fstatat(deepest, "Rivenor.log", &log, 0), 0);
+    unlinkat(deepest, "Rivenor.log", 0);
+    unlinkat(deepest, "x_f.txt", 0);
+    close(deepest);
+}
+
+// ---- a tree of long names past the path limit ----
+
+TEST_F(NameListWriterTest, ListOfLongNamesPastThePathLimitHoldsEveryEntry) {
+    const DeepTree tree(dir);
+    ASSERT_GE(tree.EntriesPastTheLimit(), 9u);
+    const struct {
+        std::int16_t kind;
+        bool folders;
+    } cases[] = {{0, true}, {1, false}};
+    for (const auto& c : cases) {
+        host.script.messages.clear();
+        ASSERT_EQ(Run(Request(c.kind, 1, 2)), RunStatus::Done) << c.kind;
+        std::vector<std::string> expected;
+        for (const std::string& entry : tree.Entries()) {
+            if (entry.ends_with('/') == c.folders) expected.push_back(entry);
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(ListedLines(), expected) << c.kind;
+        EXPECT_EQ(SplitLines(out.ReadFile("list.txt"))[2],
+                  Encoded(u"該当件数　　：「 30 件」（サブ フォルダを含む）"));
+        ASSERT_FALSE(host.script.messages.empty());
+        EXPECT_EQ(host.script.LastMessage().text, u"正常に出力されました。") << c.kind;
     }
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(faccessat(fd, "f.txt", F_OK, 0), 0);
-    close(fd);
+}
+
+TEST(DeepTree, TimestampBatchChangesEveryEntryPastThePathLimit) {
+    TempFolder dir;
+    const DeepTree tree(dir);
+    const struct {
+        std::uint32_t openFlags;
+        bool folders;
+        std::int32_t changed;
+    } cases[] = {{platform::kOpenFolderFlag, true, 60}, {0, false, 30}};
+    for (const auto& c : cases) {
+        TimestampRequest request = TreeBatch(dir.Folder());
+        request.OpenFlags = c.openFlags;
+        request.IncludeFolders = c.folders;
+        request.LastWriteLocal.year = c.folders ? 2024 : 2022;
+        QuietTimestampHost host;
+        const TimestampResult result = ApplyTimestamps(request, host);
+        EXPECT_EQ(result.changed, c.changed) << c.openFlags;
+        EXPECT_EQ(result.failed, 0) << c.openFlags;
+        const auto picked = platform::LocalToFileTime(request.LastWriteLocal);
+        for (const std::string& entry : tree.Entries()) {
+            if (entry.ends_with('/') && !c.folders) continue;
+            platform::FileTimes times;
+            ASSERT_TRUE(
+                platform::ReadFileTimes(DecodeUtf8Escaped(entry), platform::kOpenFolderFlag, times)
+                    .ok())
+                << entry.size();
+            EXPECT_EQ(times.lastWrite, picked) << entry.size();
+            EXPECT_EQ(times.lastAccess, picked) << entry.size();
+        }
+    }
+}
+
+// ---- folders that cannot be read ----
+
+// The message of a run split after its fixed head: the folders it names, sorted (walk
+// order depends on the volume), and the line that counts the rest.
+struct NamedFolders {
+    std::vector<std::u16string> folders;
+    std::u16string rest;
+    bool operator==(const NamedFolders&) const = default;
+};
+NamedFolders AfterHead(const std::u16string& text, const std::u16string& head) {
+    EXPECT_TRUE(text.starts_with(head)) << EncodeUtf8Escaped(text);
+    NamedFolders named;
+    std::u16string rest = text.substr(std::min(text.size(), head.size()));
+    for (std::size_t at; (at = rest.find(u"\r\n")) != rest.npos; rest.erase(0, at + 2))
+        named.folders.push_back(rest.substr(0, at));
+    if (rest.starts_with(u"他")) {
+        named.rest = rest;
+    } else {
+        named.folders.push_back(rest);
+    }
+    std::sort(named.folders.begin(), named.folders.end());
+    return named;
+}
+
+// a.txt and open/c.txt beside `locked` folders that refuse to be listed: the runs do what
+// they can and name the folders they could not read, ten at most.
+TEST(UnreadFolders, RunsCountAndNameThemInTheirSummary) {
+    const struct {
+        int locked;
+        std::u16string listHead;
+        std::u16string batchHead;
+        std::u16string rest;
+    } cases[] = {
+        {1,
+         u"正常に出力されました。\r\n\r\n1件のフォルダが読み込めないため、"
+         u"その中の名前は出力されていません。\r\n",
+         u"4件のファイルを変更しました。\r\n\r\n1件のフォルダが読み込めないため、"
+         u"その中のファイルは変更していません。\r\n",
+         u""},
+        {12,
+         u"正常に出力されました。\r\n\r\n12件のフォルダが読み込めないため、"
+         u"その中の名前は出力されていません。\r\n",
+         u"15件のファイルを変更しました。\r\n\r\n12件のフォルダが読み込めないため、"
+         u"その中のファイルは変更していません。\r\n",
+         u"他2件"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locked);
+        TempFolder dir;
+        TempFolder out;
+        dir.Create({"a.txt", "open/c.txt"});
+        std::vector<std::u16string> all;
+        for (int i = 0; i < c.locked; ++i) {
+            const std::string folder = "locked" + std::to_string(100 + i).substr(1) + "/";
+            dir.Create({folder + "b.txt"});
+            all.push_back(dir.Path(folder));
+        }
+        platform::SetFaultHook([](platform::FsCall call, std::string_view path) {
+            return call == platform::FsCall::OpenDir && path.find("/locked") != path.npos ? EACCES
+                                                                                          : 0;
+        });
+        // Which ten are named follows the walk: each named one is one of them.
+        const auto expectNamed = [&](const NamedFolders& named) {
+            EXPECT_EQ(named.folders.size(), std::min<std::size_t>(10, all.size()));
+            for (const std::u16string& folder : named.folders)
+                EXPECT_NE(std::find(all.begin(), all.end(), folder), all.end());
+            EXPECT_EQ(named.rest, c.rest);
+        };
+
+        RecordingCaption caption;
+        ListHost host(caption);
+        const NameListRequest request{out.Path("list.txt"), dir.Folder(), 1, 1, 2};
+        ASSERT_EQ(WriteNameList(request, host, host), RunStatus::Done);
+        std::vector<std::string> lines = SplitLines(out.ReadFile("list.txt"));
+        lines.erase(lines.begin(), lines.begin() + 4);
+        std::sort(lines.begin(), lines.end());
+        EXPECT_EQ(lines,
+                  (std::vector{Encoded(dir.Path("a.txt")), Encoded(dir.Path("open/c.txt"))}));
+        ASSERT_EQ(host.script.messages.size(), 1u);
+        EXPECT_EQ(host.script.LastMessage().icon, MessageIcon::Warning);
+        expectNamed(AfterHead(host.script.LastMessage().text, c.listHead));
+
+        QuietTimestampHost stamps;
+        const TimestampResult result = ApplyTimestamps(TreeBatch(dir.Folder()), stamps);
+        EXPECT_EQ(result.changed, 3 + c.locked);  // a.txt, open, open/c.txt and the locked ones
+        const auto message = TimestampResultMessage(result, false);
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->icon, MessageIcon::Warning);
+        expectNamed(AfterHead(message->text, c.batchHead));
+        platform::ClearFaultHook();
+    }
 }
 
 // ---- loops of symbolic links ----

@@ -34,23 +34,27 @@ TEST(TimestampRace, EntriesLostOrLockedMidBatchCountAsFailed) {
         RaceStep step;
         bool includeFolders;
         std::int32_t changed, failed;
+        std::int64_t unread;  // folders named in the summary
     } cases[] = {
         {"a file deleted before its turn",
          {FsCall::SetTimes, "b.txt", Intrusion::Remove, "", ""},
          false,
          2,
-         1},
-        {"a file locked", {FsCall::SetTimes, "b.txt", Intrusion::Refuse, "", ""}, false, 2, 1},
+         1,
+         0},
+        {"a file locked", {FsCall::SetTimes, "b.txt", Intrusion::Refuse, "", ""}, false, 2, 1, 0},
         // Its own entry was listed with its parent; what it holds is never found.
         {"a folder that cannot be read any more",
          {FsCall::OpenDir, "sub", Intrusion::Refuse, "", ""},
          false,
          2,
-         0},
+         0,
+         1},
         {"a folder deleted before the walk reads it",
          {FsCall::OpenDir, "empty", Intrusion::Remove, "", ""},
          true,
          4,
+         1,
          1},
     };
     for (const auto& c : cases) {
@@ -74,7 +78,9 @@ TEST(TimestampRace, EntriesLostOrLockedMidBatchCountAsFailed) {
         EXPECT_TRUE(host.messages.empty()) << c.what;
         const std::optional<MessageBoxRequest> message = TimestampResultMessage(result, false);
         ASSERT_TRUE(message.has_value()) << c.what;
-        EXPECT_EQ(message->icon, c.failed ? MessageIcon::Warning : MessageIcon::Information)
+        EXPECT_EQ(result.unread.count, c.unread) << c.what;
+        EXPECT_EQ(message->icon,
+                  c.failed || c.unread ? MessageIcon::Warning : MessageIcon::Information)
             << c.what;
     }
 }
@@ -84,7 +90,11 @@ TEST_F(NameListWriterTest, FolderLostMidWalkListsWhatWasFound) {
     platform::ScopedFaultHook race(Race(dir, {FsCall::OpenDir, "sub", Intrusion::Refuse, "", ""}));
     ASSERT_EQ(Run(Request(1, 1, 2)), RunStatus::Done);
     EXPECT_EQ(ListedLines(), Lines({"a.txt", "other/d.txt"}));
-    EXPECT_EQ(host.script.LastMessage().text, u"正常に出力されました。");
+    EXPECT_EQ(host.script.LastMessage(),
+              Notice(u"正常に出力されました。\r\n\r\n1件のフォルダが読み込めないため、"
+                     u"その中の名前は出力されていません。\r\n" +
+                         dir.Path("sub/"),
+                     MessageIcon::Warning));
 }
 
 }  // namespace

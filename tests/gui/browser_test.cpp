@@ -15,6 +15,9 @@
 #include "gui/main_window/browser_paths.h"
 #include "platform/fault_injection.h"
 #include "platform/file_system.h"
+#ifndef _WIN32
+#include "support/deep_tree.h"
+#endif
 
 namespace rivenor::testing {
 namespace {
@@ -185,6 +188,33 @@ TEST_F(BrowserTest, FolderOfAnotherVolumeMovesDrive1AndStaysOnTheDroppedFolder) 
     EXPECT_EQ(Drive1()->Drive(), temp.Path("vol2"));
     EXPECT_EQ(Dir1()->Path(), temp.Path("vol2/deep"));
     EXPECT_EQ(File1()->Path(), temp.Path("vol2/deep"));
+}
+
+// A chroot lists no mount for its root, and without /proc no mounts at all: Drive1 still
+// shows the drive of the open folder.
+TEST_F(BrowserTest, Drive1ShowsTheRootWhenTheMountsDoNotListIt) {
+    volumes = {};
+    Open();
+    EXPECT_EQ(Drive1()->Drive(), u"/");
+    EXPECT_EQ(Drive1()->count(), 1);
+    EXPECT_EQ(Drive1()->currentText(), QStringLiteral("/"));
+    EXPECT_EQ(Dir1()->Path(), Work());
+
+    form.reset();
+    volumes = {{temp.Path("vol2"), QStringLiteral("second")}};
+    Open();
+    EXPECT_EQ(Drive1()->Drive(), u"/");
+    EXPECT_EQ(Dir1()->Path(), Work());
+    Drop(Dir1(), {temp.Path("vol2/deep")});
+    EXPECT_EQ(Drive1()->Drive(), temp.Path("vol2"));
+    EXPECT_EQ(Dir1()->Path(), temp.Path("vol2/deep"));
+    Drop(Dir1(), {temp.Path("other")});
+    EXPECT_EQ(Drive1()->Drive(), u"/");
+    EXPECT_EQ(Dir1()->Path(), temp.Path("other"));
+    ASSERT_EQ(Drive1()->count(), 2);
+    EXPECT_EQ(Drive1()->itemText(0), QStringLiteral("/"));  // the root stays first
+    Drive1()->setCurrentIndex(1);
+    EXPECT_EQ(Dir1()->Path(), temp.Path("vol2/deep"));
 }
 
 TEST_F(BrowserTest, FilesDroppedOnFile1OpenTheirFolderAndSelectOnlyThemselves) {
@@ -372,6 +402,31 @@ TEST_F(BrowserTest, Dir1ShowsTheOpenFolderHoweverDeep) {
     QApplication::processEvents();
     EXPECT_TRUE(Dir1()->viewport()->rect().intersects(Dir1()->visualRect(open)));
 }
+
+#ifndef _WIN32
+// A folder whose own path is longer than the system takes in one call is listed and
+// shown like any other.
+TEST_F(BrowserTest, FolderPastThePathLimitIsListed) {
+    const DeepTree tree(temp);
+    std::u16string deep = tree.Folder(DeepTree::kLevels);
+    deep.pop_back();
+    ASSERT_GE(EncodeUtf8Escaped(deep).size(), 4096u);
+    Form1Options options = Options();
+    options.startFolder = deep;
+    Open(options);
+    EXPECT_EQ(Dir1()->Path(), deep);
+    EXPECT_EQ(File1()->Path(), deep);
+    EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"f.txt"}));
+    // One level up, the deep folder is the one subfolder Dir1 lists.
+    std::u16string parent = tree.Folder(DeepTree::kLevels - 1);
+    parent.pop_back();
+    options.startFolder = parent;
+    Open(options);
+    EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"f.txt"}));
+    ASSERT_EQ(Dir1()->ListCount(), 1);
+    EXPECT_EQ(Dir1()->List(0), deep);
+}
+#endif
 
 // The list holds far more files than a 16-bit count could: all of them are listed,
 // Ctrl+A and a drop select all of them, and a run is asked about all of them.

@@ -10,6 +10,9 @@
 #include "common/strings.h"
 #include "gui/widgets/qt_strings.h"
 #include "support/temp_folder.h"
+#ifndef _WIN32
+#include "support/deep_tree.h"
+#endif
 
 namespace rivenor::testing {
 namespace {
@@ -151,6 +154,32 @@ TEST_F(CommandLineTest, PathsStandForAFolderAndTheFilesToSelect) {
         EXPECT_EQ(line.start, expected);
     }
 }
+
+#ifndef _WIN32
+// Paths longer than the system takes in one call stand for their folder and files too.
+TEST_F(CommandLineTest, PathsPastThePathLimitAreFound) {
+    const DeepTree tree(temp);
+    const std::u16string deep = tree.Folder(DeepTree::kLevels);
+    ASSERT_GE(EncodeUtf8Escaped(deep).size(), 4096u);
+    const std::u16string folder = deep.substr(0, deep.size() - 1);
+    const struct {
+        const char* what;
+        std::u16string argument;
+        std::vector<std::u16string> files;
+    } cases[] = {
+        {"the folder", deep, {}},
+        {"a file in it", deep + u"f.txt", {deep + u"f.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CommandLine line = Parse({EncodeUtf8Escaped(c.argument)});
+        ASSERT_EQ(line.action, CommandLineAction::Start);
+        EXPECT_EQ(line.start.folder, folder);
+        EXPECT_EQ(line.start.files, c.files);
+        EXPECT_TRUE(line.start.unreadable.empty());
+    }
+}
+#endif
 
 TEST_F(CommandLineTest, OptionsChooseWhatHappens) {
     struct Case {

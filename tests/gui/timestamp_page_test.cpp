@@ -60,11 +60,12 @@ protected:
             handle.Open(path, platform::TimesAccess::ReadWrite, platform::kOpenFolderFlag).ok());
         ASSERT_TRUE(handle.Set({std::nullopt, time, time}).ok());
     }
-    FileTime LastWrite(const std::string& relative) const {
+    FileTime LastWrite(const std::string& relative) const { return TimesOf(relative).lastWrite; }
+    platform::FileTimes TimesOf(const std::string& relative) const {
         platform::FileTimes times;
         EXPECT_TRUE(
             platform::ReadFileTimes(temp.Path(relative), platform::kOpenFolderFlag, times).ok());
-        return times.lastWrite;
+        return times;
     }
 
     QDateEdit* DatePicker(int i) const {
@@ -466,6 +467,24 @@ TEST_F(TimestampPageTest, BatchAsksForTheScopeAndChangesWhatItCovers) {
     }
 }
 
+// The last access follows the last write for every object of the batch, folders too:
+// nothing the batch or the window reads afterwards moves it to the time of the run.
+TEST_F(TimestampPageTest, BatchLeavesFoldersWithThePickedLastAccess) {
+    temp.Create({"work/a.txt", "work/sub/c.txt", "work/sub/deeper/d.txt", "work/empty/"});
+    OpenPage();
+    SetCheckValue(Check("Check3"), 1);
+    Check("Check4")->setChecked(true);
+    Button("Command2")->click();
+    ASSERT_EQ(host.messages.size(), 2u) << Texts();
+    EXPECT_EQ(host.messages[1], Info(u"6件のファイルを変更しました。"));
+    for (const char* path : {"work/a.txt", "work/sub", "work/sub/c.txt", "work/sub/deeper",
+                             "work/sub/deeper/d.txt", "work/empty"}) {
+        const platform::FileTimes times = TimesOf(path);
+        EXPECT_EQ(times.lastWrite, kPickedUtc) << path;
+        EXPECT_EQ(times.lastAccess, kPickedUtc) << path;
+    }
+}
+
 TEST_F(TimestampPageTest, BatchAnsweredNoChangesNothingAndEmptyFolderIsReported) {
     temp.Create({"work/a.txt", "work/empty/"});
     OpenPage();
@@ -666,6 +685,8 @@ TEST_F(TimestampPageTest, IndividualChangeWithoutSelectionChangesTheHighlightedF
         for (const std::string path : {"work", "work/sub", "work/a.txt", "work/sub/c.txt"}) {
             EXPECT_EQ(LastWrite(path), path == c.folder ? kPickedUtc : kBaseline) << path;
         }
+        // What the window reads afterwards leaves the folder's last access as set.
+        EXPECT_EQ(TimesOf(c.folder).lastAccess, kPickedUtc);
         form.reset();
     }
 }

@@ -26,11 +26,11 @@ BrowserPanel::BrowserPanel(QWidget* window, const Twips& twips, std::vector<Volu
                                      : chain.front());
     }
     file1_->SetPath(dir1_->Path());
-    currentFolderOfDrive_[drive1_->DriveOf(dir1_->Path())] = dir1_->Path();
     {
         const QSignalBlocker blocker(drive1_);
         drive1_->SetDrive(dir1_->Path());
     }
+    currentFolderOfDrive_[drive1_->DriveOf(dir1_->Path())] = dir1_->Path();
 
     connect(drive1_, &QComboBox::currentIndexChanged, this, [this] { OnDrive1Change(); });
     connect(dir1_, &FolderList::pathChanged, this, [this] { OnDir1Change(); });
@@ -116,12 +116,8 @@ void BrowserPanel::Refuse(const std::u16string& folder, platform::FsResult why) 
 
 void BrowserPanel::FollowDrive(const std::u16string& path) {
     const std::u16string drive = drive1_->DriveOf(dir1_->Path());
-    if (drive1_->Drive() == drive) return;
-    if (!drive.empty()) {
-        drive1_->SetDrive(drive);
-    } else {
-        drive1_->setCurrentIndex(-1);
-    }
+    if (!drive.empty() && drive1_->Drive() == drive) return;
+    drive1_->SetDrive(dir1_->Path());
     dir1_->SetPath(path);
 }
 

@@ -9,6 +9,18 @@
 
 namespace rivenor {
 
+namespace {
+
+void SortRootFirst(std::vector<Volume>& volumes) {
+    std::sort(volumes.begin(), volumes.end(), [](const Volume& a, const Volume& b) {
+        const bool aRoot = IsRootPath(a.mountPoint), bRoot = IsRootPath(b.mountPoint);
+        if (aRoot != bRoot) return aRoot;
+        return a.mountPoint < b.mountPoint;
+    });
+}
+
+}  // namespace
+
 std::vector<Volume> MountedVolumes() {
     std::vector<Volume> volumes;
     for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
@@ -19,11 +31,7 @@ std::vector<Volume> MountedVolumes() {
                                        [&](const Volume& v) { return v.mountPoint == mount; });
         if (!known) volumes.push_back({std::move(mount), storage.name()});
     }
-    std::sort(volumes.begin(), volumes.end(), [](const Volume& a, const Volume& b) {
-        const bool aRoot = IsRootPath(a.mountPoint), bRoot = IsRootPath(b.mountPoint);
-        if (aRoot != bRoot) return aRoot;
-        return a.mountPoint < b.mountPoint;
-    });
+    SortRootFirst(volumes);
     return volumes;
 }
 
@@ -65,6 +73,23 @@ std::u16string DriveList::DriveOf(std::u16string_view path) const {
     return index < 0 ? std::u16string() : volumes_[static_cast<std::size_t>(index)].mountPoint;
 }
 
-void DriveList::SetDrive(std::u16string_view path) { setCurrentIndex(IndexOf(path)); }
+void DriveList::SetDrive(std::u16string_view path) {
+    int index = IndexOf(path);
+    if (index < 0) index = AddRootOf(path);
+    setCurrentIndex(index);
+}
+
+// The system's list of mounts need not hold the root: in a chroot the root is no mount
+// point of its own, and without /proc there is no list at all. A folder on no listed
+// volume still shows its drive, the root of its path.
+int DriveList::AddRootOf(std::u16string_view path) {
+    const std::size_t rootLength = PathRootLength(path);
+    if (rootLength == 0) return -1;
+    std::vector<Volume> volumes = volumes_;
+    volumes.push_back({std::u16string(path.substr(0, rootLength)), {}});
+    SortRootFirst(volumes);
+    SetVolumes(std::move(volumes));
+    return IndexOf(path);
+}
 
 }  // namespace rivenor

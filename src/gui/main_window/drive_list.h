@@ -27,11 +27,13 @@ public:
     std::u16string Drive() const;
     // The mount point of the volume holding `path`; empty when no volume does.
     std::u16string DriveOf(std::u16string_view path) const;
-    // Makes the volume holding `path` current; the change event follows when it changed.
+    // Makes the volume holding `path` current, adding the root of `path` when no volume
+    // holds it; the change event follows when it changed.
     void SetDrive(std::u16string_view path);
 
 private:
     int IndexOf(std::u16string_view path) const;
+    int AddRootOf(std::u16string_view path);
 
     std::vector<Volume> volumes_;
 };

@@ -80,11 +80,7 @@ void SortListNames(std::vector<std::u16string>& names) {
     };
     std::vector<Keyed> keyed;
     keyed.reserve(names.size());
-    for (std::u16string& name : names) {
-        std::u16string folded(name);
-        for (char16_t& c : folded) c = FoldCase(c);
-        keyed.push_back({std::move(folded), &name});
-    }
+    for (std::u16string& name : names) keyed.push_back({ListNameKey(name), &name});
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         if (a.folded != b.folded) return a.folded < b.folded;
         return *a.name < *b.name;

@@ -11,12 +11,15 @@
 
 #include "platform/fault_injection.h"
 #include "platform/posix/at_calls.h"
+#include "platform/posix/long_path.h"
 #include "platform/posix/native_path.h"
 
 namespace rivenor::platform {
 
 FsResult GetFileIdentity(const std::u16string& path, FileIdentity& identity) {
-    return posix::FileIdentityAt({AT_FDCWD, posix::NativePath(path).c_str()}, identity);
+    const posix::LongAt at(posix::NativePath(path));
+    if (!at.ok()) return FsResult::Failure(at.error());
+    return posix::FileIdentityAt(at.at(), identity);
 }
 
 FsResult posix::FileIdentityAt(AtName entry, FileIdentity& identity) {
@@ -36,7 +39,7 @@ bool IdentityIsReliable(const std::u16string& folder) {
     const std::string native = folder.empty() ? std::string(".") : posix::NativePath(folder);
     struct statfs volume;
     std::string kind;
-    if (statfs(native.c_str(), &volume) == 0) {
+    if (posix::StatFsLong(native, volume) == 0) {
         switch (static_cast<unsigned long>(volume.f_type)) {
             case 0x4d44:
                 kind = "vfat";
@@ -60,7 +63,9 @@ FsResult GetFolderIdentity(const std::u16string& folder, FolderIdentity& identit
     const std::string native = posix::NativePath(folder);
     // The unique mount number (Linux 6.8) is never given again; the older one is reused.
     constexpr unsigned kUniqueMountId = 0x4000;  // STATX_MNT_ID_UNIQUE
-    if (statx(AT_FDCWD, native.c_str(), AT_STATX_SYNC_AS_STAT,
+    const posix::LongAt at(native);
+    if (!at.ok()) return FsResult::Failure(at.error());
+    if (statx(at.at().dir, at.at().name, AT_STATX_SYNC_AS_STAT,
               STATX_TYPE | STATX_INO | STATX_BTIME | STATX_MNT_ID | kUniqueMountId, &status) != 0) {
         return FsResult::Failure(errno);
     }
@@ -74,7 +79,7 @@ FsResult GetFolderIdentity(const std::u16string& folder, FolderIdentity& identit
                                  static_cast<std::int64_t>(status.stx_btime.tv_nsec);
     struct statfs volume;
     identity.mount = (status.stx_mask & (STATX_MNT_ID | kUniqueMountId)) != 0 &&
-                             statfs(native.c_str(), &volume) == 0 &&
+                             posix::StatFsLong(native, volume) == 0 &&
                              volume.f_type == 0x65735546  // FUSE
                          ? status.stx_mnt_id
                          : 0;
@@ -100,7 +105,7 @@ constexpr long kFuseMagic = 0x65735546;
 // Volumes whose kind compares names ignoring case: FAT, exFAT, SMB.
 bool FoldingKind(const std::string& folder) {
     struct statfs volume;
-    if (statfs(folder.c_str(), &volume) != 0) return false;
+    if (posix::StatFsLong(folder, volume) != 0) return false;
     switch (static_cast<unsigned long>(volume.f_type)) {
         case 0x4d44:      // FAT
         case 0x2011BAB0:  // exFAT
@@ -149,7 +154,7 @@ Probe ProbeName(int dir, std::u16string_view name, const std::u16string& other, 
 
 bool FolderFoldsCase(const std::u16string& folder, const std::vector<std::u16string>& listed) {
     const std::string native = folder.empty() ? std::string(".") : posix::NativePath(folder);
-    const int dir = open(native.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int dir = posix::OpenLong(AT_FDCWD, native, O_PATH | O_DIRECTORY);
     if (dir < 0) return FoldingKind(native);
     struct statfs volume;
     const bool fuse = fstatfs(dir, &volume) == 0 && volume.f_type == kFuseMagic;

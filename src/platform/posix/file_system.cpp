@@ -27,6 +27,7 @@
 #include "platform/fault_injection.h"
 #include "platform/posix/at_calls.h"
 #include "platform/posix/entry_attributes.h"
+#include "platform/posix/long_path.h"
 #include "platform/posix/native_path.h"
 #include "platform/posix/regular_file.h"
 #include "platform/posix/temporary_files.h"
@@ -45,11 +46,13 @@ DIR* SysOpenDir(const std::string& path, LinkedFolder linked) {
         errno = injected;
         return nullptr;
     }
-    if (linked == LinkedFolder::Follow) return opendir(path.c_str());
+    if (linked == LinkedFolder::Follow && path.size() < PATH_MAX) return opendir(path.c_str());
     // A trailing "/" would make the open go through a link despite O_NOFOLLOW.
     std::string_view name = path;
-    while (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
-    const int fd = open(std::string(name).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    while (linked == LinkedFolder::Refuse && name.size() > 1 && name.back() == '/')
+        name.remove_suffix(1);
+    const int fd = posix::OpenLong(
+        AT_FDCWD, name, O_RDONLY | O_DIRECTORY | (linked == LinkedFolder::Refuse ? O_NOFOLLOW : 0));
     if (fd < 0) return nullptr;
     DIR* dir = fdopendir(fd);
     if (dir == nullptr) {
@@ -62,7 +65,12 @@ DIR* SysOpenDir(const std::string& path, LinkedFolder linked) {
 
 int SysUnlink(const std::string& path) {
     RIVENOR_INJECT(FsCall::Unlink, path);
-    return unlink(path.c_str());
+    const posix::LongAt at(path);
+    if (!at.ok()) {
+        errno = at.error();
+        return -1;
+    }
+    return unlinkat(at.at().dir, at.at().name, 0);
 }
 
 // Creates or empties a regular file. A symbolic link is not followed (it could lead out
@@ -86,7 +94,7 @@ int SysCreate(const std::string& path, bool exclusive) {
 // someone writes, and a device such as /dev/zero never ends: both are refused.
 int SysOpenRead(const std::string& path) {
     RIVENOR_INJECT(FsCall::OpenRead, path);
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = posix::OpenLong(AT_FDCWD, path, O_RDONLY | O_NONBLOCK);
     if (fd < 0) return -1;
     struct stat st;
     int error = 0;
@@ -358,20 +366,30 @@ std::size_t NameLength(std::u16string_view name) {
     return bytes;
 }
 
+namespace {
+
+// stat or lstat of a path of any length.
+bool StatOf(const std::string& native, struct stat& st, int flags) {
+    const posix::LongAt at(native);
+    return at.ok() && fstatat(at.at().dir, at.at().name, &st, flags) == 0;
+}
+
+}  // namespace
+
 bool NormalFileExists(const std::u16string& path) {
     const std::string native = NativePath(path);
     struct stat st;
-    return !IsHiddenName(BaseName(native)) && stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return !IsHiddenName(BaseName(native)) && StatOf(native, st, 0) && S_ISREG(st.st_mode);
 }
 
 bool PathExists(const std::u16string& path) {
     struct stat st;
-    return lstat(NativePath(path).c_str(), &st) == 0;
+    return StatOf(NativePath(path), st, AT_SYMLINK_NOFOLLOW);
 }
 
 bool IsFolder(const std::u16string& path) {
     struct stat st;
-    return stat(NativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return StatOf(NativePath(path), st, 0) && S_ISDIR(st.st_mode);
 }
 
 FsResult DeleteFile(const std::u16string& path) {
@@ -456,9 +474,11 @@ FsResult ReadWholeFile(const std::u16string& path, std::string& bytes) {
 namespace {
 
 // Writes a new file beside `path` through `write` and moves it over `path` once it is
-// whole; on failure `path` is unchanged and the new file is gone.
+// whole (only to a free name unless `replace`); on failure `path` is unchanged and the
+// new file is gone.
 FsResult ReplaceWith(const std::u16string& path,
-                     const std::function<FsResult(int fd, const std::string& temporary)>& write) {
+                     const std::function<FsResult(int fd, const std::string& temporary)>& write,
+                     bool replace = true) {
     const std::string native = NativePath(path);
     const std::size_t slash = native.rfind('/');
     const std::string folder =
@@ -471,7 +491,7 @@ FsResult ReplaceWith(const std::u16string& path,
     if (fd < 0) return LastError();
 
     struct stat old;
-    const bool replacing = stat(native.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool replacing = replace && stat(native.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     const mode_t umaskNow = umask(0);
     umask(umaskNow);
     fchmod(fd, replacing ? old.st_mode & 07777 : 0666 & ~umaskNow);
@@ -480,7 +500,13 @@ FsResult ReplaceWith(const std::u16string& path,
     // could leave an empty file where the old one was. A new file has nothing to lose.
     if (result && replacing && SysSync(fd, temporary) != 0) result = LastError();
     if (close(fd) != 0 && result) result = LastError();
-    if (result && SysReplace(temporary, native) != 0) result = LastError();
+    if (result && replace && SysReplace(temporary, native) != 0) result = LastError();
+    if (result && !replace) {
+        posix::RenameWay way;
+        result = posix::RenameNoReplaceAt({AT_FDCWD, temporary.c_str()}, {AT_FDCWD, native.c_str()},
+                                          temporary, native, way);
+        if (result.error == EEXIST) result = FsResult::Failure(kFileAlreadyExists);
+    }
     if (!result) {
         unlink(temporary.c_str());
         return result;
@@ -496,22 +522,36 @@ FsResult ReplaceWith(const std::u16string& path,
     return FsResult::Success();
 }
 
+// The pieces written to a temporary file, then moved to `path` (over it if `replace`).
+FsResult WritePieces(const std::u16string& path, std::span<const std::size_t> sizes,
+                     const PieceMaker& make, bool replace, unsigned threads) {
+    return ReplaceWith(
+        path,
+        [&](int fd, const std::string& temporary) {
+            std::size_t total = 0;
+            for (const std::size_t size : sizes) total += size;
+            if (total < kMappedFromBytes) return WriteMade(fd, sizes, make, temporary);
+            if (const int injected = InjectedFault(FsCall::Write, temporary); injected != 0) {
+                return FsResult::Failure(injected);
+            }
+            if (!MakeMapped(fd, sizes, make, total, threads)) {
+                return WriteMade(fd, sizes, make, temporary);
+            }
+            return FsResult::Success();
+        },
+        replace);
+}
+
 }  // namespace
 
 FsResult ReplaceFileContents(const std::u16string& path, std::span<const std::size_t> sizes,
                              const PieceMaker& make, unsigned threads) {
-    return ReplaceWith(path, [&](int fd, const std::string& temporary) {
-        std::size_t total = 0;
-        for (const std::size_t size : sizes) total += size;
-        if (total < kMappedFromBytes) return WriteMade(fd, sizes, make, temporary);
-        if (const int injected = InjectedFault(FsCall::Write, temporary); injected != 0) {
-            return FsResult::Failure(injected);
-        }
-        if (!MakeMapped(fd, sizes, make, total, threads)) {
-            return WriteMade(fd, sizes, make, temporary);
-        }
-        return FsResult::Success();
-    });
+    return WritePieces(path, sizes, make, true, threads);
+}
+
+FsResult CreateFileContents(const std::u16string& path, std::span<const std::size_t> sizes,
+                            const PieceMaker& make, unsigned threads) {
+    return WritePieces(path, sizes, make, false, threads);
 }
 
 TextFileWriter::~TextFileWriter() { Close(); }

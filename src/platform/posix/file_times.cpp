@@ -1,7 +1,7 @@
 #include "platform/file_times.h"
 
 #include <fcntl.h>
-#include <linux/openat2.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "platform/fault_injection.h"
+#include "platform/posix/long_path.h"
 #include "platform/posix/native_path.h"
 
 namespace rivenor::platform {
@@ -104,7 +105,7 @@ bool LinkTimesSafe(const std::u16string& folder) {
     struct statfs volume;
     const std::string native = folder.empty() ? std::string(".") : posix::NativePath(folder);
     // Where the volume cannot be asked, the link is not risked either.
-    return statfs(native.c_str(), &volume) == 0 && volume.f_type != kFuseMagic;
+    return posix::StatFsLong(native, volume) == 0 && volume.f_type != kFuseMagic;
 }
 
 void ForceLinkTimesSafeForTesting(std::optional<bool> safe) { forcedLinkTimesSafe = safe; }
@@ -124,7 +125,9 @@ FsResult FileTimesHandle::Open(const std::u16string& path, TimesAccess access,
     // that follows: one path lookup per object instead of two in a batch.
     if ((openFlags & kOpenFolderFlag) == 0) {
         struct statx st {};
-        if (statx(AT_FDCWD, native.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &st) != 0) {
+        const posix::LongAt at(native);
+        if (!at.ok()) return FsResult::Failure(at.error());
+        if (statx(at.at().dir, at.at().name, AT_SYMLINK_NOFOLLOW, STATX_TYPE, &st) != 0) {
             return FsResult::Failure(errno);
         }
         if (S_ISDIR(st.stx_mode)) return FsResult::Failure(EISDIR);
@@ -141,7 +144,9 @@ FsResult FileTimesHandle::Get(FileTimes& times) const {
         return FsResult::Failure(fault);
     }
     struct statx st {};
-    if (statx(AT_FDCWD, nativePath_.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT,
+    const posix::LongAt at(nativePath_);
+    if (!at.ok()) return FsResult::Failure(at.error());
+    if (statx(at.at().dir, at.at().name, AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT,
               STATX_ATIME | STATX_MTIME | STATX_BTIME, &st) != 0) {
         return FsResult::Failure(errno);
     }
@@ -161,7 +166,9 @@ FsResult FileTimesHandle::Set(const FileTimeChange& change) {
     if (!change.lastAccess && !change.lastWrite) return FsResult::Success();
     const struct timespec times[2] = {ToTimespec(change.lastAccess), ToTimespec(change.lastWrite)};
     // Never through a symbolic link: a link met in a walk may point out of the tree.
-    if (utimensat(AT_FDCWD, nativePath_.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+    const posix::LongAt at(nativePath_);
+    if (!at.ok()) return FsResult::Failure(at.error());
+    if (utimensat(at.at().dir, at.at().name, times, AT_SYMLINK_NOFOLLOW) != 0) {
         return FsResult::Failure(errno);
     }
     return FsResult::Success();
@@ -171,7 +178,7 @@ FileTimesWriter::FileTimesWriter(const std::u16string& root, VolumeChecks* share
                                  const std::optional<FileIdentity>& walked)
     : root_(posix::NativePath(root)), checks_(shared != nullptr ? shared : &ownChecks_) {
     if (root_.empty() || root_.back() != '/') root_ += '/';
-    rootHandle_ = open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    rootHandle_ = posix::OpenLong(AT_FDCWD, root_, O_PATH | O_DIRECTORY);
     struct stat st {};
     if (walked && (rootHandle_ < 0 || fstat(static_cast<int>(rootHandle_), &st) != 0 ||
                    static_cast<std::uint64_t>(st.st_dev) != walked->device ||
@@ -196,15 +203,11 @@ int OpenFolderBelow(int rootFd, const std::string& root, const std::string& fold
     while (!relative.empty() && relative.front() == '/') relative.remove_prefix(1);
     if (relative.empty()) return openat(rootFd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (!openat2Missing.load(std::memory_order_relaxed)) {
-        struct open_how how {};
-        how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
-        const std::string name(relative);
-        const long fd = syscall(SYS_openat2, rootFd, name.c_str(), &how, sizeof how);
-        if (fd >= 0 || errno != ENOSYS) return static_cast<int>(fd);
+        const int fd = posix::OpenLongBeneath(rootFd, relative, O_PATH | O_DIRECTORY);
+        if (fd >= 0 || errno != ENOSYS) return fd;
         openat2Missing.store(true, std::memory_order_relaxed);
     }
-    return open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return posix::OpenLong(AT_FDCWD, folder, O_PATH | O_DIRECTORY);
 }
 
 }  // namespace
@@ -218,6 +221,7 @@ TimesSetOutcome FileTimesWriter::Set(const std::u16string& path, std::uint32_t o
     const std::size_t slash = native.rfind('/');
     int dirFd = AT_FDCWD;
     const char* name = native.c_str();
+    std::optional<posix::LongAt> longAt;
     bool seamAsked = false;
     if ((openFlags & kOpenFolderFlag) == 0 || slash == std::string::npos || slash == 0 ||
         (change.creation && !CanSetCreationTime())) {
@@ -227,6 +231,13 @@ TimesSetOutcome FileTimesWriter::Set(const std::u16string& path, std::uint32_t o
         }
         // What this platform cannot set is refused there; nothing is read back then.
         if (change.creation && !CanSetCreationTime()) return {handle.Set(change)};
+        // A path too long for one call is named from the folder before its last step.
+        if (native.size() >= PATH_MAX) {
+            longAt.emplace(native);
+            if (!longAt->ok()) return {FsResult::Failure(longAt->error())};
+            dirFd = longAt->at().dir;
+            name = longAt->at().name;
+        }
     } else {
         // Before the folder is looked up, so that what a test does here meets the lookup.
         if (const int fault = InjectedFault(FsCall::SetTimes, native))
@@ -243,7 +254,7 @@ TimesSetOutcome FileTimesWriter::Set(const std::u16string& path, std::uint32_t o
             if (folderHandle_ >= 0) close(static_cast<int>(folderHandle_));
             folder_.assign(folder);
             folderHandle_ = below ? OpenFolderBelow(static_cast<int>(rootHandle_), root_, folder_)
-                                  : open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+                                  : posix::OpenLong(AT_FDCWD, folder_, O_PATH | O_DIRECTORY);
             folderVolume_.reset();
             struct stat st {};
             if (folderHandle_ >= 0 && fstat(static_cast<int>(folderHandle_), &st) == 0) {

@@ -11,6 +11,7 @@
 #include "platform/fault_injection.h"
 #include "platform/file_system.h"
 #include "platform/posix/at_calls.h"
+#include "platform/posix/long_path.h"
 #include "platform/posix/native_path.h"
 
 namespace rivenor::platform {
@@ -35,7 +36,7 @@ FsResult FolderHandle::Open(const std::u16string& folder) {
     if (!folder_.empty()) folder_ = WithTrailingSeparator(std::move(folder_));
     native_ = posix::NativePath(folder_);
     if (native_.empty()) return FsResult::Success();  // nothing to open: plain names
-    const int fd = open(native_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int fd = posix::OpenLong(AT_FDCWD, native_, O_PATH | O_DIRECTORY);
     if (fd < 0) return FsResult::Failure(errno);
     handle_ = fd;
     return FsResult::Success();

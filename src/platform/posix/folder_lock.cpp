@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "platform/posix/long_path.h"
 #include "platform/posix/native_path.h"
 
 namespace rivenor::platform {
@@ -19,7 +20,7 @@ FolderLock::Outcome FolderLock::Acquire(const std::u16string& folder,
     Release();
     const std::string native = posix::NativePath(folder);
     // O_PATH descriptors take no flock: the folder is opened for reading.
-    const int fd = open(native.empty() ? "/" : native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = posix::OpenLong(AT_FDCWD, native.empty() ? "/" : native, O_RDONLY | O_DIRECTORY);
     if (fd < 0) return Outcome::Unavailable;
     const auto until = std::chrono::steady_clock::now() + wait;
     for (;;) {

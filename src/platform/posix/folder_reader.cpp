@@ -1,13 +1,13 @@
 // Folders of a walk opened relative to the walk's first folder with openat2, which
 // refuses any link on the way (RESOLVE_NO_SYMLINKS) and anything outside the first
 // folder (RESOLVE_BENEATH), and read with getdents64 into one buffer. Kernels without
-// openat2 get a full-path open that refuses a link as the last step only.
+// openat2 get a full-path open that refuses a link as the last step only. Paths past
+// PATH_MAX are opened in parts (long_path.h).
 
 #include "platform/folder_reader.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -19,7 +19,9 @@
 
 #include "platform/fault_injection.h"
 #include "platform/file_system.h"
+#include "platform/folder_walk.h"
 #include "platform/posix/entry_attributes.h"
+#include "platform/posix/long_path.h"
 
 #if defined(__has_feature)
 #if __has_feature(thread_sanitizer)
@@ -54,20 +56,20 @@ int OpenBelow(int rootFd, const std::string& rootPath, NativeView relative) {
     std::string name(relative);
     while (!name.empty() && name.back() == '/') name.pop_back();
     if (name.empty()) return openat(rootFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A path past PATH_MAX is opened part by part, each part relative to the last.
     if (!openat2Missing.load(std::memory_order_relaxed)) {
-        struct open_how how {};
-        how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
-        const long fd = syscall(SYS_openat2, rootFd, name.c_str(), &how, sizeof how);
-        if (fd >= 0 || errno != ENOSYS) return static_cast<int>(fd);
+        const int fd = posix::OpenLongBeneath(rootFd, name, O_RDONLY | O_DIRECTORY);
+        if (fd >= 0 || errno != ENOSYS) return fd;
         openat2Missing.store(true, std::memory_order_relaxed);
     }
     // A trailing "/" would make the open go through a link despite O_NOFOLLOW.
     const std::string full = rootPath + name;
-    return open(full.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return posix::OpenLong(AT_FDCWD, full, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
 }
 
 }  // namespace
+
+bool ListingsNeedSorting() { return true; }
 
 void PretendOpenat2MissingForTesting(bool missing) {
     openat2Missing.store(missing, std::memory_order_relaxed);
@@ -83,7 +85,7 @@ FsResult WalkRoot::Open(const std::u16string& folder) {
     if (const int injected = InjectedFault(FsCall::OpenDir, path_)) {
         return FsResult::Failure(injected);
     }
-    const int fd = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = posix::OpenLong(AT_FDCWD, path_, O_RDONLY | O_DIRECTORY);
     if (fd < 0) return FsResult::Failure(errno);
     handle_ = fd;
     return FsResult::Success();

@@ -10,12 +10,14 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/posix/long_path.h"
+
 namespace rivenor::platform::posix {
 
-// open(path, flags, mode) for a regular file: anything else is closed again and fails
-// with EINVAL. The descriptor blocks as usual once it is known to be a file.
+// open(path, flags, mode) for a regular file, of a path of any length: anything else is closed
+// again and fails with EINVAL. The descriptor blocks as usual once it is known to be a file.
 inline int OpenRegularFile(const std::string& path, int flags, mode_t mode) {
-    const int fd = open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, mode);
+    const int fd = OpenLong(AT_FDCWD, path, flags | O_NOFOLLOW | O_NONBLOCK, mode);
     if (fd < 0) return -1;
     struct stat status;
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||

@@ -346,10 +346,11 @@ FsResult ReadWholeFile(const std::u16string& path, std::string& bytes) {
 namespace {
 
 // Writes a new file beside `path` through `write` and moves it over `path` once it is
-// whole; on failure `path` is unchanged and the new file is gone.
-FsResult ReplaceWith(
-    const std::u16string& path,
-    const std::function<FsResult(HANDLE file, const std::string& seamPath)>& write) {
+// whole (only to a free name unless `replace`); on failure `path` is unchanged and the
+// new file is gone.
+FsResult ReplaceWith(const std::u16string& path,
+                     const std::function<FsResult(HANDLE file, const std::string& seamPath)>& write,
+                     bool replace = true) {
     // As for TextFileWriter: no file named "NUL" or "list." is made in the \\?\ form.
     if (!NameIsValidHere(BaseName(path))) return FsResult::Failure(ERROR_INVALID_NAME);
     const DWORD attributes = FinalAttributes(path);
@@ -368,36 +369,54 @@ FsResult ReplaceWith(
     // is never seen hidden.
     if (result && !SetAttributesByHandle(file.get(), attributes)) result = LastError();
     file.reset();
+    const DWORD move = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
     if (result && (Injected(FsCall::Replace, path) ||
-                   !MoveFileExW(ApiPath(temporary).c_str(), ApiPath(path).c_str(),
-                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))) {
+                   !MoveFileExW(ApiPath(temporary).c_str(), ApiPath(path).c_str(), move))) {
         result = LastError();
+        if (!replace &&
+            (result.error == ERROR_ALREADY_EXISTS || result.error == ERROR_FILE_EXISTS)) {
+            result = FsResult::Failure(kFileAlreadyExists);
+        }
     }
     if (!result) DeleteFileW(ApiPath(temporary).c_str());
     return result;
 }
 
+// The pieces written to a temporary file, then moved to `path` (over it if `replace`).
+FsResult WritePieces(const std::u16string& path, std::span<const std::size_t> sizes,
+                     const PieceMaker& make, bool replace, unsigned) {
+    return ReplaceWith(
+        path,
+        [&](HANDLE file, const std::string& seamPath) {
+            // The pieces are made into one buffer of bounded size, written each time it fills.
+            constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+            std::string buffer;
+            for (std::size_t i = 0; i < sizes.size(); ++i) {
+                if (!buffer.empty() && buffer.size() + sizes[i] > kBufferBytes) {
+                    if (const FsResult written = WriteAll(file, buffer, seamPath); !written) {
+                        return written;
+                    }
+                    buffer.clear();
+                }
+                const std::size_t at = buffer.size();
+                buffer.resize(at + sizes[i]);
+                if (sizes[i] != 0) make(i, buffer.data() + at);
+            }
+            return WriteAll(file, buffer, seamPath);
+        },
+        replace);
+}
+
 }  // namespace
 
 FsResult ReplaceFileContents(const std::u16string& path, std::span<const std::size_t> sizes,
-                             const PieceMaker& make, unsigned) {
-    return ReplaceWith(path, [&](HANDLE file, const std::string& seamPath) {
-        // The pieces are made into one buffer of bounded size, written each time it fills.
-        constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
-        std::string buffer;
-        for (std::size_t i = 0; i < sizes.size(); ++i) {
-            if (!buffer.empty() && buffer.size() + sizes[i] > kBufferBytes) {
-                if (const FsResult written = WriteAll(file, buffer, seamPath); !written) {
-                    return written;
-                }
-                buffer.clear();
-            }
-            const std::size_t at = buffer.size();
-            buffer.resize(at + sizes[i]);
-            if (sizes[i] != 0) make(i, buffer.data() + at);
-        }
-        return WriteAll(file, buffer, seamPath);
-    });
+                             const PieceMaker& make, unsigned threads) {
+    return WritePieces(path, sizes, make, true, threads);
+}
+
+FsResult CreateFileContents(const std::u16string& path, std::span<const std::size_t> sizes,
+                            const PieceMaker& make, unsigned threads) {
+    return WritePieces(path, sizes, make, false, threads);
 }
 
 TextFileWriter::~TextFileWriter() { Close(); }

@@ -8,6 +8,7 @@
 #include "platform/folder_reader.h"
 
 #include "platform/file_system.h"
+#include "platform/folder_walk.h"
 #include "platform/win32/win32_api.h"
 
 namespace rivenor::platform {
@@ -76,5 +77,7 @@ FsResult ReadFolder(const WalkRoot& root, NativeView relative, FolderListing& li
 void PrepareWalkThread(const WalkRoot&) {}
 
 void PretendOpenat2MissingForTesting(bool) {}
+
+bool ListingsNeedSorting() { return false; }
 
 }  // namespace rivenor::platform
