@@ -28,7 +28,8 @@ public:
     virtual void SetCaption(std::u16string_view caption) { (void)caption; }
 
     // A counted phase: its first report shows at once, later ones at most once per
-    // interval, and FinishProgress shows the last unless it is shown already.
+    // interval, and FinishProgress shows the last unless it is shown already. A job calls
+    // these from one thread; StopRequested and the caption may be asked from any.
     void StartProgress(ProgressCaption caption, std::int64_t total);
     void Progress(std::int64_t done);
     void FinishProgress(std::int64_t done);
