@@ -112,8 +112,9 @@ TEST_F(RenameTest, TheLogOfAStoppedRunSaysItWasStopped) {
     EXPECT_EQ(RunRename(options, host, nullptr, StartQuestion::Ask, nullptr, run),
               RunStatus::Stopped);
     const std::string log = ReadLog();
-    EXPECT_NE(log.find("1件のファイルを変換した所で中止しました。\r\n"
-                       "3件のファイルは変換していません。"),
+    // In the system code page, as the log is written.
+    EXPECT_NE(log.find(ToSystemCodePage(u"1件のファイルを変換した所で中止しました。\r\n"
+                                        u"3件のファイルは変換していません。")),
               std::string::npos)
         << log;
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"Rivenor.log", "b", "c", "d", "na"}));
