@@ -214,10 +214,11 @@ void TimestampCommands::OnCommand4Click() {
 
     RecordPickedTimes();
     std::vector<TimestampRequest> requests;
-    if (count <= 1) requests.push_back(BuildRequest(1, first));
-    for (std::int32_t i = 0; count > 1 && i < count; ++i)
-        requests.push_back(
-            BuildRequest(1, base + file1->List(selection[static_cast<std::size_t>(i)])));
+    if (count <= 1) {
+        requests.push_back(BuildRequest(1, first));
+    } else {
+        for (const int i : selection) requests.push_back(BuildRequest(1, base + file1->List(i)));
+    }
     TimestampResult result;
     bool closeAfter = false;
     {
