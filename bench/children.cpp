@@ -42,7 +42,7 @@ public:
     void SetFocus(const FocusRequest&) override {}
 };
 
-class YesNameListHost : public NameListHost {
+class YesNameListHost : public MessageHost {
 public:
     int ShowMessage(const MessageBoxRequest& request) override {
         return request.buttons == MessageButtons::YesNo ? kAnswerYes : kAnswerOk;
@@ -50,7 +50,7 @@ public:
     void SetFocus(const FocusRequest&) override {}
 };
 
-class IgnoredCaption : public CaptionSink {
+class IgnoredCaption : public RunControl {
 public:
     std::u16string Caption() const override { return u"Rivenor"; }
     void SetCaption(std::u16string_view) override {}
@@ -161,7 +161,7 @@ int EngineNames(int argc, char** argv) {
     if (argc == 4) request.Threads = static_cast<unsigned>(std::atoi(argv[3]));
     IgnoredCaption caption;
     YesNameListHost host;
-    return WriteNameList(request, caption, host) == RunStatus::Done ? 0 : 1;
+    return WriteNameList(request, host, caption) == RunStatus::Done ? 0 : 1;
 }
 
 int LimitNames(int argc, char** argv) {

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The layers of src/ hold: every #include "..." stays in its own layer or goes to one the
-# table allows, nothing below the windows includes Qt, and every .cpp is listed in the
-# CMakeLists.txt of its folder (the targets have explicit source lists).
+# table allows, nothing below the windows includes Qt, the windows call the engines' long
+# jobs only through their one adapter (gui/widgets/window_jobs.cpp, which runs them off the
+# window's thread with a run control), and every .cpp is listed in the CMakeLists.txt of
+# its folder (the targets have explicit source lists).
 set -euo pipefail
 cd "$(dirname "$0")/../../src"
 
@@ -33,6 +35,16 @@ while IFS= read -r file; do
   fi
 done < <(find . -name '*.h' -o -name '*.cpp' | sed 's#^\./##' | sort)
 
+long_jobs='\b(RunRename|UndoLastRun|ApplyTimestamps|ApplyTimestampsToEach|WriteNameList)[[:space:]]*\('
+adapter=gui/widgets/window_jobs.cpp
+while IFS= read -r file; do
+  [[ $file == "$adapter" ]] && continue
+  while IFS=: read -r line _; do
+    echo "$file:$line: a long job is called outside $adapter"
+    failed=1
+  done < <(grep -nE "$long_jobs" "$file" | grep -vE '^[0-9]+:[[:space:]]*//')
+done < <(find gui app -name '*.h' -o -name '*.cpp' | sort)
+
 while IFS= read -r source; do
   dir=$(dirname "$source")
   until [[ -f $dir/CMakeLists.txt || $dir == . ]]; do dir=$(dirname "$dir"); done
@@ -40,5 +52,6 @@ while IFS= read -r source; do
     { echo "$source: not listed in $dir/CMakeLists.txt"; failed=1; }
 done < <(find . -name '*.cpp' | sed 's#^\./##' | sort)
 
-((failed == 0)) && echo "layers: every include goes down, every source is listed"
+((failed == 0)) &&
+  echo "layers: every include goes down, long jobs go through the adapter, every source is listed"
 exit "$failed"

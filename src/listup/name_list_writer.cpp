@@ -1,7 +1,6 @@
 #include "listup/name_list_writer.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -34,7 +33,6 @@ constexpr std::u16string_view kOldFileKept = u"'は元のままです。";
 constexpr std::u16string_view kUnreadConsequence = u"その中の名前は出力されていません。";
 // The count in the caption changes at most this often, so a fast walk is not slowed down
 // by redrawing it.
-constexpr auto kCaptionInterval = std::chrono::milliseconds(100);
 
 using platform::kAttributeDirectory;
 using platform::kAttributeHidden;
@@ -138,7 +136,7 @@ std::u16string Header(const NameListRequest& request, std::int64_t listedCount) 
 }
 
 // "'…'は既に存在します。" and the overwrite question; true for Yes.
-bool OverwriteAgreed(const NameListRequest& request, NameListHost& host) {
+bool OverwriteAgreed(const NameListRequest& request, MessageHost& host) {
     std::u16string question = u"'" + request.OutputFile + std::u16string(kAlreadyExists);
     question += kCrLf;
     question += kCrLf;
@@ -257,7 +255,7 @@ NameListLines ListNames(const std::u16string& folder, ListedKind listKind,
     return lines;
 }
 
-RunStatus WriteNameList(const NameListRequest& request, CaptionSink& caption, NameListHost& host) {
+RunStatus WriteNameList(const NameListRequest& request, MessageHost& host, RunControl& caption) {
     // Resolved once, so the file asked about is the file written.
     const std::u16string outputPath = ResolveOutputPathInput(request.OutputFile);
     if (platform::IsFolder(outputPath)) {
@@ -271,24 +269,13 @@ RunStatus WriteNameList(const NameListRequest& request, CaptionSink& caption, Na
     const std::u16string keptCaption = caption.Caption();
     caption.SetCaption(kSearchingCaption);
     ListNamesHooks hooks;
-    bool closing = false;
     std::int64_t foldersRead = 0;
-    std::int64_t foldersShown = 0;
-    std::chrono::steady_clock::time_point shown{};
+    caption.StartProgress([](std::int64_t done, std::int64_t) { return SearchingCaption(done); },
+                          0);
     hooks.onFolder = [&] {
-        if (!host.ProcessPendingEvents()) {
-            closing = true;
-            return false;
-        }
-        if (host.StopRequested()) return false;
+        if (caption.StopRequested()) return false;
         // The folder about to be read is counted as read: the first one shows at once.
-        ++foldersRead;
-        const auto now = std::chrono::steady_clock::now();
-        if (foldersRead == 1 || now - shown >= kCaptionInterval) {
-            shown = now;
-            foldersShown = foldersRead;
-            caption.SetCaption(SearchingCaption(foldersRead));
-        }
+        caption.Progress(++foldersRead);
         return true;
     };
     hooks.excludedFile = outputPath;
@@ -297,7 +284,6 @@ RunStatus WriteNameList(const NameListRequest& request, CaptionSink& caption, Na
                                     request.SubfolderMode, request.AttributeScope, hooks);
     if (lines.stopped) {
         caption.SetCaption(keptCaption);
-        if (closing) return RunStatus::Stopped;
         std::u16string text(kStopped);
         text += kCrLf;
         text += oldFile ? u"'" + request.OutputFile + std::u16string(kOldFileKept)
@@ -305,7 +291,7 @@ RunStatus WriteNameList(const NameListRequest& request, CaptionSink& caption, Na
         host.ShowMessage(Notice(std::move(text), MessageIcon::Information));
         return RunStatus::Stopped;
     }
-    if (foldersShown != foldersRead) caption.SetCaption(SearchingCaption(foldersRead));
+    if (foldersRead > 0) caption.FinishProgress(foldersRead);
     if (lines.count == 0) {
         caption.SetCaption(keptCaption);
         host.ShowMessage(Notice(

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/host.h"
+#include "common/run_control.h"
 #include "common/run_status.h"
 #include "listup/listed_lines.h"
 
@@ -39,33 +40,15 @@ struct NameListRequest {
     unsigned Threads = 0;  // folders read at once; 0 for every core
 };
 
-// The list-up window's caption: shows the run's progress and is restored after it.
-class CaptionSink {
-public:
-    virtual ~CaptionSink() = default;
-    virtual std::u16string Caption() const = 0;
-    virtual void SetCaption(std::u16string_view caption) = 0;
-};
-
 // The caption during the walk: "検索中・・・ 1,234フォルダ".
 std::u16string SearchingCaption(std::int64_t foldersRead);
 
-class NameListHost : public MessageHost {
-public:
-    // Lets pending window events run; called once per folder of the walk. Returning
-    // false (the window is closing) ends the run at once: nothing is written or shown.
-    virtual bool ProcessPendingEvents() { return true; }
-    // Whether the user asked the run to stop; asked once per folder of the walk, after the
-    // pending events. A stopped run writes nothing and says so.
-    virtual bool StopRequested() { return false; }
-};
-
 // One run; every outcome has been reported to the user when it returns: Done once the list
 // is written, NothingFound, Declined (the overwrite question), Failed (with Err=), or
-// Stopped when the user stopped it (told so, nothing written) or the window closed
-// meanwhile (nothing written or shown). While the walk runs the caption counts the
-// folders read.
-RunStatus WriteNameList(const NameListRequest& request, CaptionSink& caption, NameListHost& host);
+// Stopped when the user stopped it (told so, nothing written). `run` is asked for a stop
+// once per folder of the walk; its caption counts the folders read meanwhile, and is the
+// one it had again when the run ends.
+RunStatus WriteNameList(const NameListRequest& request, MessageHost& host, RunControl& run);
 
 // The list lines of a run, already in the system code page, each ending with CR LF.
 struct NameListLines {

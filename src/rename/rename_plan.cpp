@@ -293,6 +293,16 @@ bool RenameSequence::ReportAhead(bool renamed) {
         --waiting_;
         return true;
     }
+    const RenameStep step = first.step;
+    DropAhead();
+    step_ = step;
+    awaiting_ = true;
+    Report(renamed);
+    return false;
+}
+
+void RenameSequence::DropAhead() {
+    if (waiting_ == 0) return;
     // Taken back, latest first: the model, the marks, and where the run stood.
     for (std::size_t i = waiting_; i-- > 0;) {
         const Planned& planned = PlannedAt(i);
@@ -300,7 +310,7 @@ bool RenameSequence::ReportAhead(bool renamed) {
         if (planned.holder >= 0)
             moved_[static_cast<std::size_t>(planned.holder)] = planned.wasMoved;
     }
-    const State& before = first.before;
+    const State before = PlannedAt(0).before;
     phase_ = before.phase;
     index_ = before.index;
     parked_ = before.parked;
@@ -309,12 +319,17 @@ bool RenameSequence::ReportAhead(bool renamed) {
     report_.Counts = before.counts;
     report_.Targets.resize(before.settled);
     stillParked_.resize(before.stillParked);
-    step_ = first.step;
-    awaiting_ = true;
+    awaiting_ = false;
     waiting_ = 0;
     head_ = 0;
-    Report(renamed);
-    return false;
+}
+
+std::optional<std::size_t> RenameSequence::Stop() {
+    DropAhead();
+    if (phase_ != Phase::Rules && !(phase_ == Phase::Parking && index_ == 0)) return std::nullopt;
+    const std::size_t left = targets_.size() - std::min(index_, targets_.size());
+    phase_ = Phase::Done;
+    return left;
 }
 
 void RenameSequence::Settle(std::size_t target, const std::u16string& newName,

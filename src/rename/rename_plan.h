@@ -105,6 +105,12 @@ public:
     const RenameStep& AheadStep(std::size_t i) const;
     bool ReportAhead(bool renamed);
 
+    // Ends the run here when every target still bears exactly one name of its own:
+    // between two renames of a rule, or before the first target is parked, never while
+    // one is. What was planned ahead is dropped. The count of targets not tried, or
+    // nothing when the run cannot end here.
+    std::optional<std::size_t> Stop();
+
     const RenameReport& Result() const { return report_; }
     const std::vector<std::u16string>& Targets() const { return targets_; }
     // Once the run is over: what it made, and the target names, without copies.
@@ -131,6 +137,7 @@ private:
         bool wasMoved = false;  // ... and whether it was marked before
     };
     State Now() const;
+    void DropAhead();
     void Apply(bool renamed, Planned* planned);
     Planned& PlannedAt(std::size_t i) { return ring_[(head_ + i) % ring_.size()]; }
 

@@ -105,7 +105,7 @@ std::u16string ParkedNotice(const std::vector<std::u16string>& lines) {
 }  // namespace
 
 RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* report,
-                    StartQuestion start, const ShownTargets* shown) {
+                    StartQuestion start, const ShownTargets* shown, RunControl& run) {
     const std::u16string logName = LogFileName();
     const std::u16string logPath = options.Folder + logName;
     const bool writeLog = options.WriteLog;
@@ -185,9 +185,12 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
         numbers.push_back(listing.Numbers[entry]);
     }
     JournalWriter journal(options.Folder, JournalWriter::Mode::NewRun);
+    const std::u16string caption = run.Caption();
     ExecutedRenames done =
         ExecuteRenames(options, std::move(targets), std::move(model), heldName, journal,
-                       writeLog ? &log : nullptr, report != nullptr, std::move(numbers));
+                       writeLog ? &log : nullptr, report != nullptr, std::move(numbers), run);
+    run.SetCaption(caption);
+    const RunStatus ended = done.Stopped ? RunStatus::Stopped : RunStatus::Done;
     const bool unrecorded = journal.Failed();
     journal.Finish(done.Report.Counts.ConvertedCount > 0 || !done.KeptParked.empty());
     const RenameCounts counts = done.Report.Counts;
@@ -199,10 +202,11 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
     parked.insert(parked.end(), left.begin(), left.end());
     const MessageIcon doneIcon = parked.empty() ? MessageIcon::Information : MessageIcon::Warning;
 
-    const std::vector<std::u16string> summary = SummaryLines(counts);
+    const std::vector<std::u16string> summary =
+        done.Stopped ? StoppedSummaryLines(counts, done.NotTried) : SummaryLines(counts);
     std::u16string summaryText = JoinLines(summary);
     // Rule 0 may find nothing only because names and find text differ in form.
-    if (options.Rule == RenameRule::Replace && counts.ConvertedCount == 0 &&
+    if (!done.Stopped && options.Rule == RenameRule::Replace && counts.ConvertedCount == 0 &&
         counts.FailedCount == 0 &&
         std::any_of(
             done.Targets.begin(), done.Targets.end(), [&options](const std::u16string& name) {
@@ -221,7 +225,7 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
         folderLock.Release();  // the user may read the summary at leisure
         host.ShowMessage(Notice(summaryText + parkedNotice, doneIcon));
         if (unrecorded) ReportUnrecorded(journal, host);
-        return RunStatus::Done;
+        return ended;
     }
 
     std::vector<std::u16string> afterSummary;
@@ -244,7 +248,7 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
     if (host.OpenDocument(logPath, options.Folder) <= 32) {
         host.ShowMessage(Notice(u"ログを開けませんでした。", MessageIcon::Error));
     }
-    return RunStatus::Done;
+    return ended;
 }
 
 }  // namespace rivenor

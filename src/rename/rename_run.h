@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/run_control.h"
 #include "common/run_status.h"
 #include "rename/rename_checks.h"
 #include "rename/rename_options.h"
@@ -20,11 +21,15 @@ struct RenameReport;
 // warning about a missing extension is asked either way.
 enum class StartQuestion { Ask, Skip };
 
-// Runs one rename: Done once the summary was shown, Stopped when the run ended before it.
+// Runs one rename: Done once the summary was shown, Stopped when the run ended before it
+// or the user stopped it (its summary then says what was converted and what was left).
 // `report`, when given, receives what became of each target once the renames ran.
 // With `shown` (the preview's targets) the run renames those or nothing: Outdated, after
 // its message, when the folder's targets are others by the time of the first rename.
+// `run` shows the progress of the renames and is asked for a stop between them; its
+// caption is the one it had again before the summary.
 RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* report = nullptr,
-                    StartQuestion start = StartQuestion::Ask, const ShownTargets* shown = nullptr);
+                    StartQuestion start = StartQuestion::Ask, const ShownTargets* shown = nullptr,
+                    RunControl& run = Unwatched());
 
 }  // namespace rivenor

@@ -122,39 +122,25 @@ struct Stayed {
     Reason reason;
 };
 
-// Reports at most once per interval, and at the start and the end.
+// The undo's progress on the run control: the start, at most once per interval, the end.
 class ProgressThrottle {
 public:
-    ProgressThrottle(const UndoProgress& progress, std::int32_t total)
-        : progress_(progress),
-          total_(total),
-          active_(progress.report || progress.processPendingEvents) {
-        if (active_) Report(0);
+    ProgressThrottle(RunControl& run, std::int32_t total) : run_(run), total_(total) {
+        run_.StartProgress(
+            [](std::int64_t done, std::int64_t all) {
+                return UndoProgressCaption(static_cast<std::int32_t>(done),
+                                           static_cast<std::int32_t>(all));
+            },
+            total);
+        run_.Progress(0);
     }
-    void Tick(std::int32_t done) {
-        if (active_ && Now() - last_ >= progress_.interval) Report(done);
-    }
-    void Finish() {
-        if (active_ && reported_ != total_) Report(total_);
-    }
-    bool StopRequested() const { return progress_.stopRequested && progress_.stopRequested(); }
+    void Tick(std::int32_t done) { run_.Progress(done); }
+    void Finish() { run_.FinishProgress(total_); }
+    bool StopRequested() const { return run_.StopRequested(); }
 
 private:
-    void Report(std::int32_t done) {
-        last_ = Now();
-        reported_ = done;
-        if (progress_.report) progress_.report(done, total_);
-        if (progress_.processPendingEvents) progress_.processPendingEvents();
-    }
-    std::chrono::steady_clock::time_point Now() const {
-        return progress_.clock ? progress_.clock() : std::chrono::steady_clock::now();
-    }
-
-    const UndoProgress& progress_;
+    RunControl& run_;
     std::int32_t total_;
-    bool active_;
-    std::int32_t reported_ = -1;
-    std::chrono::steady_clock::time_point last_{};
 };
 
 // Moves every file back in dependency order: a file whose old name is borne by another
@@ -164,7 +150,7 @@ private:
 // number of times, so the whole undo costs O(n log n) and about one rename a file.
 class Undo {
 public:
-    Undo(const std::u16string& folder, std::vector<Move> moves, const UndoProgress& progress)
+    Undo(const std::u16string& folder, std::vector<Move> moves, RunControl& progress)
         : folder_(folder),
           moves_(std::move(moves)),
           journal_(folder, JournalWriter::Mode::Continue),
@@ -445,11 +431,6 @@ std::optional<MessageBoxRequest> CannotUndo(Found found, const std::u16string& f
     return std::nullopt;
 }
 
-// Once the renames are over, before the summary: the window shows its own caption again.
-void Ended(const UndoProgress& progress) {
-    if (progress.ended) progress.ended();
-}
-
 // The answer of the journal's summary: true when a file the run renamed last is still
 // under the name the run gave it; nothing when the summary cannot tell (none, stale, or
 // none of those files is there any more), and the journal must be read.
@@ -492,7 +473,7 @@ bool HasUndo(const std::u16string& folder) {
 }
 
 RunStatus UndoLastRun(const std::u16string& folder, MessageHost& host, RenameCounts* counts,
-                      const UndoProgress& progress) {
+                      RunControl& progress) {
     // Held from the journal's first read to its last write, the question included, so
     // that what the question counts is what is taken back.
     platform::FolderLock folderLock;
@@ -529,6 +510,7 @@ RunStatus UndoLastRun(const std::u16string& folder, MessageHost& host, RenameCou
 
     std::stable_sort(moves.begin(), moves.end(),
                      [](const Move& a, const Move& b) { return a.last > b.last; });
+    const std::u16string caption = progress.Caption();
     Undo undo(folder, std::move(moves), progress);
     const RenameCounts result = undo.Run();
     const bool stopped = undo.Stopped();
@@ -542,7 +524,8 @@ RunStatus UndoLastRun(const std::u16string& folder, MessageHost& host, RenameCou
         undo.Journal().Finish(true);
     }
     folderLock.Release();
-    Ended(progress);
+    // Once the renames are over, before the summary: the window's own caption again.
+    progress.SetCaption(caption);
 
     std::vector<Stayed> stayed = undo.Refusals();
     for (const GoneFile& file : gone)

@@ -19,24 +19,11 @@
 #include <string>
 
 #include "common/host.h"
+#include "common/run_control.h"
 #include "common/run_status.h"
 #include "rename/rename_plan.h"
 
 namespace rivenor {
-
-// Progress of an undo, reported at most once per `interval` (and once at the start and
-// the end), so a window can show it in its caption and let its pending events run.
-struct UndoProgress {
-    std::function<void(std::int32_t done, std::int32_t total)> report;
-    std::function<void()> processPendingEvents;  // called with each report
-    // Whether the user asked the undo to stop; asked before each file. The files not yet
-    // taken back stay in the journal, so a later undo takes them back.
-    std::function<bool()> stopRequested;
-    // Once the renames are over, however they ended, before the summary is shown.
-    std::function<void()> ended;
-    std::chrono::milliseconds interval{100};
-    std::function<std::chrono::steady_clock::time_point()> clock;  // steady_clock when empty
-};
 
 // Whether `folder` has a run that can still be taken back: a file of it is still there
 // under a name the run gave it. Stops at the first such file, so a fresh run costs a look
@@ -50,9 +37,12 @@ bool HasUndo(const std::u16string& folder);
 // Stopped, the same, when the user stopped it and was told what is left, or when another
 // job kept the folder (and nothing was done); Failed when the journal cannot be trusted
 // (it is left as it is) or its files cannot be told apart any more. The summary names each
-// file that did not get its old name back (up to 10) and why.
+// file that did not get its old name back (up to 10) and why. `run` shows the progress
+// (UndoProgressCaption) and is asked for a stop before each file: the files not yet taken
+// back stay in the journal, so a later undo takes them back. Its caption is the one it
+// had again once the renames are over, before the summary.
 RunStatus UndoLastRun(const std::u16string& folder, MessageHost& host,
-                      RenameCounts* counts = nullptr, const UndoProgress& progress = {});
+                      RenameCounts* counts = nullptr, RunControl& run = Unwatched());
 
 // The caption during an undo: "元に戻し中・・・ 1,234／50,000".
 std::u16string UndoProgressCaption(std::int32_t done, std::int32_t total);

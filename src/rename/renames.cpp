@@ -66,6 +66,23 @@ std::vector<std::u16string> SummaryLines(const RenameCounts& counts) {
     return {failed + u"件のファイルが該当しましたが、", u"変換することが出来ませんでした。"};
 }
 
+std::vector<std::u16string> StoppedSummaryLines(const RenameCounts& counts, std::int32_t notTried) {
+    std::vector<std::u16string> lines;
+    lines.push_back(counts.ConvertedCount > 0 ? FormatDecimal(counts.ConvertedCount) +
+                                                    u"件のファイルを変換した所で中止しました。"
+                                              : u"変換を中止しました。");
+    if (counts.FailedCount > 0)
+        lines.push_back(FormatDecimal(counts.FailedCount) +
+                        u"件のファイルを変換出来ませんでした。");
+    if (notTried > 0)
+        lines.push_back(FormatDecimal(notTried) + u"件のファイルは変換していません。");
+    return lines;
+}
+
+std::u16string RenameProgressCaption(std::int64_t done, std::int64_t total) {
+    return u"変換中・・・ " + FormatGrouped(done) + u"／" + FormatGrouped(total);
+}
+
 std::u16string JoinLines(const std::vector<std::u16string>& lines) {
     std::u16string text;
     for (const auto& line : lines) {
@@ -100,8 +117,9 @@ constexpr std::size_t kMostAhead = 64;
 class Executor {
 public:
     Executor(const RenameOptions& options, RenameSequence& sequence, JournalWriter& journal,
-             RenameLog* log, std::vector<std::uint64_t> listed)
-        : options_(options),
+             RenameLog* log, std::vector<std::uint64_t> listed, RunControl& run)
+        : run_(run),
+          options_(options),
           sequence_(sequence),
           journal_(journal),
           log_(log),
@@ -122,16 +140,34 @@ public:
 
     std::vector<ParkedFile> Run() {
         std::size_t window = 1;
-        while (const std::size_t waiting = sequence_.Ahead(window)) {
+        const auto total = static_cast<std::int64_t>(sequence_.Targets().size());
+        run_.StartProgress(RenameProgressCaption, total);
+        run_.Progress(0);
+        for (;;) {
+            if (run_.StopRequested()) {
+                if (const std::optional<std::size_t> left = sequence_.Stop()) {
+                    stopped_ = true;
+                    notTried_ = static_cast<std::int32_t>(*left);
+                    break;
+                }
+            }
+            const std::size_t waiting = sequence_.Ahead(window);
+            if (waiting == 0) break;
             std::size_t ready = Plan(waiting);
             ready = ReadIdentities(ready);
             const bool recorded = Record(ready);
             const bool asPlanned = Report(Rename(ready, recorded), ready);
             // Many at a time once the plan holds; one at a time while it keeps failing.
             window = asPlanned ? std::min(window * 2, kMostAhead) : 1;
+            const RenameCounts& counts = sequence_.Result().Counts;
+            run_.Progress(counts.ConvertedCount + counts.FailedCount);
         }
+        if (!stopped_) run_.FinishProgress(total);
         return std::move(keptParked_);
     }
+
+    bool Stopped() const { return stopped_; }
+    std::int32_t NotTried() const { return notTried_; }
 
 private:
     struct Step {
@@ -277,6 +313,9 @@ private:
         return std::find(givenNames_.begin(), givenNames_.end(), hash) != givenNames_.end();
     }
 
+    RunControl& run_;
+    bool stopped_ = false;
+    std::int32_t notTried_ = 0;
     const RenameOptions& options_;
     RenameSequence& sequence_;
     JournalWriter& journal_;
@@ -298,12 +337,14 @@ private:
 ExecutedRenames ExecuteRenames(const RenameOptions& options, std::vector<std::u16string> targets,
                                FolderModel model, std::u16string_view heldName,
                                JournalWriter& journal, RenameLog* log, bool keepOutcomes,
-                               std::vector<std::uint64_t> listedNumbers) {
+                               std::vector<std::uint64_t> listedNumbers, RunControl& run) {
     RenameSequence sequence(options, std::move(targets), std::move(model), std::u16string(heldName),
                             keepOutcomes);
     ExecutedRenames result;
-    Executor executor(options, sequence, journal, log, std::move(listedNumbers));
+    Executor executor(options, sequence, journal, log, std::move(listedNumbers), run);
     result.KeptParked = executor.Run();
+    result.Stopped = executor.Stopped();
+    result.NotTried = executor.NotTried();
     result.LeftBehind = executor.LeftBehind();
     result.Report = sequence.TakeResult();
     result.Targets = sequence.TakeTargets();

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/run_control.h"
 #include "platform/folder_handle.h"
 #include "rename/rename_journal.h"
 #include "rename/rename_log.h"
@@ -60,10 +61,21 @@ struct ExecutedRenames {
     // Names a fallback of the volume made and could not remove (folder_handle.h).
     std::vector<std::u16string> LeftBehind;
     std::vector<std::u16string> Targets;  // handed back, in run order
+    bool Stopped = false;                 // the user stopped the run ...
+    std::int32_t NotTried = 0;            // ... and these targets kept their names
 };
+// `run` shows the progress (RenameProgressCaption) and is asked for a stop before each
+// batch of renames; the run stops where RenameSequence::Stop allows.
 ExecutedRenames ExecuteRenames(const RenameOptions& options, std::vector<std::u16string> targets,
                                FolderModel model, std::u16string_view heldName,
                                JournalWriter& journal, RenameLog* log, bool keepOutcomes = true,
-                               std::vector<std::uint64_t> listedNumbers = {});
+                               std::vector<std::uint64_t> listedNumbers = {},
+                               RunControl& run = Unwatched());
+
+// The caption during a rename run: "変換中・・・ 1,234／30,000".
+std::u16string RenameProgressCaption(std::int64_t done, std::int64_t total);
+
+// The summary of a run the user stopped: what was converted, what failed, what was left.
+std::vector<std::u16string> StoppedSummaryLines(const RenameCounts& counts, std::int32_t notTried);
 
 }  // namespace rivenor

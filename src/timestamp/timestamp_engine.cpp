@@ -72,44 +72,6 @@ bool Count(TimestampResult& result, const platform::TimesSetOutcome& outcome,
     return false;
 }
 
-// Reports the start, then at most once per interval, then the end.
-class ProgressThrottle {
-public:
-    ProgressThrottle(const TimestampProgress& progress, std::int32_t total)
-        : progress_(progress), total_(total) {
-        if (!progress_.report) return;
-        last_ = Now();
-        Report(0);
-    }
-
-    void Step(std::int32_t done) {
-        if (!progress_.report) return;
-        const auto now = Now();
-        if (now - last_ < progress_.interval) return;
-        last_ = now;
-        Report(done);
-    }
-
-    void Finish() {
-        if (progress_.report && reported_ != total_) Report(total_);
-    }
-
-private:
-    void Report(std::int32_t done) {
-        reported_ = done;
-        progress_.report(done, total_);
-    }
-
-    std::chrono::steady_clock::time_point Now() const {
-        return progress_.clock ? progress_.clock() : std::chrono::steady_clock::now();
-    }
-
-    const TimestampProgress& progress_;
-    std::int32_t total_;
-    std::int32_t reported_ = -1;
-    std::chrono::steady_clock::time_point last_{};
-};
-
 // Whether a link among the targets may have its times set: asked of its folder's volume,
 // once for each run of targets in one folder.
 class LinkGuard {
@@ -143,8 +105,7 @@ TimestampResult NothingDone(TimestampHost& host, const char16_t* message, Messag
     return result;
 }
 
-TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host,
-                              const TimestampProgress& progress) {
+TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host, RunControl& run) {
     if (request.Target.empty()) return NothingDone(host, kNothingMatched, MessageIcon::Warning);
     // A folder that cannot be read is no folder without matches.
     if (CheckBatchFolder(request.Target, host) != RunStatus::Done) {
@@ -156,7 +117,7 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host,
         request.IncludeFolders ? TargetKind::FilesAndFolders : TargetKind::FilesOnly;
     BatchLists lists;
     if (const RunStatus found = SelectTargets(request.Target, kind, request.IncludeSubfolders, host,
-                                              lists, request.WalkThreads);
+                                              lists, request.WalkThreads, run);
         found != RunStatus::Done) {
         TimestampResult result;
         result.status = found == RunStatus::Stopped ? found : RunStatus::NothingFound;
@@ -170,7 +131,13 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host,
 
     const auto total = static_cast<std::int32_t>(
         std::min<std::size_t>(lists.TargetList.size(), std::numeric_limits<std::int32_t>::max()));
-    ProgressThrottle throttle(progress, total);
+    run.StartProgress(
+        [](std::int64_t done, std::int64_t all) {
+            return TimestampProgressCaption(static_cast<std::int32_t>(done),
+                                            static_cast<std::int32_t>(all));
+        },
+        total);
+    run.Progress(0);
 
     // The targets are taken in runs, so that a thread keeps to one folder for a while;
     // the calling thread takes its share, reports the progress and asks whether the user
@@ -185,7 +152,7 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host,
     std::atomic<bool> stop{false};
     bool stopRequested = false;  // the calling thread's only
     const auto askStop = [&] {
-        if (!stopRequested && host.StopRequested()) {
+        if (!stopRequested && run.StopRequested()) {
             stopRequested = true;
             stop = true;
         }
@@ -201,7 +168,7 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host,
             for (std::int32_t i = start; i < end; ++i) {
                 if (calling) {
                     if (askStop()) return;
-                    if (i > start) throttle.Step(done.load() + (i - start));
+                    if (i > start) run.Progress(done.load() + (i - start));
                 }
                 if (stop.load(std::memory_order_relaxed)) return;
                 if (!links.Allows(lists, static_cast<std::size_t>(i))) {
@@ -221,7 +188,7 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host,
                 }
             }
             done += end - start;
-            if (calling) throttle.Step(done.load());
+            if (calling) run.Progress(done.load());
         }
     };
 
@@ -242,7 +209,7 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host,
     while (running.load() > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         (void)askStop();
-        throttle.Step(done.load());
+        run.Progress(done.load());
     }
     for (std::thread& helper : helpers) helper.join();
     TimestampResult result;
@@ -255,7 +222,7 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host,
         result.notTried = total - tried;
         return result;
     }
-    throttle.Finish();
+    run.FinishProgress(total);
     return result;
 }
 
@@ -295,15 +262,31 @@ TimestampResult& TimestampResult::operator+=(const TimestampResult& other) {
     return *this;
 }
 
-TimestampResult ApplyTimestamps(TimestampRequest request, TimestampHost& host,
-                                const TimestampProgress& progress) {
+TimestampResult ApplyTimestamps(TimestampRequest request, TimestampHost& host, RunControl& run) {
     switch (request.TargetMode) {
         case TimesTarget::FolderContents:
-            return ApplyToFolder(request, host, progress);
+            return ApplyToFolder(request, host, run);
         case TimesTarget::OneObject:
             return ApplyToObject(request, host);
     }
     return {};
+}
+
+TimestampResult ApplyTimestampsToEach(const std::vector<TimestampRequest>& requests,
+                                      TimestampHost& host, RunControl& run) {
+    TimestampResult sum;
+    const auto count = static_cast<std::int32_t>(requests.size());
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (run.StopRequested()) {
+            sum.status = RunStatus::Stopped;
+            sum.notTried = count - i;
+            break;
+        }
+        sum += ApplyTimestamps(requests[static_cast<std::size_t>(i)], host, run);
+        // The volume cannot keep the picked time: the other objects are left as they are.
+        if (sum.notStored) break;
+    }
+    return sum;
 }
 
 std::u16string BatchLists::TargetPath(std::size_t i) const {
@@ -325,7 +308,7 @@ RunStatus CheckBatchFolder(const std::u16string& folder, MessageHost& host) {
     return RunStatus::Failed;
 }
 
-bool GatherEntries(const std::u16string& folder, bool includeSubfolders, TimestampHost& host,
+bool GatherEntries(const std::u16string& folder, bool includeSubfolders, RunControl& run,
                    platform::EntryTable& entries, unsigned walkThreads,
                    platform::UnreadFolders* unread) {
     platform::WalkOptions options;
@@ -333,9 +316,8 @@ bool GatherEntries(const std::u16string& folder, bool includeSubfolders, Timesta
     options.unread = unread;
     options.includeSubfolders = includeSubfolders;
     bool stopped = false;
-    options.onFolder = [&host, &stopped] {
-        host.ProcessPendingEvents();
-        stopped = host.StopRequested();
+    options.onFolder = [&run, &stopped] {
+        stopped = run.StopRequested();
         return !stopped;
     };
     // A folder that cannot be read adds nothing; the caller reports an empty result.
@@ -344,11 +326,12 @@ bool GatherEntries(const std::u16string& folder, bool includeSubfolders, Timesta
 }
 
 RunStatus SelectTargets(const std::u16string& folder, TargetKind kind, bool includeSubfolders,
-                        TimestampHost& host, BatchLists& lists, unsigned walkThreads) {
+                        MessageHost& host, BatchLists& lists, unsigned walkThreads,
+                        RunControl& run) {
     lists.EntryList.clear();
     lists.TargetList.clear();
     lists.Unread = {};
-    if (!GatherEntries(folder, includeSubfolders, host, lists.EntryList, walkThreads,
+    if (!GatherEntries(folder, includeSubfolders, run, lists.EntryList, walkThreads,
                        &lists.Unread)) {
         lists.EntryList.clear();
         return RunStatus::Stopped;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/host.h"
+#include "common/run_control.h"
 #include "common/run_status.h"
 #include "platform/file_times.h"
 #include "platform/folder_walk.h"
@@ -49,14 +50,9 @@ unsigned TimestampThreads(unsigned requested);
 
 class TimestampHost : public MessageHost {
 public:
-    // Lets pending window events run; called once per folder of a batch walk.
-    virtual void ProcessPendingEvents() {}
     // Called after a batch walk and before any time changes: the window reads the kinds
     // and the picked values now, so what the pickers hold when the walk ends applies.
     virtual void ReadPickedTimes(TimestampRequest& request) { (void)request; }
-    // Whether the user asked the run to stop; asked once per folder of a batch walk and
-    // before each object. A stopped batch changes nothing after the object in hand.
-    virtual bool StopRequested() { return false; }
 };
 
 struct TimestampResult {
@@ -82,16 +78,17 @@ struct TimestampResult {
     TimestampResult& operator+=(const TimestampResult& other);
 };
 
-// Progress of a batch, reported at most once per `interval` (and once at the start and
-// the end), so a window can show it in its caption without slowing the run down.
-struct TimestampProgress {
-    std::function<void(std::int32_t done, std::int32_t total)> report;
-    std::chrono::milliseconds interval{250};
-    std::function<std::chrono::steady_clock::time_point()> clock;  // steady_clock when empty
-};
-
+// A batch shows its progress through `run` (TimestampProgressCaption) and asks it for a
+// stop once per folder of its walk and before each object; a stopped batch changes
+// nothing after the object in hand.
 TimestampResult ApplyTimestamps(TimestampRequest request, TimestampHost& host,
-                                const TimestampProgress& progress = {});
+                                RunControl& run = Unwatched());
+
+// Several objects, one after the other, their results summed: `run` is asked for a stop
+// before each (Stopped, with the objects left counted as not tried), and an object whose
+// volume cannot keep the picked time ends the run.
+TimestampResult ApplyTimestampsToEach(const std::vector<TimestampRequest>& requests,
+                                      TimestampHost& host, RunControl& run = Unwatched());
 
 // Failed after "'folder' フォルダが読み込めないため、処理は行いません。" when the folder of a
 // batch is no folder any more (deleted or renamed since the window listed it); Done,
@@ -116,7 +113,7 @@ struct BatchLists {
 // Appends the entries under `folder` to `entries`, depth-first, each folder before its
 // contents; links to folders are listed but never entered. False when the user stopped
 // the walk.
-bool GatherEntries(const std::u16string& folder, bool includeSubfolders, TimestampHost& host,
+bool GatherEntries(const std::u16string& folder, bool includeSubfolders, RunControl& run,
                    platform::EntryTable& entries, unsigned walkThreads = 0,
                    platform::UnreadFolders* unread = nullptr);
 
@@ -124,7 +121,8 @@ bool GatherEntries(const std::u16string& folder, bool includeSubfolders, Timesta
 // the folders that could not be read), when nothing matched; Stopped, with nothing shown, when the
 // user stopped the walk; Done otherwise. Hidden and system entries are selected like any other.
 RunStatus SelectTargets(const std::u16string& folder, TargetKind kind, bool includeSubfolders,
-                        TimestampHost& host, BatchLists& lists, unsigned walkThreads = 0);
+                        MessageHost& host, BatchLists& lists, unsigned walkThreads = 0,
+                        RunControl& run = Unwatched());
 
 // The message after a change command: nothing when nothing matched; "変更しました。" (or
 // its failure) for a single target; the count of changed and of failed objects otherwise;

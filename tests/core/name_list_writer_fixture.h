@@ -21,24 +21,19 @@ namespace rivenor::testing {
 
 inline constexpr char16_t kWindowCaption[] = u"フォルダ／ファイル名 リストアップ";
 
-class RecordingCaption : public CaptionSink {
-public:
+// The captions a run shows, in order, and the one shown now.
+struct RecordingCaption {
     std::u16string current = kWindowCaption;
     std::vector<std::u16string> history;
-
-    std::u16string Caption() const override { return current; }
-    void SetCaption(std::u16string_view caption) override {
-        current = caption;
-        history.push_back(current);
-    }
 };
 
-class ListHost : public NameListHost {
+// The run's host and its run control: the caption at each stop query (once per folder of
+// the walk), and a stop at a chosen query.
+class ListHost : public MessageHost, public RunControl {
 public:
-    explicit ListHost(const RecordingCaption& caption) : caption_(caption) {}
+    explicit ListHost(RecordingCaption& caption) : caption_(caption) {}
     ScriptedHost script;
     std::vector<std::u16string> captionAtYield;
-    int stopAtYield = 0;  // 0: never stop
     int stopQueries = 0;
     int userStopAt = 0;  // the stop query at which the user stops the run; 0: never
 
@@ -46,14 +41,18 @@ public:
         return script.ShowMessage(request);
     }
     void SetFocus(const FocusRequest& request) override { script.SetFocus(request); }
-    bool ProcessPendingEvents() override {
-        captionAtYield.push_back(caption_.Caption());
-        return static_cast<int>(captionAtYield.size()) != stopAtYield;
+    std::u16string Caption() const override { return caption_.current; }
+    void SetCaption(std::u16string_view caption) override {
+        caption_.current = caption;
+        caption_.history.push_back(caption_.current);
     }
-    bool StopRequested() override { return ++stopQueries == userStopAt; }
+    bool StopRequested() override {
+        captionAtYield.push_back(caption_.current);
+        return ++stopQueries == userStopAt;
+    }
 
 private:
-    const RecordingCaption& caption_;
+    RecordingCaption& caption_;
 };
 
 // Text as the list file holds it (the system code page).
@@ -117,7 +116,7 @@ protected:
         return {out.Path("list.txt"), dir.Folder(), static_cast<ListedKind>(kind), walk,
                 static_cast<AttributeFilter>(scope)};
     }
-    RunStatus Run(const NameListRequest& request) { return WriteNameList(request, caption, host); }
+    RunStatus Run(const NameListRequest& request) { return WriteNameList(request, host, host); }
     // The list lines (after the four header lines) of the written file, sorted.
     std::vector<std::string> ListedLines(const std::string& file = "list.txt") const {
         std::vector<std::string> lines = SplitLines(out.ReadFile(file));

@@ -276,11 +276,11 @@ TEST_F(NameListWriterTest, OutputNamingAFolderIsRefusedBeforeAnyQuestion) {
 // about when the new list is ready, and never replaced unasked.
 class ArrivingListHost : public ListHost {
 public:
-    ArrivingListHost(const RecordingCaption& caption, const TempFolder& out)
+    ArrivingListHost(RecordingCaption& caption, const TempFolder& out)
         : ListHost(caption), out_(out) {}
-    bool ProcessPendingEvents() override {
+    bool StopRequested() override {
         if (!out_.Exists("list.txt")) out_.WriteFile("list.txt", "first list\r\n");
-        return ListHost::ProcessPendingEvents();
+        return ListHost::StopRequested();
     }
 
 private:
@@ -301,7 +301,7 @@ TEST_F(NameListWriterTest, OutputFileMadeDuringTheRunIsAskedAboutThen) {
         arriving.script.answers = {c.answer};
         const NameListRequest request{output.Path("list.txt"), dir.Folder(), ListedKind::Files,
                                       SubfolderScope::TopOnly, AttributeFilter::All};
-        EXPECT_EQ(WriteNameList(request, caption, arriving), c.status) << c.answer;
+        EXPECT_EQ(WriteNameList(request, arriving, arriving), c.status) << c.answer;
         ASSERT_EQ(arriving.script.messages.size(), c.messages) << c.answer;
         EXPECT_EQ(
             arriving.script.messages[0].text,
@@ -310,15 +310,6 @@ TEST_F(NameListWriterTest, OutputFileMadeDuringTheRunIsAskedAboutThen) {
         EXPECT_EQ(output.Names(), std::vector<std::string>{"list.txt"}) << c.answer;
         EXPECT_EQ(caption.current, kWindowCaption);
     }
-}
-
-TEST_F(NameListWriterTest, ClosingWindowStopsTheRunWithoutWritingOrMessages) {
-    dir.Create({"A/x", "B/y"});
-    host.stopAtYield = 2;
-    EXPECT_EQ(Run(Request(1, 1, 2)), RunStatus::Stopped);
-    EXPECT_FALSE(out.Exists("list.txt"));
-    EXPECT_TRUE(host.script.messages.empty());
-    EXPECT_EQ(caption.current, kWindowCaption);
 }
 
 // The user stops the walk at its third folder: nothing is written, an old list stays as

@@ -119,7 +119,7 @@ TEST_F(SwapTest, NameListNeverListsWhatASwappedInLinkLeadsTo) {
         SwapForLink(FsCall::OpenDir, "sub", chosen.path(), "sub", outside.path() / "folder"));
     const NameListRequest request{out.Path("list.txt"), chosen.Folder(), ListedKind::Files,
                                   SubfolderScope::Whole, AttributeFilter::All};
-    ASSERT_EQ(WriteNameList(request, caption, host), RunStatus::Done);
+    ASSERT_EQ(WriteNameList(request, host, host), RunStatus::Done);
     std::vector<std::string> lines = SplitLines(out.ReadFile("list.txt"));
     lines.erase(lines.begin(), lines.begin() + 4);
     std::sort(lines.begin(), lines.end());
@@ -198,7 +198,7 @@ TEST_F(SwapTest, ListFileSwappedForALinkMeanwhileNeverWritesThroughIt) {
                                                outside.path() / "precious.txt"));
     const NameListRequest request{out.Path("list.txt"), chosen.Folder(), ListedKind::Files,
                                   SubfolderScope::Whole, AttributeFilter::All};
-    ASSERT_EQ(WriteNameList(request, caption, host), RunStatus::Done);
+    ASSERT_EQ(WriteNameList(request, host, host), RunStatus::Done);
     EXPECT_EQ(outside.ReadFile("precious.txt"), "precious.txt");
     EXPECT_FALSE(fs::is_symlink(out.path() / "list.txt"));
     EXPECT_EQ(SplitLines(out.ReadFile("list.txt")).size(), 7u);

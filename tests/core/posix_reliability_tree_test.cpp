@@ -82,16 +82,22 @@ std::size_t WalkedEntries(const TempFolder& dir) {
     return entries.size();
 }
 
-class QuietTimestampHost : public TimestampHost {
+// The batch's host and its run control: `yields` counts the stop queries of the walk.
+class QuietTimestampHost : public TimestampHost, public RunControl {
 public:
     std::vector<MessageBoxRequest> messages;
     int yields = 0;
+    bool picked = false;
     int ShowMessage(const MessageBoxRequest& request) override {
         messages.push_back(request);
         return kAnswerOk;
     }
     void SetFocus(const FocusRequest&) override {}
-    void ProcessPendingEvents() override { ++yields; }
+    bool StopRequested() override {
+        yields += picked ? 0 : 1;
+        return false;
+    }
+    void ReadPickedTimes(TimestampRequest&) override { picked = true; }
 };
 
 TimestampRequest TreeBatch(const std::u16string& folder) {
@@ -112,7 +118,7 @@ TEST(DeepTree, TimestampBatchReachesTheBottomPastThePathLimit) {
     ASSERT_EQ(walked, static_cast<std::size_t>(kDepth) + 1);  // every folder and f.txt
 
     QuietTimestampHost host;
-    const TimestampResult result = ApplyTimestamps(TreeBatch(dir.Folder()), host);
+    const TimestampResult result = ApplyTimestamps(TreeBatch(dir.Folder()), host, host);
     EXPECT_EQ(result.changed, static_cast<std::int32_t>(walked));
     EXPECT_EQ(result.failed, 0);
     EXPECT_TRUE(host.messages.empty());
@@ -312,7 +318,7 @@ TEST(UnreadFolders, RunsCountAndNameThemInTheirSummary) {
         ListHost host(caption);
         const NameListRequest request{out.Path("list.txt"), dir.Folder(), ListedKind::Files,
                                       SubfolderScope::Whole, AttributeFilter::All};
-        ASSERT_EQ(WriteNameList(request, caption, host), RunStatus::Done);
+        ASSERT_EQ(WriteNameList(request, host, host), RunStatus::Done);
         std::vector<std::string> lines = SplitLines(out.ReadFile("list.txt"));
         lines.erase(lines.begin(), lines.begin() + 4);
         std::sort(lines.begin(), lines.end());
@@ -373,7 +379,7 @@ protected:
 
 TEST_F(LinkLoops, TimestampBatchChangesTheLinksThemselvesOnly) {
     QuietTimestampHost host;
-    const TimestampResult result = ApplyTimestamps(TreeBatch(Chosen()), host);
+    const TimestampResult result = ApplyTimestamps(TreeBatch(Chosen()), host, host);
     // a.txt, loop1, loop2, self, up, sub, sub/back; only sub is walked into.
     EXPECT_EQ(result.changed, 7);
     EXPECT_EQ(result.failed, 0);
@@ -397,7 +403,7 @@ TEST_F(LinkLoops, NameListListsTheLinksButNeverWhatTheyLeadTo) {
         const NameListRequest request{out.Path("list.txt"), Chosen(), c.kind, SubfolderScope::Whole,
                                       AttributeFilter::All};
         SCOPED_TRACE(static_cast<int>(c.kind));
-        ASSERT_EQ(WriteNameList(request, caption, host), RunStatus::Done);
+        ASSERT_EQ(WriteNameList(request, host, host), RunStatus::Done);
         std::vector<std::string> lines = SplitLines(out.ReadFile("list.txt"));
         lines.erase(lines.begin(), lines.begin() + 4);
         std::sort(lines.begin(), lines.end());

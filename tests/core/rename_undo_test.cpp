@@ -23,6 +23,29 @@ namespace {
 using Files = std::map<std::string, std::string>;
 using platform::FsCall;
 
+// An undo's run control whose parts a test fills in: the progress shown, the stop, the
+// caption set, the throttle's clock.
+class UndoWatch : public RunControl {
+public:
+    std::function<void(std::int32_t done, std::int32_t total)> report;
+    std::function<bool()> stopRequested;
+    std::function<void(std::u16string_view)> captionSet;
+    std::function<std::chrono::steady_clock::time_point()> clock;
+
+    bool StopRequested() override { return stopRequested && stopRequested(); }
+    void SetCaption(std::u16string_view caption) override {
+        if (captionSet) captionSet(caption);
+    }
+
+protected:
+    void ShowProgress(std::int64_t done, std::int64_t total) override {
+        if (report) report(static_cast<std::int32_t>(done), static_cast<std::int32_t>(total));
+    }
+    std::chrono::steady_clock::time_point Now() const override {
+        return clock ? clock() : std::chrono::steady_clock::now();
+    }
+};
+
 // Stands for the process being killed: thrown from inside a rename call.
 struct Killed : std::runtime_error {
     Killed() : std::runtime_error("killed") {}
@@ -429,12 +452,10 @@ TEST_F(UndoTest, AReverseOrderRunOfThousandsGoesBackWithAboutOneRenameAFile) {
     // A clock that moves on a second at each look: every file reports.
     auto now = std::make_shared<std::chrono::steady_clock::time_point>();
     std::vector<std::pair<std::int32_t, std::int32_t>> reports;
-    int eventRuns = 0;
-    UndoProgress progress;
+    UndoWatch progress;
     progress.report = [&](std::int32_t done, std::int32_t total) {
         reports.emplace_back(done, total);
     };
-    progress.processPendingEvents = [&] { ++eventRuns; };
     progress.clock = [now] { return *now += std::chrono::seconds(1); };
     auto renames = std::make_shared<int>(0);
     host = {};
@@ -454,7 +475,6 @@ TEST_F(UndoTest, AReverseOrderRunOfThousandsGoesBackWithAboutOneRenameAFile) {
     EXPECT_EQ(reports.front(), std::make_pair(0, kCount));
     EXPECT_EQ(reports.back(), std::make_pair(kCount, kCount));
     EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
-    EXPECT_EQ(eventRuns, static_cast<int>(reports.size()));
     EXPECT_FALSE(HasUndo(dir.Folder()));
 }
 
@@ -485,7 +505,7 @@ TEST_F(UndoTest, AStoppedUndoSaysWhatIsLeftAndASecondOneTakesTheRestBack) {
         const std::int32_t moved = c.rule == 3 ? 4 : 5;  // the middle one keeps its name
 
         int queries = 0;
-        UndoProgress progress;
+        UndoWatch progress;
         progress.stopRequested = [&] { return ++queries >= c.stopAt; };
         host = {};
         ASSERT_EQ(UndoLastRun(folder.Folder(), host, &counts, progress), RunStatus::Stopped);
@@ -609,8 +629,8 @@ TEST_F(UndoTest, FilesThatStayedAreNamedWithWhyAfterTheCaptionIsHandedBack) {
 
     bool ended = false;
     bool endedBeforeSummary = false;
-    UndoProgress progress;
-    progress.ended = [&] { ended = true; };
+    UndoWatch progress;
+    progress.captionSet = [&](std::u16string_view) { ended = true; };
     host = {};
     host.onMessage = [&](const MessageBoxRequest& m) {
         if (m.buttons == MessageButtons::Ok) endedBeforeSummary = ended;

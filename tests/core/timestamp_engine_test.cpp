@@ -31,10 +31,11 @@ constexpr FileTime kJulyNoonUtc = FileTimeFromUnix(1721037600);  // 10:00:00 UTC
 constexpr LocalDateTime kJanuaryNoon{2024, 1, 15, 12, 0, 0};
 constexpr FileTime kJanuaryNoonUtc = FileTimeFromUnix(1705316400);  // 11:00:00 UTC
 
-class RecordingHost : public TimestampHost {
+// The batch's host and its run control.
+class RecordingHost : public TimestampHost, public RunControl {
 public:
     std::vector<MessageBoxRequest> messages;
-    int pendingEventRuns = 0;
+    int walkStopQueries = 0;  // the stop queries before the picked times are read
     int pickedReads = 0;
     std::function<void(TimestampRequest&)> onReadPicked;
     int stopQueries = 0;
@@ -45,8 +46,8 @@ public:
         return kAnswerOk;
     }
     void SetFocus(const FocusRequest&) override {}
-    void ProcessPendingEvents() override { ++pendingEventRuns; }
     void ReadPickedTimes(TimestampRequest& request) override {
+        if (pickedReads == 0) walkStopQueries = stopQueries;
         ++pickedReads;
         if (onReadPicked) onReadPicked(request);
     }
@@ -136,14 +137,14 @@ TEST_P(BatchScope, ChangesExactlyTheEntriesInScope) {
     SetBaseline();
 
     const TimestampResult result =
-        ApplyTimestamps(Batch(c.includeFolders, c.includeSubfolders), host);
+        ApplyTimestamps(Batch(c.includeFolders, c.includeSubfolders), host, host);
 
     EXPECT_EQ(Changed(), c.changed);
     EXPECT_EQ(result.changed, static_cast<std::int32_t>(c.changed.size()));
     EXPECT_EQ(result.failed, 0);
     EXPECT_TRUE(host.messages.empty());
-    // One round of window events per folder walked.
-    EXPECT_EQ(host.pendingEventRuns, c.includeSubfolders ? 5 : 1);
+    // One stop query per folder walked.
+    EXPECT_EQ(host.walkStopQueries, c.includeSubfolders ? 5 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -164,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TimestampEngine, LastWriteCarriesLastAccessAndWholeSeconds) {
     temp.Create({"a.txt"});
     SetBaseline();
-    ApplyTimestamps(Batch(false, false), host);
+    ApplyTimestamps(Batch(false, false), host, host);
     const platform::FileTimes times = TimesOf(temp.Path("a.txt"));
     EXPECT_EQ(times.lastWrite, kJulyNoonUtc);
     EXPECT_EQ(times.lastAccess, kJulyNoonUtc);
@@ -182,7 +183,7 @@ TEST_F(TimestampEngine, NeverClaimsCreationTimesItCannotSet) {
     creationOnly.SetLastWrite = false;
     creationOnly.SetCreation = true;
     creationOnly.CreationLocal = kJanuaryNoon;
-    TimestampResult result = ApplyTimestamps(creationOnly, host);
+    TimestampResult result = ApplyTimestamps(creationOnly, host, host);
     EXPECT_EQ(result.changed, 0);
     EXPECT_EQ(result.failed, 2);
     EXPECT_TRUE(Changed().empty());
@@ -190,7 +191,7 @@ TEST_F(TimestampEngine, NeverClaimsCreationTimesItCannotSet) {
     TimestampRequest both = creationOnly;
     both.SetLastWrite = true;
     both.LastWriteLocal = kJulyNoon;
-    result = ApplyTimestamps(both, host);
+    result = ApplyTimestamps(both, host, host);
     EXPECT_EQ(result.changed, 2);
     EXPECT_EQ(TimesOf(temp.Path("a.txt")).lastWrite, kJulyNoonUtc);
 }
@@ -202,7 +203,7 @@ TEST_F(TimestampEngine, CountsObjectsThatCouldNotBeChangedApart) {
     platform::ScopedFaultHook hook([&](platform::FsCall call, std::string_view path) {
         return call == platform::FsCall::SetTimes && path == seamPath ? EACCES : 0;
     });
-    const TimestampResult result = ApplyTimestamps(Batch(false, true), host);
+    const TimestampResult result = ApplyTimestamps(Batch(false, true), host, host);
     EXPECT_EQ(result.changed, 2);
     EXPECT_EQ(result.failed, 1);
     EXPECT_EQ(Changed(), (std::set<std::string>{"a.txt", "sub/c.txt"}));
@@ -215,7 +216,7 @@ TEST_F(TimestampEngine, ImmutableFileCountsAsFailed) {
     if (std::system(("chattr +i '" + locked + "' 2>/dev/null").c_str()) != 0) {
         GTEST_SKIP() << "chattr +i is not available here";
     }
-    const TimestampResult result = ApplyTimestamps(Batch(false, false), host);
+    const TimestampResult result = ApplyTimestamps(Batch(false, false), host, host);
     std::system(("chattr -i '" + locked + "'").c_str());
     EXPECT_EQ(result.changed, 1);
     EXPECT_EQ(result.failed, 1);
@@ -253,7 +254,7 @@ protected:
         const FileTime fileLink = TimesOf(temp.Path("file-link")).lastWrite;
         const FileTime folderLink = TimesOf(temp.Path("folder-link")).lastWrite;
 
-        const TimestampResult result = ApplyTimestamps(Batch(true, true), host);
+        const TimestampResult result = ApplyTimestamps(Batch(true, true), host, host);
 
         for (const char* name : {"file.txt", "folder", "folder/inner.txt"}) {
             EXPECT_EQ(TimesOf(outside.Path(name)).lastWrite, kBaseline) << name;
@@ -289,7 +290,7 @@ TEST_F(LinkTimes, AreLeftAloneWhereTheVolumeMightFollowThem) {
 TEST_F(TimestampEngine, NothingMatchedIsReportedOnce) {
     temp.Create({"only/folders/"});
     SetBaseline();
-    const TimestampResult result = ApplyTimestamps(Batch(false, true), host);
+    const TimestampResult result = ApplyTimestamps(Batch(false, true), host, host);
     EXPECT_EQ(result.status, RunStatus::NothingFound);
     EXPECT_EQ(result.matched(), 0);
     ASSERT_EQ(host.messages.size(), 1u);
@@ -307,7 +308,7 @@ TEST_F(TimestampEngine, BatchOverAFolderThatIsGoneSaysItCannotBeRead) {
     request.Target = temp.Path("gone");
     const std::u16string message = u"'" + platform::WithTrailingSeparator(temp.Path("gone")) +
                                    u"' フォルダが読み込めないため、処理は行いません。";
-    const TimestampResult result = ApplyTimestamps(request, host);
+    const TimestampResult result = ApplyTimestamps(request, host, host);
     EXPECT_EQ(result.status, RunStatus::Failed);
     EXPECT_EQ(result.matched(), 0);
     EXPECT_EQ(host.pickedReads, 0);
@@ -328,10 +329,10 @@ TEST_F(TimestampEngine, PickedTimesAreReadAfterTheWalk) {
     temp.Create({"a.txt"});
     SetBaseline();
     host.onReadPicked = [this](TimestampRequest& request) {
-        EXPECT_EQ(host.pendingEventRuns, 1);
+        EXPECT_EQ(host.stopQueries, 1);
         request.LastWriteLocal = kJanuaryNoon;
     };
-    ApplyTimestamps(Batch(false, false), host);
+    ApplyTimestamps(Batch(false, false), host, host);
     EXPECT_EQ(TimesOf(temp.Path("a.txt")).lastWrite, kJanuaryNoonUtc);
 }
 
@@ -363,7 +364,7 @@ TEST_F(TimestampEngine, StoppedBatchChangesNothingAfterTheStopAndSaysWhatItDid) 
         SetBaseline();
         host = RecordingHost();
         host.stopAt = c.stopAt;
-        const TimestampResult result = ApplyTimestamps(Batch(false, true), host);
+        const TimestampResult result = ApplyTimestamps(Batch(false, true), host, host);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.changed, c.changed);
         EXPECT_EQ(result.failed, 0);
@@ -389,7 +390,7 @@ TEST_F(TimestampEngine, StoppedBatchOnSeveralThreadsCountsEveryFileOnce) {
     host.stopAt = 1 + 10;  // the walk's one folder, then the tenth file
     TimestampRequest request = Batch(false, false);
     request.Threads = 4;
-    const TimestampResult result = ApplyTimestamps(request, host);
+    const TimestampResult result = ApplyTimestamps(request, host, host);
     EXPECT_EQ(result.status, RunStatus::Stopped);
     EXPECT_EQ(result.failed, 0);
     EXPECT_EQ(result.changed + result.notTried, 400);
@@ -426,7 +427,7 @@ TEST_F(TimestampEngine, ManyFilesAllChange) {
     for (int i = 0; i < 250; ++i) names.push_back("f" + std::to_string(i) + ".txt");
     temp.Create(names);
     SetBaseline();
-    const TimestampResult result = ApplyTimestamps(Batch(false, false), host);
+    const TimestampResult result = ApplyTimestamps(Batch(false, false), host, host);
     EXPECT_EQ(result.changed, 250);
     EXPECT_EQ(Changed().size(), 250u);
 }
@@ -449,7 +450,7 @@ TEST_F(TimestampEngine, PicksLandWithTheOffsetOfTheirSeason) {
     };
     temp.Create({"a.txt"});
     for (const auto& c : cases) {
-        const TimestampResult result = ApplyTimestamps(Single("a.txt", c.picked), host);
+        const TimestampResult result = ApplyTimestamps(Single("a.txt", c.picked), host, host);
         EXPECT_EQ(result.changed, 1);
         EXPECT_EQ(TimesOf(temp.Path("a.txt")).lastWrite, c.utc);
         const std::u16string shown =
@@ -474,15 +475,15 @@ TEST_F(TimestampEngine, QuestionShowsTheBirthTimeInLocalTime) {
 TEST_F(TimestampEngine, SingleChangeOfFolderAndItsFailures) {
     temp.Create({"sub/inner.txt"});
     SetBaseline();
-    EXPECT_EQ(ApplyTimestamps(Single("sub/"), host).changed, 1);
+    EXPECT_EQ(ApplyTimestamps(Single("sub/"), host, host).changed, 1);
     EXPECT_EQ(Changed(), (std::set<std::string>{"sub"}));
 
     TimestampRequest noFolderFlag = Single("sub/inner.txt");
     noFolderFlag.Target = temp.Path("sub/");
     noFolderFlag.OpenFlags = 0;
     SetBaseline();
-    EXPECT_EQ(ApplyTimestamps(noFolderFlag, host).failed, 1);
-    EXPECT_EQ(ApplyTimestamps(Single("gone.txt"), host).failed, 1);
+    EXPECT_EQ(ApplyTimestamps(noFolderFlag, host, host).failed, 1);
+    EXPECT_EQ(ApplyTimestamps(Single("gone.txt"), host, host).failed, 1);
     EXPECT_TRUE(Changed().empty());
     EXPECT_TRUE(host.messages.empty());
 }
@@ -490,7 +491,8 @@ TEST_F(TimestampEngine, SingleChangeOfFolderAndItsFailures) {
 TEST_F(TimestampEngine, InvalidPickedValueChangesNothing) {
     temp.Create({"a.txt"});
     SetBaseline();
-    const TimestampResult result = ApplyTimestamps(Single("a.txt", {2024, 2, 30, 0, 0, 0}), host);
+    const TimestampResult result =
+        ApplyTimestamps(Single("a.txt", {2024, 2, 30, 0, 0, 0}), host, host);
     EXPECT_EQ(result.status, RunStatus::NothingFound);
     EXPECT_EQ(result.matched(), 0);
     ASSERT_EQ(host.messages.size(), 1u);
@@ -512,14 +514,27 @@ TEST_F(TimestampEngine, ProgressIsThrottledByTheClock) {
         {std::chrono::seconds(1), {{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}},
     };
     for (const auto& c : cases) {
-        Clock::time_point now{};
-        std::vector<std::pair<int, int>> reports;
-        TimestampProgress progress;
-        progress.report = [&](std::int32_t done, std::int32_t total) {
-            reports.emplace_back(done, total);
-        };
-        progress.clock = [&] { return now += c.step; };
+        // The throttle's clock moves on by the step at each look.
+        class Progress : public RunControl {
+        public:
+            explicit Progress(std::chrono::seconds step) : step_(step) {}
+            std::vector<std::pair<int, int>> reports;
+
+        protected:
+            void ShowProgress(std::int64_t done, std::int64_t total) override {
+                reports.emplace_back(static_cast<int>(done), static_cast<int>(total));
+            }
+            Clock::time_point Now() const override { return now_ += step_; }
+            std::chrono::milliseconds ProgressInterval() const override {
+                return std::chrono::milliseconds(250);
+            }
+
+        private:
+            std::chrono::seconds step_;
+            mutable Clock::time_point now_{};
+        } progress(c.step);
         ApplyTimestamps(Batch(false, false), host, progress);
+        const std::vector<std::pair<int, int>>& reports = progress.reports;
         EXPECT_EQ(reports, c.reports) << c.step.count();
     }
 }

@@ -111,7 +111,7 @@ TEST_F(Win32SwapTest, NameListNeverListsWhatASwappedInLinkLeadsTo) {
     platform::ScopedFaultHook swap(SwapSub(FsCall::OpenDir, "sub"));
     const NameListRequest request{out.Path("list.txt"), chosen.Folder(), ListedKind::Files,
                                   SubfolderScope::Whole, AttributeFilter::All};
-    ASSERT_EQ(WriteNameList(request, caption, host), RunStatus::Done);
+    ASSERT_EQ(WriteNameList(request, host, host), RunStatus::Done);
     ASSERT_TRUE(swapped);
     const std::string list = out.ReadFile("list.txt");
     EXPECT_EQ(list.find("secret.txt"), std::string::npos) << list;

@@ -174,8 +174,14 @@ TEST_F(PreviewWindowTest, StartAfterTheFolderChangedRenamesNothingAndShowsTheNew
         // Outside the program, while the preview is shown.
         temp.WriteFile("work/new.txt", "");
         std::filesystem::remove(temp.path() / "work/a.txt");
-        QTimer::singleShot(0, form.get(), [&] {
+        // The run goes on while the window takes its events: the new preview is up once
+        // the run has said the folder changed.
+        auto* poll = new QTimer(form.get());
+        QObject::connect(poll, &QTimer::timeout, form.get(), [&, poll] {
             auto* again = qobject_cast<PreviewWindow*>(QApplication::activeModalWidget());
+            if (host.messages.empty() || again == nullptr || !again->isVisible()) return;
+            poll->deleteLater();
+            poll->stop();
             ASSERT_NE(again, nullptr);
             refreshed = rows(*again);
             EXPECT_EQ(host.messages.size(), 1u);
@@ -184,6 +190,7 @@ TEST_F(PreviewWindowTest, StartAfterTheFolderChangedRenamesNothingAndShowsTheNew
             // Started from the new preview, the run renames what it shows.
             again->findChild<QPushButton*>(QStringLiteral("cmdRun"))->click();
         });
+        poll->start(0);
         window.findChild<QPushButton*>(QStringLiteral("cmdRun"))->click();
     });
     EXPECT_TRUE(shown);

@@ -13,6 +13,7 @@
 
 #include "gui/form1_fixture.h"
 #include "gui/widgets/control_values.h"
+#include "gui/widgets/window_run.h"
 #include "platform/fault_injection.h"
 #include "platform/file_times.h"
 #include "support/time_zone.h"
@@ -299,16 +300,19 @@ TEST_F(TimestampPageTest, EscStopsABatchAfterTheFileInHandAndTheInputsAreOffMean
     bool exitOn = false, stopInPlace = false;
     int setTimes = 0;
     {
-        // Five files are set on the calling thread alone, so the hook may press keys.
+        // Five files are set on the batch's one thread; the hook looks at the window on
+        // the window's thread while the batch waits.
         platform::ScopedFaultHook watch([&](platform::FsCall call, std::string_view) {
             if (call != platform::FsCall::SetTimes || ++setTimes != 3) return 0;
-            for (const char* name : kInputs) during[name] = enabled(name);
-            exitOn = window.findChild<QAction*>(QStringLiteral("IDM_Exit"))->isEnabled();
-            auto* stop = window.findChild<QPushButton*>(QStringLiteral("cmdStop"));
-            stopInPlace =
-                stop != nullptr && stop->isVisible() && stop->hasFocus() &&
-                stop->mapTo(&window, QPoint()) == Button("Command2")->mapTo(&window, QPoint());
-            SendKey(QApplication::focusWidget(), Qt::Key_Escape);
+            OnWindowThread([&] {
+                for (const char* name : kInputs) during[name] = enabled(name);
+                exitOn = window.findChild<QAction*>(QStringLiteral("IDM_Exit"))->isEnabled();
+                auto* stop = window.findChild<QPushButton*>(QStringLiteral("cmdStop"));
+                stopInPlace =
+                    stop != nullptr && stop->isVisible() && stop->hasFocus() &&
+                    stop->mapTo(&window, QPoint()) == Button("Command2")->mapTo(&window, QPoint());
+                SendKey(QApplication::focusWidget(), Qt::Key_Escape);
+            });
             return 0;
         });
         Button("Command2")->click();
@@ -341,7 +345,7 @@ TEST_F(TimestampPageTest, EscStopsAChangeOfSelectedFilesBetweenTwoFiles) {
     {
         platform::ScopedFaultHook watch([&](platform::FsCall call, std::string_view) {
             if (call == platform::FsCall::SetTimes && ++setTimes == 1)
-                SendKey(&window, Qt::Key_Escape);
+                OnWindowThread([&] { SendKey(&window, Qt::Key_Escape); });
             return 0;
         });
         Button("Command4")->click();

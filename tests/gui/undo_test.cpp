@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "gui/form1_fixture.h"
+#include "gui/widgets/window_run.h"
 #include "platform/fault_injection.h"
 #include "platform/file_system.h"
 #include "platform/user_data.h"
@@ -174,7 +175,7 @@ TEST_F(UndoMenuTest, ShowsProgressInTheCaptionWithTheItemDisabledMeanwhile) {
     {
         platform::ScopedFaultHook look([&](platform::FsCall call, std::string_view) {
             if (call == platform::FsCall::Rename)
-                seen.push_back({form->windowTitle(), Undo()->isEnabled()});
+                OnWindowThread([&] { seen.push_back({form->windowTitle(), Undo()->isEnabled()}); });
             return 0;
         });
         Undo()->trigger();
@@ -201,10 +202,12 @@ TEST_F(UndoMenuTest, EscStopsTheUndoAfterTheFileInHandAndTheRestGoesBackLater) {
         int renames = 0;
         platform::ScopedFaultHook look([&](platform::FsCall call, std::string_view) {
             if (call != platform::FsCall::Rename || ++renames != 1) return 0;
-            inputsOff = !Find("Dir1")->isEnabled() && !Find("Command1")->isEnabled() &&
-                        !Undo()->isEnabled() &&
-                        form->findChild<QPushButton*>(QStringLiteral("cmdStop")) != nullptr;
-            SendKey(form.get(), Qt::Key_Escape);
+            OnWindowThread([&] {
+                inputsOff = !Find("Dir1")->isEnabled() && !Find("Command1")->isEnabled() &&
+                            !Undo()->isEnabled() &&
+                            form->findChild<QPushButton*>(QStringLiteral("cmdStop")) != nullptr;
+                SendKey(form.get(), Qt::Key_Escape);
+            });
             return 0;
         });
         host.onMessage = [&](const MessageBoxRequest&) { captionAtSummary = form->windowTitle(); };

@@ -3,19 +3,17 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include "common/strings.h"
-#include "gui/widgets/caption_keeper.h"
 #include "gui/widgets/control_values.h"
 #include "gui/widgets/drop_line_edit.h"
 #include "gui/widgets/qt_message_host.h"
 #include "gui/widgets/qt_strings.h"
-#include "gui/widgets/stoppable_run.h"
+#include "gui/widgets/window_jobs.h"
 #include "gui/widgets/window_layout.h"
 #include "listup/list_up_checks.h"
 #include "listup/name_list_writer.h"
@@ -33,39 +31,6 @@ std::u16string TodayYyMmDd() {
     return FormatZeroPadded(now.year % 100, 2) + FormatZeroPadded(now.month, 2) +
            FormatZeroPadded(now.day, 2);
 }
-
-// The writer's progress shows in the window's caption.
-class WindowCaption : public CaptionSink {
-public:
-    explicit WindowCaption(QWidget* window) : window_(window) {}
-    std::u16string Caption() const override { return ToU16(window_->windowTitle()); }
-    void SetCaption(std::u16string_view caption) override {
-        window_->setWindowTitle(ToQString(caption));
-    }
-
-private:
-    QWidget* window_;
-};
-
-// The writer's messages go to the window's host; between folders the window repaints
-// and takes its events. Esc, 中止 and a close ask the run to stop; the window outlives it.
-class RunHost : public NameListHost {
-public:
-    RunHost(MessageHost& messages, StoppableRun& run) : messages_(messages), run_(run) {}
-    int ShowMessage(const MessageBoxRequest& request) override {
-        return messages_.ShowMessage(request);
-    }
-    void SetFocus(const FocusRequest& request) override { messages_.SetFocus(request); }
-    bool ProcessPendingEvents() override {
-        QCoreApplication::processEvents();
-        return true;
-    }
-    bool StopRequested() override { return run_.StopRequested(); }
-
-private:
-    MessageHost& messages_;
-    StoppableRun& run_;
-};
 
 }  // namespace
 
@@ -208,14 +173,11 @@ void Form2::OnCommand1Clicked() {
 
 void Form2::RunWriter(const NameListRequest& request) {
     running_ = true;
-    WindowCaption caption(this);
-    const CaptionKeeper keeper(this);  // should the writer end on its way out
     bool closeAfter = false;
     {
         // MNU_Return closes the window: during the run it stops it first, as a close does.
-        StoppableRun run(this, command1_, {QStringLiteral("MNU_Return")});
-        RunHost host(Host(), run);
-        WriteNameList(request, caption, host);
+        WindowRun run(this, command1_, {QStringLiteral("MNU_Return")});
+        NameListJob(run, request, Host());
         closeAfter = run.CloseRequested();
     }
     running_ = false;

@@ -27,6 +27,7 @@
 #include "gui/widgets/option_group.h"
 #include "gui/widgets/press_keys.h"
 #include "gui/widgets/qt_host.h"
+#include "gui/widgets/window_jobs.h"
 #include "gui/widgets/window_layout.h"
 #include "platform/file_system.h"
 #include "platform/file_times.h"
@@ -262,13 +263,7 @@ RenameSource Form1::PreviewSource() {
     source.settings = settings_.get();
     source.files = browser_->File1()->model();
     source.refreshFiles = [this] { browser_->File1()->Refresh(); };
-    // The 中止 button stands over the start button of the page shown; 終了 stays on, to
-    // stop the run and close the window.
-    source.startStoppableRun = [this] {
-        QWidget* start = Mode() == 1 ? static_cast<QWidget*>(timestamp_->Command2())
-                                     : static_cast<QWidget*>(rename_->Command1());
-        return std::make_unique<StoppableRun>(this, start, QStringList{QStringLiteral("IDM_Exit")});
-    };
+    source.windowRun = [this] { return StartWindowRun(); };
     return source;
 }
 
@@ -276,14 +271,33 @@ std::u16string Form1::SettingsPath() const {
     return options_.settingsPath.empty() ? DefaultSettingsPath() : options_.settingsPath;
 }
 
+// The 中止 button stands over the start button of the page shown; 終了 stays on, to stop
+// the run and close the window.
+std::unique_ptr<WindowRun> Form1::StartWindowRun() {
+    QWidget* start = Mode() == 1 ? static_cast<QWidget*>(timestamp_->Command2())
+                                 : static_cast<QWidget*>(rename_->Command1());
+    return std::make_unique<WindowRun>(this, start, QStringList{QStringLiteral("IDM_Exit")});
+}
+
 RunStatus Form1::RunFromCommand1(StartQuestion start, const ShownTargets* shown) {
-    QPushButton* command1 = rename_->Command1();
-    command1->setEnabled(false);
     RenameOptions options = RenameInputs();
-    const RunStatus status = RunRename(options, Host(), nullptr, start, shown);
+    RunStatus status = RunStatus::Failed;
+    bool stopped = false;
+    bool closeAfter = false;
+    {
+        const std::unique_ptr<WindowRun> run = StartWindowRun();
+        status = RunRenameJob(*run, options, Host(), start, shown);
+        stopped = run->StopRequested();
+        closeAfter = run->CloseRequested();
+    }
     rename_->WriteBack(options);
-    command1->setEnabled(true);
     if (status == RunStatus::Failed) browser_->ShowNearestReadableFolder();
+    // A run the user stopped renamed some files: File1 shows them.
+    if (status == RunStatus::Stopped && stopped) browser_->File1()->Refresh();
+    if (closeAfter) {
+        close();
+        return status;
+    }
     if (status != RunStatus::Done) return status;
 
     browser_->File1()->Refresh();
@@ -294,7 +308,6 @@ RunStatus Form1::RunFromCommand1(StartQuestion start, const ShownTargets* shown)
         QLineEdit* text = rename_->Text(number);
         if (!text->isVisibleTo(this)) continue;
         text->setFocus(Qt::OtherFocusReason);
-        QCoreApplication::processEvents();
         text->deselect();
         text->setCursorPosition(static_cast<int>(text->text().size()));
         break;

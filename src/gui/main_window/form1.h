@@ -27,6 +27,7 @@ class QtHost;
 struct RenameSource;
 class RenamePanel;
 class TimestampPage;
+class WindowRun;
 class Form1;
 
 // What the window takes from outside; tests replace each part.
@@ -86,6 +87,7 @@ private:
     RenameOptions RenameInputs() const;
     // What the preview and the undo use of this window.
     RenameSource PreviewSource();
+    std::unique_ptr<WindowRun> StartWindowRun();
     // Command1's run; from the preview without the start question, and of the targets it
     // showed or of none.
     RunStatus RunFromCommand1(StartQuestion start, const ShownTargets* shown = nullptr);

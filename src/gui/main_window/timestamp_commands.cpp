@@ -2,9 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QPushButton>
-#include <initializer_list>
 #include <vector>
 
 #include "common/strings.h"
@@ -12,10 +10,9 @@
 #include "gui/main_window/browser_paths.h"
 #include "gui/main_window/qt_timestamp_host.h"
 #include "gui/main_window/timestamp_page.h"
-#include "gui/widgets/caption_keeper.h"
 #include "gui/widgets/control_values.h"
 #include "gui/widgets/qt_strings.h"
-#include "gui/widgets/stoppable_run.h"
+#include "gui/widgets/window_jobs.h"
 #include "platform/file_system.h"
 #include "platform/file_times.h"
 #include "timestamp/date_time_text.h"
@@ -46,22 +43,6 @@ std::u16string ScopePhrase(std::int16_t subfolderValue) {
 // During a run that can be stopped every control is off but 終了, which stops it and
 // closes the window once it has stopped.
 const QStringList kSparedDuringRun{QStringLiteral("IDM_Exit")};
-
-// Keeps the button that started a short change disabled while it runs.
-class DisabledWhileRunning {
-public:
-    explicit DisabledWhileRunning(std::initializer_list<QPushButton*> buttons) : buttons_(buttons) {
-        for (QPushButton* button : buttons_) button->setEnabled(false);
-    }
-    ~DisabledWhileRunning() {
-        for (QPushButton* button : buttons_) button->setEnabled(true);
-    }
-    DisabledWhileRunning(const DisabledWhileRunning&) = delete;
-    DisabledWhileRunning& operator=(const DisabledWhileRunning&) = delete;
-
-private:
-    std::vector<QPushButton*> buttons_;
-};
 
 }  // namespace
 
@@ -152,21 +133,11 @@ TimestampRequest TimestampCommands::BuildRequest(TimesTarget mode,
     return request;
 }
 
-TimestampResult TimestampCommands::Apply(const TimestampRequest& request, StoppableRun* run) {
-    QWidget& window = page_.Window();
-    // Back before the summary, whatever way the batch ends.
-    const CaptionKeeper caption(&window);
-    QtTimestampHost host(
-        Host(), [this](TimestampRequest& r) { ReadPickedTimes(r); }, run);
-    TimestampProgress progress;
-    progress.report = [&window](std::int32_t done, std::int32_t total) {
-        window.setWindowTitle(ToQString(TimestampProgressCaption(done, total)));
-        // Lets the caption reach the screen; input waits for the next folder.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
-    const TimestampResult result = ApplyTimestamps(request, host, progress);
-    caption.Restore();
-    return result;
+TimestampResult TimestampCommands::Apply(const std::vector<TimestampRequest>& requests,
+                                         WindowRun& run) {
+    QtTimestampHost host(Host(), [this](TimestampRequest& r) { ReadPickedTimes(r); });
+    if (requests.size() == 1) return TimestampJob(run, requests.front(), host);
+    return TimestampEachJob(run, requests, host);
 }
 
 void TimestampCommands::ShowResult(const TimestampResult& result, bool singleTarget) const {
@@ -197,8 +168,8 @@ void TimestampCommands::OnCommand2Click() {
     TimestampResult result;
     bool closeAfter = false;
     {
-        StoppableRun run(&page_.Window(), page_.Command2(), kSparedDuringRun);
-        result = Apply(BuildRequest(TimesTarget::FolderContents, folder), &run);
+        WindowRun run(&page_.Window(), page_.Command2(), kSparedDuringRun);
+        result = Apply({BuildRequest(TimesTarget::FolderContents, folder)}, run);
         closeAfter = run.CloseRequested();
     }
     if (result.status == RunStatus::Failed) page_.Browser().ShowNearestReadableFolder();
@@ -238,29 +209,21 @@ void TimestampCommands::OnCommand4Click() {
         return;
 
     RecordPickedTimes();
+    std::vector<TimestampRequest> requests;
     if (count <= 1) {
-        const DisabledWhileRunning disabled{page_.Command4()};
-        ShowResult(Apply(BuildRequest(TimesTarget::OneObject, first)), true);
-        return;
+        requests.push_back(BuildRequest(TimesTarget::OneObject, first));
+    } else {
+        for (const int i : selection)
+            requests.push_back(BuildRequest(TimesTarget::OneObject, base + file1->List(i)));
     }
-    TimestampResult sum;
+    TimestampResult result;
     bool closeAfter = false;
     {
-        StoppableRun run(&page_.Window(), page_.Command4(), kSparedDuringRun);
-        for (std::int32_t i = 0; i < count; ++i) {
-            if (run.StopRequested()) {
-                sum.status = RunStatus::Stopped;
-                sum.notTried = count - i;
-                break;
-            }
-            sum += Apply(BuildRequest(TimesTarget::OneObject,
-                                      base + file1->List(selection[static_cast<std::size_t>(i)])));
-            // The volume cannot keep the picked time: the other files are left as they are.
-            if (sum.notStored) break;
-        }
+        WindowRun run(&page_.Window(), page_.Command4(), kSparedDuringRun);
+        result = Apply(requests, run);
         closeAfter = run.CloseRequested();
     }
-    ShowResult(sum, false);
+    ShowResult(result, count <= 1);
     if (closeAfter) page_.Window().close();
 }
 

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gui/main_window/date_time_pickers.h"
 #include "timestamp/history.h"
@@ -17,8 +18,8 @@ class QCheckBox;
 namespace rivenor {
 
 class MessageHost;
-class StoppableRun;
 class TimestampPage;
+class WindowRun;
 
 // Where creation times cannot be set, the creation box starts unchecked and disabled,
 // and its tooltip says why.
@@ -55,9 +56,9 @@ private:
     // are gone (the window closed during a walk) the values read before are kept.
     void ReadPickedTimes(TimestampRequest& request) const;
     TimestampRequest BuildRequest(TimesTarget mode, const std::u16string& target) const;
-    // Runs one change, showing its progress in the window's caption; `run` lets the user
-    // stop it.
-    TimestampResult Apply(const TimestampRequest& request, StoppableRun* run = nullptr);
+    // Runs the changes on `run`'s worker, showing a batch's progress in the window's
+    // caption; `run` lets the user stop them.
+    TimestampResult Apply(const std::vector<TimestampRequest>& requests, WindowRun& run);
     void ShowResult(const TimestampResult& result, bool singleTarget) const;
 
     TimestampPage& page_;

@@ -17,6 +17,7 @@
 #include "gui/widgets/design_fonts.h"
 #include "gui/widgets/qt_strings.h"
 #include "gui/widgets/screen_fit.h"
+#include "gui/widgets/window_jobs.h"
 #include "rename/rename_preview.h"
 #include "rename/rename_run.h"
 #include "rename/renames.h"
@@ -245,7 +246,11 @@ RunStatus PreviewCommand::ShowAndRun() {
     } else {
         // Command1 runs the chosen rule; this rule is run here, as Command1 would run it.
         RenameOptions run = Inputs();
-        ran = RunRename(run, *source_.host, nullptr, StartQuestion::Skip, &preview.Targets);
+        {
+            const std::unique_ptr<WindowRun> windowRun = source_.windowRun();
+            ran =
+                RunRenameJob(*windowRun, run, *source_.host, StartQuestion::Skip, &preview.Targets);
+        }
         source_.writeBack(run);
         if (ran == RunStatus::Done) source_.refreshFiles();
     }

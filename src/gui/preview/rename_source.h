@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "gui/widgets/stoppable_run.h"
+#include "gui/widgets/window_run.h"
 #include "rename/rename_run.h"
 #include "settings/settings_store.h"
 
@@ -31,8 +31,8 @@ struct RenameSource {
     // File1's list: reset whenever it is read again; read again after an undo.
     QAbstractItemModel* files = nullptr;
     std::function<void()> refreshFiles;
-    // Turns the window's controls off for a run the user can stop (StoppableRun).
-    std::function<std::unique_ptr<StoppableRun>()> startStoppableRun;
+    // Turns the window's controls off for a run the user can stop, and carries it out.
+    std::function<std::unique_ptr<WindowRun>()> windowRun;
 };
 
 }  // namespace rivenor

@@ -2,10 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
-#include <QCoreApplication>
-
-#include "gui/widgets/caption_keeper.h"
-#include "gui/widgets/qt_strings.h"
+#include "gui/widgets/window_jobs.h"
 #include "rename/rename_undo.h"
 
 namespace rivenor {
@@ -28,29 +25,15 @@ void UndoCommand::Run() {
     running_ = true;
     action_->setEnabled(false);
     QWidget* window = source_.window;
-    // The window's own caption comes back as soon as the renames are over (before the
-    // summary), and whatever way the undo ends.
-    const CaptionKeeper caption(window);
-    UndoProgress progress;
-    progress.report = [window](std::int32_t done, std::int32_t total) {
-        window->setWindowTitle(ToQString(UndoProgressCaption(done, total)));
-    };
-    progress.ended = [&caption] { caption.Restore(); };
-    // The window repaints and answers the system while files go back. Its controls are
-    // off, as a click could start a run in the very folder being undone; 中止 and Esc stop
-    // the undo after the file in hand.
-    progress.processPendingEvents = [] {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
+    // Its controls are off, as a click could start a run in the very folder being undone;
+    // 中止 and Esc stop the undo after the file in hand. The window's own caption comes
+    // back as soon as the renames are over (before the summary).
     bool closeAfter = false;
     {
-        const std::unique_ptr<StoppableRun> run =
-            source_.startStoppableRun ? source_.startStoppableRun() : nullptr;
-        if (run) progress.stopRequested = [&run] { return run->StopRequested(); };
-        UndoLastRun(source_.folder(), *source_.host, nullptr, progress);
-        closeAfter = run && run->CloseRequested();
+        const std::unique_ptr<WindowRun> run = source_.windowRun();
+        UndoJob(*run, source_.folder(), *source_.host);
+        closeAfter = run->CloseRequested();
     }
-    caption.Restore();
     running_ = false;
     source_.refreshFiles();
     Refresh();

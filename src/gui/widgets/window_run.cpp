@@ -1,17 +1,21 @@
-#include "gui/widgets/stoppable_run.h"
+#include "gui/widgets/window_run.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QThread>
 #include <QWidget>
+#include <exception>
+#include <thread>
+
+#include "gui/widgets/qt_strings.h"
 
 namespace rivenor {
 
 namespace {
-
-constexpr qint64 kEventIntervalMs = 50;
 
 // Controls carry their design name; Qt's own inner widgets carry none or a "qt_" name
 // and follow their control.
@@ -29,8 +33,19 @@ bool IsStopKey(const QEvent* event) {
 
 }  // namespace
 
-StoppableRun::StoppableRun(QWidget* window, QWidget* startButton, const QStringList& spared)
-    : window_(window), focus_(QApplication::focusWidget()) {
+void OnWindowThread(const std::function<void()>& ask) {
+    if (QThread::currentThread() == qApp->thread()) {
+        ask();
+        return;
+    }
+    QMetaObject::invokeMethod(qApp, ask, Qt::BlockingQueuedConnection);
+}
+
+WindowRun::WindowRun(QWidget* window, QWidget* startButton, const QStringList& spared)
+    : window_(window),
+      focus_(QApplication::focusWidget()),
+      windowCaption_(window->windowTitle()),
+      caption_(ToU16(windowCaption_)) {
     DisableControls(spared);
     stopButton_ = new QPushButton(QStringLiteral("中止"), window);
     stopButton_->setObjectName(QStringLiteral("cmdStop"));
@@ -47,9 +62,10 @@ StoppableRun::StoppableRun(QWidget* window, QWidget* startButton, const QStringL
     qApp->installEventFilter(this);
 }
 
-StoppableRun::~StoppableRun() {
+WindowRun::~WindowRun() {
     qApp->removeEventFilter(this);
     if (window_ == nullptr) return;
+    if (window_->windowTitle() != windowCaption_) window_->setWindowTitle(windowCaption_);
     delete stopButton_;
     for (auto& [widget, enabled] : widgets_) {
         if (widget != nullptr) widget->setEnabled(enabled);
@@ -58,9 +74,10 @@ StoppableRun::~StoppableRun() {
         if (action != nullptr) action->setEnabled(enabled);
     }
     if (focus_ != nullptr && focus_->isEnabled()) focus_->setFocus(Qt::OtherFocusReason);
+    for (const std::function<void()>& focus : focusAfter_) focus();
 }
 
-void StoppableRun::DisableControls(const QStringList& spared) {
+void WindowRun::DisableControls(const QStringList& spared) {
     for (QWidget* control : window_->findChildren<QWidget*>()) {
         if (control->window() != window_ || !IsControl(control)) continue;
         if (spared.contains(control->objectName())) continue;
@@ -76,15 +93,53 @@ void StoppableRun::DisableControls(const QStringList& spared) {
     for (auto& [action, enabled] : actions_) action->setEnabled(false);
 }
 
-bool StoppableRun::StopRequested() {
-    if (!stop_ && (!sinceEvents_.isValid() || sinceEvents_.elapsed() >= kEventIntervalMs)) {
-        QCoreApplication::processEvents();
-        sinceEvents_.start();
+void WindowRun::Run(const std::function<void()>& job) {
+    QEventLoop loop;
+    std::exception_ptr failure;
+    std::atomic<bool> ended{false};
+    std::thread worker([&] {
+        try {
+            job();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        ended = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    // Left early only when the application quits: the job stops at its next chance.
+    while (!ended.load()) {
+        loop.exec();
+        if (!ended.load()) RequestStop();
     }
-    return stop_;
+    worker.join();
+    if (failure) std::rethrow_exception(failure);
 }
 
-bool StoppableRun::eventFilter(QObject* watched, QEvent* event) {
+std::u16string WindowRun::Caption() const {
+    const std::lock_guard lock(captionMutex_);
+    return caption_;
+}
+
+void WindowRun::SetCaption(std::u16string_view caption) {
+    {
+        const std::lock_guard lock(captionMutex_);
+        caption_ = caption;
+    }
+    // Each caption in turn, and in order with the job's messages, which come the same way.
+    QString text = ToQString(caption);
+    if (QThread::currentThread() == thread()) {
+        ShowCaption(text);
+    } else {
+        QMetaObject::invokeMethod(
+            this, [this, text = std::move(text)] { ShowCaption(text); }, Qt::QueuedConnection);
+    }
+}
+
+void WindowRun::ShowCaption(const QString& caption) {
+    if (window_ != nullptr && window_->windowTitle() != caption) window_->setWindowTitle(caption);
+}
+
+bool WindowRun::eventFilter(QObject* watched, QEvent* event) {
     if (window_ == nullptr || !watched->isWidgetType()) return false;
     const auto* widget = static_cast<QWidget*>(watched);
     if (widget == window_ &&
@@ -105,6 +160,16 @@ bool StoppableRun::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return false;
+}
+
+int WindowRun::ShowMessage(MessageHost& messages, const MessageBoxRequest& request) {
+    int answer = kAnswerOk;
+    OnWindowThread([&] { answer = messages.ShowMessage(request); });
+    return answer;
+}
+
+void WindowRun::SetFocus(MessageHost& messages, const FocusRequest& request) {
+    focusAfter_.emplace_back([&messages, request] { messages.SetFocus(request); });
 }
 
 }  // namespace rivenor
