@@ -45,7 +45,7 @@ Form2::Form2(std::u16string defaultFolder, QWidget* owner, Form2Options options)
     ownHost_ = std::make_unique<QtMessageHost>(this);
     host_ = options.messageHost != nullptr ? options.messageHost : ownHost_.get();
     BuildControls();
-    PlaceControls();
+    SizeToCaptionsAndTitle();
 
     connect(text1_, &QLineEdit::textChanged, this, [this] { UpdateDefaultOutputName(); });
     connect(text1_, &DropLineEdit::pathsDropped, this, &Form2::OnText1Dropped);

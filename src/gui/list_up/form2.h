@@ -47,7 +47,7 @@ protected:
 
 private:
     void BuildControls();
-    void PlaceControls();
+    void SizeToCaptionsAndTitle();
     void WatchKeys();
     void LoadDefaults(const std::u16string& defaultFolder);
 

@@ -19,26 +19,11 @@ namespace rivenor {
 
 namespace {
 
-// Client area and places in twips, as designed.
+// Client area in twips, as designed.
 constexpr int kClientWidth = 3990;
 constexpr int kClientHeight = 4995;
 // The narrowest margin of the design, kept when a control has to grow.
 constexpr int kRightMargin = 15;
-
-// Labels are sized to their text.
-void PlaceLabel(QLabel* label, const Twips& twips, int x, int y) {
-    label->adjustSize();
-    label->move(twips(x), twips(y));
-}
-
-template <class T>
-T* MakeControl(QWidget* parent, const QString& name, const QString& caption = {}) {
-    auto* control = new T(parent);
-    control->setObjectName(name);
-    control->setFont(DesignFont(DesignFontRole::Control));
-    if constexpr (requires { control->setText(caption); }) control->setText(caption);
-    return control;
-}
 
 }  // namespace
 
@@ -56,34 +41,47 @@ void Form2::BuildControls() {
     layout->setMenuBar(menu);
 
     client_ = new QWidget(this);
+    client_->setFont(DesignFont(DesignFontRole::Control));
     layout->addWidget(client_);
 
-    // Created in the order of the design's tab sequence.
-    label1_0_ =
-        MakeControl<QLabel>(client_, QStringLiteral("Label1(0)"), QStringLiteral("対象フォルダ"));
-    text1_ = MakeControl<DropLineEdit>(client_, QStringLiteral("Text1"));
+    // Created in the order of the design's tab sequence. Where the design lets neighbours
+    // overlap by a twip line (15 twips), the earlier control ends where the next begins,
+    // so that no two controls share a pixel.
+    const Twips t = WindowTwips(this);
+    label1_0_ = PlaceSizedLabel(client_, QStringLiteral("Label1(0)"), t.Point(240, 240),
+                                QStringLiteral("対象フォルダ"));
+    text1_ =
+        PlaceControl<DropLineEdit>(client_, QStringLiteral("Text1"), t.Rect(240, 480, 3495, 270));
     command2_ =
-        MakeControl<QPushButton>(client_, QStringLiteral("Command2"), QStringLiteral("参照(&B)"));
-    check1_ = MakeControl<QCheckBox>(client_, QStringLiteral("Check1"),
-                                     QStringLiteral("サブ フォルダも検索"));
-    option1_[0] = MakeControl<QRadioButton>(client_, IndexedName("Option1", 0),
-                                            QStringLiteral("フォルダを出力"));
-    option1_[1] = MakeControl<QRadioButton>(client_, IndexedName("Option1", 1),
-                                            QStringLiteral("ファイルを出力"));
+        PlaceControl<QPushButton>(client_, QStringLiteral("Command2"),
+                                  t.Rect(2880, 240, 855, 255 - 15), QStringLiteral("参照(&B)"));
+    check1_ =
+        PlaceControl<QCheckBox>(client_, QStringLiteral("Check1"), t.Rect(240, 840, 2055, 255),
+                                QStringLiteral("サブ フォルダも検索"));
+    option1_[0] = PlaceControl<QRadioButton>(client_, IndexedName("Option1", 0),
+                                             t.Rect(240, 1440, 1575 - 15, 255),
+                                             QStringLiteral("フォルダを出力"));
+    option1_[1] =
+        PlaceControl<QRadioButton>(client_, IndexedName("Option1", 1),
+                                   t.Rect(1800, 1440, 1575, 255), QStringLiteral("ファイルを出力"));
     // A container of its own makes Option2 a group apart from Option1.
-    picture1_ = MakeControl<QWidget>(client_, QStringLiteral("Picture1"));
-    option2_[0] =
-        MakeControl<QRadioButton>(picture1_, IndexedName("Option2", 0),
-                                  QStringLiteral("通常のファイルとフォルダのみを対象とする"));
-    option2_[1] = MakeControl<QRadioButton>(picture1_, IndexedName("Option2", 1),
-                                            QStringLiteral("隠しファイルとフォルダも対象とする"));
-    option2_[2] = MakeControl<QRadioButton>(picture1_, IndexedName("Option2", 2),
-                                            QStringLiteral("全てのファイルとフォルダを対象とする"));
-    label1_1_ =
-        MakeControl<QLabel>(client_, QStringLiteral("Label1(1)"), QStringLiteral("出力ファイル名"));
-    text2_ = MakeControl<DropLineEdit>(client_, QStringLiteral("Text2"));
-    command1_ = MakeControl<QPushButton>(client_, QStringLiteral("Command1"),
-                                         QStringLiteral("リストの出力(&G)"));
+    picture1_ =
+        PlaceControl<QWidget>(client_, QStringLiteral("Picture1"), t.Rect(240, 2040, 3735, 735));
+    static const char16_t* const kScopes[] = {u"通常のファイルとフォルダのみを対象とする",
+                                              u"隠しファイルとフォルダも対象とする",
+                                              u"全てのファイルとフォルダを対象とする"};
+    for (int i = 0; i < 3; ++i) {
+        option2_[i] = PlaceControl<QRadioButton>(picture1_, IndexedName("Option2", i),
+                                                 t.Rect(0, 240 * i, 3735, i < 2 ? 240 : 255),
+                                                 QString::fromUtf16(kScopes[i]));
+    }
+    label1_1_ = PlaceSizedLabel(client_, QStringLiteral("Label1(1)"), t.Point(240, 3120),
+                                QStringLiteral("出力ファイル名"));
+    text2_ =
+        PlaceControl<DropLineEdit>(client_, QStringLiteral("Text2"), t.Rect(240, 3360, 3495, 270));
+    command1_ =
+        PlaceControl<QPushButton>(client_, QStringLiteral("Command1"), t.Rect(960, 3960, 2055, 615),
+                                  QStringLiteral("リストの出力(&G)"));
     // The design has no default button: Enter in a text box starts nothing.
     command1_->setAutoDefault(false);
     command2_->setAutoDefault(false);
@@ -99,29 +97,9 @@ void Form2::BuildControls() {
     TabToCheckedButton(option2_);
 }
 
-void Form2::PlaceControls() {
+void Form2::SizeToCaptionsAndTitle() {
+    FitCaptions(client_);
     const Twips twips = WindowTwips(this);
-    // Where the design lets neighbours overlap by a twip line (15 twips), the earlier
-    // control ends where the next begins, so that no two controls share a pixel.
-    PlaceLabel(label1_0_, twips, 240, 240);
-    PlaceFitted(text1_, twips.Rect(240, 480, 3495, 270));
-    PlaceFitted(command2_, twips.Rect(2880, 240, 855, 255 - 15));
-    PlaceFitted(check1_, twips.Rect(240, 840, 2055, 255));
-    PlaceFitted(option1_[0], twips.Rect(240, 1440, 1575 - 15, 255));
-    PlaceFitted(option1_[1], twips.Rect(1800, 1440, 1575, 255));
-    for (int i = 0; i < 3; ++i) {
-        PlaceFitted(option2_[i], twips.Rect(0, 240 * i, 3735, i < 2 ? 240 : 255));
-    }
-    QRect picture = twips.Rect(240, 2040, 3735, 735);
-    for (const QRadioButton* option : option2_) {
-        picture.setWidth(std::max(picture.width(), option->geometry().right() + 1));
-    }
-    picture1_->setGeometry(picture);
-    PlaceLabel(label1_1_, twips, 240, 3120);
-    PlaceFitted(text2_, twips.Rect(240, 3360, 3495, 270));
-    PlaceFitted(command1_, twips.Rect(960, 3960, 2055, 615));
-    MakeRoomOnRows(client_);
-
     int width = twips(kClientWidth);
     for (const QWidget* control : client_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         width = std::max(width, control->geometry().right() + 1 + twips(kRightMargin));
@@ -131,8 +109,7 @@ void Form2::PlaceControls() {
     // relative to them.
     if (const int extra = TitleBarWidth(this) - width; extra > 0) {
         width += extra;
-        for (QWidget* text : {static_cast<QWidget*>(text1_), static_cast<QWidget*>(text2_)})
-            text->resize(text->width() + extra, text->height());
+        WidenBy(extra, {text1_, text2_});
         command2_->move(command2_->x() + extra, command2_->y());
         command1_->move(command1_->x() + extra / 2, command1_->y());
     }

@@ -5,6 +5,7 @@
 
 #include "common/strings.h"
 #include "gui/main_window/browser_paths.h"
+#include "gui/widgets/window_layout.h"
 #include "platform/error_kind.h"
 #include "platform/file_system.h"
 

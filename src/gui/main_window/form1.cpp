@@ -95,8 +95,8 @@ void Form1::BuildWindow() {
     static const char16_t* const kModes[] = {u"ファイル名変更", u"タイムスタンプ変更"};
     for (int i = 0; i < 2; ++i) {
         option1_[i] = PlaceControl<QRadioButton>(client_, IndexedName("Option1", i),
-                                                 twips.Rect(i == 0 ? 240 : 2160, 2520, 1935, 255));
-        option1_[i]->setText(QString::fromUtf16(kModes[i]));
+                                                 twips.Rect(i == 0 ? 240 : 2160, 2520, 1935, 255),
+                                                 QString::fromUtf16(kModes[i]));
         connect(option1_[i], &QRadioButton::toggled, this, [this, i](bool on) {
             if (!on) return;
             pageFromCommandLine_ = false;
@@ -114,15 +114,11 @@ void Form1::BuildWindow() {
     timestamp_ = new TimestampPage(*this, *browser_, Host(), frame1_[1], twips);
     connect(rename_->Command1(), &QPushButton::clicked, this,
             [this] { RunFromCommand1(StartQuestion::Ask); });
-    WidenToFitCaptions(client_);
+    FitCaptions(client_);
     // A font wider than the design's may need a wider page to show a whole date-time in
     // the history boxes: the window grows for it, and File1 takes the room above.
     if (const int lacking = timestamp_->FitHistoryBoxes(); lacking > 0) {
-        client_->resize(client_->width() + lacking, client_->height());
-        for (QWidget* widened :
-             {static_cast<QWidget*>(frame1_[0]), static_cast<QWidget*>(frame1_[1]),
-              static_cast<QWidget*>(browser_->File1())})
-            widened->resize(widened->width() + lacking, widened->height());
+        WidenBy(lacking, {client_, frame1_[0], frame1_[1], browser_->File1()});
         timestamp_->FitHistoryBoxes();
     }
     growth_ = new BrowserGrowth(client_);

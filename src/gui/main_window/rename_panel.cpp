@@ -68,69 +68,65 @@ void RenamePanel::Build(QWidget* page) {
         u"ファイル名の置換", u"ファイル名に文字列を追加", u"ファイル名を連番で付け直す",
         u"ファイル名を逆順に付け直す", u"ファイル名の部分削除"};
     for (int i = 0; i < 5; ++i) {
-        option2_[i] = MakeCaptioned<QRadioButton>(page, IndexedName("Option2", i),
-                                                  t.Rect(120, 240 + 240 * i, 2655, 255),
-                                                  QString::fromUtf16(kRules[i]));
+        option2_[i] = PlaceControl<QRadioButton>(page, IndexedName("Option2", i),
+                                                 t.Rect(120, 240 + 240 * i, 2655, 255),
+                                                 QString::fromUtf16(kRules[i]));
     }
 
     QWidget* picture3 = MakePanel(page, "Picture3", t.Rect(2880, 240, 1335, 495));
     option3_[0] =
-        MakeCaptioned<QRadioButton>(picture3, IndexedName("Option3", 0), t.Rect(0, 0, 1335, 255),
-                                    QStringLiteral("拡張子は除く"));
+        PlaceControl<QRadioButton>(picture3, IndexedName("Option3", 0), t.Rect(0, 0, 1335, 255),
+                                   QStringLiteral("拡張子は除く"));
     option3_[1] =
-        MakeCaptioned<QRadioButton>(picture3, IndexedName("Option3", 1), t.Rect(0, 240, 1335, 255),
-                                    QStringLiteral("拡張子のみ"));
+        PlaceControl<QRadioButton>(picture3, IndexedName("Option3", 1), t.Rect(0, 240, 1335, 255),
+                                   QStringLiteral("拡張子のみ"));
 
-    auto* label3 =
-        MakeCaptioned<QLabel>(page, QStringLiteral("Label3"), t.Rect(2880, 840, 1080, 180),
-                              QStringLiteral("拡張子の指定"));
-    label3->adjustSize();  // sized to its text
+    PlaceSizedLabel(page, QStringLiteral("Label3"), t.Point(2880, 840),
+                    QStringLiteral("拡張子の指定"));
     texts_[4] =
         PlaceControl<QLineEdit>(page, QStringLiteral("Text5"), t.Rect(2880, 1080, 1215, 270));
 
-    label1_[0] = MakeCaptioned<QLabel>(page, IndexedName("Label1", 0), t.Rect(120, 1605, 1095, 255),
-                                       QStringLiteral("対象文字列"));
-    label1_[1] = MakeCaptioned<QLabel>(page, IndexedName("Label1", 1), t.Rect(120, 1965, 1095, 255),
-                                       QStringLiteral("変換文字列"));
+    label1_[0] = PlaceControl<QLabel>(page, IndexedName("Label1", 0), t.Rect(120, 1605, 1095, 255),
+                                      QStringLiteral("対象文字列"));
+    label1_[1] = PlaceControl<QLabel>(page, IndexedName("Label1", 1), t.Rect(120, 1965, 1095, 255),
+                                      QStringLiteral("変換文字列"));
     texts_[0] =
         PlaceControl<QLineEdit>(page, QStringLiteral("Text1"), t.Rect(1080, 1560, 1455, 270));
     texts_[1] =
         PlaceControl<QLineEdit>(page, QStringLiteral("Text2"), t.Rect(1080, 1920, 1455, 270));
     command1_ =
-        MakeCaptioned<QPushButton>(page, QStringLiteral("Command1"), t.Rect(2880, 1560, 1215, 975),
-                                   QStringLiteral("変換開始(&G)"));
+        PlaceControl<QPushButton>(page, QStringLiteral("Command1"), t.Rect(2880, 1560, 1215, 975),
+                                  QStringLiteral("変換開始(&G)"));
 
     picture4_ = MakePanel(page, "Picture4", t.Rect(120, 1920, 1335, 495));
-    option4_[0] =
-        MakeCaptioned<QRadioButton>(picture4_, IndexedName("Option4", 0), t.Rect(0, 0, 1335, 255),
-                                    QStringLiteral("先頭に追加"));
+    option4_[0] = PlaceControl<QRadioButton>(picture4_, IndexedName("Option4", 0),
+                                             t.Rect(0, 0, 1335, 255), QStringLiteral("先頭に追加"));
     option4_[1] =
-        MakeCaptioned<QRadioButton>(picture4_, IndexedName("Option4", 1), t.Rect(0, 240, 1335, 255),
-                                    QStringLiteral("末尾に追加"));
+        PlaceControl<QRadioButton>(picture4_, IndexedName("Option4", 1), t.Rect(0, 240, 1335, 255),
+                                   QStringLiteral("末尾に追加"));
 
     picture5_ = MakePanel(page, "Picture5", t.Rect(120, 1920, 2655, 1215));
-    label1_[2] = MakeCaptioned<QLabel>(picture5_, IndexedName("Label1", 2),
-                                       t.Rect(0, 45, 1095, 255), QStringLiteral("桁数"));
+    label1_[2] = PlaceControl<QLabel>(picture5_, IndexedName("Label1", 2), t.Rect(0, 45, 1095, 255),
+                                      QStringLiteral("桁数"));
     texts_[2] =
         PlaceControl<QLineEdit>(picture5_, QStringLiteral("Text3"), t.Rect(960, 0, 255, 270));
     texts_[2]->setMaxLength(1);
-    MakeCaptioned<QLabel>(picture5_, IndexedName("Label2", 0), t.Rect(0, 360, 2655, 255),
-                          QStringLiteral("桁数は0フォーマットの桁数です。"));
-    MakeCaptioned<QLabel>(picture5_, IndexedName("Label2", 1), t.Rect(0, 600, 3735, 255),
-                          QStringLiteral("0フォーマットをしない場合は、"));
-    MakeCaptioned<QLabel>(picture5_, IndexedName("Label2", 2), t.Rect(0, 840, 3735, 255),
-                          QStringLiteral("空欄にして下さい。"));
+    PlaceControl<QLabel>(picture5_, IndexedName("Label2", 0), t.Rect(0, 360, 2655, 255),
+                         QStringLiteral("桁数は0フォーマットの桁数です。"));
+    PlaceControl<QLabel>(picture5_, IndexedName("Label2", 1), t.Rect(0, 600, 3735, 255),
+                         QStringLiteral("0フォーマットをしない場合は、"));
+    PlaceControl<QLabel>(picture5_, IndexedName("Label2", 2), t.Rect(0, 840, 3735, 255),
+                         QStringLiteral("空欄にして下さい。"));
 
     picture6_ = MakePanel(page, "Picture6", t.Rect(120, 1440, 2655, 1695));
     option5_[0] =
-        MakeCaptioned<QRadioButton>(picture6_, IndexedName("Option5", 0), t.Rect(0, 120, 1455, 255),
-                                    QStringLiteral("区切り文字列"));
-    option5_[1] =
-        MakeCaptioned<QRadioButton>(picture6_, IndexedName("Option5", 1),
-                                    t.Rect(1440, 120, 975, 255), QStringLiteral("文字数"));
+        PlaceControl<QRadioButton>(picture6_, IndexedName("Option5", 0), t.Rect(0, 120, 1455, 255),
+                                   QStringLiteral("区切り文字列"));
+    option5_[1] = PlaceControl<QRadioButton>(picture6_, IndexedName("Option5", 1),
+                                             t.Rect(1440, 120, 975, 255), QStringLiteral("文字数"));
     QWidget* picture7 = MakePanel(picture6_, "Picture7", t.Rect(0, 360, 2655, 1335));
-    label4_ = MakeCaptioned<QLabel>(picture7, QStringLiteral("Label4"), t.Rect(0, 165, 1095, 255),
-                                    QStringLiteral("区切文字列"));
+    label4_ = PlaceControl<QLabel>(picture7, QStringLiteral("Label4"), t.Rect(0, 165, 1095, 255),
+                                   QStringLiteral("区切文字列"));
     texts_[3] = PlaceControl<QLineEdit>(picture7, QStringLiteral("Text4"),
                                         t.Rect(960, 120, kDelimiterWidth, 270));
     option6_[0] =
@@ -138,13 +134,13 @@ void RenamePanel::Build(QWidget* page) {
     option6_[1] =
         PlaceControl<QRadioButton>(picture7, IndexedName("Option6", 1), t.Rect(0, 720, 2655, 255));
     check1_ =
-        MakeCaptioned<QCheckBox>(picture7, QStringLiteral("Check1"), t.Rect(0, 1080, 1935, 255),
-                                 QStringLiteral("入力文字列を含む"));
+        PlaceControl<QCheckBox>(picture7, QStringLiteral("Check1"), t.Rect(0, 1080, 1935, 255),
+                                QStringLiteral("入力文字列を含む"));
 
-    check5_ = MakeCaptioned<QCheckBox>(page, QStringLiteral("Check5"), t.Rect(3000, 2640, 975, 255),
-                                       QStringLiteral("ログ出力"));
-    chkLock_ = MakeCaptioned<QCheckBox>(page, QStringLiteral("chkLock"),
-                                        t.Rect(3000, 2895, 855, 255), QStringLiteral("ロック"));
+    check5_ = PlaceControl<QCheckBox>(page, QStringLiteral("Check5"), t.Rect(3000, 2640, 975, 255),
+                                      QStringLiteral("ログ出力"));
+    chkLock_ = PlaceControl<QCheckBox>(page, QStringLiteral("chkLock"),
+                                       t.Rect(3000, 2895, 855, 255), QStringLiteral("ロック"));
 
     // Captions start at the top of their labels, which sit a little below the text
     // boxes they name, so both line up.

@@ -35,27 +35,26 @@ void TimestampPage::Build(QWidget* page, const Twips& t) {
     for (int i = 0; i < 2; ++i) {
         const int y = 360 + 840 * i;  // the second pair sits 840 twips below the first
         check2_[i] =
-            MakeCaptioned<QCheckBox>(page, IndexedName("Check2", i), t.Rect(120, y + 30, 1215, 255),
-                                     QString::fromUtf16(kKinds[i]));
+            PlaceControl<QCheckBox>(page, IndexedName("Check2", i), t.Rect(120, y + 30, 1215, 255),
+                                    QString::fromUtf16(kKinds[i]));
         picture1_[i] = MakeHolder(page, IndexedName("Picture1", i), t.Rect(1320, y, 1695, 315));
         picture2_[i] = MakeHolder(page, IndexedName("Picture2", i), t.Rect(3240, y, 975, 315));
-        command3_[i] = MakeCaptioned<QPushButton>(page, IndexedName("Command3", i),
-                                                  t.Rect(120, y + 360, 1575, 315),
-                                                  QString::fromUtf16(kCopies[i]));
+        command3_[i] = PlaceControl<QPushButton>(page, IndexedName("Command3", i),
+                                                 t.Rect(120, y + 360, 1575, 315),
+                                                 QString::fromUtf16(kCopies[i]));
         combo1_[i] = PlaceControl<QComboBox>(page, IndexedName("Combo1", i),
                                              t.Rect(1920, y + 360, 2295, 300));
     }
     command2_ =
-        MakeCaptioned<QPushButton>(page, QStringLiteral("Command2"), t.Rect(120, 2160, 2535, 375),
-                                   QStringLiteral("日時の変更(&C)"));
+        PlaceControl<QPushButton>(page, QStringLiteral("Command2"), t.Rect(120, 2160, 2535, 375),
+                                  QStringLiteral("日時の変更(&C)"));
     command4_ =
-        MakeCaptioned<QPushButton>(page, QStringLiteral("Command4"), t.Rect(3000, 2160, 1215, 375),
-                                   QStringLiteral("個別変更(&I)"));
-    check4_ = MakeCaptioned<QCheckBox>(page, QStringLiteral("Check4"), t.Rect(120, 2760, 2055, 255),
-                                       QStringLiteral("フォルダの日時も変更"));
-    check3_ =
-        MakeCaptioned<QCheckBox>(page, QStringLiteral("Check3"), t.Rect(2280, 2760, 1935, 255),
-                                 QStringLiteral("サブ フォルダも対象"));
+        PlaceControl<QPushButton>(page, QStringLiteral("Command4"), t.Rect(3000, 2160, 1215, 375),
+                                  QStringLiteral("個別変更(&I)"));
+    check4_ = PlaceControl<QCheckBox>(page, QStringLiteral("Check4"), t.Rect(120, 2760, 2055, 255),
+                                      QStringLiteral("フォルダの日時も変更"));
+    check3_ = PlaceControl<QCheckBox>(page, QStringLiteral("Check3"), t.Rect(2280, 2760, 1935, 255),
+                                      QStringLiteral("サブ フォルダも対象"));
 }
 
 int TimestampPage::FitHistoryBoxes() {
