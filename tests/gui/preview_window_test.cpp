@@ -94,7 +94,7 @@ TEST_F(PreviewWindowTest, RenumberingNumberedPhotosIsPredictedAndDoneAlike) {
     temp.Create({"photos/img001.jpg", "photos/img002.jpg", "photos/img003.jpg", "photos/photo.jpg",
                  "photos/😀旅行.jpg"});
     Open();
-    form->Browser().DropOnDir1({temp.Path("photos")});
+    form->Browser().DropOnFolderList({temp.Path("photos")});
     QApplication::processEvents();
     Radio("Option2(2)")->click();
     Text("Text1")->setText(QStringLiteral("img"));
@@ -209,7 +209,7 @@ TEST_F(PreviewWindowTest, StartAfterTheFolderChangedRenamesNothingAndShowsTheNew
 TEST_F(PreviewWindowTest, ARowWhoseNewNameHidesTheFileSaysSo) {
     temp.Create({"hide/abc.txt", "hide/abcd.txt"});
     Open();
-    form->Browser().DropOnDir1({temp.Path("hide")});
+    form->Browser().DropOnFolderList({temp.Path("hide")});
     QApplication::processEvents();
     Radio("Option2(0)")->click();
     Text("Text1")->setText(QStringLiteral("abc"));
@@ -268,7 +268,7 @@ TEST_F(PreviewWindowTest, NextFailureGoesRoundTheFailingRows) {
     // c.x -> c.b; d.x -> d.b is free.
     temp.Create({"two/a.b", "two/a.x", "two/c.b", "two/c.x", "two/d.x"});
     Open();
-    form->Browser().DropOnDir1({temp.Path("two")});
+    form->Browser().DropOnFolderList({temp.Path("two")});
     QApplication::processEvents();
     Radio("Option2(0)")->click();
     Text("Text1")->setText(QStringLiteral("x"));

@@ -48,13 +48,13 @@ Form2::Form2(std::u16string defaultFolder, QWidget* owner, Form2Options options)
     SizeToCaptionsAndTitle();
 
     connect(text1_, &QLineEdit::textChanged, this, [this] { UpdateDefaultOutputName(); });
-    connect(text1_, &DropLineEdit::pathsDropped, this, &Form2::OnText1Dropped);
-    connect(text2_, &DropLineEdit::pathsDropped, this, &Form2::OnText2Dropped);
+    connect(text1_, &DropLineEdit::pathsDropped, this, &Form2::TakeDroppedFolder);
+    connect(text2_, &DropLineEdit::pathsDropped, this, &Form2::TakeDroppedOutputFile);
     for (QRadioButton* option : option1_) {
-        connect(option, &QRadioButton::clicked, this, &Form2::OnOption1Clicked);
+        connect(option, &QRadioButton::clicked, this, &Form2::OnListKindClicked);
     }
-    connect(command2_, &QPushButton::clicked, this, &Form2::OnCommand2Clicked);
-    connect(command1_, &QPushButton::clicked, this, &Form2::OnCommand1Clicked);
+    connect(command2_, &QPushButton::clicked, this, &Form2::ChooseTargetFolder);
+    connect(command1_, &QPushButton::clicked, this, &Form2::StartNameList);
     connect(mnuReturn_, &QAction::triggered, this, &QWidget::close);
 
     WatchKeys();
@@ -120,19 +120,19 @@ void Form2::UpdateDefaultOutputName() {
     text2_->setText(ToQString(JoinPath(ToU16(text1_->text()), std::move(name))));
 }
 
-void Form2::OnOption1Clicked() {
+void Form2::OnListKindClicked() {
     if (!text1_->text().isEmpty()) UpdateDefaultOutputName();
 }
 
-void Form2::OnText1Dropped(const std::vector<std::u16string>& paths) {
+void Form2::TakeDroppedFolder(const std::vector<std::u16string>& paths) {
     if (!paths.empty()) text1_->setText(ToQString(paths.front()));
 }
 
-void Form2::OnText2Dropped(const std::vector<std::u16string>& paths) {
+void Form2::TakeDroppedOutputFile(const std::vector<std::u16string>& paths) {
     if (!paths.empty()) text2_->setText(ToQString(paths.front()));
 }
 
-void Form2::OnCommand2Clicked() {
+void Form2::ChooseTargetFolder() {
     const std::u16string typed = ToU16(text1_->text());
     // An empty box names nothing, so the chooser opens on the working folder.
     const std::u16string initial =
@@ -162,7 +162,7 @@ NameListRequest Form2::Request() const {
     return request;
 }
 
-void Form2::OnCommand1Clicked() {
+void Form2::StartNameList() {
     const NameListRequest request = Request();
     if (!CheckNameListInputs(request.TargetFolder, request.OutputFile, Host())) return;
     const int answer =

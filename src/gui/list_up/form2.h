@@ -52,11 +52,11 @@ private:
     void LoadDefaults(const std::u16string& defaultFolder);
 
     void UpdateDefaultOutputName();
-    void OnText1Dropped(const std::vector<std::u16string>& paths);
-    void OnText2Dropped(const std::vector<std::u16string>& paths);
-    void OnOption1Clicked();
-    void OnCommand2Clicked();
-    void OnCommand1Clicked();
+    void TakeDroppedFolder(const std::vector<std::u16string>& paths);
+    void TakeDroppedOutputFile(const std::vector<std::u16string>& paths);
+    void OnListKindClicked();
+    void ChooseTargetFolder();
+    void StartNameList();
     NameListRequest Request() const;
     void RunWriter(const NameListRequest& request);
 

@@ -35,16 +35,16 @@ BrowserPanel::BrowserPanel(QWidget* window, const Twips& twips, std::vector<Volu
     }
     currentFolderOfDrive_[drive1_->DriveOf(dir1_->Path())] = dir1_->Path();
 
-    connect(drive1_, &QComboBox::currentIndexChanged, this, [this] { OnDrive1Change(); });
-    connect(dir1_, &FolderList::pathChanged, this, [this] { OnDir1Change(); });
+    connect(drive1_, &QComboBox::currentIndexChanged, this, [this] { OnDriveChanged(); });
+    connect(dir1_, &FolderList::pathChanged, this, [this] { OnFolderChanged(); });
     connect(dir1_, &FolderList::openRefused, this, &BrowserPanel::Refuse);
     connect(dir1_, &FolderList::entryClicked, this, [this] { file1_->Refresh(); });
     connect(file1_, &QAbstractItemView::pressed, this, [this] {
         // File1 has listed its folder, so Dir1 can open it; a refusal keeps Dir1 where it is.
         if (dir1_->Path() != file1_->Path()) (void)dir1_->SetPath(file1_->Path());
     });
-    connect(dir1_, &DropListView::pathsDropped, this, &BrowserPanel::DropOnDir1);
-    connect(file1_, &DropListView::pathsDropped, this, &BrowserPanel::DropOnFile1);
+    connect(dir1_, &DropListView::pathsDropped, this, &BrowserPanel::DropOnFolderList);
+    connect(file1_, &DropListView::pathsDropped, this, &BrowserPanel::DropOnFileList);
 }
 
 std::vector<FileEntry> BrowserPanel::FileEntries() const {
@@ -80,7 +80,7 @@ bool BrowserPanel::OpenDrive(const std::u16string& mountPoint) {
 
 // A drive that cannot be opened sends the list back, silently, to the drive of the
 // folder that was open.
-void BrowserPanel::OnDrive1Change() {
+void BrowserPanel::OnDriveChanged() {
     const std::u16string previous = dir1_->Path();
     if (OpenDrive(drive1_->Drive()) || inDriveChange_) return;
     inDriveChange_ = true;
@@ -90,15 +90,15 @@ void BrowserPanel::OnDrive1Change() {
 
 // Dir1 listed the folder but File1 may still fail to (the folder changed in between):
 // then Dir1 goes back to File1's folder, so that the lists never show two folders.
-void BrowserPanel::OnDir1Change() {
+void BrowserPanel::OnFolderChanged() {
     const std::u16string opened = dir1_->Path();
     if (const platform::FsResult listed = file1_->SetPath(opened); !listed) {
-        if (inDir1Change_) return;
-        inDir1Change_ = true;
+        if (inFolderChange_) return;
+        inFolderChange_ = true;
         // Back to the folder File1 still shows; the refusal below tells the user.
         (void)dir1_->SetPath(file1_->Path());
         FollowDrive(file1_->Path());
-        inDir1Change_ = false;
+        inFolderChange_ = false;
         Refuse(opened, listed);
         return;
     }
@@ -128,7 +128,7 @@ void BrowserPanel::FollowDrive(const std::u16string& path) {
     (void)dir1_->SetPath(path);
 }
 
-void BrowserPanel::DropOnDir1(const std::vector<std::u16string>& paths) {
+void BrowserPanel::DropOnFolderList(const std::vector<std::u16string>& paths) {
     if (paths.empty()) return;
     const std::u16string& folder = paths.front();
     if (!FolderList::NamesListedFolder(folder)) return;
@@ -137,7 +137,7 @@ void BrowserPanel::DropOnDir1(const std::vector<std::u16string>& paths) {
     FollowDrive(folder);
 }
 
-void BrowserPanel::DropOnFile1(const std::vector<std::u16string>& paths) {
+void BrowserPanel::DropOnFileList(const std::vector<std::u16string>& paths) {
     if (paths.empty()) return;
     if (!platform::NormalFileExists(paths.front())) return;
     const std::u16string folder = RemoveFileSpec(paths.front());

@@ -40,8 +40,8 @@ public:
     void ShowNearestReadableFolder();
 
     // The drop handlers, also reachable without a drag.
-    void DropOnDir1(const std::vector<std::u16string>& paths);
-    void DropOnFile1(const std::vector<std::u16string>& paths);
+    void DropOnFolderList(const std::vector<std::u16string>& paths);
+    void DropOnFileList(const std::vector<std::u16string>& paths);
 
 signals:
     // The user asked for a folder that cannot be listed; all three lists stay on Folder().
@@ -51,8 +51,8 @@ private:
     // Opens `folder` in Dir1 (and so in File1); says why when it cannot be listed.
     bool OpenFolder(const std::u16string& folder);
     void Refuse(const std::u16string& folder, platform::FsResult why);
-    void OnDrive1Change();
-    void OnDir1Change();
+    void OnDriveChanged();
+    void OnFolderChanged();
     // Opens the current folder of a drive: the folder last open on it, or its root.
     bool OpenDrive(const std::u16string& mountPoint);
     // Moves Drive1 to the volume of Dir1's folder and reopens `path`, which the drive
@@ -64,7 +64,7 @@ private:
     FileList* file1_;
     std::map<std::u16string, std::u16string> currentFolderOfDrive_;
     bool inDriveChange_ = false;
-    bool inDir1Change_ = false;
+    bool inFolderChange_ = false;
 };
 
 // "'folder'を開けませんでした。" and the reason, for a folder that cannot be listed.

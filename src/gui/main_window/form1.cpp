@@ -90,7 +90,7 @@ void Form1::BuildWindow() {
     connect(browser_, &BrowserPanel::folderRefused, this, [this](const std::u16string& message) {
         Host().ShowMessage(Notice(message, MessageIcon::Error));
     });
-    if (!options_.startFiles.empty()) browser_->DropOnFile1(options_.startFiles);
+    if (!options_.startFiles.empty()) browser_->DropOnFileList(options_.startFiles);
 
     static const char16_t* const kModes[] = {u"ファイル名変更", u"タイムスタンプ変更"};
     for (int i = 0; i < 2; ++i) {
@@ -113,7 +113,7 @@ void Form1::BuildWindow() {
     rename_ = new RenamePanel(frame1_[0], twips);
     timestamp_ = new TimestampPage(*this, *browser_, Host(), frame1_[1], twips);
     connect(rename_->Command1(), &QPushButton::clicked, this,
-            [this] { RunFromCommand1(StartQuestion::Ask); });
+            [this] { StartRename(StartQuestion::Ask); });
     FitCaptions(client_);
     // A font wider than the design's may need a wider page to show a whole date-time in
     // the history boxes: the window grows for it, and File1 takes the room above.
@@ -258,7 +258,7 @@ RenameSource Form1::PreviewSource() {
     source.readInputs = [this] { return RenameInputs(); };
     source.writeBack = [this](const RenameOptions& options) { rename_->WriteBack(options); };
     source.startRun = [this](const ShownTargets& shown) {
-        return RunFromCommand1(StartQuestion::Skip, &shown);
+        return StartRename(StartQuestion::Skip, &shown);
     };
     source.settings = settings_.get();
     source.files = browser_->File1()->model();
@@ -279,7 +279,7 @@ std::unique_ptr<WindowRun> Form1::StartWindowRun() {
     return std::make_unique<WindowRun>(this, start, QStringList{QStringLiteral("IDM_Exit")});
 }
 
-RunStatus Form1::RunFromCommand1(StartQuestion start, const ShownTargets* shown) {
+RunStatus Form1::StartRename(StartQuestion start, const ShownTargets* shown) {
     RenameOptions options = RenameInputs();
     RunStatus status = RunStatus::Failed;
     bool stopped = false;

@@ -90,7 +90,7 @@ private:
     std::unique_ptr<WindowRun> StartWindowRun();
     // Command1's run; from the preview without the start question, and of the targets it
     // showed or of none.
-    RunStatus RunFromCommand1(StartQuestion start, const ShownTargets* shown = nullptr);
+    RunStatus StartRename(StartQuestion start, const ShownTargets* shown = nullptr);
     std::u16string SettingsPath() const;
     void OnListUpClick();
     void ApplySettings(const Settings& settings);

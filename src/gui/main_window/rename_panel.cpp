@@ -55,7 +55,7 @@ RenamePanel::RenamePanel(QWidget* page, const Twips& twips) : QObject(page), twi
             if (on) OnDeleteByClick(i);
         });
     }
-    connect(check1_, &QCheckBox::stateChanged, this, [this] { OnCheck1Click(); });
+    connect(check1_, &QCheckBox::stateChanged, this, [this] { OnIncludeDelimiterToggled(); });
     connect(chkLock_, &QCheckBox::stateChanged, this, [this] { OnLockClick(); });
     Text(1)->installEventFilter(this);
     Text(3)->setValidator(new DigitValidator(Text(3)));
@@ -215,7 +215,7 @@ void RenamePanel::SetSideCaptions() {
                                    : QStringLiteral("より後の文字列を削除"));
 }
 
-void RenamePanel::OnCheck1Click() { SetSideCaptions(); }
+void RenamePanel::OnIncludeDelimiterToggled() { SetSideCaptions(); }
 
 void RenamePanel::OnLockClick() {
     const bool locked = CheckValue(chkLock_) == 1;

@@ -43,7 +43,7 @@ private:
     void Build(QWidget* page);
     void OnRuleClick(int rule);
     void OnDeleteByClick(int mode);
-    void OnCheck1Click();
+    void OnIncludeDelimiterToggled();
     void OnLockClick();
     void SetSideCaptions();
     int CheckedIndex(const QRadioButton* const* buttons, int count) const;

@@ -146,7 +146,7 @@ void TimestampCommands::ShowResult(const TimestampResult& result, bool singleTar
         Host().ShowMessage(*message);
 }
 
-void TimestampCommands::OnCommand2Click() {
+void TimestampCommands::StartFolderTimestampBatch() {
     FileList* file1 = page_.Browser().File1();
     file1->Refresh();
     if (!CheckKinds() || !CheckPickedValues()) return;
@@ -177,7 +177,7 @@ void TimestampCommands::OnCommand2Click() {
     if (closeAfter) page_.Window().close();
 }
 
-void TimestampCommands::OnCommand4Click() {
+void TimestampCommands::StartSelectionTimestampBatch() {
     if (!CheckKinds()) return;
     const FileList* file1 = page_.Browser().File1();
     std::vector<int> selection;
@@ -227,14 +227,14 @@ void TimestampCommands::OnCommand4Click() {
     if (closeAfter) page_.Window().close();
 }
 
-void TimestampCommands::OnCommand3Click(int index) {
+void TimestampCommands::CopyPickedTimesAcross(int index) {
     const auto value = ReadPair(index);
     if (!value) return;
     pickers_.SetValue(1 - index, *value);
     page_.Combo1(1 - index)->setCurrentIndex(-1);
 }
 
-void TimestampCommands::OnCombo1Click(int index) {
+void TimestampCommands::PickHistoryEntry(int index) {
     QComboBox* box = page_.Combo1(index);
     if (box->currentIndex() < 0) return;
     const auto value = ParseHistoryEntry(ToU16(box->currentText()));

@@ -65,10 +65,10 @@ public:
 private:
     void Build(QWidget* page, const Twips& twips);
     void Connect();
-    void OnCommand2Click();
-    void OnCommand3Click(int index);
-    void OnCommand4Click();
-    void OnCombo1Click(int index);
+    void StartFolderTimestampBatch();
+    void CopyPickedTimesAcross(int index);
+    void StartSelectionTimestampBatch();
+    void PickHistoryEntry(int index);
 
     QWidget& window_;
     BrowserPanel& browser_;

@@ -64,11 +64,11 @@ int TimestampPage::FitHistoryBoxes() {
 }
 
 void TimestampPage::Connect() {
-    connect(command2_, &QPushButton::clicked, this, [this] { OnCommand2Click(); });
-    connect(command4_, &QPushButton::clicked, this, [this] { OnCommand4Click(); });
+    connect(command2_, &QPushButton::clicked, this, [this] { StartFolderTimestampBatch(); });
+    connect(command4_, &QPushButton::clicked, this, [this] { StartSelectionTimestampBatch(); });
     for (int i = 0; i < 2; ++i) {
-        connect(command3_[i], &QPushButton::clicked, this, [this, i] { OnCommand3Click(i); });
-        connect(combo1_[i], &QComboBox::activated, this, [this, i] { OnCombo1Click(i); });
+        connect(command3_[i], &QPushButton::clicked, this, [this, i] { CopyPickedTimesAcross(i); });
+        connect(combo1_[i], &QComboBox::activated, this, [this, i] { PickHistoryEntry(i); });
     }
 }
 
