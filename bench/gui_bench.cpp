@@ -69,7 +69,7 @@ double TimeStartWithFiles(const std::string& folder, const std::vector<std::stri
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     int selected = 0;
-    for (const bool flag : form.Browser().File1()->SelectedFlags()) selected += flag ? 1 : 0;
+    for (const bool flag : form.Browser().FileView()->SelectedFlags()) selected += flag ? 1 : 0;
     if (selected != static_cast<int>(names.size()))
         wrong = "File1 selects " + Grouped(selected) + " names";
     form.close();
@@ -118,8 +118,8 @@ int main(int argc, char** argv) {
     rivenor::Form1 form(std::move(options));
     form.Start();
     QCoreApplication::processEvents();
-    rivenor::FileList& file1 = *form.Browser().File1();
-    rivenor::FolderList& dir1 = *form.Browser().Dir1();
+    rivenor::FileList& file1 = *form.Browser().FileView();
+    rivenor::FolderList& dir1 = *form.Browser().FolderView();
     auto path16 = [](const std::string& path) { return rivenor::DecodeUtf8Escaped(path); };
     auto file1Holds = [&file1](int count) {
         return [&file1, count] {

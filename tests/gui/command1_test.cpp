@@ -60,7 +60,7 @@ TEST_F(Command1Test, RunRenamesTheFolderAndFile1ShowsTheNewNames) {
 
 TEST_F(Command1Test, SelectedEntriesAreTheTargetsAndARefusedRunLeavesFile1Alone) {
     Open();
-    File1()->SetSelected(1, true);  // b_2.txt
+    FileView()->SetSelected(1, true);  // b_2.txt
     Radio("Option2(0)")->click();
     Text("Text1")->setText(QStringLiteral("b"));
     Text("Text2")->setText(QStringLiteral("B"));
@@ -123,7 +123,7 @@ TEST_F(Command1Test, NameThatIsNotUtf8IsRenamed) {
     const auto names = FileNames();
     const auto found = std::find(names.begin(), names.end(), std::u16string(u"\xDCFF.txt"));
     ASSERT_NE(found, names.end());
-    File1()->SetSelected(static_cast<int>(found - names.begin()), true);
+    FileView()->SetSelected(static_cast<int>(found - names.begin()), true);
     Check("Check5")->setChecked(false);
     Radio("Option2(1)")->click();
     Text("Text1")->setText(QStringLiteral("n"));

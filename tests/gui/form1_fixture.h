@@ -88,19 +88,19 @@ protected:
     QString LabelText(const char* name) const { return Find<QLabel>(name)->text(); }
     bool Shown(const char* name) const { return Find(name)->isVisibleTo(form.get()); }
 
-    FolderList* Dir1() const { return form->Browser().Dir1(); }
-    FileList* File1() const { return form->Browser().File1(); }
-    DriveList* Drive1() const { return form->Browser().Drive1(); }
+    FolderList* FolderView() const { return form->Browser().FolderView(); }
+    FileList* FileView() const { return form->Browser().FileView(); }
+    DriveList* DriveBox() const { return form->Browser().DriveBox(); }
 
     std::vector<std::u16string> FileNames() const {
         std::vector<std::u16string> names;
-        for (int i = 0; i < File1()->ListCount(); ++i) names.push_back(File1()->List(i));
+        for (int i = 0; i < FileView()->ListCount(); ++i) names.push_back(FileView()->List(i));
         return names;
     }
     std::vector<std::u16string> SelectedNames() const {
         std::vector<std::u16string> names;
-        for (int i = 0; i < File1()->ListCount(); ++i) {
-            if (File1()->Selected(i)) names.push_back(File1()->List(i));
+        for (int i = 0; i < FileView()->ListCount(); ++i) {
+            if (FileView()->Selected(i)) names.push_back(FileView()->List(i));
         }
         return names;
     }

@@ -73,9 +73,9 @@ TEST_F(Form1Test, StartsWithoutSettingsFileOnTheFileNamePageWithDefaults) {
     EXPECT_EQ(Caption("Option6(0)"), Q(u"以前の文字列を削除"));
     EXPECT_EQ(Caption("Option6(1)"), Q(u"以降の文字列を削除"));
     // The browser shows the start folder and Dir1 has the focus.
-    EXPECT_EQ(Dir1()->Path(), Work());
-    EXPECT_EQ(File1()->Path(), Work());
-    EXPECT_EQ(window.focusWidget(), Dir1());
+    EXPECT_EQ(FolderView()->Path(), Work());
+    EXPECT_EQ(FileView()->Path(), Work());
+    EXPECT_EQ(window.focusWidget(), FolderView());
 
     // A run that changes nothing leaves no settings file behind.
     window.close();
@@ -211,7 +211,7 @@ TEST_F(Form1Test, MenuItemsCarryTheirCaptionsAndListUpOpensTheListUpWindow) {
     options.openListUp = [&](const std::u16string& folder, QWidget* owner) {
         ++opened;
         EXPECT_EQ(owner, form.get());
-        EXPECT_EQ(folder, File1()->Path());
+        EXPECT_EQ(folder, FileView()->Path());
     };
     form = std::make_unique<Form1>(std::move(options));
     form->Start();

@@ -250,7 +250,7 @@ TEST_F(ListUpOpenerTest, MenuOpensTheListUpWindowModallyOnTheFileListFolder) {
     EXPECT_TRUE(seen.modal);
     EXPECT_EQ(seen.parent, &main);
     EXPECT_EQ(seen.title, kCaption);
-    EXPECT_EQ(seen.text1, ToQString(File1()->Path()));
+    EXPECT_EQ(seen.text1, ToQString(FileView()->Path()));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 

@@ -130,8 +130,8 @@ TEST_F(PreviewWindowTest, StartRunsTheRenameWithoutAskingAgainButWarnsOfNoExtens
     Open();
     AddNewInFront();
     Check("Check5")->setChecked(false);
-    File1()->SetSelected(0, true);  // a.txt
-    File1()->SetSelected(2, true);  // new_b.txt
+    FileView()->SetSelected(0, true);  // a.txt
+    FileView()->SetSelected(2, true);  // new_b.txt
     const bool shown = Preview([&](PreviewWindow& window) {
         EXPECT_EQ(window.Model()->rowCount(), 2);
         window.findChild<QPushButton*>(QStringLiteral("cmdRun"))->click();

@@ -88,7 +88,7 @@ protected:
         Form1Options options = Options();
         options.renameHost = nullptr;
         Open(std::move(options));
-        EXPECT_TRUE(File1()->SetPath(deep_));
+        EXPECT_TRUE(FileView()->SetPath(deep_));
         Radio("Option2(1)")->click();
         Text("Text1")->setText(QStringLiteral("new_"));
         Text("Text5")->setText(QStringLiteral("txt"));
@@ -160,7 +160,7 @@ TEST_F(ScreenFitTest, ALongResultWithTheLogPathFitsTheScreen) {
 
 TEST_F(ScreenFitTest, PreviewFitsTheScreenAndShowsTheWholeFolderInItsTooltip) {
     Open();
-    ASSERT_TRUE(File1()->SetPath(deep_));
+    ASSERT_TRUE(FileView()->SetPath(deep_));
     Radio("Option2(1)")->click();
     Text("Text1")->setText(QStringLiteral("new_"));
     SeenWindow seen;

@@ -36,9 +36,9 @@ TEST_F(StartTest, FolderAndFilesOpenAndSelectAsIfDropped) {
         options.startFolder = temp.Path("given");
         for (const std::string& file : c.files) options.startFiles.push_back(temp.Path(file));
         Open(std::move(options));
-        EXPECT_EQ(Find<QWidget>("Dir1"), static_cast<QWidget*>(Dir1()));
-        EXPECT_EQ(Dir1()->Path(), temp.Path("given"));
-        EXPECT_EQ(File1()->Path(), temp.Path("given"));
+        EXPECT_EQ(Find<QWidget>("Dir1"), static_cast<QWidget*>(FolderView()));
+        EXPECT_EQ(FolderView()->Path(), temp.Path("given"));
+        EXPECT_EQ(FileView()->Path(), temp.Path("given"));
         EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"a.txt", u"b.txt", u"c.txt"}));
         EXPECT_EQ(SelectedNames(), c.selected);
         EXPECT_TRUE(host.messages.empty());
@@ -56,7 +56,7 @@ TEST_F(StartTest, UnreadablePathsAreReportedAfterTheWindowIsShown) {
         temp.Path("none") +
             u"\n\n指定されたファイルまたはフォルダが見つからないか、読み取ることが出来ません。");
     EXPECT_EQ(host.messages[0].icon, MessageIcon::Warning);
-    EXPECT_EQ(File1()->Path(), Work());
+    EXPECT_EQ(FileView()->Path(), Work());
 }
 
 // As the program starts on `rivenor given/b.txt given/.secret.txt elsewhere/a.txt`: the
@@ -74,7 +74,7 @@ TEST_F(StartTest, HiddenFilesAndFilesOfAnotherFolderAreNamedNotDropped) {
     options.startNotice = StartPathsMessage(line.start);
     Open(std::move(options));
 
-    EXPECT_EQ(File1()->Path(), temp.Path("given"));
+    EXPECT_EQ(FileView()->Path(), temp.Path("given"));
     EXPECT_EQ(SelectedNames(), std::vector<std::u16string>{u"b.txt"});
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text,

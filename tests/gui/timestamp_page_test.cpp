@@ -97,7 +97,7 @@ protected:
         for (const auto& name : names) {
             const auto at = std::find(all.begin(), all.end(), name);
             ASSERT_NE(at, all.end());
-            File1()->SetSelected(static_cast<int>(at - all.begin()), true);
+            FileView()->SetSelected(static_cast<int>(at - all.begin()), true);
         }
     }
     // The texts of the messages shown, for failure output.
@@ -495,7 +495,7 @@ TEST_F(TimestampPageTest, BatchAnsweredNoChangesNothingAndEmptyFolderIsReported)
     EXPECT_EQ(Combo(1)->count(), 0);
 
     // Nothing matches in an empty folder; the confirmed run still records its value.
-    ASSERT_TRUE(Dir1()->SetPath(temp.Path("work/empty")));
+    ASSERT_TRUE(FolderView()->SetPath(temp.Path("work/empty")));
     host.messages.clear();
     Button("Command2")->click();
     ASSERT_EQ(host.messages.size(), 2u);
@@ -671,7 +671,7 @@ TEST_F(TimestampPageTest, IndividualChangeWithoutSelectionChangesTheHighlightedF
         // Neither the subfolder box nor the folders box plays a part here.
         Check("Check3")->setChecked(true);
         Check("Check4")->setChecked(true);
-        Dir1()->SetListIndex(c.highlight);
+        FolderView()->SetListIndex(c.highlight);
         Button("Command4")->click();
         ASSERT_EQ(host.messages.size(), 2u);
         const std::u16string head = u"'" + Work() + u"/" + c.shown + u"'\r\n\r\n作成日時 = ";
@@ -694,7 +694,7 @@ TEST_F(TimestampPageTest, IndividualChangeWithoutSelectionChangesTheHighlightedF
 TEST_F(TimestampPageTest, SelectedFilesStayInTheirFolderWhileDir1HighlightsASubfolder) {
     temp.Create({"work/a.txt", "work/sub/", "work/sub/a.txt"});
     OpenPage();
-    Dir1()->SetListIndex(0);
+    FolderView()->SetListIndex(0);
     SelectFiles({u"a.txt"});
     Button("Command4")->click();
     ASSERT_EQ(host.messages.size(), 2u);

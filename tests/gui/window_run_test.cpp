@@ -159,7 +159,7 @@ TEST_F(WindowRunTest, ARenameOfThirtyThousandFilesAnswersAndStopsWithEveryFileUn
               FormatDecimal(converted) + u"件のファイルを変換した所で中止しました。\r\n" +
                   FormatDecimal(kFiles - converted) + u"件のファイルは変換していません。");
     // File1 shows what the stopped run made.
-    EXPECT_EQ(File1()->ListCount(), kFiles);
+    EXPECT_EQ(FileView()->ListCount(), kFiles);
     EXPECT_EQ(
         static_cast<int>(std::count_if(names.begin(), names.end(),
                                        [](const std::string& n) { return n.starts_with("new_"); })),

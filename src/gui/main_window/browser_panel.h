@@ -25,12 +25,12 @@ public:
     BrowserPanel(QWidget* window, const Twips& twips, std::vector<Volume> volumes,
                  const std::u16string& startFolder);
 
-    DriveList* Drive1() const { return drive1_; }
-    FolderList* Dir1() const { return dir1_; }
-    FileList* File1() const { return file1_; }
+    DriveList* DriveBox() const { return driveBox_; }
+    FolderList* FolderView() const { return folderView_; }
+    FileList* FileView() const { return fileView_; }
 
     // The folder that the lists show and every run acts on: File1's, which Dir1 follows.
-    const std::u16string& Folder() const { return file1_->Path(); }
+    const std::u16string& Folder() const { return fileView_->Path(); }
 
     // The entries of File1 in list order with their selected flags.
     std::vector<FileEntry> FileEntries() const;
@@ -59,9 +59,9 @@ private:
     // change may have moved away from.
     void FollowDrive(const std::u16string& path);
 
-    DriveList* drive1_;
-    FolderList* dir1_;
-    FileList* file1_;
+    DriveList* driveBox_;
+    FolderList* folderView_;
+    FileList* fileView_;
     std::map<std::u16string, std::u16string> currentFolderOfDrive_;
     bool inDriveChange_ = false;
     bool inFolderChange_ = false;

@@ -112,13 +112,13 @@ void Form1::BuildWindow() {
     }
     rename_ = new RenamePanel(frame1_[0], twips);
     timestamp_ = new TimestampPage(*this, *browser_, Host(), frame1_[1], twips);
-    connect(rename_->Command1(), &QPushButton::clicked, this,
+    connect(rename_->RenameButton(), &QPushButton::clicked, this,
             [this] { StartRename(StartQuestion::Ask); });
     FitCaptions(client_);
     // A font wider than the design's may need a wider page to show a whole date-time in
     // the history boxes: the window grows for it, and File1 takes the room above.
     if (const int lacking = timestamp_->FitHistoryBoxes(); lacking > 0) {
-        WidenBy(lacking, {client_, frame1_[0], frame1_[1], browser_->File1()});
+        WidenBy(lacking, {client_, frame1_[0], frame1_[1], browser_->FileView()});
         timestamp_->FitHistoryBoxes();
     }
     growth_ = new BrowserGrowth(client_);
@@ -169,7 +169,7 @@ void Form1::SetTabOrder() {
 void Form1::Start() {
     Load();
     show();
-    browser_->Dir1()->setFocus();
+    browser_->FolderView()->setFocus();
     if (!options_.startNotice.empty())
         Host().ShowMessage(Notice(options_.startNotice, MessageIcon::Warning));
     if (options_.openListUpAtStart) {
@@ -185,7 +185,7 @@ void Form1::Load() {
     const int platformId = options_.platformId ? *options_.platformId : platform::GetPlatformId();
     folderOpenFlag_ = platformId < 2 ? 0 : platform::kOpenFolderFlag;
     timestamp_->SetFolderOpenFlag(folderOpenFlag_);
-    timestamp_->Check4()->setVisible(platformId >= 2);
+    timestamp_->FoldersTooBox()->setVisible(platformId >= 2);
 
     ApplySettings(settings_->Loaded());
     if (options_.startOnTimestampPage) {
@@ -206,9 +206,9 @@ void Form1::ApplySettings(const Settings& settings) {
     timestamp_->History.CreationHistory = settings.CreationHistory;
     timestamp_->History.WriteHistory = settings.WriteHistory;
     option1_[settings.Switch == 1 ? 1 : 0]->setChecked(true);
-    SetCheckValue(timestamp_->Check3(), settings.SubFolder);
-    SetCheckValue(timestamp_->Check4(), settings.Folder_Change);
-    SetCheckValue(rename_->Check5(), settings.Log_Output);
+    SetCheckValue(timestamp_->SubfoldersBox(), settings.SubFolder);
+    SetCheckValue(timestamp_->FoldersTooBox(), settings.Folder_Change);
+    SetCheckValue(rename_->LogOutputBox(), settings.Log_Output);
 }
 
 void Form1::StoreSettings(Settings& current) const {
@@ -217,9 +217,9 @@ void Form1::StoreSettings(Settings& current) const {
     // A page chosen on the command line is for this start only.
     current.Switch =
         pageFromCommandLine_ ? settings_->Loaded().Switch : static_cast<std::int16_t>(Mode());
-    current.SubFolder = CheckValue(timestamp_->Check3());
-    current.Folder_Change = CheckValue(timestamp_->Check4());
-    current.Log_Output = CheckValue(rename_->Check5());
+    current.SubFolder = CheckValue(timestamp_->SubfoldersBox());
+    current.Folder_Change = CheckValue(timestamp_->FoldersTooBox());
+    current.Log_Output = CheckValue(rename_->LogOutputBox());
     current.WindowSize = CurrentSize();
 }
 
@@ -261,8 +261,8 @@ RenameSource Form1::PreviewSource() {
         return StartRename(StartQuestion::Skip, &shown);
     };
     source.settings = settings_.get();
-    source.files = browser_->File1()->model();
-    source.refreshFiles = [this] { browser_->File1()->Refresh(); };
+    source.files = browser_->FileView()->model();
+    source.refreshFiles = [this] { browser_->FileView()->Refresh(); };
     source.windowRun = [this] { return StartWindowRun(); };
     return source;
 }
@@ -274,8 +274,8 @@ std::u16string Form1::SettingsPath() const {
 // The 中止 button stands over the start button of the page shown; 終了 stays on, to stop
 // the run and close the window.
 std::unique_ptr<WindowRun> Form1::StartWindowRun() {
-    QWidget* start = Mode() == 1 ? static_cast<QWidget*>(timestamp_->Command2())
-                                 : static_cast<QWidget*>(rename_->Command1());
+    QWidget* start = Mode() == 1 ? static_cast<QWidget*>(timestamp_->FolderBatchButton())
+                                 : static_cast<QWidget*>(rename_->RenameButton());
     return std::make_unique<WindowRun>(this, start, QStringList{QStringLiteral("IDM_Exit")});
 }
 
@@ -293,14 +293,14 @@ RunStatus Form1::StartRename(StartQuestion start, const ShownTargets* shown) {
     rename_->WriteBack(options);
     if (status == RunStatus::Failed) browser_->ShowNearestReadableFolder();
     // A run the user stopped renamed some files: File1 shows them.
-    if (status == RunStatus::Stopped && stopped) browser_->File1()->Refresh();
+    if (status == RunStatus::Stopped && stopped) browser_->FileView()->Refresh();
     if (closeAfter) {
         close();
         return status;
     }
     if (status != RunStatus::Done) return status;
 
-    browser_->File1()->Refresh();
+    browser_->FileView()->Refresh();
     if (CheckValue(rename_->ChkLock()) != 1) return status;
     // Back into the rule's text box for the next run, caret at the end. Only a box that
     // is really shown can take the focus (Text4 sits on a panel that may be hidden).

@@ -94,7 +94,7 @@ void RenamePanel::Build(QWidget* page) {
         PlaceControl<QLineEdit>(page, QStringLiteral("Text1"), t.Rect(1080, 1560, 1455, 270));
     texts_[1] =
         PlaceControl<QLineEdit>(page, QStringLiteral("Text2"), t.Rect(1080, 1920, 1455, 270));
-    command1_ =
+    renameButton_ =
         PlaceControl<QPushButton>(page, QStringLiteral("Command1"), t.Rect(2880, 1560, 1215, 975),
                                   QStringLiteral("変換開始(&G)"));
 
@@ -137,8 +137,8 @@ void RenamePanel::Build(QWidget* page) {
         PlaceControl<QCheckBox>(picture7, QStringLiteral("Check1"), t.Rect(0, 1080, 1935, 255),
                                 QStringLiteral("入力文字列を含む"));
 
-    check5_ = PlaceControl<QCheckBox>(page, QStringLiteral("Check5"), t.Rect(3000, 2640, 975, 255),
-                                      QStringLiteral("ログ出力"));
+    logOutputBox_ = PlaceControl<QCheckBox>(
+        page, QStringLiteral("Check5"), t.Rect(3000, 2640, 975, 255), QStringLiteral("ログ出力"));
     chkLock_ = PlaceControl<QCheckBox>(page, QStringLiteral("chkLock"),
                                        t.Rect(3000, 2895, 855, 255), QStringLiteral("ロック"));
 
@@ -231,7 +231,7 @@ bool RenamePanel::eventFilter(QObject* watched, QEvent* event) {
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                command1_->setFocus(Qt::TabFocusReason);
+                renameButton_->setFocus(Qt::TabFocusReason);
                 return true;
             }
         }
@@ -263,7 +263,7 @@ void RenamePanel::FillOptions(RenameOptions& options) const {
     options.DeleteBy = second(option5_) ? DeleteMeasure::Count : DeleteMeasure::Delimiter;
     options.DeleteSide = second(option6_) ? PartSide::After : PartSide::Before;
     options.IncludeDelimiter = CheckValue(check1_) == 1;
-    options.WriteLog = CheckValue(check5_) == 1;
+    options.WriteLog = CheckValue(logOutputBox_) == 1;
 }
 
 void RenamePanel::WriteBack(const RenameOptions& options) {

@@ -31,8 +31,8 @@ public:
     void FillOptions(RenameOptions& options) const;
     void WriteBack(const RenameOptions& options);
 
-    QPushButton* Command1() const { return command1_; }
-    QCheckBox* Check5() const { return check5_; }
+    QPushButton* RenameButton() const { return renameButton_; }
+    QCheckBox* LogOutputBox() const { return logOutputBox_; }
     QCheckBox* ChkLock() const { return chkLock_; }
     QLineEdit* Text(int number) const { return texts_[static_cast<std::size_t>(number - 1)]; }
 
@@ -58,9 +58,9 @@ private:
     QWidget* picture5_ = nullptr;
     QWidget* picture6_ = nullptr;
     QCheckBox* check1_ = nullptr;
-    QCheckBox* check5_ = nullptr;
+    QCheckBox* logOutputBox_ = nullptr;
     QCheckBox* chkLock_ = nullptr;
-    QPushButton* command1_ = nullptr;
+    QPushButton* renameButton_ = nullptr;
     QValidator* text4Digits_ = nullptr;  // on Text4 while counting characters
 };
 
