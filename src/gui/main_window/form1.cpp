@@ -94,31 +94,31 @@ void Form1::BuildWindow() {
 
     static const char16_t* const kModes[] = {u"ファイル名変更", u"タイムスタンプ変更"};
     for (int i = 0; i < 2; ++i) {
-        option1_[i] = PlaceControl<QRadioButton>(client_, IndexedName("Option1", i),
-                                                 twips.Rect(i == 0 ? 240 : 2160, 2520, 1935, 255),
-                                                 QString::fromUtf16(kModes[i]));
-        connect(option1_[i], &QRadioButton::toggled, this, [this, i](bool on) {
+        modeButtons_[i] = PlaceControl<QRadioButton>(
+            client_, IndexedName("Option1", i), twips.Rect(i == 0 ? 240 : 2160, 2520, 1935, 255),
+            QString::fromUtf16(kModes[i]));
+        connect(modeButtons_[i], &QRadioButton::toggled, this, [this, i](bool on) {
             if (!on) return;
             pageFromCommandLine_ = false;
             SwitchMode(i);
         });
     }
-    GroupButtons(this, option1_);
+    GroupButtons(this, modeButtons_);
     for (int i = 0; i < 2; ++i) {
-        frame1_[i] = PlaceControl<QFrame>(client_, IndexedName("Frame1", i),
-                                          twips.Rect(120, 2760, 4335, 3255));
-        frame1_[i]->setFrameStyle(QFrame::Box | QFrame::Sunken);
-        frame1_[i]->setAutoFillBackground(true);  // the page in front hides the other
+        pages_[i] = PlaceControl<QFrame>(client_, IndexedName("Frame1", i),
+                                         twips.Rect(120, 2760, 4335, 3255));
+        pages_[i]->setFrameStyle(QFrame::Box | QFrame::Sunken);
+        pages_[i]->setAutoFillBackground(true);  // the page in front hides the other
     }
-    rename_ = new RenamePanel(frame1_[0], twips);
-    timestamp_ = new TimestampPage(*this, *browser_, Host(), frame1_[1], twips);
+    rename_ = new RenamePanel(pages_[0], twips);
+    timestamp_ = new TimestampPage(*this, *browser_, Host(), pages_[1], twips);
     connect(rename_->RenameButton(), &QPushButton::clicked, this,
             [this] { StartRename(StartQuestion::Ask); });
     FitCaptions(client_);
     // A font wider than the design's may need a wider page to show a whole date-time in
     // the history boxes: the window grows for it, and File1 takes the room above.
     if (const int lacking = timestamp_->FitHistoryBoxes(); lacking > 0) {
-        WidenBy(lacking, {client_, frame1_[0], frame1_[1], browser_->FileView()});
+        WidenBy(lacking, {client_, pages_[0], pages_[1], browser_->FileView()});
         timestamp_->FitHistoryBoxes();
     }
     growth_ = new BrowserGrowth(client_);
@@ -189,7 +189,7 @@ void Form1::Load() {
 
     ApplySettings(settings_->Loaded());
     if (options_.startOnTimestampPage) {
-        option1_[1]->setChecked(true);
+        modeButtons_[1]->setChecked(true);
         pageFromCommandLine_ = true;
     }
 
@@ -205,7 +205,7 @@ void Form1::Load() {
 void Form1::ApplySettings(const Settings& settings) {
     timestamp_->History.CreationHistory = settings.CreationHistory;
     timestamp_->History.WriteHistory = settings.WriteHistory;
-    option1_[settings.Switch == 1 ? 1 : 0]->setChecked(true);
+    modeButtons_[settings.Switch == 1 ? 1 : 0]->setChecked(true);
     SetCheckValue(timestamp_->SubfoldersBox(), settings.SubFolder);
     SetCheckValue(timestamp_->FoldersTooBox(), settings.Folder_Change);
     SetCheckValue(rename_->LogOutputBox(), settings.Log_Output);
@@ -224,14 +224,14 @@ void Form1::StoreSettings(Settings& current) const {
 }
 
 int Form1::Mode() const {
-    if (option1_[0]->isChecked()) return 0;
-    return option1_[1]->isChecked() ? 1 : 0;
+    if (modeButtons_[0]->isChecked()) return 0;
+    return modeButtons_[1]->isChecked() ? 1 : 0;
 }
 
 void Form1::SwitchMode(int index) {
-    frame1_[index]->raise();
-    frame1_[index]->setEnabled(true);
-    frame1_[1 - index]->setEnabled(false);
+    pages_[index]->raise();
+    pages_[index]->setEnabled(true);
+    pages_[1 - index]->setEnabled(false);
 }
 
 void Form1::OnListUpClick() {
@@ -378,12 +378,12 @@ QStringList Form1::SaveScreenshots(const QString& prefix) {
     const int original = Mode();
     const bool fromCommandLine = pageFromCommandLine_;
     for (int i = 0; i < 2; ++i) {
-        option1_[i]->setChecked(true);
+        modeButtons_[i]->setChecked(true);
         QCoreApplication::processEvents();
         const QString file = QStringLiteral("%1-page%2.png").arg(prefix).arg(i);
         if (grab().save(file, "PNG")) written << file;
     }
-    option1_[original]->setChecked(true);
+    modeButtons_[original]->setChecked(true);
     pageFromCommandLine_ = fromCommandLine;
     return written;
 }

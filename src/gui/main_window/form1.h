@@ -107,8 +107,8 @@ private:
     BrowserGrowth* growth_ = nullptr;
     RenamePanel* rename_ = nullptr;
     TimestampPage* timestamp_ = nullptr;
-    QRadioButton* option1_[2] = {};
-    QFrame* frame1_[2] = {};
+    QRadioButton* modeButtons_[2] = {};
+    QFrame* pages_[2] = {};
     QAction* idmExit_ = nullptr;
     QAction* mnuListUp_ = nullptr;
     QAction* mnuPreview_ = nullptr;

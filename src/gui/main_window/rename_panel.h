@@ -49,15 +49,16 @@ private:
     int CheckedIndex(const QRadioButton* const* buttons, int count) const;
 
     Twips twips_;
-    std::array<QRadioButton*, 5> option2_{};
-    std::array<QRadioButton*, 2> option3_{}, option4_{}, option5_{}, option6_{};
-    std::array<QLabel*, 3> label1_{};
-    QLabel* label4_ = nullptr;
+    std::array<QRadioButton*, 5> ruleButtons_{};
+    std::array<QRadioButton*, 2> partButtons_{}, positionButtons_{}, deleteByButtons_{},
+        sideButtons_{};
+    std::array<QLabel*, 3> fieldLabels_{};
+    QLabel* deleteByLabel_ = nullptr;
     std::array<QLineEdit*, 5> texts_{};
-    QWidget* picture4_ = nullptr;
-    QWidget* picture5_ = nullptr;
-    QWidget* picture6_ = nullptr;
-    QCheckBox* check1_ = nullptr;
+    QWidget* addPanel_ = nullptr;
+    QWidget* numberingPanel_ = nullptr;
+    QWidget* partDeletePanel_ = nullptr;
+    QCheckBox* includeDelimiterBox_ = nullptr;
     QCheckBox* logOutputBox_ = nullptr;
     QCheckBox* chkLock_ = nullptr;
     QPushButton* renameButton_ = nullptr;
