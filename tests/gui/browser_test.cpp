@@ -133,8 +133,8 @@ TEST_F(BrowserTest, FolderThatCannotBeListedIsNamedAndTheRunsStayOnTheShownFolde
         EXPECT_EQ(form->Browser().Folder(), Work());
 
         // A whole-folder rename asks about and renames the shown folder's files only.
-        Radio("Option2(1)")->click();
-        Text("Text1")->setText(QStringLiteral("Z_"));
+        Rule(1)->click();
+        TargetText()->setText(QStringLiteral("Z_"));
         Find<QPushButton>("Command1")->click();
         std::u16string asked;
         for (const MessageBoxRequest& message : host.messages) asked += message.text + u"\n";
@@ -300,8 +300,8 @@ TEST_F(BrowserTest, NamesThatHideWhatTheyAreShowEscapedAndBackslashesAsSuch) {
     }
     EXPECT_TRUE(folders.contains(Q(u"sub\\u2066dir"))) << folders.join(u'|').toStdString();
 
-    Radio("Option2(1)")->click();
-    Text("Text1")->setText(QStringLiteral("new_"));
+    Rule(1)->click();
+    TargetText()->setText(QStringLiteral("new_"));
     EXPECT_TRUE(WithPreview("MNU_Preview", [&](PreviewWindow& window) {
         QStringList names;
         for (int row = 0; row < window.Model()->rowCount(); ++row) {
@@ -344,8 +344,8 @@ TEST_F(BrowserTest, ADecomposedNameBesideItsComposedTwinSaysSo) {
     const std::u16string folder = temp.Path("twins/\xE3\x82\xAB\xE3\x82\x99");
     EXPECT_EQ(tips(FolderView()->model(), 0).at(folder), QString::fromStdU16String(folder) + note);
 
-    Radio("Option2(1)")->click();
-    Text("Text1")->setText(QStringLiteral("x_"));
+    Rule(1)->click();
+    TargetText()->setText(QStringLiteral("x_"));
     EXPECT_TRUE(WithPreview("MNU_Preview", [&](PreviewWindow& window) {
         std::map<QString, QString> newNames;
         for (int row = 0; row < window.Model()->rowCount(); ++row) {
@@ -452,9 +452,9 @@ TEST_F(BrowserTest, BigFolderIsListedSelectedAndRunWhole) {
     QApplication::sendEvent(FileView(), &selectAll);
     EXPECT_EQ(SelectedNames().size(), static_cast<std::size_t>(kFiles));
 
-    Radio("Option2(1)")->click();
-    Text("Text1")->setText(QStringLiteral("_x"));
-    Text("Text5")->setText(QStringLiteral("txt"));
+    Rule(1)->click();
+    TargetText()->setText(QStringLiteral("_x"));
+    ExtensionText()->setText(QStringLiteral("txt"));
     host.answers = {kAnswerNo};
     Find<QPushButton>("Command1")->click();
     ASSERT_FALSE(host.messages.empty());
@@ -477,8 +477,8 @@ TEST_F(BrowserTest, FolderGoneMeanwhileIsReportedFirstAndTheListsMoveUp) {
         options.startFolder = temp.Path("work/sub1/deep");
         Open(options);
         Radio(std::string(command) == "Command1" ? "Option1(0)" : "Option1(1)")->click();
-        Radio("Option2(1)")->click();
-        Text("Text1")->setText(QStringLiteral("_x"));
+        Rule(1)->click();
+        TargetText()->setText(QStringLiteral("_x"));
         std::filesystem::remove_all(temp.path() / "work" / "sub1");
 
         Find<QPushButton>(command)->click();

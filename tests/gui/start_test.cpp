@@ -84,8 +84,8 @@ TEST_F(StartTest, HiddenFilesAndFilesOfAnotherFolderAreNamedNotDropped) {
                   u"\n\n隠しファイルのため、一覧に表示されず、選択されていません。");
     EXPECT_EQ(host.messages[0].icon, MessageIcon::Warning);
 
-    Radio("Option2(1)")->click();
-    Text("Text1")->setText(QStringLiteral("Z_"));
+    Rule(1)->click();
+    TargetText()->setText(QStringLiteral("Z_"));
     Find<QPushButton>("Command1")->click();
     for (const char* name :
          {"given/Z_b.txt", "given/a.txt", "given/.secret.txt", "elsewhere/a.txt"})
@@ -109,11 +109,11 @@ TEST_F(StartTest, TimestampPageFromTheCommandLineIsNotSaved) {
         options.startOnTimestampPage = true;
         Form1& window = Open(std::move(options));
         EXPECT_EQ(window.Mode(), 1);
-        EXPECT_TRUE(Radio("Option1(1)")->isChecked());
+        EXPECT_TRUE(TimestampMode()->isChecked());
         window.SaveScreenshots(QString::fromStdU16String(temp.Path("shot")));
         if (c.userSwitches) {
-            Radio("Option1(0)")->click();
-            Radio("Option1(1)")->click();
+            RenameMode()->click();
+            TimestampMode()->click();
         }
         window.close();
         if (c.saved.empty()) {

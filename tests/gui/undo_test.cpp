@@ -35,23 +35,23 @@ protected:
     QAction* Undo() const { return form->findChild<QAction*>(QStringLiteral("MNU_Undo")); }
 
     void RenameWithNewInFront() {
-        Radio("Option2(1)")->click();
-        Text("Text1")->setText(QStringLiteral("new_"));
-        Text("Text5")->setText(QStringLiteral("txt"));
-        Check("Check5")->setChecked(false);
+        Rule(1)->click();
+        TargetText()->setText(QStringLiteral("new_"));
+        ExtensionText()->setText(QStringLiteral("txt"));
+        WriteLog()->setChecked(false);
         Find<QPushButton>("Command1")->click();
         QApplication::processEvents();
     }
 
     // The last-write time of every file in work/, set on the timestamp page.
     void SetTimesOnTheTimestampPage() {
-        Radio("Option1(1)")->click();
-        Check("Check2(1)")->setChecked(true);
+        TimestampMode()->click();
+        TimeKind(1)->setChecked(true);
         Find<QDateEdit>("DatePickers(1)")->setDate(QDate(2003, 4, 5));
         Find<QTimeEdit>("TimePickers(1)")->setTime(QTime(6, 7, 8));
         Find<QPushButton>("Command2")->click();
         QApplication::processEvents();
-        Radio("Option1(0)")->click();
+        RenameMode()->click();
     }
     // Years since the file's last write.
     long YearsSinceWritten(const std::string& relative) const {
