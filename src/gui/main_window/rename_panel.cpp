@@ -57,7 +57,7 @@ RenamePanel::RenamePanel(QWidget* page, const Twips& twips) : QObject(page), twi
     }
     connect(includeDelimiterBox_, &QCheckBox::stateChanged, this,
             [this] { OnIncludeDelimiterToggled(); });
-    connect(chkLock_, &QCheckBox::stateChanged, this, [this] { OnLockClick(); });
+    connect(ruleLockBox_, &QCheckBox::stateChanged, this, [this] { OnRuleLockToggled(); });
     Text(1)->installEventFilter(this);
     Text(3)->setValidator(new DigitValidator(Text(3)));
     text4Digits_ = new DigitValidator(Text(4));
@@ -143,8 +143,8 @@ void RenamePanel::Build(QWidget* page) {
 
     logOutputBox_ = PlaceControl<QCheckBox>(
         page, QStringLiteral("Check5"), t.Rect(3000, 2640, 975, 255), QStringLiteral("ログ出力"));
-    chkLock_ = PlaceControl<QCheckBox>(page, QStringLiteral("chkLock"),
-                                       t.Rect(3000, 2895, 855, 255), QStringLiteral("ロック"));
+    ruleLockBox_ = PlaceControl<QCheckBox>(page, QStringLiteral("chkLock"),
+                                           t.Rect(3000, 2895, 855, 255), QStringLiteral("ロック"));
 
     // Captions start at the top of their labels, which sit a little below the text
     // boxes they name, so both line up.
@@ -221,8 +221,8 @@ void RenamePanel::SetSideCaptions() {
 
 void RenamePanel::OnIncludeDelimiterToggled() { SetSideCaptions(); }
 
-void RenamePanel::OnLockClick() {
-    const bool locked = CheckValue(chkLock_) == 1;
+void RenamePanel::OnRuleLockToggled() {
+    const bool locked = CheckValue(ruleLockBox_) == 1;
     for (QRadioButton* button : ruleButtons_) button->setEnabled(!locked);
 }
 

@@ -33,7 +33,7 @@ public:
 
     QPushButton* RenameButton() const { return renameButton_; }
     QCheckBox* LogOutputBox() const { return logOutputBox_; }
-    QCheckBox* ChkLock() const { return chkLock_; }
+    QCheckBox* ChkLock() const { return ruleLockBox_; }
     QLineEdit* Text(int number) const { return texts_[static_cast<std::size_t>(number - 1)]; }
 
 protected:
@@ -44,7 +44,7 @@ private:
     void OnRuleClick(int rule);
     void OnDeleteByClick(int mode);
     void OnIncludeDelimiterToggled();
-    void OnLockClick();
+    void OnRuleLockToggled();
     void SetSideCaptions();
     int CheckedIndex(const QRadioButton* const* buttons, int count) const;
 
@@ -60,7 +60,7 @@ private:
     QWidget* partDeletePanel_ = nullptr;
     QCheckBox* includeDelimiterBox_ = nullptr;
     QCheckBox* logOutputBox_ = nullptr;
-    QCheckBox* chkLock_ = nullptr;
+    QCheckBox* ruleLockBox_ = nullptr;
     QPushButton* renameButton_ = nullptr;
     QValidator* text4Digits_ = nullptr;  // on Text4 while counting characters
 };

@@ -149,8 +149,8 @@ void TimestampCommands::ShowResult(const TimestampResult& result, bool singleTar
 }
 
 void TimestampCommands::StartFolderTimestampBatch() {
-    FileList* file1 = page_.Browser().FileView();
-    file1->Refresh();
+    FileList* fileView = page_.Browser().FileView();
+    fileView->Refresh();
     if (!CheckKinds() || !CheckPickedValues()) return;
 
     const std::u16string folder = page_.Browser().Folder();
@@ -181,10 +181,10 @@ void TimestampCommands::StartFolderTimestampBatch() {
 
 void TimestampCommands::StartSelectionTimestampBatch() {
     if (!CheckKinds()) return;
-    const FileList* file1 = page_.Browser().FileView();
+    const FileList* fileView = page_.Browser().FileView();
     std::vector<int> selection;
-    for (int i = 0; i < file1->ListCount(); ++i) {
-        if (file1->Selected(i)) selection.push_back(i);
+    for (int i = 0; i < fileView->ListCount(); ++i) {
+        if (fileView->Selected(i)) selection.push_back(i);
     }
     if (page_.FolderOpenFlag() == 0 && selection.empty()) {
         Host().ShowMessage(Notice(kNoFileSelected, MessageIcon::Error));
@@ -194,10 +194,11 @@ void TimestampCommands::StartSelectionTimestampBatch() {
 
     // Selected files lie in File1's folder, whatever Dir1 highlights; with no selection the
     // folder highlighted in Dir1 (the open one unless another is) is the target itself.
-    const FolderList* dir1 = page_.Browser().FolderView();
+    const FolderList* folderView = page_.Browser().FolderView();
     const std::u16string base = WithTrailingSeparator(
-        selection.empty() ? dir1->List(dir1->ListIndex()) : page_.Browser().Folder());
-    const std::u16string first = selection.empty() ? base : base + file1->List(selection.front());
+        selection.empty() ? folderView->List(folderView->ListIndex()) : page_.Browser().Folder());
+    const std::u16string first =
+        selection.empty() ? base : base + fileView->List(selection.front());
     const auto count = static_cast<std::int32_t>(selection.size());
 
     std::u16string question = u"'" + first + u"'";
@@ -216,7 +217,7 @@ void TimestampCommands::StartSelectionTimestampBatch() {
         requests.push_back(BuildRequest(TimesTarget::OneObject, first));
     } else {
         for (const int i : selection)
-            requests.push_back(BuildRequest(TimesTarget::OneObject, base + file1->List(i)));
+            requests.push_back(BuildRequest(TimesTarget::OneObject, base + fileView->List(i)));
     }
     TimestampResult result;
     bool closeAfter = false;
