@@ -143,7 +143,7 @@ TimestampResult TimestampCommands::Apply(const std::vector<TimestampRequest>& re
 }
 
 void TimestampCommands::ShowResult(const TimestampResult& result, bool singleTarget) const {
-    if (result.status != RunStatus::Done && result.status != RunStatus::Stopped) return;
+    if (result.Status != RunStatus::Done && result.Status != RunStatus::Stopped) return;
     if (const auto message = TimestampResultMessage(result, singleTarget))
         Host().ShowMessage(*message);
 }
@@ -174,7 +174,7 @@ void TimestampCommands::StartFolderTimestampBatch() {
         result = Apply({BuildRequest(TimesTarget::FolderContents, folder)}, run);
         closeAfter = run.CloseRequested();
     }
-    if (result.status == RunStatus::Failed) page_.Browser().ShowNearestReadableFolder();
+    if (result.Status == RunStatus::Failed) page_.Browser().ShowNearestReadableFolder();
     ShowResult(result, false);
     if (closeAfter) page_.Window().close();
 }
