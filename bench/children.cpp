@@ -140,7 +140,7 @@ int EngineTimes(int argc, char** argv) {
     if (argc == 8) request.Threads = static_cast<unsigned>(std::atoi(argv[7]));
     YesTimestampHost host;
     const TimestampResult result = ApplyTimestamps(request, host);
-    return result.changed > 0 && result.failed == 0 ? 0 : 1;
+    return result.Changed > 0 && result.Failed == 0 ? 0 : 1;
 }
 
 int LimitTimes(int argc, char** argv) {

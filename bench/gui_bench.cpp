@@ -69,7 +69,7 @@ double TimeStartWithFiles(const std::string& folder, const std::vector<std::stri
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     int selected = 0;
-    for (const bool flag : form.Browser().File1()->SelectedFlags()) selected += flag ? 1 : 0;
+    for (const bool flag : form.Browser().FileView()->SelectedFlags()) selected += flag ? 1 : 0;
     if (selected != static_cast<int>(names.size()))
         wrong = "File1 selects " + Grouped(selected) + " names";
     form.close();
@@ -118,31 +118,31 @@ int main(int argc, char** argv) {
     rivenor::Form1 form(std::move(options));
     form.Start();
     QCoreApplication::processEvents();
-    rivenor::FileList& file1 = *form.Browser().File1();
-    rivenor::FolderList& dir1 = *form.Browser().Dir1();
+    rivenor::FileList& fileView = *form.Browser().FileView();
+    rivenor::FolderList& folderView = *form.Browser().FolderView();
     auto path16 = [](const std::string& path) { return rivenor::DecodeUtf8Escaped(path); };
-    auto file1Holds = [&file1](int count) {
-        return [&file1, count] {
-            return file1.ListCount() == count
+    auto file1Holds = [&fileView](int count) {
+        return [&fileView, count] {
+            return fileView.ListCount() == count
                        ? std::string()
-                       : "File1 holds " + Grouped(file1.ListCount()) + " names";
+                       : "File1 holds " + Grouped(fileView.ListCount()) + " names";
         };
     };
 
     // Each case's check below tells whether the list was read.
     const std::vector<Case> cases = {
         {"File1.Path := folder of " + Grouped(fileCount) + " files",
-         [&](const std::string& f) { (void)file1.SetPath(path16(f)); }, files,
+         [&](const std::string& f) { (void)fileView.SetPath(path16(f)); }, files,
          file1Holds(fileCount)},
         {"Dir1.Path := folder of " + Grouped(folderCount) + " subfolders",
-         [&](const std::string& f) { (void)dir1.SetPath(path16(f)); }, folders,
-         [&dir1, folderCount] {
-             return dir1.ListCount() == folderCount
+         [&](const std::string& f) { (void)folderView.SetPath(path16(f)); }, folders,
+         [&folderView, folderCount] {
+             return folderView.ListCount() == folderCount
                         ? std::string()
-                        : "Dir1 holds " + Grouped(dir1.ListCount()) + " subfolders";
+                        : "Dir1 holds " + Grouped(folderView.ListCount()) + " subfolders";
          }},
         {"Dir1.Path := folder of " + Grouped(fileCount) + " files, File1 follows",
-         [&](const std::string& f) { (void)dir1.SetPath(path16(f)); }, files,
+         [&](const std::string& f) { (void)folderView.SetPath(path16(f)); }, files,
          file1Holds(fileCount)},
     };
 

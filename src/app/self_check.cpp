@@ -86,7 +86,7 @@ QString SelfCheckReport(Form1& form) {
         lines << QStringLiteral("first caption missing glyphs: %1").arg(count.firstMissing);
     lines
         << QStringLiteral("chooser buttons: %1").arg(ChooserButtons().join(QStringLiteral(" | ")));
-    lines << QStringLiteral("Drive1: %1").arg(form.Browser().Drive1()->currentText());
+    lines << QStringLiteral("Drive1: %1").arg(form.Browser().DriveBox()->currentText());
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 

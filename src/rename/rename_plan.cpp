@@ -107,7 +107,7 @@ const RenameStep* RenameSequence::Next() {
                 if (options_.Rule != RenameRule::Normalize) {
                     newName_.erase(0, std::min(newName_.find_first_not_of(u' '), newName_.size()));
                 }
-                return Offer(RenameStep::Kind::Rename, name, name, newName_);
+                return Offer(RenameStep::Action::Rename, name, name, newName_);
             }
             case Phase::Parking:
                 if (index_ >= count) {
@@ -116,7 +116,7 @@ const RenameStep* RenameSequence::Next() {
                     index_ = 0;
                     continue;
                 }
-                return Offer(RenameStep::Kind::Park, targets_[index_], targets_[index_],
+                return Offer(RenameStep::Action::Park, targets_[index_], targets_[index_],
                              temporary_[index_]);
             case Phase::Final: {
                 if (index_ >= count) {
@@ -133,7 +133,7 @@ const RenameStep* RenameSequence::Next() {
                     continue;
                 }
                 // A name from the folder is given back whole, leading spaces and all.
-                return Offer(RenameStep::Kind::Rename, targets_[index_], temporary_[index_],
+                return Offer(RenameStep::Action::Rename, targets_[index_], temporary_[index_],
                              finalName);
             }
             case Phase::Restore:
@@ -143,7 +143,7 @@ const RenameStep* RenameSequence::Next() {
                 }
                 {
                     const std::size_t i = stillParked_[restoreIndex_];
-                    return Offer(RenameStep::Kind::Restore, targets_[i], temporary_[i],
+                    return Offer(RenameStep::Action::Restore, targets_[i], temporary_[i],
                                  targets_[i]);
                 }
             case Phase::Done:
@@ -152,9 +152,9 @@ const RenameStep* RenameSequence::Next() {
     }
 }
 
-const RenameStep* RenameSequence::Offer(RenameStep::Kind kind, const std::u16string& target,
+const RenameStep* RenameSequence::Offer(RenameStep::Action kind, const std::u16string& target,
                                         const std::u16string& from, const std::u16string& to) {
-    step_.kind = kind;
+    step_.Kind = kind;
     step_.Target = target;
     step_.TargetIndex = static_cast<std::size_t>(&target - targets_.data());
     step_.From = from;
@@ -164,14 +164,14 @@ const RenameStep* RenameSequence::Offer(RenameStep::Kind kind, const std::u16str
     return &step_;
 }
 
-RenameOutcome RenameSequence::Predict(RenameStep::Kind kind, const std::u16string& from,
+RenameOutcome RenameSequence::Predict(RenameStep::Action kind, const std::u16string& from,
                                       const std::u16string& to) const {
     // The same refusals, in the same order, as the renames themselves.
     if (!heldName_.empty() && from == heldName_) return RenameOutcome::LogInUse;
     if (!IsPlainName(from) || !IsPlainName(to)) return RenameOutcome::InvalidName;
     // A name the platform cannot hold would be saved under another one, or not at all.
     // A file going back to the name it had keeps it, whatever it is.
-    if (kind != RenameStep::Kind::Restore && !platform::NameIsValidHere(to))
+    if (kind != RenameStep::Action::Restore && !platform::NameIsValidHere(to))
         return RenameOutcome::InvalidName;
     if (!model_.HolderOf(from)) return RenameOutcome::NoFile;
     // The name it has already: done without asking the system, on every platform alike,

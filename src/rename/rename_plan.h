@@ -58,12 +58,12 @@ struct RenameReport {
 };
 
 struct RenameStep {
-    enum class Kind : std::uint8_t {
+    enum class Action : std::uint8_t {
         Rename,  // a target to its new name: counted, logged
         Park,    // reverse order: a target to its temporary name
         Restore  // reverse order: a target left parked back to its own name
     };
-    Kind kind = Kind::Rename;
+    Action Kind = Action::Rename;
     std::u16string Target;        // the target's name before the run
     std::size_t TargetIndex = 0;  // the target's place among the run's targets
     std::u16string From, To;
@@ -141,9 +141,9 @@ private:
     void Apply(bool renamed, Planned* planned);
     Planned& PlannedAt(std::size_t i) { return ring_[(head_ + i) % ring_.size()]; }
 
-    const RenameStep* Offer(RenameStep::Kind kind, const std::u16string& target,
+    const RenameStep* Offer(RenameStep::Action kind, const std::u16string& target,
                             const std::u16string& from, const std::u16string& to);
-    RenameOutcome Predict(RenameStep::Kind kind, const std::u16string& from,
+    RenameOutcome Predict(RenameStep::Action kind, const std::u16string& from,
                           const std::u16string& to) const;
     void Settle(std::size_t target, const std::u16string& newName, RenameOutcome outcome);
     // A rename that went through and gave its file a name that hides it.

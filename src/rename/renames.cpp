@@ -193,7 +193,7 @@ private:
             if (i > 0 && GivenInBatch(step.From)) break;
             Step& next = steps_.emplace_back();
             next.planned = step.Predicted == RenameOutcome::Renamed;
-            next.restore = step.kind == RenameStep::Kind::Restore;
+            next.restore = step.Kind == RenameStep::Action::Restore;
             next.same = step.From == step.To;
             // The plan has looked at the names already: the open log, or a name that would
             // leave the folder or not fit the volume, is all it foresees before the file.
@@ -254,7 +254,7 @@ private:
             // Keeping a name leaves nothing to take back.
             step.recorded = step.found && !step.same &&
                             journal_.Add(planned.From, planned.To, step.identity,
-                                         planned.kind == RenameStep::Kind::Rename);
+                                         planned.Kind == RenameStep::Action::Rename);
         }
         return journal_.Flush();
     }
@@ -281,7 +281,7 @@ private:
             const Step& step = steps_[i];
             const RenameStep& planned = sequence_.AheadStep(0);
             if (step.recorded) journal_.Outcome(step.renamed);
-            if (planned.kind == RenameStep::Kind::Rename && step.renamed && log_ != nullptr) {
+            if (planned.Kind == RenameStep::Action::Rename && step.renamed && log_ != nullptr) {
                 // Logged under the name it had before the run, never a temporary one.
                 log_->AddRename(options_.Folder + planned.Target, options_.Folder + planned.To);
             }

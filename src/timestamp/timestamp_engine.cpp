@@ -56,19 +56,19 @@ platform::TimesSetOutcome ChangeObject(platform::FileTimesWriter& writer,
 bool Count(TimestampResult& result, const platform::TimesSetOutcome& outcome,
            const NewTimes& times) {
     if (outcome.changed()) {
-        ++result.changed;
+        ++result.Changed;
         return true;
     }
-    ++result.failed;
+    ++result.Failed;
     if (outcome.readBack != platform::TimesReadBack::NotStored) return true;
-    result.notStored = true;
-    result.restored = outcome.restored;
-    result.storedAs = outcome.storedAs;
+    result.NotStored = true;
+    result.Restored = outcome.restored;
+    result.StoredAs = outcome.storedAs;
     // The kind that was compared: the last-write time where it was given.
     const bool lastWriteDiffered =
         times.lastWrite && outcome.storedAs &&
         !platform::TimeStoredAsGiven(*times.lastWrite, *outcome.storedAs);
-    result.picked = lastWriteDiffered || !times.creation ? times.lastWrite : times.creation;
+    result.Picked = lastWriteDiffered || !times.creation ? times.lastWrite : times.creation;
     return false;
 }
 
@@ -101,7 +101,7 @@ private:
 TimestampResult NothingDone(TimestampHost& host, const char16_t* message, MessageIcon icon) {
     host.ShowMessage(Notice(message, icon));
     TimestampResult result;
-    result.status = RunStatus::NothingFound;
+    result.Status = RunStatus::NothingFound;
     return result;
 }
 
@@ -110,7 +110,7 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host, Ru
     // A folder that cannot be read is no folder without matches.
     if (CheckBatchFolder(request.Target, host) != RunStatus::Done) {
         TimestampResult result;
-        result.status = RunStatus::Failed;
+        result.Status = RunStatus::Failed;
         return result;
     }
     const TargetKind kind =
@@ -120,7 +120,7 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host, Ru
                                               lists, request.WalkThreads, run);
         found != RunStatus::Done) {
         TimestampResult result;
-        result.status = found == RunStatus::Stopped ? found : RunStatus::NothingFound;
+        result.Status = found == RunStatus::Stopped ? found : RunStatus::NothingFound;
         return result;
     }
 
@@ -172,8 +172,8 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host, Ru
                 }
                 if (stop.load(std::memory_order_relaxed)) return;
                 if (!links.Allows(lists, static_cast<std::size_t>(i))) {
-                    ++mine.failed;
-                    ++mine.linksLeft;
+                    ++mine.Failed;
+                    ++mine.LinksLeft;
                     continue;
                 }
                 const platform::TimesSetOutcome outcome =
@@ -214,12 +214,12 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host, Ru
     for (std::thread& helper : helpers) helper.join();
     TimestampResult result;
     for (const TimestampResult& part : results) result += part;
-    result.unread = std::move(lists.Unread);
-    if (result.notStored) return result;
-    const std::int32_t tried = result.changed + result.failed;
+    result.Unread = std::move(lists.Unread);
+    if (result.NotStored) return result;
+    const std::int32_t tried = result.Changed + result.Failed;
     if (stopRequested && tried < total) {
-        result.status = RunStatus::Stopped;
-        result.notTried = total - tried;
+        result.Status = RunStatus::Stopped;
+        result.NotTried = total - tried;
         return result;
     }
     run.FinishProgress(total);
@@ -244,20 +244,20 @@ unsigned TimestampThreads(unsigned requested) {
 }
 
 TimestampResult& TimestampResult::operator+=(const TimestampResult& other) {
-    changed += other.changed;
-    failed += other.failed;
-    linksLeft += other.linksLeft;
-    notTried += other.notTried;
-    if (other.status == RunStatus::Stopped) status = RunStatus::Stopped;
-    unread.count += other.unread.count;
-    for (const std::u16string& folder : other.unread.named) {
-        if (unread.named.size() < platform::UnreadFolders::kNamed) unread.named.push_back(folder);
+    Changed += other.Changed;
+    Failed += other.Failed;
+    LinksLeft += other.LinksLeft;
+    NotTried += other.NotTried;
+    if (other.Status == RunStatus::Stopped) Status = RunStatus::Stopped;
+    Unread.count += other.Unread.count;
+    for (const std::u16string& folder : other.Unread.named) {
+        if (Unread.named.size() < platform::UnreadFolders::kNamed) Unread.named.push_back(folder);
     }
-    if (other.notStored) {
-        notStored = true;
-        restored = restored && other.restored;
-        picked = other.picked;
-        storedAs = other.storedAs;
+    if (other.NotStored) {
+        NotStored = true;
+        Restored = Restored && other.Restored;
+        Picked = other.Picked;
+        StoredAs = other.StoredAs;
     }
     return *this;
 }
@@ -278,13 +278,13 @@ TimestampResult ApplyTimestampsToEach(const std::vector<TimestampRequest>& reque
     const auto count = static_cast<std::int32_t>(requests.size());
     for (std::int32_t i = 0; i < count; ++i) {
         if (run.StopRequested()) {
-            sum.status = RunStatus::Stopped;
-            sum.notTried = count - i;
+            sum.Status = RunStatus::Stopped;
+            sum.NotTried = count - i;
             break;
         }
         sum += ApplyTimestamps(requests[static_cast<std::size_t>(i)], host, run);
         // The volume cannot keep the picked time: the other objects are left as they are.
-        if (sum.notStored) break;
+        if (sum.NotStored) break;
     }
     return sum;
 }
@@ -354,22 +354,22 @@ namespace {
 // instead, and what was changed before the run stopped.
 MessageBoxRequest NotStoredMessage(const TimestampResult& result) {
     std::u16string text = u"指定された日時はこのドライブでは記録出来ません。";
-    const auto picked = result.picked ? platform::FileTimeToLocal(*result.picked) : std::nullopt;
+    const auto picked = result.Picked ? platform::FileTimeToLocal(*result.Picked) : std::nullopt;
     const auto stored =
-        result.storedAs ? platform::FileTimeToLocal(*result.storedAs) : std::nullopt;
+        result.StoredAs ? platform::FileTimeToLocal(*result.StoredAs) : std::nullopt;
     if (picked && stored) {
         text += kCrLf;
         text += u"（" + FormatDateTime(*picked) + u" は " + FormatDateTime(*stored) +
                 u" として記録されます。）";
     }
     text += kCrLf;
-    if (result.changed > 0) {
-        text += FormatDecimal(result.changed) + u"件のファイルを変更した所で中止しました。";
-    } else if (result.restored) {
+    if (result.Changed > 0) {
+        text += FormatDecimal(result.Changed) + u"件のファイルを変更した所で中止しました。";
+    } else if (result.Restored) {
         text += u"ファイルの日時は変更していません。";
     }
-    if (!result.restored) {
-        if (result.changed > 0) text += kCrLf;
+    if (!result.Restored) {
+        if (result.Changed > 0) text += kCrLf;
         text += u"1件のファイルの日時を元に戻せませんでした。";
     }
     return Notice(std::move(text), MessageIcon::Error);
@@ -378,19 +378,19 @@ MessageBoxRequest NotStoredMessage(const TimestampResult& result) {
 // What a batch the user stopped did, and what it left as it was.
 MessageBoxRequest StoppedMessage(const TimestampResult& result) {
     std::vector<std::u16string> lines;
-    lines.push_back(result.changed > 0 ? FormatDecimal(result.changed) +
+    lines.push_back(result.Changed > 0 ? FormatDecimal(result.Changed) +
                                              u"件のファイルを変更した所で中止しました。"
                                        : u"日時の変更を中止しました。");
-    if (result.failed > 0)
-        lines.push_back(FormatDecimal(result.failed) + u"件のファイルを変更出来ませんでした。");
-    if (result.changed == 0 && result.failed == 0) {
+    if (result.Failed > 0)
+        lines.push_back(FormatDecimal(result.Failed) + u"件のファイルを変更出来ませんでした。");
+    if (result.Changed == 0 && result.Failed == 0) {
         lines.push_back(u"ファイルの日時は変更していません。");
-    } else if (result.notTried > 0) {
-        lines.push_back(FormatDecimal(result.notTried) + u"件のファイルは変更していません。");
+    } else if (result.NotTried > 0) {
+        lines.push_back(FormatDecimal(result.NotTried) + u"件のファイルは変更していません。");
     }
-    if (result.linksLeft > 0) {
+    if (result.LinksLeft > 0) {
         lines.push_back(
-            FormatDecimal(result.linksLeft) +
+            FormatDecimal(result.LinksLeft) +
             u"件のリンクはこのドライブでは安全に変更出来ないため、変更しませんでした。");
     }
     std::u16string text;
@@ -399,7 +399,7 @@ MessageBoxRequest StoppedMessage(const TimestampResult& result) {
         text += line;
     }
     return Notice(std::move(text),
-                  result.failed > 0 ? MessageIcon::Warning : MessageIcon::Information);
+                  result.Failed > 0 ? MessageIcon::Warning : MessageIcon::Information);
 }
 
 }  // namespace
@@ -407,30 +407,30 @@ MessageBoxRequest StoppedMessage(const TimestampResult& result) {
 namespace {
 
 std::optional<MessageBoxRequest> ResultMessage(const TimestampResult& result, bool singleTarget) {
-    if (result.notStored) return NotStoredMessage(result);
-    if (result.status == RunStatus::Stopped) return StoppedMessage(result);
-    if (result.matched() == 0) return std::nullopt;
+    if (result.NotStored) return NotStoredMessage(result);
+    if (result.Status == RunStatus::Stopped) return StoppedMessage(result);
+    if (result.Matched() == 0) return std::nullopt;
     if (singleTarget) {
-        if (result.failed == 0) return Notice(u"変更しました。", MessageIcon::Information);
+        if (result.Failed == 0) return Notice(u"変更しました。", MessageIcon::Information);
         return Notice(u"変更することが出来ませんでした。", MessageIcon::Error);
     }
-    if (result.failed == 0) {
-        return Notice(FormatDecimal(result.changed) + u"件のファイルを変更しました。",
+    if (result.Failed == 0) {
+        return Notice(FormatDecimal(result.Changed) + u"件のファイルを変更しました。",
                       MessageIcon::Information);
     }
     std::u16string text;
-    if (result.changed > 0) {
-        text = FormatDecimal(result.changed) + u"件のファイルを変更しましたが、";
+    if (result.Changed > 0) {
+        text = FormatDecimal(result.Changed) + u"件のファイルを変更しましたが、";
         text += kCrLf;
-        text += FormatDecimal(result.failed) + u"件のファイルを変更出来ませんでした。";
+        text += FormatDecimal(result.Failed) + u"件のファイルを変更出来ませんでした。";
     } else {
-        text = FormatDecimal(result.failed) + u"件のファイルが該当しましたが、";
+        text = FormatDecimal(result.Failed) + u"件のファイルが該当しましたが、";
         text += kCrLf;
         text += u"変更することが出来ませんでした。";
     }
-    if (result.linksLeft > 0) {
+    if (result.LinksLeft > 0) {
         text += kCrLf;
-        text += FormatDecimal(result.linksLeft) +
+        text += FormatDecimal(result.LinksLeft) +
                 u"件のリンクはこのドライブでは安全に変更出来ないため、変更しませんでした。";
     }
     return Notice(std::move(text), MessageIcon::Warning);
@@ -441,8 +441,8 @@ std::optional<MessageBoxRequest> ResultMessage(const TimestampResult& result, bo
 std::optional<MessageBoxRequest> TimestampResultMessage(const TimestampResult& result,
                                                         bool singleTarget) {
     std::optional<MessageBoxRequest> message = ResultMessage(result, singleTarget);
-    if (!message || result.unread.empty()) return message;
-    message->text += UnreadNotice(result.unread);
+    if (!message || result.Unread.empty()) return message;
+    message->text += UnreadNotice(result.Unread);
     if (message->icon == MessageIcon::Information) message->icon = MessageIcon::Warning;
     return message;
 }

@@ -56,25 +56,25 @@ public:
 };
 
 struct TimestampResult {
-    std::int32_t changed = 0;
-    std::int32_t failed = 0;
+    std::int32_t Changed = 0;
+    std::int32_t Failed = 0;
     // NothingFound: nothing was attempted, and the engine has already said why.
-    // Stopped: the user stopped the run; `notTried` objects were left as they were.
-    RunStatus status = RunStatus::Done;
-    std::int32_t notTried = 0;
+    // Stopped: the user stopped the run; `NotTried` objects were left as they were.
+    RunStatus Status = RunStatus::Done;
+    std::int32_t NotTried = 0;
     // A volume made something else of the picked time: the object read back has its old
-    // times again (unless `restored` is false) and nothing after it was changed.
-    bool notStored = false;
-    bool restored = true;
-    std::optional<platform::FileTime> picked{};    // the time given, in UTC
-    std::optional<platform::FileTime> storedAs{};  // what the volume kept instead
+    // times again (unless `Restored` is false) and nothing after it was changed.
+    bool NotStored = false;
+    bool Restored = true;
+    std::optional<platform::FileTime> Picked{};    // the time given, in UTC
+    std::optional<platform::FileTime> StoredAs{};  // what the volume kept instead
     // Links left alone (and counted as failed) where their volume could not promise to
     // change them and not what they lead to.
-    std::int32_t linksLeft = 0;
+    std::int32_t LinksLeft = 0;
     // Folders of the batch's walk that could not be read: nothing in them was changed.
-    platform::UnreadFolders unread{};
+    platform::UnreadFolders Unread{};
 
-    std::int32_t matched() const { return changed + failed; }
+    std::int32_t Matched() const { return Changed + Failed; }
     TimestampResult& operator+=(const TimestampResult& other);
 };
 

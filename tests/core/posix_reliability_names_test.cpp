@@ -173,8 +173,8 @@ TEST(UndecodableNames, TimestampsReachExactlyTheNamedFile) {
         request.OpenFlags = platform::kOpenFolderFlag;
         QuietTimestampHost host;
         const TimestampResult result = ApplyTimestamps(request, host);
-        EXPECT_EQ(result.changed, static_cast<std::int32_t>(c.changed.size())) << c.what;
-        EXPECT_EQ(result.failed, 0) << c.what;
+        EXPECT_EQ(result.Changed, static_cast<std::int32_t>(c.changed.size())) << c.what;
+        EXPECT_EQ(result.Failed, 0) << c.what;
         for (const auto& name : c.changed) EXPECT_NE(timesOf(name), old) << c.what;
         for (const auto& name : c.unchanged) EXPECT_EQ(timesOf(name), old) << c.what;
     }

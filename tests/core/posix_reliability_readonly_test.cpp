@@ -204,8 +204,8 @@ TEST(TimestampsRefusingChanges, AnImmutableFolderCountsAsFailedAndItsFilesChange
     NoMessages host;
     const TimestampResult result = ApplyTimestamps(request, host);
 
-    EXPECT_EQ(result.changed, 4);
-    EXPECT_EQ(result.failed, 1);
+    EXPECT_EQ(result.Changed, 4);
+    EXPECT_EQ(result.Failed, 1);
     std::set<std::string> unchanged;
     for (const char* path : {"a.txt", "locked", "locked/b.txt", "open", "open/c.txt"}) {
         platform::FileTimes times;

@@ -104,7 +104,7 @@ TEST_F(SwapTest, TimestampBatchNeverChangesWhatASwappedInLinkLeadsTo) {
         platform::ScopedFaultHook swap(
             SwapForLink(c.when, c.onName, chosen.path(), c.swapped, outside.path() / c.target));
         const TimestampResult result = Batch();
-        EXPECT_GE(result.changed, 3) << c.what;
+        EXPECT_GE(result.Changed, 3) << c.what;
         EXPECT_EQ(ChangedOutside(), std::set<std::string>{}) << c.what;
         fs::remove_all(chosen.path() / "sub");
         fs::remove_all(chosen.path() / "b.txt");
@@ -177,8 +177,8 @@ TEST_F(SwapTest, ChosenLinkRetargetedAfterTheWalkChangesNothingBehindIt) {
     request.IncludeSubfolders = true;
     request.OpenFlags = platform::kOpenFolderFlag;
     const TimestampResult result = ApplyTimestamps(request, host);
-    EXPECT_EQ(result.changed, 0);
-    EXPECT_EQ(result.failed, 4);
+    EXPECT_EQ(result.Changed, 0);
+    EXPECT_EQ(result.Failed, 4);
     for (const char* path : {"a.txt", "b.txt", "sub", "sub/c.txt"}) {
         platform::FileTimes times;
         ASSERT_TRUE(

@@ -119,8 +119,8 @@ TEST(DeepTree, TimestampBatchReachesTheBottomPastThePathLimit) {
 
     QuietTimestampHost host;
     const TimestampResult result = ApplyTimestamps(TreeBatch(dir.Folder()), host, host);
-    EXPECT_EQ(result.changed, static_cast<std::int32_t>(walked));
-    EXPECT_EQ(result.failed, 0);
+    EXPECT_EQ(result.Changed, static_cast<std::int32_t>(walked));
+    EXPECT_EQ(result.Failed, 0);
     EXPECT_TRUE(host.messages.empty());
     platform::FileTimes times;
     ASSERT_TRUE(
@@ -229,8 +229,8 @@ TEST(DeepTree, TimestampBatchChangesEveryEntryPastThePathLimit) {
         request.LastWriteLocal.year = c.folders ? 2024 : 2022;
         QuietTimestampHost host;
         const TimestampResult result = ApplyTimestamps(request, host);
-        EXPECT_EQ(result.changed, c.changed) << c.openFlags;
-        EXPECT_EQ(result.failed, 0) << c.openFlags;
+        EXPECT_EQ(result.Changed, c.changed) << c.openFlags;
+        EXPECT_EQ(result.Failed, 0) << c.openFlags;
         const auto picked = platform::LocalToFileTime(request.LastWriteLocal);
         for (const std::string& entry : tree.Entries()) {
             if (entry.ends_with('/') && !c.folders) continue;
@@ -330,7 +330,7 @@ TEST(UnreadFolders, RunsCountAndNameThemInTheirSummary) {
 
         QuietTimestampHost stamps;
         const TimestampResult result = ApplyTimestamps(TreeBatch(dir.Folder()), stamps);
-        EXPECT_EQ(result.changed, 3 + c.locked);  // a.txt, open, open/c.txt and the locked ones
+        EXPECT_EQ(result.Changed, 3 + c.locked);  // a.txt, open, open/c.txt and the locked ones
         const auto message = TimestampResultMessage(result, false);
         ASSERT_TRUE(message);
         EXPECT_EQ(message->icon, MessageIcon::Warning);
@@ -381,8 +381,8 @@ TEST_F(LinkLoops, TimestampBatchChangesTheLinksThemselvesOnly) {
     QuietTimestampHost host;
     const TimestampResult result = ApplyTimestamps(TreeBatch(Chosen()), host, host);
     // a.txt, loop1, loop2, self, up, sub, sub/back; only sub is walked into.
-    EXPECT_EQ(result.changed, 7);
-    EXPECT_EQ(result.failed, 0);
+    EXPECT_EQ(result.Changed, 7);
+    EXPECT_EQ(result.Failed, 0);
     EXPECT_EQ(host.yields, 2);
     EXPECT_EQ(LastWrite(dir.Path("chosen")), kOld);  // the batch's own folder never changes
     ExpectOutsideUntouched();

@@ -220,8 +220,8 @@ TEST_P(TimesOnVolume, ATimeTheVolumeCannotHoldIsNeverReportedAsSet) {
         EXPECT_EQ(*batchMessage, (MessageBoxRequest{text, MessageButtons::Ok, MessageIcon::Error,
                                                     DefaultButton::First}));
         EXPECT_EQ(*oneMessage, *batchMessage);
-        EXPECT_EQ(batch.changed, 0);
-        EXPECT_EQ(one.changed, 0);
+        EXPECT_EQ(batch.Changed, 0);
+        EXPECT_EQ(one.Changed, 0);
         for (const fs::path& file : files) {
             EXPECT_EQ(TimesOf(file).lastWrite, kBaseline) << file;
             EXPECT_EQ(TimesOf(file).lastAccess, kBaseline) << file;
@@ -259,11 +259,11 @@ TEST(TimesAcrossVolumes, TheInnerVolumeIsCheckedAtItsMountPoint) {
     Host host;
     const TimestampResult result =
         ApplyTimestamps(Request(outer, TimesTarget::FolderContents, {1650, 6, 15, 12, 0, 0}), host);
-    EXPECT_TRUE(result.notStored);
+    EXPECT_TRUE(result.NotStored);
     for (const fs::path& path : inner) EXPECT_EQ(TimesOf(path).lastWrite, kBaseline) << path;
     // The file of the outer volume changed exactly when the walk met it first.
     const bool outerChanged = TimesOf(outer / "x").lastWrite != kBaseline;
-    EXPECT_EQ(result.changed, outerChanged ? 1 : 0);
+    EXPECT_EQ(result.Changed, outerChanged ? 1 : 0);
     EXPECT_EQ(TimestampResultMessage(result, false)
                   ->text.ends_with(outerChanged ? u"1件のファイルを変更した所で中止しました。"
                                                 : u"ファイルの日時は変更していません。"),

@@ -73,12 +73,12 @@ TEST(TimestampRace, EntriesLostOrLockedMidBatchCountAsFailed) {
             platform::ScopedFaultHook race(Race(dir, c.step));
             result = ApplyTimestamps(request, host);
         }
-        EXPECT_EQ(result.changed, c.changed) << c.what;
-        EXPECT_EQ(result.failed, c.failed) << c.what;
+        EXPECT_EQ(result.Changed, c.changed) << c.what;
+        EXPECT_EQ(result.Failed, c.failed) << c.what;
         EXPECT_TRUE(host.messages.empty()) << c.what;
         const std::optional<MessageBoxRequest> message = TimestampResultMessage(result, false);
         ASSERT_TRUE(message.has_value()) << c.what;
-        EXPECT_EQ(result.unread.count, c.unread) << c.what;
+        EXPECT_EQ(result.Unread.count, c.unread) << c.what;
         EXPECT_EQ(message->icon,
                   c.failed || c.unread ? MessageIcon::Warning : MessageIcon::Information)
             << c.what;

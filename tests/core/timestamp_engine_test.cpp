@@ -140,8 +140,8 @@ TEST_P(BatchScope, ChangesExactlyTheEntriesInScope) {
         ApplyTimestamps(Batch(c.includeFolders, c.includeSubfolders), host, host);
 
     EXPECT_EQ(Changed(), c.changed);
-    EXPECT_EQ(result.changed, static_cast<std::int32_t>(c.changed.size()));
-    EXPECT_EQ(result.failed, 0);
+    EXPECT_EQ(result.Changed, static_cast<std::int32_t>(c.changed.size()));
+    EXPECT_EQ(result.Failed, 0);
     EXPECT_TRUE(host.messages.empty());
     // One stop query per folder walked.
     EXPECT_EQ(host.walkStopQueries, c.includeSubfolders ? 5 : 1);
@@ -184,15 +184,15 @@ TEST_F(TimestampEngine, NeverClaimsCreationTimesItCannotSet) {
     creationOnly.SetCreation = true;
     creationOnly.CreationLocal = kJanuaryNoon;
     TimestampResult result = ApplyTimestamps(creationOnly, host, host);
-    EXPECT_EQ(result.changed, 0);
-    EXPECT_EQ(result.failed, 2);
+    EXPECT_EQ(result.Changed, 0);
+    EXPECT_EQ(result.Failed, 2);
     EXPECT_TRUE(Changed().empty());
 
     TimestampRequest both = creationOnly;
     both.SetLastWrite = true;
     both.LastWriteLocal = kJulyNoon;
     result = ApplyTimestamps(both, host, host);
-    EXPECT_EQ(result.changed, 2);
+    EXPECT_EQ(result.Changed, 2);
     EXPECT_EQ(TimesOf(temp.Path("a.txt")).lastWrite, kJulyNoonUtc);
 }
 
@@ -204,8 +204,8 @@ TEST_F(TimestampEngine, CountsObjectsThatCouldNotBeChangedApart) {
         return call == platform::FsCall::SetTimes && path == seamPath ? EACCES : 0;
     });
     const TimestampResult result = ApplyTimestamps(Batch(false, true), host, host);
-    EXPECT_EQ(result.changed, 2);
-    EXPECT_EQ(result.failed, 1);
+    EXPECT_EQ(result.Changed, 2);
+    EXPECT_EQ(result.Failed, 1);
     EXPECT_EQ(Changed(), (std::set<std::string>{"a.txt", "sub/c.txt"}));
 }
 
@@ -218,8 +218,8 @@ TEST_F(TimestampEngine, ImmutableFileCountsAsFailed) {
     }
     const TimestampResult result = ApplyTimestamps(Batch(false, false), host, host);
     std::system(("chattr -i '" + locked + "'").c_str());
-    EXPECT_EQ(result.changed, 1);
-    EXPECT_EQ(result.failed, 1);
+    EXPECT_EQ(result.Changed, 1);
+    EXPECT_EQ(result.Failed, 1);
     EXPECT_EQ(Changed(), (std::set<std::string>{"a.txt"}));
 }
 
@@ -261,14 +261,14 @@ protected:
         }
         EXPECT_EQ(TimesOf(temp.Path("a.txt")).lastWrite, kJulyNoonUtc);
         if (safe) {
-            EXPECT_EQ(result.changed, 3);
+            EXPECT_EQ(result.Changed, 3);
             EXPECT_EQ(TimesOf(temp.Path("file-link")).lastWrite, kJulyNoonUtc);
             EXPECT_EQ(TimesOf(temp.Path("folder-link")).lastWrite, kJulyNoonUtc);
             return;
         }
-        EXPECT_EQ(result.changed, 1);
-        EXPECT_EQ(result.failed, 2);
-        EXPECT_EQ(result.linksLeft, 2);
+        EXPECT_EQ(result.Changed, 1);
+        EXPECT_EQ(result.Failed, 2);
+        EXPECT_EQ(result.LinksLeft, 2);
         EXPECT_EQ(TimesOf(temp.Path("file-link")).lastWrite, fileLink);
         EXPECT_EQ(TimesOf(temp.Path("folder-link")).lastWrite, folderLink);
         const auto message = TimestampResultMessage(result, false);
@@ -291,8 +291,8 @@ TEST_F(TimestampEngine, NothingMatchedIsReportedOnce) {
     temp.Create({"only/folders/"});
     SetBaseline();
     const TimestampResult result = ApplyTimestamps(Batch(false, true), host, host);
-    EXPECT_EQ(result.status, RunStatus::NothingFound);
-    EXPECT_EQ(result.matched(), 0);
+    EXPECT_EQ(result.Status, RunStatus::NothingFound);
+    EXPECT_EQ(result.Matched(), 0);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0],
               (MessageBoxRequest{u"該当するファイルがありませんでした。", MessageButtons::Ok,
@@ -309,8 +309,8 @@ TEST_F(TimestampEngine, BatchOverAFolderThatIsGoneSaysItCannotBeRead) {
     const std::u16string message = u"'" + platform::WithTrailingSeparator(temp.Path("gone")) +
                                    u"' フォルダが読み込めないため、処理は行いません。";
     const TimestampResult result = ApplyTimestamps(request, host, host);
-    EXPECT_EQ(result.status, RunStatus::Failed);
-    EXPECT_EQ(result.matched(), 0);
+    EXPECT_EQ(result.Status, RunStatus::Failed);
+    EXPECT_EQ(result.Matched(), 0);
     EXPECT_EQ(host.pickedReads, 0);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, message);
@@ -365,10 +365,10 @@ TEST_F(TimestampEngine, StoppedBatchChangesNothingAfterTheStopAndSaysWhatItDid) 
         host = RecordingHost();
         host.stopAt = c.stopAt;
         const TimestampResult result = ApplyTimestamps(Batch(false, true), host, host);
-        EXPECT_EQ(result.status, c.status);
-        EXPECT_EQ(result.changed, c.changed);
-        EXPECT_EQ(result.failed, 0);
-        EXPECT_EQ(result.notTried, c.notTried);
+        EXPECT_EQ(result.Status, c.status);
+        EXPECT_EQ(result.Changed, c.changed);
+        EXPECT_EQ(result.Failed, 0);
+        EXPECT_EQ(result.NotTried, c.notTried);
         EXPECT_EQ(Changed().size(), static_cast<std::size_t>(c.changed));
         EXPECT_EQ(host.pickedReads, c.pickedReads);
         EXPECT_TRUE(host.messages.empty());
@@ -391,21 +391,21 @@ TEST_F(TimestampEngine, StoppedBatchOnSeveralThreadsCountsEveryFileOnce) {
     TimestampRequest request = Batch(false, false);
     request.Threads = 4;
     const TimestampResult result = ApplyTimestamps(request, host, host);
-    EXPECT_EQ(result.status, RunStatus::Stopped);
-    EXPECT_EQ(result.failed, 0);
-    EXPECT_EQ(result.changed + result.notTried, 400);
-    EXPECT_GE(result.notTried, 64 - 9);
-    EXPECT_EQ(Changed().size(), static_cast<std::size_t>(result.changed));
+    EXPECT_EQ(result.Status, RunStatus::Stopped);
+    EXPECT_EQ(result.Failed, 0);
+    EXPECT_EQ(result.Changed + result.NotTried, 400);
+    EXPECT_GE(result.NotTried, 64 - 9);
+    EXPECT_EQ(Changed().size(), static_cast<std::size_t>(result.Changed));
 }
 
 // A stopped batch that met files it could not change, and links it left alone.
 TEST(TimestampTexts, StoppedBatchNamesFailuresAndWhatWasLeft) {
     TimestampResult result;
-    result.status = RunStatus::Stopped;
-    result.changed = 1234;
-    result.failed = 2;
-    result.linksLeft = 1;
-    result.notTried = 3;
+    result.Status = RunStatus::Stopped;
+    result.Changed = 1234;
+    result.Failed = 2;
+    result.LinksLeft = 1;
+    result.NotTried = 3;
     EXPECT_EQ(TimestampResultMessage(result, false),
               (MessageBoxRequest{u"1234件のファイルを変更した所で中止しました。\r\n"
                                  u"2件のファイルを変更出来ませんでした。\r\n"
@@ -416,8 +416,8 @@ TEST(TimestampTexts, StoppedBatchNamesFailuresAndWhatWasLeft) {
     // Several single changes, the last ones never tried.
     TimestampResult sum;
     sum += TimestampResult{2, 0};
-    sum.status = RunStatus::Stopped;
-    sum.notTried = 5;
+    sum.Status = RunStatus::Stopped;
+    sum.NotTried = 5;
     EXPECT_EQ(TimestampResultMessage(sum, false)->text,
               u"2件のファイルを変更した所で中止しました。\r\n5件のファイルは変更していません。");
 }
@@ -428,7 +428,7 @@ TEST_F(TimestampEngine, ManyFilesAllChange) {
     temp.Create(names);
     SetBaseline();
     const TimestampResult result = ApplyTimestamps(Batch(false, false), host, host);
-    EXPECT_EQ(result.changed, 250);
+    EXPECT_EQ(result.Changed, 250);
     EXPECT_EQ(Changed().size(), 250u);
 }
 
@@ -451,7 +451,7 @@ TEST_F(TimestampEngine, PicksLandWithTheOffsetOfTheirSeason) {
     temp.Create({"a.txt"});
     for (const auto& c : cases) {
         const TimestampResult result = ApplyTimestamps(Single("a.txt", c.picked), host, host);
-        EXPECT_EQ(result.changed, 1);
+        EXPECT_EQ(result.Changed, 1);
         EXPECT_EQ(TimesOf(temp.Path("a.txt")).lastWrite, c.utc);
         const std::u16string shown =
             CurrentTimesText(temp.Path("a.txt"), platform::kOpenFolderFlag);
@@ -475,15 +475,15 @@ TEST_F(TimestampEngine, QuestionShowsTheBirthTimeInLocalTime) {
 TEST_F(TimestampEngine, SingleChangeOfFolderAndItsFailures) {
     temp.Create({"sub/inner.txt"});
     SetBaseline();
-    EXPECT_EQ(ApplyTimestamps(Single("sub/"), host, host).changed, 1);
+    EXPECT_EQ(ApplyTimestamps(Single("sub/"), host, host).Changed, 1);
     EXPECT_EQ(Changed(), (std::set<std::string>{"sub"}));
 
     TimestampRequest noFolderFlag = Single("sub/inner.txt");
     noFolderFlag.Target = temp.Path("sub/");
     noFolderFlag.OpenFlags = 0;
     SetBaseline();
-    EXPECT_EQ(ApplyTimestamps(noFolderFlag, host, host).failed, 1);
-    EXPECT_EQ(ApplyTimestamps(Single("gone.txt"), host, host).failed, 1);
+    EXPECT_EQ(ApplyTimestamps(noFolderFlag, host, host).Failed, 1);
+    EXPECT_EQ(ApplyTimestamps(Single("gone.txt"), host, host).Failed, 1);
     EXPECT_TRUE(Changed().empty());
     EXPECT_TRUE(host.messages.empty());
 }
@@ -493,8 +493,8 @@ TEST_F(TimestampEngine, InvalidPickedValueChangesNothing) {
     SetBaseline();
     const TimestampResult result =
         ApplyTimestamps(Single("a.txt", {2024, 2, 30, 0, 0, 0}), host, host);
-    EXPECT_EQ(result.status, RunStatus::NothingFound);
-    EXPECT_EQ(result.matched(), 0);
+    EXPECT_EQ(result.Status, RunStatus::NothingFound);
+    EXPECT_EQ(result.Matched(), 0);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0],
               (MessageBoxRequest{u"指定された日時が正しくありません。", MessageButtons::Ok,
@@ -562,8 +562,8 @@ TEST(TimestampTexts, ResultMessages) {
     };
     for (const auto& c : cases) {
         TimestampResult result;
-        result.changed = c.changed;
-        result.failed = c.failed;
+        result.Changed = c.changed;
+        result.Failed = c.failed;
         const auto message = TimestampResultMessage(result, c.single);
         ASSERT_TRUE(message.has_value());
         EXPECT_EQ(*message,
@@ -593,13 +593,13 @@ TEST(TimestampTexts, NotStoredMessages) {
     };
     for (const auto& c : cases) {
         TimestampResult result;
-        result.changed = c.changed;
-        result.failed = 1;
-        result.notStored = true;
-        result.restored = c.restored;
+        result.Changed = c.changed;
+        result.Failed = 1;
+        result.NotStored = true;
+        result.Restored = c.restored;
         if (c.known) {
-            result.picked = FileTimeFromUnix(16739517600);                 // 2500-06-15 10:00 UTC
-            result.storedAs = FileTimeFromUnix(17179869183 - 2147483648);  // ext4's last second
+            result.Picked = FileTimeFromUnix(16739517600);                 // 2500-06-15 10:00 UTC
+            result.StoredAs = FileTimeFromUnix(17179869183 - 2147483648);  // ext4's last second
         }
         for (const bool single : {true, false}) {
             EXPECT_EQ(TimestampResultMessage(result, single),
@@ -611,8 +611,8 @@ TEST(TimestampTexts, NotStoredMessages) {
     TimestampResult sum;
     sum += TimestampResult{2, 0};
     TimestampResult stopped;
-    stopped.failed = 1;
-    stopped.notStored = true;
+    stopped.Failed = 1;
+    stopped.NotStored = true;
     sum += stopped;
     EXPECT_EQ(TimestampResultMessage(sum, false)->text,
               head + u"2件のファイルを変更した所で中止しました。");

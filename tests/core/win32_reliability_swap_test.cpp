@@ -97,8 +97,8 @@ TEST_F(Win32SwapTest, AFolderOnTheWaySwappedAfterTheWalkLeadsNowhere) {
         result = ApplyTimestamps(request, host);
     }
     ASSERT_TRUE(swapped);
-    EXPECT_EQ(result.changed, 1);
-    EXPECT_EQ(result.failed, 1);
+    EXPECT_EQ(result.Changed, 1);
+    EXPECT_EQ(result.Failed, 1);
     EXPECT_EQ(LastWrite(outside.Path("folder/c.txt")), kOld);
 }
 
@@ -144,8 +144,8 @@ TEST_F(Win32SwapTest, ChosenFolderReplacedAfterTheWalkChangesNothingOfTheOther) 
     request.IncludeSubfolders = true;
     request.OpenFlags = platform::kOpenFolderFlag;
     const TimestampResult result = ApplyTimestamps(request, host);
-    EXPECT_EQ(result.changed, 0);
-    EXPECT_EQ(result.failed, 2);
+    EXPECT_EQ(result.Changed, 0);
+    EXPECT_EQ(result.Failed, 2);
     EXPECT_EQ(LastWrite(chosen.Path("a.txt")), kOld);
     EXPECT_EQ(LastWrite(chosen.Path("sub/c.txt")), kOld);
     fs::rename(chosen.path(), outside.path() / "other");

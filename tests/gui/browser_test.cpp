@@ -42,52 +42,53 @@ TEST_F(BrowserTest, ListsShowTheFolderSortedWithoutHiddenEntries) {
     EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"A.txt", u"b.txt", u"c.JPG"}));
     const std::vector<std::u16string> chain = FolderChain(Work());
     ASSERT_GE(chain.size(), 2u);
-    EXPECT_EQ(Dir1()->ListIndex(), -1);
-    EXPECT_EQ(Dir1()->List(-1), Work());
-    EXPECT_EQ(Dir1()->List(-2), temp.Path("").substr(0, temp.Path("").size() - 1));
-    EXPECT_EQ(Dir1()->List(-static_cast<int>(chain.size())), u"/");
-    ASSERT_EQ(Dir1()->ListCount(), 2);
-    EXPECT_EQ(Dir1()->List(0), temp.Path("work/sub1"));
-    EXPECT_EQ(Dir1()->List(1), temp.Path("work/Sub2"));
-    EXPECT_TRUE(File1()->selectionMode() == QAbstractItemView::ExtendedSelection);
+    EXPECT_EQ(FolderView()->ListIndex(), -1);
+    EXPECT_EQ(FolderView()->List(-1), Work());
+    EXPECT_EQ(FolderView()->List(-2), temp.Path("").substr(0, temp.Path("").size() - 1));
+    EXPECT_EQ(FolderView()->List(-static_cast<int>(chain.size())), u"/");
+    ASSERT_EQ(FolderView()->ListCount(), 2);
+    EXPECT_EQ(FolderView()->List(0), temp.Path("work/sub1"));
+    EXPECT_EQ(FolderView()->List(1), temp.Path("work/Sub2"));
+    EXPECT_TRUE(FileView()->selectionMode() == QAbstractItemView::ExtendedSelection);
 }
 
 TEST_F(BrowserTest, ClickHighlightsAndEnterOrDoubleClickOpens) {
     Open();
     temp.Create({"work/new.txt"});
-    Dir1()->SetListIndex(0);  // a single click: File1 reads again, the folder stays
-    EXPECT_EQ(Dir1()->Path(), Work());
+    FolderView()->SetListIndex(0);  // a single click: File1 reads again, the folder stays
+    EXPECT_EQ(FolderView()->Path(), Work());
     EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"A.txt", u"b.txt", u"c.JPG", u"new.txt"}));
 
-    PressKey(Dir1(), Qt::Key_Return);
-    EXPECT_EQ(Dir1()->Path(), temp.Path("work/sub1"));
-    EXPECT_EQ(File1()->Path(), temp.Path("work/sub1"));
+    PressKey(FolderView(), Qt::Key_Return);
+    EXPECT_EQ(FolderView()->Path(), temp.Path("work/sub1"));
+    EXPECT_EQ(FileView()->Path(), temp.Path("work/sub1"));
     EXPECT_EQ(FileNames(), std::vector<std::u16string>{u"x.txt"});
-    EXPECT_EQ(Dir1()->ListIndex(), -1);
+    EXPECT_EQ(FolderView()->ListIndex(), -1);
 
-    PressKey(Dir1(), Qt::Key_Space);  // on the open folder itself: stays
-    EXPECT_EQ(Dir1()->Path(), temp.Path("work/sub1"));
+    PressKey(FolderView(), Qt::Key_Space);  // on the open folder itself: stays
+    EXPECT_EQ(FolderView()->Path(), temp.Path("work/sub1"));
 
-    Dir1()->SetListIndex(-2);
-    PressKey(Dir1(), Qt::Key_Space);
-    EXPECT_EQ(Dir1()->Path(), Work());
+    FolderView()->SetListIndex(-2);
+    PressKey(FolderView(), Qt::Key_Space);
+    EXPECT_EQ(FolderView()->Path(), Work());
 
     const int secondSubfolderRow = static_cast<int>(FolderChain(Work()).size()) + 1;
-    const QRect second = Dir1()->visualRect(Dir1()->model()->index(secondSubfolderRow, 0));
+    const QRect second =
+        FolderView()->visualRect(FolderView()->model()->index(secondSubfolderRow, 0));
     QMouseEvent doubleClick(QEvent::MouseButtonDblClick, second.center(),
-                            Dir1()->viewport()->mapToGlobal(second.center()), Qt::LeftButton,
+                            FolderView()->viewport()->mapToGlobal(second.center()), Qt::LeftButton,
                             Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(Dir1()->viewport(), &doubleClick);
-    EXPECT_EQ(Dir1()->Path(), temp.Path("work/Sub2"));
+    QApplication::sendEvent(FolderView()->viewport(), &doubleClick);
+    EXPECT_EQ(FolderView()->Path(), temp.Path("work/Sub2"));
 }
 
 TEST_F(BrowserTest, FolderThatCannotBeOpenedKeepsTheCurrentOne) {
     Open();
-    EXPECT_FALSE(Dir1()->SetPath(temp.Path("missing")));
-    EXPECT_EQ(Dir1()->Path(), Work());
-    EXPECT_EQ(File1()->Path(), Work());
-    Drop(Dir1(), {temp.Path("missing")});
-    EXPECT_EQ(Dir1()->Path(), Work());
+    EXPECT_FALSE(FolderView()->SetPath(temp.Path("missing")));
+    EXPECT_EQ(FolderView()->Path(), Work());
+    EXPECT_EQ(FileView()->Path(), Work());
+    Drop(FolderView(), {temp.Path("missing")});
+    EXPECT_EQ(FolderView()->Path(), Work());
 }
 
 // A folder whose listing is refused (as a mode-000 folder is for anyone but root) leaves
@@ -116,24 +117,24 @@ TEST_F(BrowserTest, FolderThatCannotBeListedIsNamedAndTheRunsStayOnTheShownFolde
             return listings++ >= c.refusedFrom ? EACCES : 0;
         });
         if (c.dropped) {
-            Drop(Dir1(), {locked});
+            Drop(FolderView(), {locked});
         } else {
-            Dir1()->SetListIndex(0);
-            ASSERT_EQ(Dir1()->List(0), locked);
-            PressKey(Dir1(), Qt::Key_Return);
+            FolderView()->SetListIndex(0);
+            ASSERT_EQ(FolderView()->List(0), locked);
+            PressKey(FolderView(), Qt::Key_Return);
         }
         ASSERT_EQ(host.messages.size(), 1u);
         EXPECT_EQ(host.messages[0].text,
                   u"'" + locked + u"'を開けませんでした。アクセスが拒否されました。");
         EXPECT_EQ(host.messages[0].icon, MessageIcon::Error);
-        EXPECT_EQ(Dir1()->Path(), Work());
-        EXPECT_EQ(Dir1()->ListIndex(), -1);
-        EXPECT_EQ(File1()->Path(), Work());
+        EXPECT_EQ(FolderView()->Path(), Work());
+        EXPECT_EQ(FolderView()->ListIndex(), -1);
+        EXPECT_EQ(FileView()->Path(), Work());
         EXPECT_EQ(form->Browser().Folder(), Work());
 
         // A whole-folder rename asks about and renames the shown folder's files only.
-        Radio("Option2(1)")->click();
-        Text("Text1")->setText(QStringLiteral("Z_"));
+        Rule(1)->click();
+        TargetText()->setText(QStringLiteral("Z_"));
         Find<QPushButton>("Command1")->click();
         std::u16string asked;
         for (const MessageBoxRequest& message : host.messages) asked += message.text + u"\n";
@@ -141,7 +142,7 @@ TEST_F(BrowserTest, FolderThatCannotBeListedIsNamedAndTheRunsStayOnTheShownFolde
             << EncodeUtf8Escaped(asked);
         EXPECT_EQ(asked.find(locked), asked.rfind(locked)) << EncodeUtf8Escaped(asked);
         std::filesystem::remove(temp.path() / "work/rivenor.log");
-        File1()->Refresh();
+        FileView()->Refresh();
         EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"Z_A.txt", u"Z_b.txt", u"Z_c.JPG"}));
         EXPECT_TRUE(std::filesystem::exists(temp.path() / "work/locked/q.txt"));
         form.reset();
@@ -171,23 +172,23 @@ TEST(FolderNotOpenedMessage, SaysWhyInWords) {
 
 TEST_F(BrowserTest, FolderDroppedOnDir1OpensIt) {
     Open();
-    Drop(Dir1()->viewport(), {temp.Path("other"), temp.Path("vol2")});
-    EXPECT_EQ(Dir1()->Path(), temp.Path("other"));
+    Drop(FolderView()->viewport(), {temp.Path("other"), temp.Path("vol2")});
+    EXPECT_EQ(FolderView()->Path(), temp.Path("other"));
     EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"b.txt", u"d.txt"}));
     // A file, or a hidden folder, dropped on Dir1 does nothing.
-    Drop(Dir1(), {temp.Path("work/b.txt")});
-    Drop(Dir1(), {temp.Path("work/.git")});
-    EXPECT_EQ(Dir1()->Path(), temp.Path("other"));
+    Drop(FolderView(), {temp.Path("work/b.txt")});
+    Drop(FolderView(), {temp.Path("work/.git")});
+    EXPECT_EQ(FolderView()->Path(), temp.Path("other"));
 }
 
 TEST_F(BrowserTest, FolderOfAnotherVolumeMovesDrive1AndStaysOnTheDroppedFolder) {
     volumes = {{u"/", {}}, {temp.Path("vol2"), QStringLiteral("second")}};
     Open();
-    EXPECT_EQ(Drive1()->Drive(), u"/");
-    Drop(Dir1(), {temp.Path("vol2/deep")});
-    EXPECT_EQ(Drive1()->Drive(), temp.Path("vol2"));
-    EXPECT_EQ(Dir1()->Path(), temp.Path("vol2/deep"));
-    EXPECT_EQ(File1()->Path(), temp.Path("vol2/deep"));
+    EXPECT_EQ(DriveBox()->Drive(), u"/");
+    Drop(FolderView(), {temp.Path("vol2/deep")});
+    EXPECT_EQ(DriveBox()->Drive(), temp.Path("vol2"));
+    EXPECT_EQ(FolderView()->Path(), temp.Path("vol2/deep"));
+    EXPECT_EQ(FileView()->Path(), temp.Path("vol2/deep"));
 }
 
 // A chroot lists no mount for its root, and without /proc no mounts at all: Drive1 still
@@ -195,69 +196,69 @@ TEST_F(BrowserTest, FolderOfAnotherVolumeMovesDrive1AndStaysOnTheDroppedFolder) 
 TEST_F(BrowserTest, Drive1ShowsTheRootWhenTheMountsDoNotListIt) {
     volumes = {};
     Open();
-    EXPECT_EQ(Drive1()->Drive(), u"/");
-    EXPECT_EQ(Drive1()->count(), 1);
-    EXPECT_EQ(Drive1()->currentText(), QStringLiteral("/"));
-    EXPECT_EQ(Dir1()->Path(), Work());
+    EXPECT_EQ(DriveBox()->Drive(), u"/");
+    EXPECT_EQ(DriveBox()->count(), 1);
+    EXPECT_EQ(DriveBox()->currentText(), QStringLiteral("/"));
+    EXPECT_EQ(FolderView()->Path(), Work());
 
     form.reset();
     volumes = {{temp.Path("vol2"), QStringLiteral("second")}};
     Open();
-    EXPECT_EQ(Drive1()->Drive(), u"/");
-    EXPECT_EQ(Dir1()->Path(), Work());
-    Drop(Dir1(), {temp.Path("vol2/deep")});
-    EXPECT_EQ(Drive1()->Drive(), temp.Path("vol2"));
-    EXPECT_EQ(Dir1()->Path(), temp.Path("vol2/deep"));
-    Drop(Dir1(), {temp.Path("other")});
-    EXPECT_EQ(Drive1()->Drive(), u"/");
-    EXPECT_EQ(Dir1()->Path(), temp.Path("other"));
-    ASSERT_EQ(Drive1()->count(), 2);
-    EXPECT_EQ(Drive1()->itemText(0), QStringLiteral("/"));  // the root stays first
-    Drive1()->setCurrentIndex(1);
-    EXPECT_EQ(Dir1()->Path(), temp.Path("vol2/deep"));
+    EXPECT_EQ(DriveBox()->Drive(), u"/");
+    EXPECT_EQ(FolderView()->Path(), Work());
+    Drop(FolderView(), {temp.Path("vol2/deep")});
+    EXPECT_EQ(DriveBox()->Drive(), temp.Path("vol2"));
+    EXPECT_EQ(FolderView()->Path(), temp.Path("vol2/deep"));
+    Drop(FolderView(), {temp.Path("other")});
+    EXPECT_EQ(DriveBox()->Drive(), u"/");
+    EXPECT_EQ(FolderView()->Path(), temp.Path("other"));
+    ASSERT_EQ(DriveBox()->count(), 2);
+    EXPECT_EQ(DriveBox()->itemText(0), QStringLiteral("/"));  // the root stays first
+    DriveBox()->setCurrentIndex(1);
+    EXPECT_EQ(FolderView()->Path(), temp.Path("vol2/deep"));
 }
 
 TEST_F(BrowserTest, FilesDroppedOnFile1OpenTheirFolderAndSelectOnlyThemselves) {
     volumes = {{u"/", {}}, {temp.Path("vol2"), {}}};
     Open();
     // other/ holds a b.txt too: the b.txt files of work/ and vol2/deep/ must not select it.
-    Drop(File1(),
+    Drop(FileView(),
          {temp.Path("other/d.txt"), temp.Path("work/b.txt"), temp.Path("vol2/deep/b.txt")});
-    EXPECT_EQ(Dir1()->Path(), temp.Path("other"));
-    EXPECT_EQ(File1()->Path(), temp.Path("other"));
+    EXPECT_EQ(FolderView()->Path(), temp.Path("other"));
+    EXPECT_EQ(FileView()->Path(), temp.Path("other"));
     EXPECT_EQ(SelectedNames(), std::vector<std::u16string>{u"d.txt"});
-    Drop(File1(),
+    Drop(FileView(),
          {temp.Path("other/b.txt"), temp.Path("other/d.txt"), temp.Path("other/none.txt")});
     EXPECT_EQ(SelectedNames(), (std::vector<std::u16string>{u"b.txt", u"d.txt"}));
 
-    Drop(File1()->viewport(), {temp.Path("vol2/deep/e.txt"), temp.Path("other/b.txt")});
-    EXPECT_EQ(Drive1()->Drive(), temp.Path("vol2"));
-    EXPECT_EQ(Dir1()->Path(), temp.Path("vol2/deep"));
+    Drop(FileView()->viewport(), {temp.Path("vol2/deep/e.txt"), temp.Path("other/b.txt")});
+    EXPECT_EQ(DriveBox()->Drive(), temp.Path("vol2"));
+    EXPECT_EQ(FolderView()->Path(), temp.Path("vol2/deep"));
     EXPECT_EQ(SelectedNames(), std::vector<std::u16string>{u"e.txt"});
 }
 
 TEST_F(BrowserTest, FolderOrHiddenFileDroppedOnFile1DoesNothing) {
     Open();
-    File1()->SetSelected(1, true);
-    Drop(File1(), {temp.Path("other")});
-    Drop(File1(), {temp.Path("work/.hidden")});
-    Drop(File1(), {});
-    EXPECT_EQ(Dir1()->Path(), Work());
+    FileView()->SetSelected(1, true);
+    Drop(FileView(), {temp.Path("other")});
+    Drop(FileView(), {temp.Path("work/.hidden")});
+    Drop(FileView(), {});
+    EXPECT_EQ(FolderView()->Path(), Work());
     EXPECT_EQ(SelectedNames(), std::vector<std::u16string>{u"b.txt"});
 }
 
 TEST_F(BrowserTest, DriveThatCannotBeOpenedReturnsToThePreviousDrive) {
     volumes = {{u"/", {}}, {temp.Path("vol2"), {}}, {temp.Path("gone"), {}}};
     Open();
-    ASSERT_TRUE(Dir1()->SetPath(temp.Path("other")).ok());
-    Drive1()->setCurrentIndex(1);  // the user picks vol2: its root opens
-    EXPECT_EQ(Dir1()->Path(), temp.Path("vol2"));
-    ASSERT_TRUE(Dir1()->SetPath(temp.Path("vol2/deep")).ok());
-    Drive1()->setCurrentIndex(0);  // back on /: the folder last open there
-    EXPECT_EQ(Dir1()->Path(), temp.Path("other"));
-    Drive1()->setCurrentIndex(2);  // cannot be opened
-    EXPECT_EQ(Drive1()->currentIndex(), 0);
-    EXPECT_EQ(Dir1()->Path(), temp.Path("other"));
+    ASSERT_TRUE(FolderView()->SetPath(temp.Path("other")).ok());
+    DriveBox()->setCurrentIndex(1);  // the user picks vol2: its root opens
+    EXPECT_EQ(FolderView()->Path(), temp.Path("vol2"));
+    ASSERT_TRUE(FolderView()->SetPath(temp.Path("vol2/deep")).ok());
+    DriveBox()->setCurrentIndex(0);  // back on /: the folder last open there
+    EXPECT_EQ(FolderView()->Path(), temp.Path("other"));
+    DriveBox()->setCurrentIndex(2);  // cannot be opened
+    EXPECT_EQ(DriveBox()->currentIndex(), 0);
+    EXPECT_EQ(FolderView()->Path(), temp.Path("other"));
 }
 
 TEST_F(BrowserTest, NameThatIsNotUtf8IsListedEscapedAndKeptExactly) {
@@ -267,13 +268,14 @@ TEST_F(BrowserTest, NameThatIsNotUtf8IsListedEscapedAndKeptExactly) {
     const auto names = FileNames();
     const auto found = std::find(names.begin(), names.end(), exact);
     ASSERT_NE(found, names.end());
-    const QModelIndex index = File1()->model()->index(static_cast<int>(found - names.begin()), 0);
+    const QModelIndex index =
+        FileView()->model()->index(static_cast<int>(found - names.begin()), 0);
     EXPECT_EQ(index.data(Qt::DisplayRole).toString(), Q(u"\\xFF\\xFE-日.txt"));
     EXPECT_EQ(index.data(kExactNameRole).toString().toStdU16String(), exact);
 
     // It can be dropped too: the URL carries its bytes.
-    ASSERT_TRUE(Dir1()->SetPath(temp.Path("other")).ok());
-    Drop(File1(), {Work() + u"/" + exact});
+    ASSERT_TRUE(FolderView()->SetPath(temp.Path("other")).ok());
+    Drop(FileView(), {Work() + u"/" + exact});
     EXPECT_EQ(SelectedNames(), std::vector<std::u16string>{exact});
 }
 
@@ -283,23 +285,23 @@ TEST_F(BrowserTest, NamesThatHideWhatTheyAreShowEscapedAndBackslashesAsSuch) {
                  "odd/sub\xE2\x81\xA6"
                  "dir/"});
     Open();
-    ASSERT_TRUE(Dir1()->SetPath(temp.Path("odd")));
+    ASSERT_TRUE(FolderView()->SetPath(temp.Path("odd")));
     QApplication::processEvents();
     QStringList shown;
-    for (int row = 0; row < File1()->model()->rowCount(); ++row) {
-        shown << File1()->model()->index(row, 0).data().toString();
+    for (int row = 0; row < FileView()->model()->rowCount(); ++row) {
+        shown << FileView()->model()->index(row, 0).data().toString();
     }
     shown.sort();
     EXPECT_EQ(shown,
               (QStringList{Q(u"a\\nb.txt"), Q(u"back\\\\slash.txt"), Q(u"evil\\u202Etxt.exe")}));
     QStringList folders;
-    for (int row = 0; row < Dir1()->model()->rowCount(); ++row) {
-        folders << Dir1()->model()->index(row, 0).data().toString();
+    for (int row = 0; row < FolderView()->model()->rowCount(); ++row) {
+        folders << FolderView()->model()->index(row, 0).data().toString();
     }
     EXPECT_TRUE(folders.contains(Q(u"sub\\u2066dir"))) << folders.join(u'|').toStdString();
 
-    Radio("Option2(1)")->click();
-    Text("Text1")->setText(QStringLiteral("new_"));
+    Rule(1)->click();
+    TargetText()->setText(QStringLiteral("new_"));
     EXPECT_TRUE(WithPreview("MNU_Preview", [&](PreviewWindow& window) {
         QStringList names;
         for (int row = 0; row < window.Model()->rowCount(); ++row) {
@@ -312,7 +314,7 @@ TEST_F(BrowserTest, NamesThatHideWhatTheyAreShowEscapedAndBackslashesAsSuch) {
         // from a family that draws a backslash.
         EXPECT_EQ(QFontInfo(window.Table()->font()).family(), QStringLiteral("DejaVu Sans"));
     }));
-    for (QWidget* list : {static_cast<QWidget*>(File1()), static_cast<QWidget*>(Dir1())}) {
+    for (QWidget* list : {static_cast<QWidget*>(FileView()), static_cast<QWidget*>(FolderView())}) {
         EXPECT_EQ(QFontInfo(list->font()).family(), QStringLiteral("DejaVu Sans"));
     }
 }
@@ -324,7 +326,7 @@ TEST_F(BrowserTest, ADecomposedNameBesideItsComposedTwinSaysSo) {
                  "twins/\xE3\x82\xAB\xE3\x82\x99\xE3\x83\xA9\xE3\x82\xB9.txt",
                  "twins/\xE3\x82\xAB\xE3\x82\x99/"});
     Open();
-    ASSERT_TRUE(Dir1()->SetPath(temp.Path("twins")));
+    ASSERT_TRUE(FolderView()->SetPath(temp.Path("twins")));
     const QString note = QStringLiteral("\n濁点などが分かれた形（NFD）の名前です");
     const auto tips = [](QAbstractItemModel* model, int column) {
         std::map<std::u16string, QString> byName;
@@ -335,15 +337,15 @@ TEST_F(BrowserTest, ADecomposedNameBesideItsComposedTwinSaysSo) {
         }
         return byName;
     };
-    EXPECT_EQ(tips(File1()->model(), 0),
+    EXPECT_EQ(tips(FileView()->model(), 0),
               (std::map<std::u16string, QString>{
                   {u"\u30AC\u30E9\u30B9.txt", Q(u"\u30AC\u30E9\u30B9.txt")},
                   {u"\u30AB\u3099\u30E9\u30B9.txt", Q(u"\u30AB\u3099\u30E9\u30B9.txt") + note}}));
     const std::u16string folder = temp.Path("twins/\xE3\x82\xAB\xE3\x82\x99");
-    EXPECT_EQ(tips(Dir1()->model(), 0).at(folder), QString::fromStdU16String(folder) + note);
+    EXPECT_EQ(tips(FolderView()->model(), 0).at(folder), QString::fromStdU16String(folder) + note);
 
-    Radio("Option2(1)")->click();
-    Text("Text1")->setText(QStringLiteral("x_"));
+    Rule(1)->click();
+    TargetText()->setText(QStringLiteral("x_"));
     EXPECT_TRUE(WithPreview("MNU_Preview", [&](PreviewWindow& window) {
         std::map<QString, QString> newNames;
         for (int row = 0; row < window.Model()->rowCount(); ++row) {
@@ -381,26 +383,26 @@ TEST_F(BrowserTest, Dir1ShowsTheOpenFolderHoweverDeep) {
     Form1Options options = Options();
     options.startFolder = temp.Path(deep);
     Open(options);
-    ASSERT_EQ(Dir1()->Path(), temp.Path(deep));
-    const QModelIndex open = Dir1()->currentIndex();
+    ASSERT_EQ(FolderView()->Path(), temp.Path(deep));
+    const QModelIndex open = FolderView()->currentIndex();
     ASSERT_TRUE(open.isValid());
     EXPECT_EQ(open.data(Qt::ToolTipRole).toString(), ToQString(temp.Path(deep)));
-    QScrollBar* sideways = Dir1()->horizontalScrollBar();
+    QScrollBar* sideways = FolderView()->horizontalScrollBar();
     EXPECT_GT(sideways->maximum(), 0);
     EXPECT_GT(sideways->value(), 0);
     // The name's first characters are inside the viewport.
-    const QRect row = Dir1()->visualRect(open);
-    EXPECT_TRUE(Dir1()->viewport()->rect().intersects(row));
+    const QRect row = FolderView()->visualRect(open);
+    EXPECT_TRUE(FolderView()->viewport()->rect().intersects(row));
     const int nameStart =
         row.left() + row.width() -
-        Dir1()->fontMetrics().horizontalAdvance(QStringLiteral("level-29-folder"));
+        FolderView()->fontMetrics().horizontalAdvance(QStringLiteral("level-29-folder"));
     EXPECT_GE(nameStart, 0);
-    EXPECT_LT(nameStart, Dir1()->viewport()->width());
+    EXPECT_LT(nameStart, FolderView()->viewport()->width());
 
     // Made larger, the list keeps it in view.
     form->resize(form->size() + QSize(300, 200));
     QApplication::processEvents();
-    EXPECT_TRUE(Dir1()->viewport()->rect().intersects(Dir1()->visualRect(open)));
+    EXPECT_TRUE(FolderView()->viewport()->rect().intersects(FolderView()->visualRect(open)));
 }
 
 #ifndef _WIN32
@@ -414,8 +416,8 @@ TEST_F(BrowserTest, FolderPastThePathLimitIsListed) {
     Form1Options options = Options();
     options.startFolder = deep;
     Open(options);
-    EXPECT_EQ(Dir1()->Path(), deep);
-    EXPECT_EQ(File1()->Path(), deep);
+    EXPECT_EQ(FolderView()->Path(), deep);
+    EXPECT_EQ(FileView()->Path(), deep);
     EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"f.txt"}));
     // One level up, the deep folder is the one subfolder Dir1 lists.
     std::u16string parent = tree.Folder(DeepTree::kLevels - 1);
@@ -423,8 +425,8 @@ TEST_F(BrowserTest, FolderPastThePathLimitIsListed) {
     options.startFolder = parent;
     Open(options);
     EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"f.txt"}));
-    ASSERT_EQ(Dir1()->ListCount(), 1);
-    EXPECT_EQ(Dir1()->List(0), deep);
+    ASSERT_EQ(FolderView()->ListCount(), 1);
+    EXPECT_EQ(FolderView()->List(0), deep);
 }
 #endif
 
@@ -443,16 +445,16 @@ TEST_F(BrowserTest, BigFolderIsListedSelectedAndRunWhole) {
     Form1Options options = Options();
     options.startFolder = temp.Path("big");
     Open(options);
-    ASSERT_EQ(File1()->ListCount(), kFiles);
-    EXPECT_EQ(File1()->List(kFiles - 1), u"f39999.txt");
+    ASSERT_EQ(FileView()->ListCount(), kFiles);
+    EXPECT_EQ(FileView()->List(kFiles - 1), u"f39999.txt");
 
     QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("a"));
-    QApplication::sendEvent(File1(), &selectAll);
+    QApplication::sendEvent(FileView(), &selectAll);
     EXPECT_EQ(SelectedNames().size(), static_cast<std::size_t>(kFiles));
 
-    Radio("Option2(1)")->click();
-    Text("Text1")->setText(QStringLiteral("_x"));
-    Text("Text5")->setText(QStringLiteral("txt"));
+    Rule(1)->click();
+    TargetText()->setText(QStringLiteral("_x"));
+    ExtensionText()->setText(QStringLiteral("txt"));
     host.answers = {kAnswerNo};
     Find<QPushButton>("Command1")->click();
     ASSERT_FALSE(host.messages.empty());
@@ -460,8 +462,8 @@ TEST_F(BrowserTest, BigFolderIsListedSelectedAndRunWhole) {
                                               u"' 他39999ファイルを\r\n\r\n対象とした変換を開始して"
                                               u"よろしいですか?");
 
-    File1()->clearSelection();
-    Drop(File1(), dropped);
+    FileView()->clearSelection();
+    Drop(FileView(), dropped);
     EXPECT_EQ(SelectedNames().size(), static_cast<std::size_t>(kFiles));
 }
 
@@ -475,8 +477,8 @@ TEST_F(BrowserTest, FolderGoneMeanwhileIsReportedFirstAndTheListsMoveUp) {
         options.startFolder = temp.Path("work/sub1/deep");
         Open(options);
         Radio(std::string(command) == "Command1" ? "Option1(0)" : "Option1(1)")->click();
-        Radio("Option2(1)")->click();
-        Text("Text1")->setText(QStringLiteral("_x"));
+        Rule(1)->click();
+        TargetText()->setText(QStringLiteral("_x"));
         std::filesystem::remove_all(temp.path() / "work" / "sub1");
 
         Find<QPushButton>(command)->click();
@@ -486,11 +488,11 @@ TEST_F(BrowserTest, FolderGoneMeanwhileIsReportedFirstAndTheListsMoveUp) {
                   u"'" + gone + u"/' フォルダが読み込めないため、処理は行いません。")
             << command;
         EXPECT_EQ(host.messages[0].icon, MessageIcon::Error) << command;
-        EXPECT_EQ(Dir1()->Path(), Work()) << command;
-        EXPECT_EQ(File1()->Path(), Work()) << command;
+        EXPECT_EQ(FolderView()->Path(), Work()) << command;
+        EXPECT_EQ(FileView()->Path(), Work()) << command;
         EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"A.txt", u"b.txt", u"c.JPG"}))
             << command;
-        EXPECT_EQ(Drive1()->Drive(), u"/") << command;
+        EXPECT_EQ(DriveBox()->Drive(), u"/") << command;
     }
 }
 

@@ -38,13 +38,13 @@ TEST_F(Command1Test, RunRenamesTheFolderAndFile1ShowsTheNewNames) {
     std::vector<bool> enabledDuringRun;
     observing.onMessage = [&] { enabledDuringRun.push_back(Find("Command1")->isEnabled()); };
 
-    Radio("Option2(1)")->click();
+    Rule(1)->click();
     Radio("Option4(1)")->click();
-    Text("Text1")->setText(QStringLiteral("_x"));
-    Text("Text5")->setText(QStringLiteral(" txt "));
+    TargetText()->setText(QStringLiteral("_x"));
+    ExtensionText()->setText(QStringLiteral(" txt "));
     Press();
 
-    EXPECT_EQ(Text("Text5")->text(), QStringLiteral("txt"));  // written back trimmed
+    EXPECT_EQ(ExtensionText()->text(), QStringLiteral("txt"));  // written back trimmed
     ASSERT_FALSE(observing.messages.empty());
     EXPECT_EQ(observing.messages.front().text,
               u"'" + Work() +
@@ -60,11 +60,11 @@ TEST_F(Command1Test, RunRenamesTheFolderAndFile1ShowsTheNewNames) {
 
 TEST_F(Command1Test, SelectedEntriesAreTheTargetsAndARefusedRunLeavesFile1Alone) {
     Open();
-    File1()->SetSelected(1, true);  // b_2.txt
-    Radio("Option2(0)")->click();
-    Text("Text1")->setText(QStringLiteral("b"));
-    Text("Text2")->setText(QStringLiteral("B"));
-    Text("Text5")->setText(QStringLiteral("?"));
+    FileView()->SetSelected(1, true);  // b_2.txt
+    Rule(0)->click();
+    TargetText()->setText(QStringLiteral("b"));
+    ReplacementText()->setText(QStringLiteral("B"));
+    ExtensionText()->setText(QStringLiteral("?"));
     temp.Create({"work/later.txt"});
     Press();
     ASSERT_EQ(host.messages.size(), 1u);
@@ -72,8 +72,8 @@ TEST_F(Command1Test, SelectedEntriesAreTheTargetsAndARefusedRunLeavesFile1Alone)
     EXPECT_EQ(host.focusMoves, std::vector<std::u16string>{u"Text5"});
     EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"a_1.txt", u"b_2.txt", u"c.jpg"}));
 
-    Text("Text5")->clear();
-    Check("Check5")->setChecked(false);
+    ExtensionText()->clear();
+    WriteLog()->setChecked(false);
     Press();
     EXPECT_TRUE(temp.Exists("work/B_2.txt"));
     EXPECT_TRUE(temp.Exists("work/a_1.txt"));
@@ -98,10 +98,10 @@ TEST_F(Command1Test, WithTheLockTheFocusReturnsToTheRuleTextWithTheCaretAtTheEnd
         form.reset();
         Open();
         form->activateWindow();
-        Check("Check5")->setChecked(false);
+        WriteLog()->setChecked(false);
         Radio(c.rule)->click();
         if (c.text != nullptr) Text(c.text)->setText(QString::fromLatin1(c.input));
-        Check("chkLock")->click();
+        LockRule()->click();
         Find("Dir1")->setFocus();
         Press();
         ASSERT_EQ(host.LastMessage().icon, MessageIcon::Information);
@@ -123,10 +123,10 @@ TEST_F(Command1Test, NameThatIsNotUtf8IsRenamed) {
     const auto names = FileNames();
     const auto found = std::find(names.begin(), names.end(), std::u16string(u"\xDCFF.txt"));
     ASSERT_NE(found, names.end());
-    File1()->SetSelected(static_cast<int>(found - names.begin()), true);
-    Check("Check5")->setChecked(false);
-    Radio("Option2(1)")->click();
-    Text("Text1")->setText(QStringLiteral("n"));
+    FileView()->SetSelected(static_cast<int>(found - names.begin()), true);
+    WriteLog()->setChecked(false);
+    Rule(1)->click();
+    TargetText()->setText(QStringLiteral("n"));
     Press();
     EXPECT_EQ(temp.ReadFile("work/n\xff.txt"), "raw");
     EXPECT_FALSE(temp.Exists("work/\xff.txt"));

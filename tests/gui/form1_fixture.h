@@ -88,19 +88,48 @@ protected:
     QString LabelText(const char* name) const { return Find<QLabel>(name)->text(); }
     bool Shown(const char* name) const { return Find(name)->isVisibleTo(form.get()); }
 
-    FolderList* Dir1() const { return form->Browser().Dir1(); }
-    FileList* File1() const { return form->Browser().File1(); }
-    DriveList* Drive1() const { return form->Browser().Drive1(); }
+    // "Option2(3)" and the like.
+    static std::string Indexed(const char* name, int i) {
+        return std::string(name) + "(" + std::to_string(i) + ")";
+    }
+    // The controls by role, looked up by their object names.
+    QRadioButton* RenameMode() const { return Radio("Option1(0)"); }
+    QRadioButton* TimestampMode() const { return Radio("Option1(1)"); }
+    QRadioButton* Rule(int i) const { return Find<QRadioButton>(Indexed("Option2", i).c_str()); }
+    QRadioButton* PartOfName(int i) const {
+        return Find<QRadioButton>(Indexed("Option3", i).c_str());
+    }
+    QRadioButton* DeleteBy(int i) const {
+        return Find<QRadioButton>(Indexed("Option5", i).c_str());
+    }
+    QRadioButton* DeleteSide(int i) const {
+        return Find<QRadioButton>(Indexed("Option6", i).c_str());
+    }
+    QCheckBox* IncludeDelimiter() const { return Check("Check1"); }
+    QCheckBox* TimeKind(int i) const { return Find<QCheckBox>(Indexed("Check2", i).c_str()); }
+    QCheckBox* IncludeSubfolders() const { return Check("Check3"); }
+    QCheckBox* IncludeFolders() const { return Check("Check4"); }
+    QCheckBox* WriteLog() const { return Check("Check5"); }
+    QCheckBox* LockRule() const { return Check("chkLock"); }
+    QLineEdit* TargetText() const { return Text("Text1"); }
+    QLineEdit* ReplacementText() const { return Text("Text2"); }
+    QLineEdit* DigitsText() const { return Text("Text3"); }
+    QLineEdit* DelimiterText() const { return Text("Text4"); }
+    QLineEdit* ExtensionText() const { return Text("Text5"); }
+
+    FolderList* FolderView() const { return form->Browser().FolderView(); }
+    FileList* FileView() const { return form->Browser().FileView(); }
+    DriveList* DriveBox() const { return form->Browser().DriveBox(); }
 
     std::vector<std::u16string> FileNames() const {
         std::vector<std::u16string> names;
-        for (int i = 0; i < File1()->ListCount(); ++i) names.push_back(File1()->List(i));
+        for (int i = 0; i < FileView()->ListCount(); ++i) names.push_back(FileView()->List(i));
         return names;
     }
     std::vector<std::u16string> SelectedNames() const {
         std::vector<std::u16string> names;
-        for (int i = 0; i < File1()->ListCount(); ++i) {
-            if (File1()->Selected(i)) names.push_back(File1()->List(i));
+        for (int i = 0; i < FileView()->ListCount(); ++i) {
+            if (FileView()->Selected(i)) names.push_back(FileView()->List(i));
         }
         return names;
     }

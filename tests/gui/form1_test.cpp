@@ -48,16 +48,16 @@ TEST_F(Form1Test, StartsWithoutSettingsFileOnTheFileNamePageWithDefaults) {
     Form1& window = Open();
     EXPECT_EQ(window.windowTitle(), Q(u"ファイル名変更／タイムスタンプ変更"));
     EXPECT_TRUE(window.windowIcon().availableSizes().contains(QSize(64, 64)));
-    EXPECT_TRUE(Radio("Option1(0)")->isChecked());
+    EXPECT_TRUE(RenameMode()->isChecked());
     EXPECT_EQ(PageInFront(window), 0);
     EXPECT_TRUE(Find("Frame1(0)")->isEnabled());
     EXPECT_FALSE(Find("Frame1(1)")->isEnabled());
-    EXPECT_FALSE(Check("Check3")->isChecked());
-    EXPECT_FALSE(Check("Check4")->isChecked());
-    EXPECT_TRUE(Check("Check5")->isChecked());
+    EXPECT_FALSE(IncludeSubfolders()->isChecked());
+    EXPECT_FALSE(IncludeFolders()->isChecked());
+    EXPECT_TRUE(WriteLog()->isChecked());
     EXPECT_EQ(Find<QComboBox>("Combo1(0)")->count(), 0);
     EXPECT_EQ(Find<QComboBox>("Combo1(1)")->count(), 0);
-    EXPECT_TRUE(Check("Check2(1)")->isChecked());
+    EXPECT_TRUE(TimeKind(1)->isChecked());
     EXPECT_TRUE(Shown("Check4"));
     EXPECT_EQ(window.FolderOpenFlag(), 0x02000000u);
     for (const char* name : {"Text1", "Text2", "Text3", "Text4", "Text5"}) {
@@ -68,14 +68,14 @@ TEST_F(Form1Test, StartsWithoutSettingsFileOnTheFileNamePageWithDefaults) {
          {"Option2(0)", "Option3(0)", "Option4(0)", "Option5(0)", "Option6(0)"}) {
         EXPECT_TRUE(Radio(name)->isChecked()) << name;
     }
-    EXPECT_TRUE(Check("Check1")->isChecked());
-    EXPECT_FALSE(Check("chkLock")->isChecked());
+    EXPECT_TRUE(IncludeDelimiter()->isChecked());
+    EXPECT_FALSE(LockRule()->isChecked());
     EXPECT_EQ(Caption("Option6(0)"), Q(u"以前の文字列を削除"));
     EXPECT_EQ(Caption("Option6(1)"), Q(u"以降の文字列を削除"));
     // The browser shows the start folder and Dir1 has the focus.
-    EXPECT_EQ(Dir1()->Path(), Work());
-    EXPECT_EQ(File1()->Path(), Work());
-    EXPECT_EQ(window.focusWidget(), Dir1());
+    EXPECT_EQ(FolderView()->Path(), Work());
+    EXPECT_EQ(FileView()->Path(), Work());
+    EXPECT_EQ(window.focusWidget(), FolderView());
 
     // A run that changes nothing leaves no settings file behind.
     window.close();
@@ -89,13 +89,13 @@ TEST_F(Form1Test, SettingsWithSwitchOneOpenTheTimestampPageAndFillTheHistories) 
         "W_RecentFile1=2022/12/31 (土) 23:59:59\r\n";
     temp.WriteFile("settings/rivenor.ini", ini);
     Form1& window = Open();
-    EXPECT_TRUE(Radio("Option1(1)")->isChecked());
+    EXPECT_TRUE(TimestampMode()->isChecked());
     EXPECT_EQ(PageInFront(window), 1);
     EXPECT_TRUE(Find("Frame1(1)")->isEnabled());
     EXPECT_FALSE(Find("Frame1(0)")->isEnabled());
-    EXPECT_TRUE(Check("Check3")->isChecked());
-    EXPECT_TRUE(Check("Check4")->isChecked());
-    EXPECT_FALSE(Check("Check5")->isChecked());
+    EXPECT_TRUE(IncludeSubfolders()->isChecked());
+    EXPECT_TRUE(IncludeFolders()->isChecked());
+    EXPECT_FALSE(WriteLog()->isChecked());
     auto* creation = Find<QComboBox>("Combo1(0)");
     ASSERT_EQ(creation->count(), 2);
     EXPECT_EQ(creation->itemText(0), Q(u"2024/05/06 (月) 9:08:07"));
@@ -103,8 +103,8 @@ TEST_F(Form1Test, SettingsWithSwitchOneOpenTheTimestampPageAndFillTheHistories) 
     EXPECT_EQ(creation->currentIndex(), -1);
     EXPECT_EQ(Find<QComboBox>("Combo1(1)")->count(), 1);
     // The rename page is still reset to rule 0.
-    EXPECT_TRUE(Radio("Option2(0)")->isChecked());
-    EXPECT_TRUE(Check("Check1")->isChecked());
+    EXPECT_TRUE(Rule(0)->isChecked());
+    EXPECT_TRUE(IncludeDelimiter()->isChecked());
 
     window.close();
     EXPECT_EQ(temp.ReadFile("settings/rivenor.ini"), ini);
@@ -116,8 +116,8 @@ TEST_F(Form1Test, OutsideTheNtFamilyCheck4IsHiddenButKeepsItsSetting) {
     Form1& window = Open();
     EXPECT_EQ(window.FolderOpenFlag(), 0u);
     EXPECT_FALSE(Shown("Check4"));
-    EXPECT_TRUE(Check("Check4")->isChecked());
-    Check("Check4")->setChecked(false);
+    EXPECT_TRUE(IncludeFolders()->isChecked());
+    IncludeFolders()->setChecked(false);
     window.close();
     EXPECT_NE(temp.ReadFile("settings/rivenor.ini").find("Folder_Change=0"), std::string::npos);
 }
@@ -132,10 +132,10 @@ TEST_F(Form1Test, ModeSwitchBringsOnePageToTheFrontAndDisablesTheOther) {
         EXPECT_FALSE(Find(mode == 0 ? "Frame1(1)" : "Frame1(0)")->isEnabled());
     }
     // The page behind keeps its values.
-    Text("Text1")->setText(QStringLiteral("abc"));
-    Radio("Option1(1)")->click();
-    Radio("Option1(0)")->click();
-    EXPECT_EQ(Text("Text1")->text(), QStringLiteral("abc"));
+    TargetText()->setText(QStringLiteral("abc"));
+    TimestampMode()->click();
+    RenameMode()->click();
+    EXPECT_EQ(TargetText()->text(), QStringLiteral("abc"));
 }
 
 TEST_F(Form1Test, EveryWayOfClosingSavesTheSettings) {
@@ -152,9 +152,9 @@ TEST_F(Form1Test, EveryWayOfClosingSavesTheSettings) {
         SCOPED_TRACE(c.how);
         std::filesystem::remove(temp.path() / "settings/rivenor.ini");
         Form1& window = Open();
-        Check("Check5")->setChecked(false);
-        Radio("Option1(1)")->click();
-        Radio("Option1(0)")->click();  // switched and back: nothing to write for Switch
+        WriteLog()->setChecked(false);
+        TimestampMode()->click();
+        RenameMode()->click();  // switched and back: nothing to write for Switch
         c.close(window);
         EXPECT_EQ(temp.ReadFile("settings/rivenor.ini"), "[MainForm]\r\nLog_Output=0\r\n");
         form.reset();
@@ -186,7 +186,7 @@ TEST_F(Form1Test, ASettingsSaveThatFailsIsReportedAtExit) {
         Form1Options options = Options();
         if (c.withFallback) options.fallbackSettingsPath = fallback;
         Form1& window = Open(std::move(options));
-        Check("Check5")->setChecked(false);
+        WriteLog()->setChecked(false);
         {
             platform::ScopedFaultHook hook([denied](platform::FsCall call, std::string_view file) {
                 return call == platform::FsCall::CreateFile &&
@@ -211,7 +211,7 @@ TEST_F(Form1Test, MenuItemsCarryTheirCaptionsAndListUpOpensTheListUpWindow) {
     options.openListUp = [&](const std::u16string& folder, QWidget* owner) {
         ++opened;
         EXPECT_EQ(owner, form.get());
-        EXPECT_EQ(folder, File1()->Path());
+        EXPECT_EQ(folder, FileView()->Path());
     };
     form = std::make_unique<Form1>(std::move(options));
     form->Start();
@@ -329,10 +329,10 @@ TEST_F(Form1Test, ControlsSitWhereDesignedAndEveryCaptionIsWhole) {
         Radio(rule)->click();
         checkCaptions(rule);
     }
-    Radio("Option5(1)")->click();
+    DeleteBy(1)->click();
     checkCaptions("by count");
-    Radio("Option5(0)")->click();
-    Check("Check1")->click();
+    DeleteBy(0)->click();
+    IncludeDelimiter()->click();
     checkCaptions("delimiter, Check1 unchecked");
 }
 
@@ -401,7 +401,7 @@ TEST_F(Form1Test, LargerWindowGrowsTheListsAndIsKeptInTheSettings) {
 // replacement at exit.
 TEST_F(Form1Test, ExitReplacesTheSettingsFileOnce) {
     Form1& window = Open();
-    Check("Check5")->setChecked(false);
+    WriteLog()->setChecked(false);
     window.resize(window.size() + QSize(200, 300));
     QApplication::processEvents();
     int replaced = 0;
@@ -423,7 +423,7 @@ TEST_F(Form1Test, ExitReplacesTheSettingsFileOnce) {
 // A window left at its start size writes no size of its own.
 TEST_F(Form1Test, WindowAtItsStartSizeWritesNoSize) {
     Open();
-    Radio("Option1(1)")->click();  // something to save
+    TimestampMode()->click();  // something to save
     form->close();
     form.reset();
     const std::string stored = temp.ReadFile("settings/rivenor.ini");
@@ -463,17 +463,17 @@ TEST_F(Form1Test, PagesRulesAndCheckBoxesHaveKeys) {
     }
     EXPECT_EQ(window.Mode(), 0);
     // A rule's key does nothing while the timestamp page is in front.
-    Radio("Option1(1)")->click();
+    TimestampMode()->click();
     PressShortcut(&window, Qt::ALT | Qt::Key_2);
-    EXPECT_FALSE(Radio("Option2(1)")->isChecked());
+    EXPECT_FALSE(Rule(1)->isChecked());
 }
 
 // Tab enters each group of option buttons at its checked button, and the arrow keys
 // move on within the group.
 TEST_F(Form1Test, TabReachesTheCheckedButtonOfAGroup) {
     Form1& window = Open();
-    Radio("Option5(1)")->click();
-    Radio("Option1(1)")->click();
+    DeleteBy(1)->click();
+    TimestampMode()->click();
     for (const char* unchecked : {"Option1(0)", "Option2(1)", "Option5(0)", "Option6(1)"}) {
         EXPECT_FALSE(Radio(unchecked)->focusPolicy() & Qt::TabFocus) << unchecked;
     }
@@ -484,11 +484,11 @@ TEST_F(Form1Test, TabReachesTheCheckedButtonOfAGroup) {
     Find("File1")->setFocus();
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QApplication::sendEvent(Find("File1"), &tab);
-    EXPECT_EQ(QApplication::focusWidget(), Radio("Option1(1)"));
+    EXPECT_EQ(QApplication::focusWidget(), TimestampMode());
     QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
-    QApplication::sendEvent(Radio("Option1(1)"), &left);
-    EXPECT_EQ(QApplication::focusWidget(), Radio("Option1(0)"));
-    EXPECT_TRUE(Radio("Option1(0)")->isChecked());
+    QApplication::sendEvent(TimestampMode(), &left);
+    EXPECT_EQ(QApplication::focusWidget(), RenameMode());
+    EXPECT_TRUE(RenameMode()->isChecked());
     EXPECT_EQ(window.Mode(), 0);
 }
 

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -99,6 +100,17 @@ protected:
     QLineEdit* Text(const char* name) const { return Find<QLineEdit>(name); }
     QRadioButton* Radio(const char* name) const { return Find<QRadioButton>(name); }
     QPushButton* Button(const char* name) const { return Find<QPushButton>(name); }
+    // The controls by role, looked up by their object names.
+    QLineEdit* TargetFolder() const { return Text("Text1"); }
+    QLineEdit* OutputFile() const { return Text("Text2"); }
+    QPushButton* StartButton() const { return Button("Command1"); }
+    QPushButton* BrowseButton() const { return Button("Command2"); }
+    QCheckBox* IncludeSubfolders() const { return Find<QCheckBox>("Check1"); }
+    QRadioButton* ListFiles() const { return Radio("Option1(1)"); }
+    QRadioButton* ListFolders() const { return Radio("Option1(0)"); }
+    QRadioButton* Attributes(int i) const {
+        return Find<QRadioButton>(("Option2(" + std::to_string(i) + ")").c_str());
+    }
     QAction* MenuReturn() const { return Find<QAction>("MNU_Return"); }
 
     void SetText(const char* name, const std::u16string& text) const {

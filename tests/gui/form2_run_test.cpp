@@ -28,12 +28,12 @@ std::vector<std::string> SplitCrLf(const std::string& text) {
 
 TEST_F(Form2Test, RunWritesTheListShowsProgressAndRestoresTheWindow) {
     Form2& window = Open(Data());
-    Find<QCheckBox>("Check1")->setChecked(true);
+    IncludeSubfolders()->setChecked(true);
     std::vector<QString> captions;
     QObject::connect(&window, &QWidget::windowTitleChanged,
                      [&captions](const QString& title) { captions.push_back(title); });
     host.answers = {kAnswerYes};
-    Button("Command1")->click();
+    StartButton()->click();
 
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.messages[0], kStartQuestion);
@@ -73,10 +73,10 @@ TEST_F(Form2Test, RunWritesTheListShowsProgressAndRestoresTheWindow) {
 
 TEST_F(Form2Test, RunListsFilesOfTheFolderOnlyWithoutSubfolders) {
     Open(Data());
-    Radio("Option1(1)")->click();
-    Radio("Option2(0)")->click();
+    ListFiles()->click();
+    Attributes(0)->click();
     host.answers = {kAnswerYes};
-    Button("Command1")->click();
+    StartButton()->click();
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.messages[1].text, u"正常に出力されました。");
     const std::vector<std::string> lines = SplitCrLf(temp.ReadFile("data/FL261221.txt"));
@@ -88,12 +88,12 @@ TEST_F(Form2Test, RunListsFilesOfTheFolderOnlyWithoutSubfolders) {
 // A greyed Check1 lists the folder alone, and the header says nothing of subfolders.
 TEST_F(Form2Test, AGreyedCheck1ListsTheFolderAloneWithNoWordOnSubfolders) {
     Open(Data());
-    Radio("Option1(1)")->click();
-    Radio("Option2(2)")->click();
-    Find<QCheckBox>("Check1")->setTristate(true);
-    Find<QCheckBox>("Check1")->setCheckState(Qt::PartiallyChecked);
+    ListFiles()->click();
+    Attributes(2)->click();
+    IncludeSubfolders()->setTristate(true);
+    IncludeSubfolders()->setCheckState(Qt::PartiallyChecked);
     host.answers = {kAnswerYes};
-    Button("Command1")->click();
+    StartButton()->click();
     ASSERT_EQ(host.messages.size(), 2u);
     const std::vector<std::string> lines = SplitCrLf(temp.ReadFile("data/FL261221.txt"));
     ASSERT_EQ(lines.size(), 5u);
@@ -126,7 +126,7 @@ TEST_F(Form2Test, StopsDuringTheRunKeepTheOldListAndSaySo) {
         if (c.oldList) temp.WriteFile("data/FD261221.txt", oldList);
         host = {};
         Form2& window = Open(Data());
-        Find<QCheckBox>("Check1")->setChecked(true);
+        IncludeSubfolders()->setChecked(true);
         host.answers = {kAnswerYes, kAnswerYes};
         std::vector<std::pair<QString, bool>> statesDuringRun;
         bool stopShown = false;
@@ -136,11 +136,11 @@ TEST_F(Form2Test, StopsDuringTheRunKeepTheOldListAndSaySo) {
             ASSERT_NE(stop, nullptr);
             stopShown = stop->isVisible() && stop->isEnabled() && stop->hasFocus() &&
                         stop->text() == QStringLiteral("中止") &&
-                        stop->geometry() == QRect(Button("Command1")->mapTo(&window, QPoint()),
-                                                  Button("Command1")->size());
+                        stop->geometry() ==
+                            QRect(StartButton()->mapTo(&window, QPoint()), StartButton()->size());
             switch (c.stop) {
                 case Stop::Esc:
-                    SendKey(Text("Text2"), Qt::Key_Escape);
+                    SendKey(OutputFile(), Qt::Key_Escape);
                     break;
                 case Stop::StopButton:
                     stop->click();
@@ -155,7 +155,7 @@ TEST_F(Form2Test, StopsDuringTheRunKeepTheOldListAndSaySo) {
             // Still running: the window waits for the run's end.
             EXPECT_TRUE(window.isVisible());
         });
-        Button("Command1")->click();
+        StartButton()->click();
 
         for (const auto& [name, enabled] : statesDuringRun)
             EXPECT_EQ(enabled, name == QStringLiteral("MNU_Return")) << name.toStdString();
@@ -186,7 +186,7 @@ TEST_F(Form2Test, NothingFoundRestoresTheWindowAndWritesNoFile) {
     temp.Create({"empty/"});
     Open(temp.Path("empty"));
     host.answers = {kAnswerYes};
-    Button("Command1")->click();
+    StartButton()->click();
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.messages[1],
               (MessageBoxRequest{u"１件もありませんでした。", MessageButtons::Ok,
@@ -213,7 +213,7 @@ TEST_F(Form2Test, FolderNamesWithPercentSignsAreListedAsTheyStand) {
         Open(temp.Path(c.folder));
         EXPECT_EQ(TextOf("Text2"), temp.Path(c.folder + "/FD261221.txt"));
         host.answers = {kAnswerYes};
-        Button("Command1")->click();
+        StartButton()->click();
         ASSERT_EQ(host.messages.size(), 2u) << c.folder;
         EXPECT_EQ(host.messages[1].text, u"正常に出力されました。") << c.folder;
         const std::vector<std::string> lines = SplitCrLf(temp.ReadFile(c.folder + "/FD261221.txt"));
@@ -250,7 +250,7 @@ TEST_F(ListUpOpenerTest, MenuOpensTheListUpWindowModallyOnTheFileListFolder) {
     EXPECT_TRUE(seen.modal);
     EXPECT_EQ(seen.parent, &main);
     EXPECT_EQ(seen.title, kCaption);
-    EXPECT_EQ(seen.text1, ToQString(File1()->Path()));
+    EXPECT_EQ(seen.text1, ToQString(FileView()->Path()));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 

@@ -22,13 +22,13 @@ TEST_F(Form2Test, OpensWithTheDefaults) {
     Form2& window = Open(Data());
     EXPECT_EQ(window.windowTitle(), kCaption);
     EXPECT_EQ(TextOf("Text1"), Data());
-    EXPECT_FALSE(Find<QCheckBox>("Check1")->isChecked());
-    EXPECT_TRUE(Radio("Option1(0)")->isChecked());
-    EXPECT_FALSE(Radio("Option1(1)")->isChecked());
-    EXPECT_TRUE(Radio("Option2(2)")->isChecked());
-    EXPECT_FALSE(Radio("Option2(0)")->isChecked() || Radio("Option2(1)")->isChecked());
+    EXPECT_FALSE(IncludeSubfolders()->isChecked());
+    EXPECT_TRUE(ListFolders()->isChecked());
+    EXPECT_FALSE(ListFiles()->isChecked());
+    EXPECT_TRUE(Attributes(2)->isChecked());
+    EXPECT_FALSE(Attributes(0)->isChecked() || Attributes(1)->isChecked());
     EXPECT_EQ(TextOf("Text2"), Data() + u"/FD261221.txt");
-    EXPECT_EQ(window.focusWidget(), Text("Text1"));
+    EXPECT_EQ(window.focusWidget(), TargetFolder());
     ExpectAllEnabled();
     EXPECT_TRUE(host.messages.empty());
 }
@@ -45,9 +45,9 @@ TEST_F(Form2Test, OptionsHaveKeysAndTabReachesTheCheckedButton) {
     EXPECT_TRUE(Find<QRadioButton>("Option1(1)")->isChecked());
     press(Qt::ALT | Qt::Key_1);
     EXPECT_TRUE(Find<QRadioButton>("Option2(0)")->isChecked());
-    const bool subfolders = Find<QCheckBox>("Check1")->isChecked();
+    const bool subfolders = IncludeSubfolders()->isChecked();
     press(Qt::ALT | Qt::Key_S);
-    EXPECT_NE(Find<QCheckBox>("Check1")->isChecked(), subfolders);
+    EXPECT_NE(IncludeSubfolders()->isChecked(), subfolders);
     for (const char* name : {"Option1(0)", "Option2(1)", "Option2(2)"}) {
         EXPECT_FALSE(Find(name)->focusPolicy() & Qt::TabFocus) << name;
     }
@@ -78,8 +78,8 @@ TEST_F(Form2Test, ControlsCarryTheirCaptionsAndTheWindowIsFixedInSize) {
     for (const char* name : {"Option2(0)", "Option2(1)", "Option2(2)"}) {
         EXPECT_EQ(Find(name)->parentWidget(), Find("Picture1")) << name;
     }
-    Radio("Option2(0)")->click();
-    EXPECT_TRUE(Radio("Option1(0)")->isChecked());
+    Attributes(0)->click();
+    EXPECT_TRUE(ListFolders()->isChecked());
     // The design's fonts, or the proportional IPA Gothic where they are not installed,
     // whatever language the font database names them in.
     const std::set<QString> gothic = {"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic",
@@ -162,15 +162,15 @@ TEST_F(Form2Test, DefaultOutputNameFollowsTheFolderAsTyped) {
 TEST_F(Form2Test, DefaultOutputNameFollowsTheListKind) {
     Open(Data());
     SetText("Text2", u"mine.txt");
-    Radio("Option1(1)")->click();
+    ListFiles()->click();
     EXPECT_EQ(TextOf("Text2"), Data() + u"/FL261221.txt");
-    Radio("Option1(0)")->click();
+    ListFolders()->click();
     EXPECT_EQ(TextOf("Text2"), Data() + u"/FD261221.txt");
 
     // With no folder the click leaves the name alone.
     SetText("Text1", u"");
     SetText("Text2", u"mine.txt");
-    Radio("Option1(1)")->click();
+    ListFiles()->click();
     EXPECT_EQ(TextOf("Text2"), u"mine.txt");
     // The next change of the folder proposes a file list.
     SetText("Text1", Data());
@@ -205,7 +205,7 @@ TEST_F(Form2Test, EachInputCheckRefusesWithItsMessageAndFocus) {
         Text(c.focus == std::string("Text1") ? "Text2" : "Text1")->setFocus();
         SetText("Text1", c.text1);
         SetText("Text2", c.text2);
-        Button("Command1")->click();
+        StartButton()->click();
         ASSERT_EQ(host.messages.size(), 1u) << label;
         EXPECT_EQ(host.messages[0], (MessageBoxRequest{c.message, MessageButtons::Ok,
                                                        MessageIcon::Error, DefaultButton::First}))
@@ -237,7 +237,7 @@ TEST_F(Form2Test, ExpandedPathsPassTheChecksAndNoEndsBeforeTheRun) {
         host.answers = {kAnswerNo};
         SetText("Text1", folder);
         SetText("Text2", output);
-        Button("Command1")->click();
+        StartButton()->click();
         ASSERT_EQ(host.messages.size(), 1u) << ToQ(folder).toStdString();
         EXPECT_EQ(host.messages[0], kStartQuestion);
         EXPECT_TRUE(host.focusMoves.empty());
@@ -250,28 +250,28 @@ TEST_F(Form2Test, ExpandedPathsPassTheChecksAndNoEndsBeforeTheRun) {
 
 TEST_F(Form2Test, DropsTakeTheFirstLocalPath) {
     Open(Data());
-    Drop(Text("Text1"), {temp.Path("data/B"), temp.Path("data/A")});
+    Drop(TargetFolder(), {temp.Path("data/B"), temp.Path("data/A")});
     EXPECT_EQ(TextOf("Text1"), temp.Path("data/B"));
     EXPECT_EQ(TextOf("Text2"), temp.Path("data/B/FD261221.txt"));
 
-    Drop(Text("Text2"), {temp.Path("note.txt"), temp.Path("data/top.txt")});
+    Drop(OutputFile(), {temp.Path("note.txt"), temp.Path("data/top.txt")});
     EXPECT_EQ(TextOf("Text2"), temp.Path("note.txt"));
     EXPECT_EQ(TextOf("Text1"), temp.Path("data/B"));
 
     // A file is taken too, and refused by the check.
-    Drop(Text("Text1"), {temp.Path("note.txt")});
+    Drop(TargetFolder(), {temp.Path("note.txt")});
     EXPECT_EQ(TextOf("Text1"), temp.Path("note.txt"));
-    Button("Command1")->click();
+    StartButton()->click();
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, u"有効なフォルダ名を入力して下さい。");
 
     // Anything but local paths changes nothing.
     auto* text = new QMimeData;
     text->setText(QStringLiteral("/elsewhere"));
-    DropData(Text("Text1"), text);
+    DropData(TargetFolder(), text);
     auto* remote = new QMimeData;
     remote->setUrls({QUrl(QStringLiteral("https://example.org/folder"))});
-    DropData(Text("Text2"), remote);
+    DropData(OutputFile(), remote);
     EXPECT_EQ(TextOf("Text1"), temp.Path("note.txt"));
     EXPECT_EQ(TextOf("Text2"), temp.Path("note.txt/FD261221.txt"));
 }
@@ -280,10 +280,10 @@ TEST_F(Form2Test, DroppedNameThatIsNotUtf8ArrivesUnchanged) {
     temp.Create({"raw\xff\xfe/"});
     const std::u16string raw = temp.Path("raw\xff\xfe");
     Open(Data());
-    Drop(Text("Text1"), {raw});
+    Drop(TargetFolder(), {raw});
     EXPECT_EQ(TextOf("Text1"), raw);
     host.answers = {kAnswerNo};
-    Button("Command1")->click();
+    StartButton()->click();
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0], kStartQuestion);
 }
@@ -291,7 +291,7 @@ TEST_F(Form2Test, DroppedNameThatIsNotUtf8ArrivesUnchanged) {
 TEST_F(Form2Test, BrowseStartsFromTheTypedFolderAndTakesTheChoice) {
     Form2& window = Open(Data());
     pickerAnswer = temp.Path("data/A");
-    Button("Command2")->click();
+    BrowseButton()->click();
     ASSERT_EQ(pickerCalls.size(), 1u);
     EXPECT_EQ(pickerCalls[0].owner, &window);
     EXPECT_EQ(pickerCalls[0].instruction, u"フォルダを指定してください。");
@@ -302,7 +302,7 @@ TEST_F(Form2Test, BrowseStartsFromTheTypedFolderAndTakesTheChoice) {
     // Nothing typed, or nothing found under that name: the working folder.
     for (const std::u16string& typed : {std::u16string(), temp.Path("missing")}) {
         SetText("Text1", typed);
-        Button("Command2")->click();
+        BrowseButton()->click();
         EXPECT_EQ(pickerCalls.back().initialFolder, platform::CurrentFolder());
     }
 }
@@ -311,7 +311,7 @@ TEST_F(Form2Test, CancelledBrowseChangesNothing) {
     Open(Data());
     SetText("Text2", u"mine.txt");
     pickerAnswer.clear();
-    Button("Command2")->click();
+    BrowseButton()->click();
     ASSERT_EQ(pickerCalls.size(), 1u);
     EXPECT_EQ(TextOf("Text1"), Data());
     EXPECT_EQ(TextOf("Text2"), u"mine.txt");
@@ -370,7 +370,7 @@ TEST_F(Form2Test, EscClosesTheWindowWhereverTheFocusIs) {
     // Other keys go on to the control.
     Open(Data());
     SetText("Text1", u"");
-    SendKey(Text("Text1"), Qt::Key_A, QStringLiteral("a"));
+    SendKey(TargetFolder(), Qt::Key_A, QStringLiteral("a"));
     EXPECT_EQ(TextOf("Text1"), u"a");
     EXPECT_TRUE(form->isVisible());
 }

@@ -67,15 +67,15 @@ TEST_F(NormalizeMenuTest, StandsAfterUndoAndGoesWithTheFileNamePage) {
     EXPECT_EQ(items[undoAt + 1], Item("MNU_Normalize"));
     EXPECT_EQ(Item("MNU_Normalize")->text(), Q(u"名前の正規化(&N)"));
     EXPECT_TRUE(Item("MNU_Normalize")->isEnabled());
-    Radio("Option1(1)")->click();
+    TimestampMode()->click();
     EXPECT_FALSE(Item("MNU_Normalize")->isEnabled());
-    Radio("Option1(0)")->click();
+    RenameMode()->click();
     EXPECT_TRUE(Item("MNU_Normalize")->isEnabled());
 }
 
 TEST_F(NormalizeMenuTest, PreviewsRunsAndIsTakenBackByteForByte) {
     Open();
-    Check("Check5")->setChecked(false);
+    WriteLog()->setChecked(false);
     const std::vector<std::string> before = temp.Names("work");
     // File1 shows the marks apart until the names are whole.
     EXPECT_TRUE(Shows(kGuideNfd));
@@ -128,7 +128,7 @@ TEST_F(NormalizeMenuTest, PreviewsRunsAndIsTakenBackByteForByte) {
 
 TEST_F(NormalizeMenuTest, ClosedWithEscapeRenamesNothing) {
     Open();
-    Check("Check5")->setChecked(false);
+    WriteLog()->setChecked(false);
     const std::vector<std::string> before = temp.Names("work");
     const bool shown = Normalize([&](PreviewWindow& window) {
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);

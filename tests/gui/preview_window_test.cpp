@@ -32,8 +32,8 @@ protected:
     }
 
     void AddNewInFront() {
-        Radio("Option2(1)")->click();
-        Text("Text1")->setText(QStringLiteral("new_"));
+        Rule(1)->click();
+        TargetText()->setText(QStringLiteral("new_"));
     }
 
     static QString Cell(const PreviewWindow& window, int row, int column,
@@ -94,13 +94,13 @@ TEST_F(PreviewWindowTest, RenumberingNumberedPhotosIsPredictedAndDoneAlike) {
     temp.Create({"photos/img001.jpg", "photos/img002.jpg", "photos/img003.jpg", "photos/photo.jpg",
                  "photos/😀旅行.jpg"});
     Open();
-    form->Browser().DropOnDir1({temp.Path("photos")});
+    form->Browser().DropOnFolderList({temp.Path("photos")});
     QApplication::processEvents();
-    Radio("Option2(2)")->click();
-    Text("Text1")->setText(QStringLiteral("img"));
-    Text("Text3")->setText(QStringLiteral("3"));
-    Text("Text5")->setText(QStringLiteral("jpg"));
-    Check("Check5")->setChecked(false);
+    Rule(2)->click();
+    TargetText()->setText(QStringLiteral("img"));
+    DigitsText()->setText(QStringLiteral("3"));
+    ExtensionText()->setText(QStringLiteral("jpg"));
+    WriteLog()->setChecked(false);
     const bool shown = Preview([&](PreviewWindow& window) {
         ASSERT_EQ(window.Model()->rowCount(), 5);
         const QStringList newNames = {Q(u"img001.jpg"), Q(u"img002.jpg"), Q(u"img003.jpg"),
@@ -129,9 +129,9 @@ TEST_F(PreviewWindowTest, RenumberingNumberedPhotosIsPredictedAndDoneAlike) {
 TEST_F(PreviewWindowTest, StartRunsTheRenameWithoutAskingAgainButWarnsOfNoExtension) {
     Open();
     AddNewInFront();
-    Check("Check5")->setChecked(false);
-    File1()->SetSelected(0, true);  // a.txt
-    File1()->SetSelected(2, true);  // new_b.txt
+    WriteLog()->setChecked(false);
+    FileView()->SetSelected(0, true);  // a.txt
+    FileView()->SetSelected(2, true);  // new_b.txt
     const bool shown = Preview([&](PreviewWindow& window) {
         EXPECT_EQ(window.Model()->rowCount(), 2);
         window.findChild<QPushButton*>(QStringLiteral("cmdRun"))->click();
@@ -156,10 +156,10 @@ TEST_F(PreviewWindowTest, StartRunsTheRenameWithoutAskingAgainButWarnsOfNoExtens
 
 TEST_F(PreviewWindowTest, StartAfterTheFolderChangedRenamesNothingAndShowsTheNewPreview) {
     Open();
-    Radio("Option2(1)")->click();
-    Text("Text1")->setText(QStringLiteral("Z_"));
-    Text("Text5")->setText(QStringLiteral("txt"));
-    Check("Check5")->setChecked(false);
+    Rule(1)->click();
+    TargetText()->setText(QStringLiteral("Z_"));
+    ExtensionText()->setText(QStringLiteral("txt"));
+    WriteLog()->setChecked(false);
     const auto rows = [](const PreviewWindow& window) {
         QStringList names;
         for (int row = 0; row < window.Model()->rowCount(); ++row) {
@@ -209,12 +209,12 @@ TEST_F(PreviewWindowTest, StartAfterTheFolderChangedRenamesNothingAndShowsTheNew
 TEST_F(PreviewWindowTest, ARowWhoseNewNameHidesTheFileSaysSo) {
     temp.Create({"hide/abc.txt", "hide/abcd.txt"});
     Open();
-    form->Browser().DropOnDir1({temp.Path("hide")});
+    form->Browser().DropOnFolderList({temp.Path("hide")});
     QApplication::processEvents();
-    Radio("Option2(0)")->click();
-    Text("Text1")->setText(QStringLiteral("abc"));
-    Text("Text2")->setText(QString());
-    Check("Check5")->setChecked(false);
+    Rule(0)->click();
+    TargetText()->setText(QStringLiteral("abc"));
+    ReplacementText()->setText(QString());
+    WriteLog()->setChecked(false);
     EXPECT_TRUE(Preview([&](PreviewWindow& window) {
         ASSERT_EQ(window.Model()->rowCount(), 2);
         EXPECT_EQ(Cell(window, 0, 1), Q(u".txt"));
@@ -237,7 +237,7 @@ TEST_F(PreviewWindowTest, ARunThatWillRefuseShowsItsRefusalInPlaceOfTheCount) {
     temp.WriteFile("work/rivenor.log", "old log");
     Open();
     AddNewInFront();
-    Check("Check5")->setChecked(true);
+    WriteLog()->setChecked(true);
     // The old log cannot be deleted: the run would refuse before its first rename.
     platform::ScopedFaultHook fault([](platform::FsCall call, std::string_view path) {
         return call == platform::FsCall::Unlink && path.ends_with("/rivenor.log") ? EACCES : 0;
@@ -254,13 +254,13 @@ TEST_F(PreviewWindowTest, ARunThatWillRefuseShowsItsRefusalInPlaceOfTheCount) {
 
 TEST_F(PreviewWindowTest, ARefusalIsShownAsTheRunShowsItAndNoWindowOpens) {
     Open();
-    Radio("Option2(0)")->click();  // nothing to find
-    Text("Text5")->setText(QStringLiteral(" txt "));
+    Rule(0)->click();  // nothing to find
+    ExtensionText()->setText(QStringLiteral(" txt "));
     EXPECT_FALSE(Preview([](PreviewWindow&) {}));
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, u"対象文字列を入力してください。");
     EXPECT_EQ(host.focusMoves, std::vector<std::u16string>{u"Text1"});
-    EXPECT_EQ(Text("Text5")->text(), QStringLiteral("txt"));  // written back as by a run
+    EXPECT_EQ(ExtensionText()->text(), QStringLiteral("txt"));  // written back as by a run
 }
 
 TEST_F(PreviewWindowTest, NextFailureGoesRoundTheFailingRows) {
@@ -268,12 +268,12 @@ TEST_F(PreviewWindowTest, NextFailureGoesRoundTheFailingRows) {
     // c.x -> c.b; d.x -> d.b is free.
     temp.Create({"two/a.b", "two/a.x", "two/c.b", "two/c.x", "two/d.x"});
     Open();
-    form->Browser().DropOnDir1({temp.Path("two")});
+    form->Browser().DropOnFolderList({temp.Path("two")});
     QApplication::processEvents();
-    Radio("Option2(0)")->click();
-    Text("Text1")->setText(QStringLiteral("x"));
-    Text("Text2")->setText(QStringLiteral("b"));
-    Radio("Option3(1)")->click();  // in the extension
+    Rule(0)->click();
+    TargetText()->setText(QStringLiteral("x"));
+    ReplacementText()->setText(QStringLiteral("b"));
+    PartOfName(1)->click();  // in the extension
     EXPECT_TRUE(Preview([&](PreviewWindow& window) {
         std::vector<int> failing;
         for (int row = 0; row < window.Model()->rowCount(); ++row) {
@@ -313,9 +313,9 @@ TEST_F(PreviewWindowTest, KeepsItsSizeAndColumnWidthsInTheSettingsFile) {
 TEST_F(PreviewWindowTest, GoesWithTheFileNamePage) {
     Open();
     EXPECT_TRUE(Item("MNU_Preview")->isEnabled());
-    Radio("Option1(1)")->click();
+    TimestampMode()->click();
     EXPECT_FALSE(Item("MNU_Preview")->isEnabled());
-    Radio("Option1(0)")->click();
+    RenameMode()->click();
     EXPECT_TRUE(Item("MNU_Preview")->isEnabled());
 }
 

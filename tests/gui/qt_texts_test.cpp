@@ -41,7 +41,7 @@ TEST_F(Form1Test, FolderChooserShowsItsButtonsAndLabelsInJapanese) {
 
 TEST_F(Form1Test, TextBoxContextMenuIsInJapanese) {
     Open();
-    QLineEdit* text = Text("Text1");
+    QLineEdit* text = TargetText();
     text->setText(QStringLiteral("abc"));
     QContextMenuEvent click(QContextMenuEvent::Mouse, text->rect().center(),
                             text->mapToGlobal(text->rect().center()));

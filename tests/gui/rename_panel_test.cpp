@@ -69,18 +69,18 @@ TEST_F(RenamePanelTest, EachRuleShowsItsOwnInputs) {
         for (const char* name : {"Text1", "Text2", "Text3", "Text4"}) {
             EXPECT_TRUE(Text(name)->text().isEmpty()) << name;
         }
-        EXPECT_EQ(Text("Text5")->text(), QStringLiteral("x"));
+        EXPECT_EQ(ExtensionText()->text(), QStringLiteral("x"));
     }
 }
 
 TEST_F(RenamePanelTest, OnlyRuleZeroOffersTheExtensionAlone) {
-    Radio("Option3(1)")->click();
-    Radio("Option2(1)")->click();
-    EXPECT_TRUE(Radio("Option3(0)")->isChecked());
-    EXPECT_FALSE(Radio("Option3(1)")->isEnabled());
-    Radio("Option2(0)")->click();
-    EXPECT_TRUE(Radio("Option3(1)")->isEnabled());
-    EXPECT_TRUE(Radio("Option3(0)")->isChecked());
+    PartOfName(1)->click();
+    Rule(1)->click();
+    EXPECT_TRUE(PartOfName(0)->isChecked());
+    EXPECT_FALSE(PartOfName(1)->isEnabled());
+    Rule(0)->click();
+    EXPECT_TRUE(PartOfName(1)->isEnabled());
+    EXPECT_TRUE(PartOfName(0)->isChecked());
 }
 
 // The rule inputs as a run takes them: each pair's second button is the other choice, and
@@ -124,64 +124,64 @@ TEST_F(RenamePanelTest, RunTakesTheButtonsAsChoicesAndOnlyAPlainCheck) {
 }
 
 TEST_F(RenamePanelTest, DeletionModesChangeText4AndTheSideCaptions) {
-    Radio("Option2(4)")->click();
+    Rule(4)->click();
     const Twips twips(form->logicalDpiY());
-    Radio("Option6(1)")->click();
-    Text("Text4")->setText(QStringLiteral("-"));
+    DeleteSide(1)->click();
+    DelimiterText()->setText(QStringLiteral("-"));
 
-    Radio("Option5(1)")->click();
+    DeleteBy(1)->click();
     EXPECT_EQ(LabelText("Label4"), Q(u"文字数"));
-    EXPECT_TRUE(Text("Text4")->text().isEmpty());
-    EXPECT_EQ(Text("Text4")->width(), twips(255));
-    EXPECT_EQ(Text("Text4")->maxLength(), 1);
+    EXPECT_TRUE(DelimiterText()->text().isEmpty());
+    EXPECT_EQ(DelimiterText()->width(), twips(255));
+    EXPECT_EQ(DelimiterText()->maxLength(), 1);
     EXPECT_EQ(Caption("Option6(0)"), Q(u"先頭から文字数分を削除"));
     EXPECT_EQ(Caption("Option6(1)"), Q(u"末尾から文字数分を削除"));
     EXPECT_FALSE(Shown("Check1"));
-    EXPECT_TRUE(Radio("Option6(1)")->isChecked());
+    EXPECT_TRUE(DeleteSide(1)->isChecked());
 
-    Radio("Option5(0)")->click();
+    DeleteBy(0)->click();
     EXPECT_EQ(LabelText("Label4"), Q(u"区切文字列"));
-    EXPECT_EQ(Text("Text4")->width(), twips(1470));
-    EXPECT_EQ(Text("Text4")->maxLength(), 260);
+    EXPECT_EQ(DelimiterText()->width(), twips(1470));
+    EXPECT_EQ(DelimiterText()->maxLength(), 260);
     EXPECT_TRUE(Shown("Check1"));
     EXPECT_EQ(Caption("Option6(0)"), Q(u"以前の文字列を削除"));
 
     // Check1 turns the captions over without moving the chosen side.
-    Check("Check1")->click();
+    IncludeDelimiter()->click();
     EXPECT_EQ(Caption("Option6(0)"), Q(u"より前の文字列を削除"));
     EXPECT_EQ(Caption("Option6(1)"), Q(u"より後の文字列を削除"));
-    EXPECT_TRUE(Radio("Option6(1)")->isChecked());
+    EXPECT_TRUE(DeleteSide(1)->isChecked());
     // Its value stays while hidden and rules the captions when the delimiter returns.
-    Radio("Option5(1)")->click();
-    Radio("Option5(0)")->click();
+    DeleteBy(1)->click();
+    DeleteBy(0)->click();
     EXPECT_EQ(Caption("Option6(0)"), Q(u"より前の文字列を削除"));
-    Check("Check1")->click();
+    IncludeDelimiter()->click();
     EXPECT_EQ(Caption("Option6(1)"), Q(u"以降の文字列を削除"));
 }
 
 TEST_F(RenamePanelTest, LockFreezesTheRuleAndItsTexts) {
-    Radio("Option2(1)")->click();
-    Text("Text1")->setText(QStringLiteral("keep"));
-    Check("chkLock")->click();
+    Rule(1)->click();
+    TargetText()->setText(QStringLiteral("keep"));
+    LockRule()->click();
     for (int i = 0; i < 5; ++i) {
         EXPECT_FALSE(
             Find(QStringLiteral("Option2(%1)").arg(i).toLatin1().constData())->isEnabled());
     }
-    Radio("Option2(3)")->click();
-    EXPECT_TRUE(Radio("Option2(1)")->isChecked());
-    EXPECT_EQ(Text("Text1")->text(), QStringLiteral("keep"));
-    Check("chkLock")->click();
-    EXPECT_TRUE(Radio("Option2(3)")->isEnabled());
-    EXPECT_TRUE(Radio("Option2(1)")->isChecked());
+    Rule(3)->click();
+    EXPECT_TRUE(Rule(1)->isChecked());
+    EXPECT_EQ(TargetText()->text(), QStringLiteral("keep"));
+    LockRule()->click();
+    EXPECT_TRUE(Rule(3)->isEnabled());
+    EXPECT_TRUE(Rule(1)->isChecked());
 }
 
 TEST_F(RenamePanelTest, Text1SelectsAllOnFocusAndEnterMovesToTheStartButton) {
     form->activateWindow();
     QApplication::processEvents();
-    QLineEdit* text1 = Text("Text1");
+    QLineEdit* text1 = TargetText();
     text1->setText(QStringLiteral("abc"));
     text1->setCursorPosition(1);
-    Radio("Option2(0)")->setFocus();
+    Rule(0)->setFocus();
     text1->setFocus(Qt::MouseFocusReason);
     QApplication::processEvents();
     EXPECT_EQ(text1->selectedText(), QStringLiteral("abc"));
@@ -193,8 +193,8 @@ TEST_F(RenamePanelTest, Text1SelectsAllOnFocusAndEnterMovesToTheStartButton) {
 }
 
 TEST_F(RenamePanelTest, DigitFiltersRefuseWhatIsNotADigitTypedOrPasted) {
-    Radio("Option2(2)")->click();
-    QLineEdit* text3 = Text("Text3");
+    Rule(2)->click();
+    QLineEdit* text3 = DigitsText();
     TypeText(text3, Q(u"a-+. ５"));
     EXPECT_TRUE(text3->text().isEmpty());
     Type(text3, u'7');
@@ -209,9 +209,9 @@ TEST_F(RenamePanelTest, DigitFiltersRefuseWhatIsNotADigitTypedOrPasted) {
     EXPECT_EQ(text3->text(), QStringLiteral("4"));
 
     // Text4 filters while counting characters only.
-    Radio("Option2(4)")->click();
-    QLineEdit* text4 = Text("Text4");
-    Radio("Option5(1)")->click();
+    Rule(4)->click();
+    QLineEdit* text4 = DelimiterText();
+    DeleteBy(1)->click();
     TypeText(text4, QStringLiteral("x "));
     QApplication::clipboard()->setText(QStringLiteral("a"));
     text4->paste();
@@ -219,7 +219,7 @@ TEST_F(RenamePanelTest, DigitFiltersRefuseWhatIsNotADigitTypedOrPasted) {
     TypeText(text4, QStringLiteral("39"));
     EXPECT_EQ(text4->text(), QStringLiteral("3"));
 
-    Radio("Option5(0)")->click();
+    DeleteBy(0)->click();
     TypeText(text4, QStringLiteral("a-. _"));
     EXPECT_EQ(text4->text(), QStringLiteral("a-. _"));
     text4->setText(QString(300, u'z'));

@@ -88,11 +88,11 @@ protected:
         Form1Options options = Options();
         options.renameHost = nullptr;
         Open(std::move(options));
-        EXPECT_TRUE(File1()->SetPath(deep_));
-        Radio("Option2(1)")->click();
-        Text("Text1")->setText(QStringLiteral("new_"));
-        Text("Text5")->setText(QStringLiteral("txt"));
-        Check("Check5")->setChecked(false);
+        EXPECT_TRUE(FileView()->SetPath(deep_));
+        Rule(1)->click();
+        TargetText()->setText(QStringLiteral("new_"));
+        ExtensionText()->setText(QStringLiteral("txt"));
+        WriteLog()->setChecked(false);
         return *form;
     }
 
@@ -141,7 +141,7 @@ TEST_F(ScreenFitTest, StartQuestionAndResultBoxFitTheScreenWithTheirTextWhole) {
 
 TEST_F(ScreenFitTest, ALongResultWithTheLogPathFitsTheScreen) {
     OpenWithMessageBoxes();
-    Check("Check5")->setChecked(true);
+    WriteLog()->setChecked(true);
     FakeOpener opener(0);  // takes the log the run opens, instead of the desktop
     std::vector<SeenWindow> seen;
     AnswerBoxes(seen);
@@ -160,9 +160,9 @@ TEST_F(ScreenFitTest, ALongResultWithTheLogPathFitsTheScreen) {
 
 TEST_F(ScreenFitTest, PreviewFitsTheScreenAndShowsTheWholeFolderInItsTooltip) {
     Open();
-    ASSERT_TRUE(File1()->SetPath(deep_));
-    Radio("Option2(1)")->click();
-    Text("Text1")->setText(QStringLiteral("new_"));
+    ASSERT_TRUE(FileView()->SetPath(deep_));
+    Rule(1)->click();
+    TargetText()->setText(QStringLiteral("new_"));
     SeenWindow seen;
     const bool shown = WithPreview("MNU_Preview", [&](PreviewWindow& window) {
         Look(window, seen);
@@ -216,7 +216,7 @@ TEST_F(ScreenFitTest, HistoryBoxesAndTheListUpTitleShowTheirTextsWhole) {
                    "[MainForm]\r\nC_RecentFile1=2024/03/01 (金) 10:00:00\r\n"
                    "W_RecentFile1=2024/12/28 (土) 23:59:58\r\n");
     Open();
-    Radio("Option1(1)")->click();
+    TimestampMode()->click();
     for (const char* name : {"Combo1(0)", "Combo1(1)"}) {
         auto* box = Find<QComboBox>(name);
         ASSERT_EQ(box->count(), 1) << name;

@@ -36,9 +36,9 @@ TEST_F(StartTest, FolderAndFilesOpenAndSelectAsIfDropped) {
         options.startFolder = temp.Path("given");
         for (const std::string& file : c.files) options.startFiles.push_back(temp.Path(file));
         Open(std::move(options));
-        EXPECT_EQ(Find<QWidget>("Dir1"), static_cast<QWidget*>(Dir1()));
-        EXPECT_EQ(Dir1()->Path(), temp.Path("given"));
-        EXPECT_EQ(File1()->Path(), temp.Path("given"));
+        EXPECT_EQ(Find<QWidget>("Dir1"), static_cast<QWidget*>(FolderView()));
+        EXPECT_EQ(FolderView()->Path(), temp.Path("given"));
+        EXPECT_EQ(FileView()->Path(), temp.Path("given"));
         EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"a.txt", u"b.txt", u"c.txt"}));
         EXPECT_EQ(SelectedNames(), c.selected);
         EXPECT_TRUE(host.messages.empty());
@@ -56,7 +56,7 @@ TEST_F(StartTest, UnreadablePathsAreReportedAfterTheWindowIsShown) {
         temp.Path("none") +
             u"\n\n指定されたファイルまたはフォルダが見つからないか、読み取ることが出来ません。");
     EXPECT_EQ(host.messages[0].icon, MessageIcon::Warning);
-    EXPECT_EQ(File1()->Path(), Work());
+    EXPECT_EQ(FileView()->Path(), Work());
 }
 
 // As the program starts on `rivenor given/b.txt given/.secret.txt elsewhere/a.txt`: the
@@ -74,7 +74,7 @@ TEST_F(StartTest, HiddenFilesAndFilesOfAnotherFolderAreNamedNotDropped) {
     options.startNotice = StartPathsMessage(line.start);
     Open(std::move(options));
 
-    EXPECT_EQ(File1()->Path(), temp.Path("given"));
+    EXPECT_EQ(FileView()->Path(), temp.Path("given"));
     EXPECT_EQ(SelectedNames(), std::vector<std::u16string>{u"b.txt"});
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text,
@@ -84,8 +84,8 @@ TEST_F(StartTest, HiddenFilesAndFilesOfAnotherFolderAreNamedNotDropped) {
                   u"\n\n隠しファイルのため、一覧に表示されず、選択されていません。");
     EXPECT_EQ(host.messages[0].icon, MessageIcon::Warning);
 
-    Radio("Option2(1)")->click();
-    Text("Text1")->setText(QStringLiteral("Z_"));
+    Rule(1)->click();
+    TargetText()->setText(QStringLiteral("Z_"));
     Find<QPushButton>("Command1")->click();
     for (const char* name :
          {"given/Z_b.txt", "given/a.txt", "given/.secret.txt", "elsewhere/a.txt"})
@@ -109,11 +109,11 @@ TEST_F(StartTest, TimestampPageFromTheCommandLineIsNotSaved) {
         options.startOnTimestampPage = true;
         Form1& window = Open(std::move(options));
         EXPECT_EQ(window.Mode(), 1);
-        EXPECT_TRUE(Radio("Option1(1)")->isChecked());
+        EXPECT_TRUE(TimestampMode()->isChecked());
         window.SaveScreenshots(QString::fromStdU16String(temp.Path("shot")));
         if (c.userSwitches) {
-            Radio("Option1(0)")->click();
-            Radio("Option1(1)")->click();
+            RenameMode()->click();
+            TimestampMode()->click();
         }
         window.close();
         if (c.saved.empty()) {

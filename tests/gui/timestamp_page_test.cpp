@@ -41,7 +41,7 @@ protected:
     // value and every file and folder under work/ (and work/ itself) at the baseline.
     Form1& OpenPage() {
         Form1& window = Open();
-        Radio("Option1(1)")->click();
+        TimestampMode()->click();
         Pick(1, kPickedDate, kPickedTime);
         SetBaseline();
         return window;
@@ -97,7 +97,7 @@ protected:
         for (const auto& name : names) {
             const auto at = std::find(all.begin(), all.end(), name);
             ASSERT_NE(at, all.end());
-            File1()->SetSelected(static_cast<int>(at - all.begin()), true);
+            FileView()->SetSelected(static_cast<int>(at - all.begin()), true);
         }
     }
     // The texts of the messages shown, for failure output.
@@ -119,7 +119,7 @@ TEST_F(TimestampPageTest, PickersFillTheirHoldersShowTheDesignFormatsAndTakeTheF
     platform::SetClockForTesting([] { return platform::LocalDateTime{2023, 3, 4, 9, 5, 6}; });
     Form1& window = Open();
     platform::SetClockForTesting(nullptr);
-    Radio("Option1(1)")->click();
+    TimestampMode()->click();
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         QWidget* dateHolder = Find(i == 0 ? "Picture1(0)" : "Picture1(1)");
@@ -158,9 +158,9 @@ TEST_F(TimestampPageTest, PickersFillTheirHoldersShowTheDesignFormatsAndTakeTheF
     Find("Picture2(0)")->setFocus();
     EXPECT_TRUE(TimePicker(0)->isAncestorOf(QApplication::focusWidget()) ||
                 QApplication::focusWidget() == TimePicker(0));
-    Check("Check2(1)")->setFocus();
+    TimeKind(1)->setFocus();
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-    QApplication::sendEvent(Check("Check2(1)"), &tab);
+    QApplication::sendEvent(TimeKind(1), &tab);
     EXPECT_TRUE(QApplication::focusWidget() == DatePicker(1) ||
                 DatePicker(1)->isAncestorOf(QApplication::focusWidget()));
 }
@@ -179,8 +179,8 @@ TEST_F(TimestampPageTest, PickersTakeOneTabAndArrowsMoveBetweenFields) {
         QWidget* focus = QApplication::focusWidget();
         return focus == picker || picker->isAncestorOf(focus);
     };
-    Check("Check2(1)")->setFocus();
-    press(Check("Check2(1)"), Qt::Key_Tab);
+    TimeKind(1)->setFocus();
+    press(TimeKind(1), Qt::Key_Tab);
     ASSERT_TRUE(focused(DatePicker(1)));
     EXPECT_EQ(DatePicker(1)->currentSection(), QDateTimeEdit::YearSection);
     press(DatePicker(1), Qt::Key_Right);
@@ -262,7 +262,7 @@ TEST_F(TimestampPageTest, ClosingDestroysThePickersInOrderBeforeTheSettingsAreSa
 TEST_F(TimestampPageTest, WindowClosedDuringTheWalkStopsTheRunThenCloses) {
     temp.Create({"work/a.txt", "work/sub/", "work/sub/b.txt"});
     Form1& window = OpenPage();
-    Check("Check3")->setChecked(true);
+    IncludeSubfolders()->setChecked(true);
     const FileTime before = LastWrite("work/a.txt");
     // Runs at the walk's first look at pending events.
     QTimer::singleShot(0, &window, [&window] { window.close(); });
@@ -286,7 +286,7 @@ TEST_F(TimestampPageTest, EscStopsABatchAfterTheFileInHandAndTheInputsAreOffMean
     temp.Create(
         {"work/f1.txt", "work/f2.txt", "work/f3.txt", "work/sub/f4.txt", "work/sub/f5.txt"});
     Form1& window = OpenPage();
-    Check("Check3")->setChecked(true);
+    IncludeSubfolders()->setChecked(true);
     const char* const kInputs[] = {"Drive1",      "Dir1",       "File1",       "Option1(0)",
                                    "Option1(1)",  "Check2(1)",  "Picture1(1)", "Picture2(1)",
                                    "Command3(1)", "Combo1(1)",  "Command2",    "Command4",
@@ -359,7 +359,7 @@ TEST_F(TimestampPageTest, EscStopsAChangeOfSelectedFilesBetweenTwoFiles) {
 
 TEST_F(TimestampPageTest, CreationBoxFollowsWhatThePlatformCanSet) {
     OpenPage();
-    QCheckBox* creation = Check("Check2(0)");
+    QCheckBox* creation = TimeKind(0);
     if (platform::CanSetCreationTime()) {
         EXPECT_TRUE(creation->isChecked());
         EXPECT_TRUE(creation->isEnabled());
@@ -368,14 +368,14 @@ TEST_F(TimestampPageTest, CreationBoxFollowsWhatThePlatformCanSet) {
         EXPECT_FALSE(creation->isEnabled());
         EXPECT_EQ(creation->toolTip(), Q(u"このシステムでは作成日時を変更出来ません。"));
     }
-    EXPECT_TRUE(Check("Check2(1)")->isChecked());
+    EXPECT_TRUE(TimeKind(1)->isChecked());
 }
 
 TEST_F(TimestampPageTest, NeitherKindCheckedRefusesBothChangeCommands) {
     temp.Create({"work/a.txt"});
     OpenPage();
-    Check("Check2(0)")->setChecked(false);
-    Check("Check2(1)")->setChecked(false);
+    TimeKind(0)->setChecked(false);
+    TimeKind(1)->setChecked(false);
     SelectFiles({u"a.txt"});
     for (const char* command : {"Command2", "Command4"}) {
         SCOPED_TRACE(command);
@@ -435,8 +435,8 @@ TEST_F(TimestampPageTest, BatchAsksForTheScopeAndChangesWhatItCovers) {
         SCOPED_TRACE(c.subfolders * 10 + c.folders);
         host.messages.clear();
         Form1& window = OpenPage();
-        SetCheckValue(Check("Check3"), c.subfolders);
-        Check("Check4")->setChecked(c.folders);
+        SetCheckValue(IncludeSubfolders(), c.subfolders);
+        IncludeFolders()->setChecked(c.folders);
         SelectFiles({u"a.txt"});  // a batch ignores the selection
 
         std::vector<QString> captions;
@@ -472,8 +472,8 @@ TEST_F(TimestampPageTest, BatchAsksForTheScopeAndChangesWhatItCovers) {
 TEST_F(TimestampPageTest, BatchLeavesFoldersWithThePickedLastAccess) {
     temp.Create({"work/a.txt", "work/sub/c.txt", "work/sub/deeper/d.txt", "work/empty/"});
     OpenPage();
-    SetCheckValue(Check("Check3"), 1);
-    Check("Check4")->setChecked(true);
+    SetCheckValue(IncludeSubfolders(), 1);
+    IncludeFolders()->setChecked(true);
     Button("Command2")->click();
     ASSERT_EQ(host.messages.size(), 2u) << Texts();
     EXPECT_EQ(host.messages[1], Info(u"6件のファイルを変更しました。"));
@@ -495,7 +495,7 @@ TEST_F(TimestampPageTest, BatchAnsweredNoChangesNothingAndEmptyFolderIsReported)
     EXPECT_EQ(Combo(1)->count(), 0);
 
     // Nothing matches in an empty folder; the confirmed run still records its value.
-    ASSERT_TRUE(Dir1()->SetPath(temp.Path("work/empty")));
+    ASSERT_TRUE(FolderView()->SetPath(temp.Path("work/empty")));
     host.messages.clear();
     Button("Command2")->click();
     ASSERT_EQ(host.messages.size(), 2u);
@@ -591,7 +591,7 @@ TEST_F(TimestampPageTest, CopyButtonsCopyOnePairToTheOther) {
     temp.Create({"work/a.txt"});
     Open();
     SetBaseline();
-    Check("Check2(1)")->setChecked(false);  // copying does not care which kinds are checked
+    TimeKind(1)->setChecked(false);  // copying does not care which kinds are checked
     // Command3(0) copies the creation pair to the last-write pair, Command3(1) back.
     for (const int from : {0, 1}) {
         SCOPED_TRACE(from);
@@ -669,9 +669,9 @@ TEST_F(TimestampPageTest, IndividualChangeWithoutSelectionChangesTheHighlightedF
         host.messages.clear();
         OpenPage();
         // Neither the subfolder box nor the folders box plays a part here.
-        Check("Check3")->setChecked(true);
-        Check("Check4")->setChecked(true);
-        Dir1()->SetListIndex(c.highlight);
+        IncludeSubfolders()->setChecked(true);
+        IncludeFolders()->setChecked(true);
+        FolderView()->SetListIndex(c.highlight);
         Button("Command4")->click();
         ASSERT_EQ(host.messages.size(), 2u);
         const std::u16string head = u"'" + Work() + u"/" + c.shown + u"'\r\n\r\n作成日時 = ";
@@ -694,7 +694,7 @@ TEST_F(TimestampPageTest, IndividualChangeWithoutSelectionChangesTheHighlightedF
 TEST_F(TimestampPageTest, SelectedFilesStayInTheirFolderWhileDir1HighlightsASubfolder) {
     temp.Create({"work/a.txt", "work/sub/", "work/sub/a.txt"});
     OpenPage();
-    Dir1()->SetListIndex(0);
+    FolderView()->SetListIndex(0);
     SelectFiles({u"a.txt"});
     Button("Command4")->click();
     ASSERT_EQ(host.messages.size(), 2u);

@@ -35,23 +35,23 @@ protected:
     QAction* Undo() const { return form->findChild<QAction*>(QStringLiteral("MNU_Undo")); }
 
     void RenameWithNewInFront() {
-        Radio("Option2(1)")->click();
-        Text("Text1")->setText(QStringLiteral("new_"));
-        Text("Text5")->setText(QStringLiteral("txt"));
-        Check("Check5")->setChecked(false);
+        Rule(1)->click();
+        TargetText()->setText(QStringLiteral("new_"));
+        ExtensionText()->setText(QStringLiteral("txt"));
+        WriteLog()->setChecked(false);
         Find<QPushButton>("Command1")->click();
         QApplication::processEvents();
     }
 
     // The last-write time of every file in work/, set on the timestamp page.
     void SetTimesOnTheTimestampPage() {
-        Radio("Option1(1)")->click();
-        Check("Check2(1)")->setChecked(true);
+        TimestampMode()->click();
+        TimeKind(1)->setChecked(true);
         Find<QDateEdit>("DatePickers(1)")->setDate(QDate(2003, 4, 5));
         Find<QTimeEdit>("TimePickers(1)")->setTime(QTime(6, 7, 8));
         Find<QPushButton>("Command2")->click();
         QApplication::processEvents();
-        Radio("Option1(0)")->click();
+        RenameMode()->click();
     }
     // Years since the file's last write.
     long YearsSinceWritten(const std::string& relative) const {
@@ -104,10 +104,10 @@ TEST_F(UndoMenuTest, FollowsTheFolderShown) {
     Open();
     RenameWithNewInFront();
     ASSERT_TRUE(Undo()->isEnabled());
-    ASSERT_TRUE(File1()->SetPath(temp.Path("other")));
+    ASSERT_TRUE(FileView()->SetPath(temp.Path("other")));
     QApplication::processEvents();
     EXPECT_FALSE(Undo()->isEnabled());
-    ASSERT_TRUE(File1()->SetPath(Work()));
+    ASSERT_TRUE(FileView()->SetPath(Work()));
     QApplication::processEvents();
     EXPECT_TRUE(Undo()->isEnabled());
 }
@@ -157,7 +157,7 @@ TEST_F(UndoMenuTest, FilesRemovedSinceAreToldOfAndLeaveTheItemDisabled) {
     RenameWithNewInFront();
     ASSERT_TRUE(Undo()->isEnabled());
     ASSERT_TRUE(platform::DeleteFile(temp.Path("work/new_a.txt")));
-    File1()->Refresh();
+    FileView()->Refresh();
     QApplication::processEvents();
     EXPECT_FALSE(Undo()->isEnabled());
 }
@@ -238,7 +238,7 @@ TEST_F(UndoMenuTest, IsOfferedForTheFolderOpenedThroughALink) {
     }
     Open();
     RenameWithNewInFront();
-    ASSERT_TRUE(File1()->SetPath(temp.Path("link")));
+    ASSERT_TRUE(FileView()->SetPath(temp.Path("link")));
     QApplication::processEvents();
     ASSERT_EQ(FileNames(), (std::vector<std::u16string>{u"new_a.txt", u"new_b.txt"}));
     EXPECT_TRUE(Undo()->isEnabled());
@@ -249,7 +249,7 @@ TEST_F(UndoMenuTest, IsOfferedForTheFolderOpenedThroughALink) {
     EXPECT_EQ(host.messages[1].text, u"2件の変換を元に戻しました。");
     EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"a.txt", u"b.txt"}));
     EXPECT_FALSE(Undo()->isEnabled());
-    ASSERT_TRUE(File1()->SetPath(Work()));
+    ASSERT_TRUE(FileView()->SetPath(Work()));
     QApplication::processEvents();
     EXPECT_FALSE(Undo()->isEnabled());
 }

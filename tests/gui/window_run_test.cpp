@@ -103,8 +103,8 @@ TEST_F(WindowRunTest, TheWindowAnswersDuringABatchOfAHundredThousandFiles) {
     constexpr int kFiles = 100000;
     CreateFiles("work/many", kFiles);
     Open();
-    Radio("Option1(1)")->click();
-    Check("Check3")->setChecked(true);
+    TimestampMode()->click();
+    IncludeSubfolders()->setChecked(true);
     EXPECT_TRUE(AnswersDuring(platform::FsCall::SetTimes, 5000,
                               [&] { Find<QPushButton>("Command2")->click(); }));
     ASSERT_EQ(host.messages.size(), 2u);
@@ -119,10 +119,10 @@ TEST_F(WindowRunTest, ARenameOfThirtyThousandFilesAnswersAndStopsWithEveryFileUn
     constexpr int kFiles = 30000;
     CreateFiles("work", kFiles);
     Open();
-    Radio("Option2(1)")->click();
-    Text("Text1")->setText(QStringLiteral("new_"));
-    Text("Text5")->setText(QStringLiteral("txt"));
-    Check("Check5")->setChecked(false);
+    Rule(1)->click();
+    TargetText()->setText(QStringLiteral("new_"));
+    ExtensionText()->setText(QStringLiteral("txt"));
+    WriteLog()->setChecked(false);
     const QString caption = form->windowTitle();
     bool stopShown = false;
     QString progress;
@@ -159,7 +159,7 @@ TEST_F(WindowRunTest, ARenameOfThirtyThousandFilesAnswersAndStopsWithEveryFileUn
               FormatDecimal(converted) + u"件のファイルを変換した所で中止しました。\r\n" +
                   FormatDecimal(kFiles - converted) + u"件のファイルは変換していません。");
     // File1 shows what the stopped run made.
-    EXPECT_EQ(File1()->ListCount(), kFiles);
+    EXPECT_EQ(FileView()->ListCount(), kFiles);
     EXPECT_EQ(
         static_cast<int>(std::count_if(names.begin(), names.end(),
                                        [](const std::string& n) { return n.starts_with("new_"); })),

@@ -47,15 +47,15 @@ Form2::Form2(std::u16string defaultFolder, QWidget* owner, Form2Options options)
     BuildControls();
     SizeToCaptionsAndTitle();
 
-    connect(text1_, &QLineEdit::textChanged, this, [this] { UpdateDefaultOutputName(); });
-    connect(text1_, &DropLineEdit::pathsDropped, this, &Form2::OnText1Dropped);
-    connect(text2_, &DropLineEdit::pathsDropped, this, &Form2::OnText2Dropped);
-    for (QRadioButton* option : option1_) {
-        connect(option, &QRadioButton::clicked, this, &Form2::OnOption1Clicked);
+    connect(folderEdit_, &QLineEdit::textChanged, this, [this] { UpdateDefaultOutputName(); });
+    connect(folderEdit_, &DropLineEdit::pathsDropped, this, &Form2::TakeDroppedFolder);
+    connect(outputEdit_, &DropLineEdit::pathsDropped, this, &Form2::TakeDroppedOutputFile);
+    for (QRadioButton* option : kindButtons_) {
+        connect(option, &QRadioButton::clicked, this, &Form2::OnListKindClicked);
     }
-    connect(command2_, &QPushButton::clicked, this, &Form2::OnCommand2Clicked);
-    connect(command1_, &QPushButton::clicked, this, &Form2::OnCommand1Clicked);
-    connect(mnuReturn_, &QAction::triggered, this, &QWidget::close);
+    connect(browseButton_, &QPushButton::clicked, this, &Form2::ChooseTargetFolder);
+    connect(startButton_, &QPushButton::clicked, this, &Form2::StartNameList);
+    connect(returnAction_, &QAction::triggered, this, &QWidget::close);
 
     WatchKeys();
     CentreOnScreen(this);
@@ -68,11 +68,11 @@ Form2::~Form2() = default;
 MessageHost& Form2::Host() { return *host_; }
 
 void Form2::LoadDefaults(const std::u16string& defaultFolder) {
-    text1_->setText(ToQString(defaultFolder));
-    check1_->setChecked(false);
-    option1_[0]->setChecked(true);
-    option2_[2]->setChecked(true);
-    text2_->clear();
+    folderEdit_->setText(ToQString(defaultFolder));
+    subfoldersBox_->setChecked(false);
+    kindButtons_[0]->setChecked(true);
+    attributeButtons_[2]->setChecked(true);
+    outputEdit_->clear();
     UpdateDefaultOutputName();
 }
 
@@ -110,35 +110,35 @@ void Form2::done(int result) {
 
 void Form2::UpdateDefaultOutputName() {
     std::u16string name;
-    if (option1_[0]->isChecked()) {
+    if (kindButtons_[0]->isChecked()) {
         name = u"FD";
-    } else if (option1_[1]->isChecked()) {
+    } else if (kindButtons_[1]->isChecked()) {
         name = u"FL";
     }
     name += TodayYyMmDd() + u".txt";
     // Typed as it stands, unexpanded; one separator before the name (a lone one when empty).
-    text2_->setText(ToQString(JoinPath(ToU16(text1_->text()), std::move(name))));
+    outputEdit_->setText(ToQString(JoinPath(ToU16(folderEdit_->text()), std::move(name))));
 }
 
-void Form2::OnOption1Clicked() {
-    if (!text1_->text().isEmpty()) UpdateDefaultOutputName();
+void Form2::OnListKindClicked() {
+    if (!folderEdit_->text().isEmpty()) UpdateDefaultOutputName();
 }
 
-void Form2::OnText1Dropped(const std::vector<std::u16string>& paths) {
-    if (!paths.empty()) text1_->setText(ToQString(paths.front()));
+void Form2::TakeDroppedFolder(const std::vector<std::u16string>& paths) {
+    if (!paths.empty()) folderEdit_->setText(ToQString(paths.front()));
 }
 
-void Form2::OnText2Dropped(const std::vector<std::u16string>& paths) {
-    if (!paths.empty()) text2_->setText(ToQString(paths.front()));
+void Form2::TakeDroppedOutputFile(const std::vector<std::u16string>& paths) {
+    if (!paths.empty()) outputEdit_->setText(ToQString(paths.front()));
 }
 
-void Form2::OnCommand2Clicked() {
-    const std::u16string typed = ToU16(text1_->text());
+void Form2::ChooseTargetFolder() {
+    const std::u16string typed = ToU16(folderEdit_->text());
     // An empty box names nothing, so the chooser opens on the working folder.
     const std::u16string initial =
         !typed.empty() && platform::PathExists(typed) ? typed : platform::CurrentFolder();
     const std::u16string chosen = folderPicker_(this, u"フォルダを指定してください。", initial);
-    if (!chosen.empty()) text1_->setText(ToQString(chosen));
+    if (!chosen.empty()) folderEdit_->setText(ToQString(chosen));
 }
 
 // The controls as the writer takes them: no kind button checked lists folders, no filter
@@ -146,23 +146,24 @@ void Form2::OnCommand2Clicked() {
 // subfolders out of the header.
 NameListRequest Form2::Request() const {
     NameListRequest request;
-    request.OutputFile = ToU16(text2_->text());
-    request.TargetFolder = ToU16(text1_->text());
-    request.ListKind = !option1_[0]->isChecked() && option1_[1]->isChecked() ? ListedKind::Files
-                                                                             : ListedKind::Folders;
-    if (option2_[1]->isChecked() && !option2_[0]->isChecked()) {
+    request.OutputFile = ToU16(outputEdit_->text());
+    request.TargetFolder = ToU16(folderEdit_->text());
+    request.ListKind = !kindButtons_[0]->isChecked() && kindButtons_[1]->isChecked()
+                           ? ListedKind::Files
+                           : ListedKind::Folders;
+    if (attributeButtons_[1]->isChecked() && !attributeButtons_[0]->isChecked()) {
         request.AttributeScope = AttributeFilter::HiddenToo;
-    } else if (option2_[2]->isChecked() && !option2_[0]->isChecked()) {
+    } else if (attributeButtons_[2]->isChecked() && !attributeButtons_[0]->isChecked()) {
         request.AttributeScope = AttributeFilter::All;
     }
-    const int subfolders = CheckValue(check1_);
+    const int subfolders = CheckValue(subfoldersBox_);
     request.SubfolderMode = subfolders == 0   ? SubfolderScope::TopOnly
                             : subfolders == 1 ? SubfolderScope::Whole
                                               : SubfolderScope::Unstated;
     return request;
 }
 
-void Form2::OnCommand1Clicked() {
+void Form2::StartNameList() {
     const NameListRequest request = Request();
     if (!CheckNameListInputs(request.TargetFolder, request.OutputFile, Host())) return;
     const int answer =
@@ -176,7 +177,7 @@ void Form2::RunWriter(const NameListRequest& request) {
     bool closeAfter = false;
     {
         // MNU_Return closes the window: during the run it stops it first, as a close does.
-        WindowRun run(this, command1_, {QStringLiteral("MNU_Return")});
+        WindowRun run(this, startButton_, {QStringLiteral("MNU_Return")});
         NameListJob(run, request, Host());
         closeAfter = run.CloseRequested();
     }

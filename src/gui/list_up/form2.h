@@ -52,27 +52,27 @@ private:
     void LoadDefaults(const std::u16string& defaultFolder);
 
     void UpdateDefaultOutputName();
-    void OnText1Dropped(const std::vector<std::u16string>& paths);
-    void OnText2Dropped(const std::vector<std::u16string>& paths);
-    void OnOption1Clicked();
-    void OnCommand2Clicked();
-    void OnCommand1Clicked();
+    void TakeDroppedFolder(const std::vector<std::u16string>& paths);
+    void TakeDroppedOutputFile(const std::vector<std::u16string>& paths);
+    void OnListKindClicked();
+    void ChooseTargetFolder();
+    void StartNameList();
     NameListRequest Request() const;
     void RunWriter(const NameListRequest& request);
 
     MessageHost& Host();
 
-    QLabel* label1_0_ = nullptr;
-    DropLineEdit* text1_ = nullptr;
-    QPushButton* command2_ = nullptr;
-    QCheckBox* check1_ = nullptr;
-    std::array<QRadioButton*, 2> option1_{};
-    QWidget* picture1_ = nullptr;
-    std::array<QRadioButton*, 3> option2_{};
-    QLabel* label1_1_ = nullptr;
-    DropLineEdit* text2_ = nullptr;
-    QPushButton* command1_ = nullptr;
-    QAction* mnuReturn_ = nullptr;
+    QLabel* folderLabel_ = nullptr;
+    DropLineEdit* folderEdit_ = nullptr;
+    QPushButton* browseButton_ = nullptr;
+    QCheckBox* subfoldersBox_ = nullptr;
+    std::array<QRadioButton*, 2> kindButtons_{};
+    QWidget* attributePanel_ = nullptr;
+    std::array<QRadioButton*, 3> attributeButtons_{};
+    QLabel* outputLabel_ = nullptr;
+    DropLineEdit* outputEdit_ = nullptr;
+    QPushButton* startButton_ = nullptr;
+    QAction* returnAction_ = nullptr;
     QWidget* client_ = nullptr;
 
     std::unique_ptr<MessageHost> ownHost_;

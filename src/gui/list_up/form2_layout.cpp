@@ -36,8 +36,8 @@ void Form2::BuildControls() {
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* menu = new QMenuBar(this);
-    mnuReturn_ = menu->addAction(QStringLiteral("戻る(&R)"));
-    mnuReturn_->setObjectName(QStringLiteral("MNU_Return"));
+    returnAction_ = menu->addAction(QStringLiteral("戻る(&R)"));
+    returnAction_->setObjectName(QStringLiteral("MNU_Return"));
     layout->setMenuBar(menu);
 
     client_ = new QWidget(this);
@@ -48,53 +48,54 @@ void Form2::BuildControls() {
     // overlap by a twip line (15 twips), the earlier control ends where the next begins,
     // so that no two controls share a pixel.
     const Twips t = WindowTwips(this);
-    label1_0_ = PlaceSizedLabel(client_, QStringLiteral("Label1(0)"), t.Point(240, 240),
-                                QStringLiteral("対象フォルダ"));
-    text1_ =
+    folderLabel_ = PlaceSizedLabel(client_, QStringLiteral("Label1(0)"), t.Point(240, 240),
+                                   QStringLiteral("対象フォルダ"));
+    folderEdit_ =
         PlaceControl<DropLineEdit>(client_, QStringLiteral("Text1"), t.Rect(240, 480, 3495, 270));
-    command2_ =
+    browseButton_ =
         PlaceControl<QPushButton>(client_, QStringLiteral("Command2"),
                                   t.Rect(2880, 240, 855, 255 - 15), QStringLiteral("参照(&B)"));
-    check1_ =
+    subfoldersBox_ =
         PlaceControl<QCheckBox>(client_, QStringLiteral("Check1"), t.Rect(240, 840, 2055, 255),
                                 QStringLiteral("サブ フォルダも検索"));
-    option1_[0] = PlaceControl<QRadioButton>(client_, IndexedName("Option1", 0),
-                                             t.Rect(240, 1440, 1575 - 15, 255),
-                                             QStringLiteral("フォルダを出力"));
-    option1_[1] =
+    kindButtons_[0] = PlaceControl<QRadioButton>(client_, IndexedName("Option1", 0),
+                                                 t.Rect(240, 1440, 1575 - 15, 255),
+                                                 QStringLiteral("フォルダを出力"));
+    kindButtons_[1] =
         PlaceControl<QRadioButton>(client_, IndexedName("Option1", 1),
                                    t.Rect(1800, 1440, 1575, 255), QStringLiteral("ファイルを出力"));
     // A container of its own makes Option2 a group apart from Option1.
-    picture1_ =
+    attributePanel_ =
         PlaceControl<QWidget>(client_, QStringLiteral("Picture1"), t.Rect(240, 2040, 3735, 735));
     static const char16_t* const kScopes[] = {u"通常のファイルとフォルダのみを対象とする",
                                               u"隠しファイルとフォルダも対象とする",
                                               u"全てのファイルとフォルダを対象とする"};
     for (int i = 0; i < 3; ++i) {
-        option2_[i] = PlaceControl<QRadioButton>(picture1_, IndexedName("Option2", i),
-                                                 t.Rect(0, 240 * i, 3735, i < 2 ? 240 : 255),
-                                                 QString::fromUtf16(kScopes[i]));
+        attributeButtons_[i] = PlaceControl<QRadioButton>(
+            attributePanel_, IndexedName("Option2", i), t.Rect(0, 240 * i, 3735, i < 2 ? 240 : 255),
+            QString::fromUtf16(kScopes[i]));
     }
-    label1_1_ = PlaceSizedLabel(client_, QStringLiteral("Label1(1)"), t.Point(240, 3120),
-                                QStringLiteral("出力ファイル名"));
-    text2_ =
+    outputLabel_ = PlaceSizedLabel(client_, QStringLiteral("Label1(1)"), t.Point(240, 3120),
+                                   QStringLiteral("出力ファイル名"));
+    outputEdit_ =
         PlaceControl<DropLineEdit>(client_, QStringLiteral("Text2"), t.Rect(240, 3360, 3495, 270));
-    command1_ =
+    startButton_ =
         PlaceControl<QPushButton>(client_, QStringLiteral("Command1"), t.Rect(960, 3960, 2055, 615),
                                   QStringLiteral("リストの出力(&G)"));
     // The design has no default button: Enter in a text box starts nothing.
-    command1_->setAutoDefault(false);
-    command2_->setAutoDefault(false);
+    startButton_->setAutoDefault(false);
+    browseButton_->setAutoDefault(false);
 
     // The options' design captions have no access keys.
-    AddPressKey(check1_, QKeySequence(Qt::ALT | Qt::Key_S));
-    AddPressKey(option1_[0], QKeySequence(Qt::ALT | Qt::Key_D));
-    AddPressKey(option1_[1], QKeySequence(Qt::ALT | Qt::Key_F));
+    AddPressKey(subfoldersBox_, QKeySequence(Qt::ALT | Qt::Key_S));
+    AddPressKey(kindButtons_[0], QKeySequence(Qt::ALT | Qt::Key_D));
+    AddPressKey(kindButtons_[1], QKeySequence(Qt::ALT | Qt::Key_F));
     for (int i = 0; i < 3; ++i) {
-        AddPressKey(option2_[i], QKeySequence(Qt::ALT | static_cast<Qt::Key>(Qt::Key_1 + i)));
+        AddPressKey(attributeButtons_[i],
+                    QKeySequence(Qt::ALT | static_cast<Qt::Key>(Qt::Key_1 + i)));
     }
-    TabToCheckedButton(option1_);
-    TabToCheckedButton(option2_);
+    TabToCheckedButton(kindButtons_);
+    TabToCheckedButton(attributeButtons_);
 }
 
 void Form2::SizeToCaptionsAndTitle() {
@@ -109,9 +110,9 @@ void Form2::SizeToCaptionsAndTitle() {
     // relative to them.
     if (const int extra = TitleBarWidth(this) - width; extra > 0) {
         width += extra;
-        WidenBy(extra, {text1_, text2_});
-        command2_->move(command2_->x() + extra, command2_->y());
-        command1_->move(command1_->x() + extra / 2, command1_->y());
+        WidenBy(extra, {folderEdit_, outputEdit_});
+        browseButton_->move(browseButton_->x() + extra, browseButton_->y());
+        startButton_->move(startButton_->x() + extra / 2, startButton_->y());
     }
     client_->setFixedSize(width, twips(kClientHeight));
 }

@@ -25,12 +25,12 @@ public:
     BrowserPanel(QWidget* window, const Twips& twips, std::vector<Volume> volumes,
                  const std::u16string& startFolder);
 
-    DriveList* Drive1() const { return drive1_; }
-    FolderList* Dir1() const { return dir1_; }
-    FileList* File1() const { return file1_; }
+    DriveList* DriveBox() const { return driveBox_; }
+    FolderList* FolderView() const { return folderView_; }
+    FileList* FileView() const { return fileView_; }
 
     // The folder that the lists show and every run acts on: File1's, which Dir1 follows.
-    const std::u16string& Folder() const { return file1_->Path(); }
+    const std::u16string& Folder() const { return fileView_->Path(); }
 
     // The entries of File1 in list order with their selected flags.
     std::vector<FileEntry> FileEntries() const;
@@ -40,8 +40,8 @@ public:
     void ShowNearestReadableFolder();
 
     // The drop handlers, also reachable without a drag.
-    void DropOnDir1(const std::vector<std::u16string>& paths);
-    void DropOnFile1(const std::vector<std::u16string>& paths);
+    void DropOnFolderList(const std::vector<std::u16string>& paths);
+    void DropOnFileList(const std::vector<std::u16string>& paths);
 
 signals:
     // The user asked for a folder that cannot be listed; all three lists stay on Folder().
@@ -51,20 +51,20 @@ private:
     // Opens `folder` in Dir1 (and so in File1); says why when it cannot be listed.
     bool OpenFolder(const std::u16string& folder);
     void Refuse(const std::u16string& folder, platform::FsResult why);
-    void OnDrive1Change();
-    void OnDir1Change();
+    void OnDriveChanged();
+    void OnFolderChanged();
     // Opens the current folder of a drive: the folder last open on it, or its root.
     bool OpenDrive(const std::u16string& mountPoint);
     // Moves Drive1 to the volume of Dir1's folder and reopens `path`, which the drive
     // change may have moved away from.
     void FollowDrive(const std::u16string& path);
 
-    DriveList* drive1_;
-    FolderList* dir1_;
-    FileList* file1_;
+    DriveList* driveBox_;
+    FolderList* folderView_;
+    FileList* fileView_;
     std::map<std::u16string, std::u16string> currentFolderOfDrive_;
     bool inDriveChange_ = false;
-    bool inDir1Change_ = false;
+    bool inFolderChange_ = false;
 };
 
 // "'folder'を開けませんでした。" and the reason, for a folder that cannot be listed.

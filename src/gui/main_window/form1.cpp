@@ -90,35 +90,35 @@ void Form1::BuildWindow() {
     connect(browser_, &BrowserPanel::folderRefused, this, [this](const std::u16string& message) {
         Host().ShowMessage(Notice(message, MessageIcon::Error));
     });
-    if (!options_.startFiles.empty()) browser_->DropOnFile1(options_.startFiles);
+    if (!options_.startFiles.empty()) browser_->DropOnFileList(options_.startFiles);
 
     static const char16_t* const kModes[] = {u"ファイル名変更", u"タイムスタンプ変更"};
     for (int i = 0; i < 2; ++i) {
-        option1_[i] = PlaceControl<QRadioButton>(client_, IndexedName("Option1", i),
-                                                 twips.Rect(i == 0 ? 240 : 2160, 2520, 1935, 255),
-                                                 QString::fromUtf16(kModes[i]));
-        connect(option1_[i], &QRadioButton::toggled, this, [this, i](bool on) {
+        modeButtons_[i] = PlaceControl<QRadioButton>(
+            client_, IndexedName("Option1", i), twips.Rect(i == 0 ? 240 : 2160, 2520, 1935, 255),
+            QString::fromUtf16(kModes[i]));
+        connect(modeButtons_[i], &QRadioButton::toggled, this, [this, i](bool on) {
             if (!on) return;
             pageFromCommandLine_ = false;
             SwitchMode(i);
         });
     }
-    GroupButtons(this, option1_);
+    GroupButtons(this, modeButtons_);
     for (int i = 0; i < 2; ++i) {
-        frame1_[i] = PlaceControl<QFrame>(client_, IndexedName("Frame1", i),
-                                          twips.Rect(120, 2760, 4335, 3255));
-        frame1_[i]->setFrameStyle(QFrame::Box | QFrame::Sunken);
-        frame1_[i]->setAutoFillBackground(true);  // the page in front hides the other
+        pages_[i] = PlaceControl<QFrame>(client_, IndexedName("Frame1", i),
+                                         twips.Rect(120, 2760, 4335, 3255));
+        pages_[i]->setFrameStyle(QFrame::Box | QFrame::Sunken);
+        pages_[i]->setAutoFillBackground(true);  // the page in front hides the other
     }
-    rename_ = new RenamePanel(frame1_[0], twips);
-    timestamp_ = new TimestampPage(*this, *browser_, Host(), frame1_[1], twips);
-    connect(rename_->Command1(), &QPushButton::clicked, this,
-            [this] { RunFromCommand1(StartQuestion::Ask); });
+    rename_ = new RenamePanel(pages_[0], twips);
+    timestamp_ = new TimestampPage(*this, *browser_, Host(), pages_[1], twips);
+    connect(rename_->RenameButton(), &QPushButton::clicked, this,
+            [this] { StartRename(StartQuestion::Ask); });
     FitCaptions(client_);
     // A font wider than the design's may need a wider page to show a whole date-time in
     // the history boxes: the window grows for it, and File1 takes the room above.
     if (const int lacking = timestamp_->FitHistoryBoxes(); lacking > 0) {
-        WidenBy(lacking, {client_, frame1_[0], frame1_[1], browser_->File1()});
+        WidenBy(lacking, {client_, pages_[0], pages_[1], browser_->FileView()});
         timestamp_->FitHistoryBoxes();
     }
     growth_ = new BrowserGrowth(client_);
@@ -169,7 +169,7 @@ void Form1::SetTabOrder() {
 void Form1::Start() {
     Load();
     show();
-    browser_->Dir1()->setFocus();
+    browser_->FolderView()->setFocus();
     if (!options_.startNotice.empty())
         Host().ShowMessage(Notice(options_.startNotice, MessageIcon::Warning));
     if (options_.openListUpAtStart) {
@@ -185,11 +185,11 @@ void Form1::Load() {
     const int platformId = options_.platformId ? *options_.platformId : platform::GetPlatformId();
     folderOpenFlag_ = platformId < 2 ? 0 : platform::kOpenFolderFlag;
     timestamp_->SetFolderOpenFlag(folderOpenFlag_);
-    timestamp_->Check4()->setVisible(platformId >= 2);
+    timestamp_->FoldersTooBox()->setVisible(platformId >= 2);
 
     ApplySettings(settings_->Loaded());
     if (options_.startOnTimestampPage) {
-        option1_[1]->setChecked(true);
+        modeButtons_[1]->setChecked(true);
         pageFromCommandLine_ = true;
     }
 
@@ -205,10 +205,10 @@ void Form1::Load() {
 void Form1::ApplySettings(const Settings& settings) {
     timestamp_->History.CreationHistory = settings.CreationHistory;
     timestamp_->History.WriteHistory = settings.WriteHistory;
-    option1_[settings.Switch == 1 ? 1 : 0]->setChecked(true);
-    SetCheckValue(timestamp_->Check3(), settings.SubFolder);
-    SetCheckValue(timestamp_->Check4(), settings.Folder_Change);
-    SetCheckValue(rename_->Check5(), settings.Log_Output);
+    modeButtons_[settings.Switch == 1 ? 1 : 0]->setChecked(true);
+    SetCheckValue(timestamp_->SubfoldersBox(), settings.SubFolder);
+    SetCheckValue(timestamp_->FoldersTooBox(), settings.Folder_Change);
+    SetCheckValue(rename_->LogOutputBox(), settings.Log_Output);
 }
 
 void Form1::StoreSettings(Settings& current) const {
@@ -217,21 +217,21 @@ void Form1::StoreSettings(Settings& current) const {
     // A page chosen on the command line is for this start only.
     current.Switch =
         pageFromCommandLine_ ? settings_->Loaded().Switch : static_cast<std::int16_t>(Mode());
-    current.SubFolder = CheckValue(timestamp_->Check3());
-    current.Folder_Change = CheckValue(timestamp_->Check4());
-    current.Log_Output = CheckValue(rename_->Check5());
+    current.SubFolder = CheckValue(timestamp_->SubfoldersBox());
+    current.Folder_Change = CheckValue(timestamp_->FoldersTooBox());
+    current.Log_Output = CheckValue(rename_->LogOutputBox());
     current.WindowSize = CurrentSize();
 }
 
 int Form1::Mode() const {
-    if (option1_[0]->isChecked()) return 0;
-    return option1_[1]->isChecked() ? 1 : 0;
+    if (modeButtons_[0]->isChecked()) return 0;
+    return modeButtons_[1]->isChecked() ? 1 : 0;
 }
 
 void Form1::SwitchMode(int index) {
-    frame1_[index]->raise();
-    frame1_[index]->setEnabled(true);
-    frame1_[1 - index]->setEnabled(false);
+    pages_[index]->raise();
+    pages_[index]->setEnabled(true);
+    pages_[1 - index]->setEnabled(false);
 }
 
 void Form1::OnListUpClick() {
@@ -258,11 +258,11 @@ RenameSource Form1::PreviewSource() {
     source.readInputs = [this] { return RenameInputs(); };
     source.writeBack = [this](const RenameOptions& options) { rename_->WriteBack(options); };
     source.startRun = [this](const ShownTargets& shown) {
-        return RunFromCommand1(StartQuestion::Skip, &shown);
+        return StartRename(StartQuestion::Skip, &shown);
     };
     source.settings = settings_.get();
-    source.files = browser_->File1()->model();
-    source.refreshFiles = [this] { browser_->File1()->Refresh(); };
+    source.files = browser_->FileView()->model();
+    source.refreshFiles = [this] { browser_->FileView()->Refresh(); };
     source.windowRun = [this] { return StartWindowRun(); };
     return source;
 }
@@ -274,12 +274,12 @@ std::u16string Form1::SettingsPath() const {
 // The 中止 button stands over the start button of the page shown; 終了 stays on, to stop
 // the run and close the window.
 std::unique_ptr<WindowRun> Form1::StartWindowRun() {
-    QWidget* start = Mode() == 1 ? static_cast<QWidget*>(timestamp_->Command2())
-                                 : static_cast<QWidget*>(rename_->Command1());
+    QWidget* start = Mode() == 1 ? static_cast<QWidget*>(timestamp_->FolderBatchButton())
+                                 : static_cast<QWidget*>(rename_->RenameButton());
     return std::make_unique<WindowRun>(this, start, QStringList{QStringLiteral("IDM_Exit")});
 }
 
-RunStatus Form1::RunFromCommand1(StartQuestion start, const ShownTargets* shown) {
+RunStatus Form1::StartRename(StartQuestion start, const ShownTargets* shown) {
     RenameOptions options = RenameInputs();
     RunStatus status = RunStatus::Failed;
     bool stopped = false;
@@ -293,14 +293,14 @@ RunStatus Form1::RunFromCommand1(StartQuestion start, const ShownTargets* shown)
     rename_->WriteBack(options);
     if (status == RunStatus::Failed) browser_->ShowNearestReadableFolder();
     // A run the user stopped renamed some files: File1 shows them.
-    if (status == RunStatus::Stopped && stopped) browser_->File1()->Refresh();
+    if (status == RunStatus::Stopped && stopped) browser_->FileView()->Refresh();
     if (closeAfter) {
         close();
         return status;
     }
     if (status != RunStatus::Done) return status;
 
-    browser_->File1()->Refresh();
+    browser_->FileView()->Refresh();
     if (CheckValue(rename_->ChkLock()) != 1) return status;
     // Back into the rule's text box for the next run, caret at the end. Only a box that
     // is really shown can take the focus (Text4 sits on a panel that may be hidden).
@@ -378,12 +378,12 @@ QStringList Form1::SaveScreenshots(const QString& prefix) {
     const int original = Mode();
     const bool fromCommandLine = pageFromCommandLine_;
     for (int i = 0; i < 2; ++i) {
-        option1_[i]->setChecked(true);
+        modeButtons_[i]->setChecked(true);
         QCoreApplication::processEvents();
         const QString file = QStringLiteral("%1-page%2.png").arg(prefix).arg(i);
         if (grab().save(file, "PNG")) written << file;
     }
-    option1_[original]->setChecked(true);
+    modeButtons_[original]->setChecked(true);
     pageFromCommandLine_ = fromCommandLine;
     return written;
 }

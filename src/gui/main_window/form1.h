@@ -90,7 +90,7 @@ private:
     std::unique_ptr<WindowRun> StartWindowRun();
     // Command1's run; from the preview without the start question, and of the targets it
     // showed or of none.
-    RunStatus RunFromCommand1(StartQuestion start, const ShownTargets* shown = nullptr);
+    RunStatus StartRename(StartQuestion start, const ShownTargets* shown = nullptr);
     std::u16string SettingsPath() const;
     void OnListUpClick();
     void ApplySettings(const Settings& settings);
@@ -107,8 +107,8 @@ private:
     BrowserGrowth* growth_ = nullptr;
     RenamePanel* rename_ = nullptr;
     TimestampPage* timestamp_ = nullptr;
-    QRadioButton* option1_[2] = {};
-    QFrame* frame1_[2] = {};
+    QRadioButton* modeButtons_[2] = {};
+    QFrame* pages_[2] = {};
     QAction* idmExit_ = nullptr;
     QAction* mnuListUp_ = nullptr;
     QAction* mnuPreview_ = nullptr;

@@ -46,17 +46,18 @@ RenamePanel::RenamePanel(QWidget* page, const Twips& twips) : QObject(page), twi
     Build(page);
 
     for (int i = 0; i < 5; ++i) {
-        connect(option2_[i], &QRadioButton::toggled, this, [this, i](bool on) {
+        connect(ruleButtons_[i], &QRadioButton::toggled, this, [this, i](bool on) {
             if (on) OnRuleClick(i);
         });
     }
     for (int i = 0; i < 2; ++i) {
-        connect(option5_[i], &QRadioButton::toggled, this, [this, i](bool on) {
+        connect(deleteByButtons_[i], &QRadioButton::toggled, this, [this, i](bool on) {
             if (on) OnDeleteByClick(i);
         });
     }
-    connect(check1_, &QCheckBox::stateChanged, this, [this] { OnCheck1Click(); });
-    connect(chkLock_, &QCheckBox::stateChanged, this, [this] { OnLockClick(); });
+    connect(includeDelimiterBox_, &QCheckBox::stateChanged, this,
+            [this] { OnIncludeDelimiterToggled(); });
+    connect(ruleLockBox_, &QCheckBox::stateChanged, this, [this] { OnRuleLockToggled(); });
     Text(1)->installEventFilter(this);
     Text(3)->setValidator(new DigitValidator(Text(3)));
     text4Digits_ = new DigitValidator(Text(4));
@@ -68,17 +69,17 @@ void RenamePanel::Build(QWidget* page) {
         u"ファイル名の置換", u"ファイル名に文字列を追加", u"ファイル名を連番で付け直す",
         u"ファイル名を逆順に付け直す", u"ファイル名の部分削除"};
     for (int i = 0; i < 5; ++i) {
-        option2_[i] = PlaceControl<QRadioButton>(page, IndexedName("Option2", i),
-                                                 t.Rect(120, 240 + 240 * i, 2655, 255),
-                                                 QString::fromUtf16(kRules[i]));
+        ruleButtons_[i] = PlaceControl<QRadioButton>(page, IndexedName("Option2", i),
+                                                     t.Rect(120, 240 + 240 * i, 2655, 255),
+                                                     QString::fromUtf16(kRules[i]));
     }
 
-    QWidget* picture3 = MakePanel(page, "Picture3", t.Rect(2880, 240, 1335, 495));
-    option3_[0] =
-        PlaceControl<QRadioButton>(picture3, IndexedName("Option3", 0), t.Rect(0, 0, 1335, 255),
+    QWidget* partPanel = MakePanel(page, "Picture3", t.Rect(2880, 240, 1335, 495));
+    partButtons_[0] =
+        PlaceControl<QRadioButton>(partPanel, IndexedName("Option3", 0), t.Rect(0, 0, 1335, 255),
                                    QStringLiteral("拡張子は除く"));
-    option3_[1] =
-        PlaceControl<QRadioButton>(picture3, IndexedName("Option3", 1), t.Rect(0, 240, 1335, 255),
+    partButtons_[1] =
+        PlaceControl<QRadioButton>(partPanel, IndexedName("Option3", 1), t.Rect(0, 240, 1335, 255),
                                    QStringLiteral("拡張子のみ"));
 
     PlaceSizedLabel(page, QStringLiteral("Label3"), t.Point(2880, 840),
@@ -86,61 +87,64 @@ void RenamePanel::Build(QWidget* page) {
     texts_[4] =
         PlaceControl<QLineEdit>(page, QStringLiteral("Text5"), t.Rect(2880, 1080, 1215, 270));
 
-    label1_[0] = PlaceControl<QLabel>(page, IndexedName("Label1", 0), t.Rect(120, 1605, 1095, 255),
-                                      QStringLiteral("対象文字列"));
-    label1_[1] = PlaceControl<QLabel>(page, IndexedName("Label1", 1), t.Rect(120, 1965, 1095, 255),
-                                      QStringLiteral("変換文字列"));
+    fieldLabels_[0] = PlaceControl<QLabel>(
+        page, IndexedName("Label1", 0), t.Rect(120, 1605, 1095, 255), QStringLiteral("対象文字列"));
+    fieldLabels_[1] = PlaceControl<QLabel>(
+        page, IndexedName("Label1", 1), t.Rect(120, 1965, 1095, 255), QStringLiteral("変換文字列"));
     texts_[0] =
         PlaceControl<QLineEdit>(page, QStringLiteral("Text1"), t.Rect(1080, 1560, 1455, 270));
     texts_[1] =
         PlaceControl<QLineEdit>(page, QStringLiteral("Text2"), t.Rect(1080, 1920, 1455, 270));
-    command1_ =
+    renameButton_ =
         PlaceControl<QPushButton>(page, QStringLiteral("Command1"), t.Rect(2880, 1560, 1215, 975),
                                   QStringLiteral("変換開始(&G)"));
 
-    picture4_ = MakePanel(page, "Picture4", t.Rect(120, 1920, 1335, 495));
-    option4_[0] = PlaceControl<QRadioButton>(picture4_, IndexedName("Option4", 0),
-                                             t.Rect(0, 0, 1335, 255), QStringLiteral("先頭に追加"));
-    option4_[1] =
-        PlaceControl<QRadioButton>(picture4_, IndexedName("Option4", 1), t.Rect(0, 240, 1335, 255),
+    addPanel_ = MakePanel(page, "Picture4", t.Rect(120, 1920, 1335, 495));
+    positionButtons_[0] =
+        PlaceControl<QRadioButton>(addPanel_, IndexedName("Option4", 0), t.Rect(0, 0, 1335, 255),
+                                   QStringLiteral("先頭に追加"));
+    positionButtons_[1] =
+        PlaceControl<QRadioButton>(addPanel_, IndexedName("Option4", 1), t.Rect(0, 240, 1335, 255),
                                    QStringLiteral("末尾に追加"));
 
-    picture5_ = MakePanel(page, "Picture5", t.Rect(120, 1920, 2655, 1215));
-    label1_[2] = PlaceControl<QLabel>(picture5_, IndexedName("Label1", 2), t.Rect(0, 45, 1095, 255),
-                                      QStringLiteral("桁数"));
+    numberingPanel_ = MakePanel(page, "Picture5", t.Rect(120, 1920, 2655, 1215));
+    fieldLabels_[2] = PlaceControl<QLabel>(numberingPanel_, IndexedName("Label1", 2),
+                                           t.Rect(0, 45, 1095, 255), QStringLiteral("桁数"));
     texts_[2] =
-        PlaceControl<QLineEdit>(picture5_, QStringLiteral("Text3"), t.Rect(960, 0, 255, 270));
+        PlaceControl<QLineEdit>(numberingPanel_, QStringLiteral("Text3"), t.Rect(960, 0, 255, 270));
     texts_[2]->setMaxLength(1);
-    PlaceControl<QLabel>(picture5_, IndexedName("Label2", 0), t.Rect(0, 360, 2655, 255),
+    PlaceControl<QLabel>(numberingPanel_, IndexedName("Label2", 0), t.Rect(0, 360, 2655, 255),
                          QStringLiteral("桁数は0フォーマットの桁数です。"));
-    PlaceControl<QLabel>(picture5_, IndexedName("Label2", 1), t.Rect(0, 600, 3735, 255),
+    PlaceControl<QLabel>(numberingPanel_, IndexedName("Label2", 1), t.Rect(0, 600, 3735, 255),
                          QStringLiteral("0フォーマットをしない場合は、"));
-    PlaceControl<QLabel>(picture5_, IndexedName("Label2", 2), t.Rect(0, 840, 3735, 255),
+    PlaceControl<QLabel>(numberingPanel_, IndexedName("Label2", 2), t.Rect(0, 840, 3735, 255),
                          QStringLiteral("空欄にして下さい。"));
 
-    picture6_ = MakePanel(page, "Picture6", t.Rect(120, 1440, 2655, 1695));
-    option5_[0] =
-        PlaceControl<QRadioButton>(picture6_, IndexedName("Option5", 0), t.Rect(0, 120, 1455, 255),
-                                   QStringLiteral("区切り文字列"));
-    option5_[1] = PlaceControl<QRadioButton>(picture6_, IndexedName("Option5", 1),
-                                             t.Rect(1440, 120, 975, 255), QStringLiteral("文字数"));
-    QWidget* picture7 = MakePanel(picture6_, "Picture7", t.Rect(0, 360, 2655, 1335));
-    label4_ = PlaceControl<QLabel>(picture7, QStringLiteral("Label4"), t.Rect(0, 165, 1095, 255),
-                                   QStringLiteral("区切文字列"));
-    texts_[3] = PlaceControl<QLineEdit>(picture7, QStringLiteral("Text4"),
+    partDeletePanel_ = MakePanel(page, "Picture6", t.Rect(120, 1440, 2655, 1695));
+    deleteByButtons_[0] =
+        PlaceControl<QRadioButton>(partDeletePanel_, IndexedName("Option5", 0),
+                                   t.Rect(0, 120, 1455, 255), QStringLiteral("区切り文字列"));
+    deleteByButtons_[1] =
+        PlaceControl<QRadioButton>(partDeletePanel_, IndexedName("Option5", 1),
+                                   t.Rect(1440, 120, 975, 255), QStringLiteral("文字数"));
+    QWidget* deleteDetailPanel =
+        MakePanel(partDeletePanel_, "Picture7", t.Rect(0, 360, 2655, 1335));
+    deleteByLabel_ = PlaceControl<QLabel>(deleteDetailPanel, QStringLiteral("Label4"),
+                                          t.Rect(0, 165, 1095, 255), QStringLiteral("区切文字列"));
+    texts_[3] = PlaceControl<QLineEdit>(deleteDetailPanel, QStringLiteral("Text4"),
                                         t.Rect(960, 120, kDelimiterWidth, 270));
-    option6_[0] =
-        PlaceControl<QRadioButton>(picture7, IndexedName("Option6", 0), t.Rect(0, 480, 2655, 255));
-    option6_[1] =
-        PlaceControl<QRadioButton>(picture7, IndexedName("Option6", 1), t.Rect(0, 720, 2655, 255));
-    check1_ =
-        PlaceControl<QCheckBox>(picture7, QStringLiteral("Check1"), t.Rect(0, 1080, 1935, 255),
-                                QStringLiteral("入力文字列を含む"));
+    sideButtons_[0] = PlaceControl<QRadioButton>(deleteDetailPanel, IndexedName("Option6", 0),
+                                                 t.Rect(0, 480, 2655, 255));
+    sideButtons_[1] = PlaceControl<QRadioButton>(deleteDetailPanel, IndexedName("Option6", 1),
+                                                 t.Rect(0, 720, 2655, 255));
+    includeDelimiterBox_ =
+        PlaceControl<QCheckBox>(deleteDetailPanel, QStringLiteral("Check1"),
+                                t.Rect(0, 1080, 1935, 255), QStringLiteral("入力文字列を含む"));
 
-    check5_ = PlaceControl<QCheckBox>(page, QStringLiteral("Check5"), t.Rect(3000, 2640, 975, 255),
-                                      QStringLiteral("ログ出力"));
-    chkLock_ = PlaceControl<QCheckBox>(page, QStringLiteral("chkLock"),
-                                       t.Rect(3000, 2895, 855, 255), QStringLiteral("ロック"));
+    logOutputBox_ = PlaceControl<QCheckBox>(
+        page, QStringLiteral("Check5"), t.Rect(3000, 2640, 975, 255), QStringLiteral("ログ出力"));
+    ruleLockBox_ = PlaceControl<QCheckBox>(page, QStringLiteral("chkLock"),
+                                           t.Rect(3000, 2895, 855, 255), QStringLiteral("ロック"));
 
     // Captions start at the top of their labels, which sit a little below the text
     // boxes they name, so both line up.
@@ -148,14 +152,14 @@ void RenamePanel::Build(QWidget* page) {
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     // The deletion panel reaches a pixel into the last rule button: keep the buttons on top.
-    for (QRadioButton* button : option2_) button->raise();
+    for (QRadioButton* button : ruleButtons_) button->raise();
 
     // Each set of option buttons is a group of its own, nested panels or not.
-    GroupButtons(this, option2_);
-    GroupButtons(this, option3_);
-    GroupButtons(this, option4_);
-    GroupButtons(this, option5_);
-    GroupButtons(this, option6_);
+    GroupButtons(this, ruleButtons_);
+    GroupButtons(this, partButtons_);
+    GroupButtons(this, positionButtons_);
+    GroupButtons(this, deleteByButtons_);
+    GroupButtons(this, sideButtons_);
 }
 
 void RenamePanel::EmptyTexts() {
@@ -163,12 +167,12 @@ void RenamePanel::EmptyTexts() {
 }
 
 void RenamePanel::SetDefaults() {
-    option2_[0]->setChecked(true);
-    option3_[0]->setChecked(true);
-    option4_[0]->setChecked(true);
-    SetCheckValue(check1_, 1);
-    option5_[0]->setChecked(true);
-    option6_[0]->setChecked(true);
+    ruleButtons_[0]->setChecked(true);
+    partButtons_[0]->setChecked(true);
+    positionButtons_[0]->setChecked(true);
+    SetCheckValue(includeDelimiterBox_, 1);
+    deleteByButtons_[0]->setChecked(true);
+    sideButtons_[0]->setChecked(true);
 }
 
 void RenamePanel::OnRuleClick(int rule) {
@@ -176,17 +180,17 @@ void RenamePanel::OnRuleClick(int rule) {
     Text(1)->setVisible(rule <= 2);
     Text(2)->setVisible(rule == 0);
     static const char16_t* const kTargetCaptions[] = {u"対象文字列", u"追加文字列", u"固定文字列"};
-    if (rule <= 2) label1_[0]->setText(QString::fromUtf16(kTargetCaptions[rule]));
-    label1_[0]->setVisible(rule <= 2);
-    label1_[1]->setVisible(rule == 0);
-    picture4_->setVisible(rule == 1);
-    picture5_->setVisible(rule == 2);
-    picture6_->setVisible(rule == 4);
+    if (rule <= 2) fieldLabels_[0]->setText(QString::fromUtf16(kTargetCaptions[rule]));
+    fieldLabels_[0]->setVisible(rule <= 2);
+    fieldLabels_[1]->setVisible(rule == 0);
+    addPanel_->setVisible(rule == 1);
+    numberingPanel_->setVisible(rule == 2);
+    partDeletePanel_->setVisible(rule == 4);
     if (rule == 0) {
-        option3_[1]->setEnabled(true);
+        partButtons_[1]->setEnabled(true);
     } else {
-        option3_[0]->setChecked(true);
-        option3_[1]->setEnabled(false);
+        partButtons_[0]->setChecked(true);
+        partButtons_[1]->setEnabled(false);
     }
 }
 
@@ -194,32 +198,32 @@ void RenamePanel::OnDeleteByClick(int mode) {
     QLineEdit* text4 = Text(4);
     text4->clear();
     const bool byCount = mode == 1;
-    label4_->setText(byCount ? QStringLiteral("文字数") : QStringLiteral("区切文字列"));
+    deleteByLabel_->setText(byCount ? QStringLiteral("文字数") : QStringLiteral("区切文字列"));
     text4->resize(twips_(byCount ? kCountWidth : kDelimiterWidth), text4->height());
     text4->setMaxLength(byCount ? 1 : kDelimiterMaxLength);
     text4->setValidator(byCount ? text4Digits_ : nullptr);
     if (byCount) {
-        option6_[0]->setText(QStringLiteral("先頭から文字数分を削除"));
-        option6_[1]->setText(QStringLiteral("末尾から文字数分を削除"));
+        sideButtons_[0]->setText(QStringLiteral("先頭から文字数分を削除"));
+        sideButtons_[1]->setText(QStringLiteral("末尾から文字数分を削除"));
     } else {
         SetSideCaptions();
     }
-    check1_->setVisible(!byCount);
+    includeDelimiterBox_->setVisible(!byCount);
 }
 
 void RenamePanel::SetSideCaptions() {
-    const bool including = CheckValue(check1_) == 1;
-    option6_[0]->setText(including ? QStringLiteral("以前の文字列を削除")
-                                   : QStringLiteral("より前の文字列を削除"));
-    option6_[1]->setText(including ? QStringLiteral("以降の文字列を削除")
-                                   : QStringLiteral("より後の文字列を削除"));
+    const bool including = CheckValue(includeDelimiterBox_) == 1;
+    sideButtons_[0]->setText(including ? QStringLiteral("以前の文字列を削除")
+                                       : QStringLiteral("より前の文字列を削除"));
+    sideButtons_[1]->setText(including ? QStringLiteral("以降の文字列を削除")
+                                       : QStringLiteral("より後の文字列を削除"));
 }
 
-void RenamePanel::OnCheck1Click() { SetSideCaptions(); }
+void RenamePanel::OnIncludeDelimiterToggled() { SetSideCaptions(); }
 
-void RenamePanel::OnLockClick() {
-    const bool locked = CheckValue(chkLock_) == 1;
-    for (QRadioButton* button : option2_) button->setEnabled(!locked);
+void RenamePanel::OnRuleLockToggled() {
+    const bool locked = CheckValue(ruleLockBox_) == 1;
+    for (QRadioButton* button : ruleButtons_) button->setEnabled(!locked);
 }
 
 // Text1 selects its whole text when it gets the focus, once the focus event (and the
@@ -231,7 +235,7 @@ bool RenamePanel::eventFilter(QObject* watched, QEvent* event) {
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                command1_->setFocus(Qt::TabFocusReason);
+                renameButton_->setFocus(Qt::TabFocusReason);
                 return true;
             }
         }
@@ -249,21 +253,21 @@ int RenamePanel::CheckedIndex(const QRadioButton* const* buttons, int count) con
 // The controls' values as the run takes them: the second button of a pair is the other
 // choice, and a check box counts only when it is plainly checked (a greyed box is not).
 void RenamePanel::FillOptions(RenameOptions& options) const {
-    const int rule = CheckedIndex(option2_.data(), kRuleCount);
+    const int rule = CheckedIndex(ruleButtons_.data(), kRuleCount);
     const auto second = [this](const auto& pair) { return CheckedIndex(pair.data(), 2) == 1; };
     options.Rule = static_cast<RenameRule>(rule);
-    options.RuleButtonsEnabled = option2_[static_cast<std::size_t>(rule)]->isEnabled();
-    options.ExtensionScope = second(option3_) ? NamePart::Extension : NamePart::Base;
-    options.AddPosition = second(option4_) ? AddAt::End : AddAt::Front;
+    options.RuleButtonsEnabled = ruleButtons_[static_cast<std::size_t>(rule)]->isEnabled();
+    options.ExtensionScope = second(partButtons_) ? NamePart::Extension : NamePart::Base;
+    options.AddPosition = second(positionButtons_) ? AddAt::End : AddAt::Front;
     options.TargetText = ToU16(Text(1)->text());
     options.ReplacementText = ToU16(Text(2)->text());
     options.DigitsText = ToU16(Text(3)->text());
     options.DeleteText = ToU16(Text(4)->text());
     options.ExtensionFilter = ToU16(Text(5)->text());
-    options.DeleteBy = second(option5_) ? DeleteMeasure::Count : DeleteMeasure::Delimiter;
-    options.DeleteSide = second(option6_) ? PartSide::After : PartSide::Before;
-    options.IncludeDelimiter = CheckValue(check1_) == 1;
-    options.WriteLog = CheckValue(check5_) == 1;
+    options.DeleteBy = second(deleteByButtons_) ? DeleteMeasure::Count : DeleteMeasure::Delimiter;
+    options.DeleteSide = second(sideButtons_) ? PartSide::After : PartSide::Before;
+    options.IncludeDelimiter = CheckValue(includeDelimiterBox_) == 1;
+    options.WriteLog = CheckValue(logOutputBox_) == 1;
 }
 
 void RenamePanel::WriteBack(const RenameOptions& options) {

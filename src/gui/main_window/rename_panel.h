@@ -31,9 +31,9 @@ public:
     void FillOptions(RenameOptions& options) const;
     void WriteBack(const RenameOptions& options);
 
-    QPushButton* Command1() const { return command1_; }
-    QCheckBox* Check5() const { return check5_; }
-    QCheckBox* ChkLock() const { return chkLock_; }
+    QPushButton* RenameButton() const { return renameButton_; }
+    QCheckBox* LogOutputBox() const { return logOutputBox_; }
+    QCheckBox* ChkLock() const { return ruleLockBox_; }
     QLineEdit* Text(int number) const { return texts_[static_cast<std::size_t>(number - 1)]; }
 
 protected:
@@ -43,24 +43,25 @@ private:
     void Build(QWidget* page);
     void OnRuleClick(int rule);
     void OnDeleteByClick(int mode);
-    void OnCheck1Click();
-    void OnLockClick();
+    void OnIncludeDelimiterToggled();
+    void OnRuleLockToggled();
     void SetSideCaptions();
     int CheckedIndex(const QRadioButton* const* buttons, int count) const;
 
     Twips twips_;
-    std::array<QRadioButton*, 5> option2_{};
-    std::array<QRadioButton*, 2> option3_{}, option4_{}, option5_{}, option6_{};
-    std::array<QLabel*, 3> label1_{};
-    QLabel* label4_ = nullptr;
+    std::array<QRadioButton*, 5> ruleButtons_{};
+    std::array<QRadioButton*, 2> partButtons_{}, positionButtons_{}, deleteByButtons_{},
+        sideButtons_{};
+    std::array<QLabel*, 3> fieldLabels_{};
+    QLabel* deleteByLabel_ = nullptr;
     std::array<QLineEdit*, 5> texts_{};
-    QWidget* picture4_ = nullptr;
-    QWidget* picture5_ = nullptr;
-    QWidget* picture6_ = nullptr;
-    QCheckBox* check1_ = nullptr;
-    QCheckBox* check5_ = nullptr;
-    QCheckBox* chkLock_ = nullptr;
-    QPushButton* command1_ = nullptr;
+    QWidget* addPanel_ = nullptr;
+    QWidget* numberingPanel_ = nullptr;
+    QWidget* partDeletePanel_ = nullptr;
+    QCheckBox* includeDelimiterBox_ = nullptr;
+    QCheckBox* logOutputBox_ = nullptr;
+    QCheckBox* ruleLockBox_ = nullptr;
+    QPushButton* renameButton_ = nullptr;
     QValidator* text4Digits_ = nullptr;  // on Text4 while counting characters
 };
 

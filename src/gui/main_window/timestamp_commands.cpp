@@ -56,20 +56,21 @@ void ApplyCreationTimeSupport(QCheckBox* creationBox) {
 TimestampCommands::TimestampCommands(TimestampPage& page) : QObject(&page), page_(page) {}
 
 void TimestampCommands::CreatePickers() {
-    pickers_.Create({page_.Picture1(0), page_.Picture1(1)}, {page_.Picture2(0), page_.Picture2(1)});
+    pickers_.Create({page_.DateHolder(0), page_.DateHolder(1)},
+                    {page_.TimeHolder(0), page_.TimeHolder(1)});
 }
 
 void TimestampCommands::DestroyPickers() { pickers_.Destroy(); }
 
 MessageHost& TimestampCommands::Host() const { return page_.Host(); }
 
-bool TimestampCommands::KindChecked(int kind) const { return CheckValue(page_.Check2(kind)) == 1; }
+bool TimestampCommands::KindChecked(int kind) const { return CheckValue(page_.KindBox(kind)) == 1; }
 
 bool TimestampCommands::CheckKinds() const {
     if (KindChecked(0) || KindChecked(1)) return true;
     Host().ShowMessage(Notice(kNoKindChecked, MessageIcon::Error));
     // Where creation times cannot be set its box takes no focus; the other one does.
-    Host().SetFocus({InputField::TimesKind, page_.Check2(0)->isEnabled() ? 0 : 1});
+    Host().SetFocus({InputField::TimesKind, page_.KindBox(0)->isEnabled() ? 0 : 1});
     return false;
 }
 
@@ -103,7 +104,7 @@ void TimestampCommands::RecordPickedTimes() {
 }
 
 void TimestampCommands::RefillHistoryBox(int index) {
-    QComboBox* box = page_.Combo1(index);
+    QComboBox* box = page_.HistoryBox(index);
     box->clear();
     for (const std::u16string& entry :
          UsedEntries(index == 0 ? page_.History.CreationHistory : page_.History.WriteHistory)) {
@@ -127,8 +128,9 @@ TimestampRequest TimestampCommands::BuildRequest(TimesTarget mode,
     request.Target = target;
     request.TargetMode = mode;
     ReadPickedTimes(request);
-    request.IncludeSubfolders = CheckValue(page_.Check3()) == 1;
-    request.IncludeFolders = CheckValue(page_.Check4()) == 1 && !page_.Check4()->isHidden();
+    request.IncludeSubfolders = CheckValue(page_.SubfoldersBox()) == 1;
+    request.IncludeFolders =
+        CheckValue(page_.FoldersTooBox()) == 1 && !page_.FoldersTooBox()->isHidden();
     request.OpenFlags = page_.FolderOpenFlag();
     return request;
 }
@@ -141,14 +143,14 @@ TimestampResult TimestampCommands::Apply(const std::vector<TimestampRequest>& re
 }
 
 void TimestampCommands::ShowResult(const TimestampResult& result, bool singleTarget) const {
-    if (result.status != RunStatus::Done && result.status != RunStatus::Stopped) return;
+    if (result.Status != RunStatus::Done && result.Status != RunStatus::Stopped) return;
     if (const auto message = TimestampResultMessage(result, singleTarget))
         Host().ShowMessage(*message);
 }
 
-void TimestampCommands::OnCommand2Click() {
-    FileList* file1 = page_.Browser().File1();
-    file1->Refresh();
+void TimestampCommands::StartFolderTimestampBatch() {
+    FileList* fileView = page_.Browser().FileView();
+    fileView->Refresh();
     if (!CheckKinds() || !CheckPickedValues()) return;
 
     const std::u16string folder = page_.Browser().Folder();
@@ -156,8 +158,8 @@ void TimestampCommands::OnCommand2Click() {
         page_.Browser().ShowNearestReadableFolder();
         return;
     }
-    std::u16string question =
-        u"'" + WithTrailingSeparator(folder) + u"' " + ScopePhrase(CheckValue(page_.Check3()));
+    std::u16string question = u"'" + WithTrailingSeparator(folder) + u"' " +
+                              ScopePhrase(CheckValue(page_.SubfoldersBox()));
     question += kCrLf;
     question += kCrLf;
     question += u"対象とした変更を開始してよろしいですか?";
@@ -168,21 +170,21 @@ void TimestampCommands::OnCommand2Click() {
     TimestampResult result;
     bool closeAfter = false;
     {
-        WindowRun run(&page_.Window(), page_.Command2(), kSparedDuringRun);
+        WindowRun run(&page_.Window(), page_.FolderBatchButton(), kSparedDuringRun);
         result = Apply({BuildRequest(TimesTarget::FolderContents, folder)}, run);
         closeAfter = run.CloseRequested();
     }
-    if (result.status == RunStatus::Failed) page_.Browser().ShowNearestReadableFolder();
+    if (result.Status == RunStatus::Failed) page_.Browser().ShowNearestReadableFolder();
     ShowResult(result, false);
     if (closeAfter) page_.Window().close();
 }
 
-void TimestampCommands::OnCommand4Click() {
+void TimestampCommands::StartSelectionTimestampBatch() {
     if (!CheckKinds()) return;
-    const FileList* file1 = page_.Browser().File1();
+    const FileList* fileView = page_.Browser().FileView();
     std::vector<int> selection;
-    for (int i = 0; i < file1->ListCount(); ++i) {
-        if (file1->Selected(i)) selection.push_back(i);
+    for (int i = 0; i < fileView->ListCount(); ++i) {
+        if (fileView->Selected(i)) selection.push_back(i);
     }
     if (page_.FolderOpenFlag() == 0 && selection.empty()) {
         Host().ShowMessage(Notice(kNoFileSelected, MessageIcon::Error));
@@ -192,10 +194,11 @@ void TimestampCommands::OnCommand4Click() {
 
     // Selected files lie in File1's folder, whatever Dir1 highlights; with no selection the
     // folder highlighted in Dir1 (the open one unless another is) is the target itself.
-    const FolderList* dir1 = page_.Browser().Dir1();
+    const FolderList* folderView = page_.Browser().FolderView();
     const std::u16string base = WithTrailingSeparator(
-        selection.empty() ? dir1->List(dir1->ListIndex()) : page_.Browser().Folder());
-    const std::u16string first = selection.empty() ? base : base + file1->List(selection.front());
+        selection.empty() ? folderView->List(folderView->ListIndex()) : page_.Browser().Folder());
+    const std::u16string first =
+        selection.empty() ? base : base + fileView->List(selection.front());
     const auto count = static_cast<std::int32_t>(selection.size());
 
     std::u16string question = u"'" + first + u"'";
@@ -214,12 +217,12 @@ void TimestampCommands::OnCommand4Click() {
         requests.push_back(BuildRequest(TimesTarget::OneObject, first));
     } else {
         for (const int i : selection)
-            requests.push_back(BuildRequest(TimesTarget::OneObject, base + file1->List(i)));
+            requests.push_back(BuildRequest(TimesTarget::OneObject, base + fileView->List(i)));
     }
     TimestampResult result;
     bool closeAfter = false;
     {
-        WindowRun run(&page_.Window(), page_.Command4(), kSparedDuringRun);
+        WindowRun run(&page_.Window(), page_.SelectionButton(), kSparedDuringRun);
         result = Apply(requests, run);
         closeAfter = run.CloseRequested();
     }
@@ -227,15 +230,15 @@ void TimestampCommands::OnCommand4Click() {
     if (closeAfter) page_.Window().close();
 }
 
-void TimestampCommands::OnCommand3Click(int index) {
+void TimestampCommands::CopyPickedTimesAcross(int index) {
     const auto value = ReadPair(index);
     if (!value) return;
     pickers_.SetValue(1 - index, *value);
-    page_.Combo1(1 - index)->setCurrentIndex(-1);
+    page_.HistoryBox(1 - index)->setCurrentIndex(-1);
 }
 
-void TimestampCommands::OnCombo1Click(int index) {
-    QComboBox* box = page_.Combo1(index);
+void TimestampCommands::PickHistoryEntry(int index) {
+    QComboBox* box = page_.HistoryBox(index);
     if (box->currentIndex() < 0) return;
     const auto value = ParseHistoryEntry(ToU16(box->currentText()));
     if (!value) {

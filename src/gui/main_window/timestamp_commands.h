@@ -35,10 +35,10 @@ public:
     const DateTimePickers& Pickers() const { return pickers_; }
     DateTimePickers& Pickers() { return pickers_; }
 
-    void OnCommand2Click();
-    void OnCommand4Click();
-    void OnCommand3Click(int index);
-    void OnCombo1Click(int index);
+    void StartFolderTimestampBatch();
+    void StartSelectionTimestampBatch();
+    void CopyPickedTimesAcross(int index);
+    void PickHistoryEntry(int index);
 
 private:
     MessageHost& Host() const;

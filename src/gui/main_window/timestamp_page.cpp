@@ -17,20 +17,20 @@ void TimestampPage::DestroyPickers() {
     if (commands_ != nullptr) commands_->DestroyPickers();
 }
 
-void TimestampPage::OnCommand2Click() {
-    if (commands_ != nullptr) commands_->OnCommand2Click();
+void TimestampPage::StartFolderTimestampBatch() {
+    if (commands_ != nullptr) commands_->StartFolderTimestampBatch();
 }
 
-void TimestampPage::OnCommand3Click(int index) {
-    if (commands_ != nullptr) commands_->OnCommand3Click(index);
+void TimestampPage::CopyPickedTimesAcross(int index) {
+    if (commands_ != nullptr) commands_->CopyPickedTimesAcross(index);
 }
 
-void TimestampPage::OnCommand4Click() {
-    if (commands_ != nullptr) commands_->OnCommand4Click();
+void TimestampPage::StartSelectionTimestampBatch() {
+    if (commands_ != nullptr) commands_->StartSelectionTimestampBatch();
 }
 
-void TimestampPage::OnCombo1Click(int index) {
-    if (commands_ != nullptr) commands_->OnCombo1Click(index);
+void TimestampPage::PickHistoryEntry(int index) {
+    if (commands_ != nullptr) commands_->PickHistoryEntry(index);
 }
 
 }  // namespace rivenor

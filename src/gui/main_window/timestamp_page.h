@@ -40,18 +40,20 @@ public:
     // file keeps them between runs.
     DateTimeHistory History;
 
-    QCheckBox* Check2(int i) const { return check2_[static_cast<std::size_t>(i)]; }
-    QWidget* Picture1(int i) const { return picture1_[static_cast<std::size_t>(i)]; }
-    QWidget* Picture2(int i) const { return picture2_[static_cast<std::size_t>(i)]; }
-    QPushButton* Command3(int i) const { return command3_[static_cast<std::size_t>(i)]; }
-    QComboBox* Combo1(int i) const { return combo1_[static_cast<std::size_t>(i)]; }
+    QCheckBox* KindBox(int i) const { return kindBoxes_[static_cast<std::size_t>(i)]; }
+    QWidget* DateHolder(int i) const { return dateHolders_[static_cast<std::size_t>(i)]; }
+    QWidget* TimeHolder(int i) const { return timeHolders_[static_cast<std::size_t>(i)]; }
+    QPushButton* CopyAcrossButton(int i) const {
+        return copyAcrossButtons_[static_cast<std::size_t>(i)];
+    }
+    QComboBox* HistoryBox(int i) const { return historyBoxes_[static_cast<std::size_t>(i)]; }
     // Fits the history boxes to a whole date-time; returns how much wider the page must
     // grow for them to fit, 0 when they do.
     int FitHistoryBoxes();
-    QPushButton* Command2() const { return command2_; }
-    QPushButton* Command4() const { return command4_; }
-    QCheckBox* Check3() const { return check3_; }
-    QCheckBox* Check4() const { return check4_; }
+    QPushButton* FolderBatchButton() const { return folderBatchButton_; }
+    QPushButton* SelectionButton() const { return selectionButton_; }
+    QCheckBox* SubfoldersBox() const { return subfoldersBox_; }
+    QCheckBox* FoldersTooBox() const { return foldersTooBox_; }
     QWidget& Window() const { return window_; }
     BrowserPanel& Browser() const { return browser_; }
     MessageHost& Host() const { return host_; }
@@ -65,23 +67,23 @@ public:
 private:
     void Build(QWidget* page, const Twips& twips);
     void Connect();
-    void OnCommand2Click();
-    void OnCommand3Click(int index);
-    void OnCommand4Click();
-    void OnCombo1Click(int index);
+    void StartFolderTimestampBatch();
+    void CopyPickedTimesAcross(int index);
+    void StartSelectionTimestampBatch();
+    void PickHistoryEntry(int index);
 
     QWidget& window_;
     BrowserPanel& browser_;
     MessageHost& host_;
     std::uint32_t folderOpenFlag_ = 0;
-    std::array<QCheckBox*, 2> check2_{};
-    std::array<QWidget*, 2> picture1_{}, picture2_{};
-    std::array<QPushButton*, 2> command3_{};
-    std::array<QComboBox*, 2> combo1_{};
-    QPushButton* command2_ = nullptr;
-    QPushButton* command4_ = nullptr;
-    QCheckBox* check4_ = nullptr;
-    QCheckBox* check3_ = nullptr;
+    std::array<QCheckBox*, 2> kindBoxes_{};
+    std::array<QWidget*, 2> dateHolders_{}, timeHolders_{};
+    std::array<QPushButton*, 2> copyAcrossButtons_{};
+    std::array<QComboBox*, 2> historyBoxes_{};
+    QPushButton* folderBatchButton_ = nullptr;
+    QPushButton* selectionButton_ = nullptr;
+    QCheckBox* foldersTooBox_ = nullptr;
+    QCheckBox* subfoldersBox_ = nullptr;
     TimestampCommands* commands_ = nullptr;
 };
 

@@ -34,59 +34,64 @@ void TimestampPage::Build(QWidget* page, const Twips& t) {
     static const char16_t* const kCopies[] = {u"更新日時へ複写", u"作成日時へ複写"};
     for (int i = 0; i < 2; ++i) {
         const int y = 360 + 840 * i;  // the second pair sits 840 twips below the first
-        check2_[i] =
+        kindBoxes_[i] =
             PlaceControl<QCheckBox>(page, IndexedName("Check2", i), t.Rect(120, y + 30, 1215, 255),
                                     QString::fromUtf16(kKinds[i]));
-        picture1_[i] = MakeHolder(page, IndexedName("Picture1", i), t.Rect(1320, y, 1695, 315));
-        picture2_[i] = MakeHolder(page, IndexedName("Picture2", i), t.Rect(3240, y, 975, 315));
-        command3_[i] = PlaceControl<QPushButton>(page, IndexedName("Command3", i),
-                                                 t.Rect(120, y + 360, 1575, 315),
-                                                 QString::fromUtf16(kCopies[i]));
-        combo1_[i] = PlaceControl<QComboBox>(page, IndexedName("Combo1", i),
-                                             t.Rect(1920, y + 360, 2295, 300));
+        dateHolders_[i] = MakeHolder(page, IndexedName("Picture1", i), t.Rect(1320, y, 1695, 315));
+        timeHolders_[i] = MakeHolder(page, IndexedName("Picture2", i), t.Rect(3240, y, 975, 315));
+        copyAcrossButtons_[i] = PlaceControl<QPushButton>(page, IndexedName("Command3", i),
+                                                          t.Rect(120, y + 360, 1575, 315),
+                                                          QString::fromUtf16(kCopies[i]));
+        historyBoxes_[i] = PlaceControl<QComboBox>(page, IndexedName("Combo1", i),
+                                                   t.Rect(1920, y + 360, 2295, 300));
     }
-    command2_ =
+    folderBatchButton_ =
         PlaceControl<QPushButton>(page, QStringLiteral("Command2"), t.Rect(120, 2160, 2535, 375),
                                   QStringLiteral("日時の変更(&C)"));
-    command4_ =
+    selectionButton_ =
         PlaceControl<QPushButton>(page, QStringLiteral("Command4"), t.Rect(3000, 2160, 1215, 375),
                                   QStringLiteral("個別変更(&I)"));
-    check4_ = PlaceControl<QCheckBox>(page, QStringLiteral("Check4"), t.Rect(120, 2760, 2055, 255),
-                                      QStringLiteral("フォルダの日時も変更"));
-    check3_ = PlaceControl<QCheckBox>(page, QStringLiteral("Check3"), t.Rect(2280, 2760, 1935, 255),
-                                      QStringLiteral("サブ フォルダも対象"));
+    foldersTooBox_ =
+        PlaceControl<QCheckBox>(page, QStringLiteral("Check4"), t.Rect(120, 2760, 2055, 255),
+                                QStringLiteral("フォルダの日時も変更"));
+    subfoldersBox_ =
+        PlaceControl<QCheckBox>(page, QStringLiteral("Check3"), t.Rect(2280, 2760, 1935, 255),
+                                QStringLiteral("サブ フォルダも対象"));
 }
 
 int TimestampPage::FitHistoryBoxes() {
     int lacking = 0;
-    for (QComboBox* box : combo1_) lacking = std::max(lacking, FitHistoryBoxToText(box));
+    for (QComboBox* box : historyBoxes_) lacking = std::max(lacking, FitHistoryBoxToText(box));
     return lacking;
 }
 
 void TimestampPage::Connect() {
-    connect(command2_, &QPushButton::clicked, this, [this] { OnCommand2Click(); });
-    connect(command4_, &QPushButton::clicked, this, [this] { OnCommand4Click(); });
+    connect(folderBatchButton_, &QPushButton::clicked, this,
+            [this] { StartFolderTimestampBatch(); });
+    connect(selectionButton_, &QPushButton::clicked, this,
+            [this] { StartSelectionTimestampBatch(); });
     for (int i = 0; i < 2; ++i) {
-        connect(command3_[i], &QPushButton::clicked, this, [this, i] { OnCommand3Click(i); });
-        connect(combo1_[i], &QComboBox::activated, this, [this, i] { OnCombo1Click(i); });
+        connect(copyAcrossButtons_[i], &QPushButton::clicked, this,
+                [this, i] { CopyPickedTimesAcross(i); });
+        connect(historyBoxes_[i], &QComboBox::activated, this, [this, i] { PickHistoryEntry(i); });
     }
 }
 
 void TimestampPage::CheckBothKinds() {
-    check2_[0]->setChecked(true);
-    check2_[1]->setChecked(true);
-    ApplyCreationTimeSupport(check2_[0]);
+    kindBoxes_[0]->setChecked(true);
+    kindBoxes_[1]->setChecked(true);
+    ApplyCreationTimeSupport(kindBoxes_[0]);
 }
 
 void TimestampPage::FillHistoryBoxes() {
     const HistoryList* lists[] = {&History.CreationHistory, &History.WriteHistory};
     for (int i = 0; i < 2; ++i) {
-        combo1_[i]->clear();
+        historyBoxes_[i]->clear();
         for (const std::u16string& slot : *lists[i]) {
             if (slot.empty()) break;
-            combo1_[i]->addItem(QString::fromStdU16String(slot));
+            historyBoxes_[i]->addItem(QString::fromStdU16String(slot));
         }
-        combo1_[i]->setCurrentIndex(-1);
+        historyBoxes_[i]->setCurrentIndex(-1);
     }
 }
 
