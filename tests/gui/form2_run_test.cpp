@@ -6,12 +6,16 @@
 #include <QCloseEvent>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "gui/form1_fixture.h"
 #include "gui/form2_fixture.h"
 #include "gui/list_up/list_up_window.h"
+#include "platform/fault_injection.h"
 
 namespace rivenor::testing {
 namespace {
@@ -130,6 +134,17 @@ TEST_F(Form2Test, StopsDuringTheRunKeepTheOldListAndSaySo) {
         host.answers = {kAnswerYes, kAnswerYes};
         std::vector<std::pair<QString, bool>> statesDuringRun;
         bool stopShown = false;
+        // The walk on the job's thread waits for the stop, however slow the machine, so
+        // the stop always comes mid-run.
+        const std::thread::id windowThread = std::this_thread::get_id();
+        std::atomic<bool> stopAsked{false};
+        platform::ScopedFaultHook hold([&](platform::FsCall made, std::string_view) {
+            if (made != platform::FsCall::OpenDir || std::this_thread::get_id() == windowThread)
+                return 0;
+            for (int waited = 0; !stopAsked && waited < 10000; ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return 0;
+        });
         QTimer::singleShot(0, &window, [&] {
             statesDuringRun = EnabledStates();
             auto* stop = window.findChild<QPushButton*>(QStringLiteral("cmdStop"));
@@ -152,6 +167,7 @@ TEST_F(Form2Test, StopsDuringTheRunKeepTheOldListAndSaySo) {
                     MenuReturn()->trigger();
                     break;
             }
+            stopAsked = true;
             // Still running: the window waits for the run's end.
             EXPECT_TRUE(window.isVisible());
         });
