@@ -6,10 +6,15 @@
 #include "common/message_box.h"
 #include "platform/file_system.h"
 #include "platform/user_data.h"
+#include "rename/journal_fields.h"
 
 namespace rivenor {
 
 namespace {
+
+using journal_fields::AppendNumber;
+using journal_fields::ParseNumber;
+using journal_fields::SplitTabs;
 
 constexpr std::string_view kHeader = "Rivenor rename journal 1";
 constexpr char kHex[] = "0123456789ABCDEF";
@@ -48,22 +53,6 @@ std::u16string Hex16(std::uint64_t value) {
         text[static_cast<std::size_t>(i)] = static_cast<char16_t>(kHex[value & 0xF]);
     }
     return text;
-}
-
-template <class Number>
-bool ParseNumber(std::string_view text, Number& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size();
-}
-
-std::vector<std::string_view> SplitTabs(std::string_view line) {
-    std::vector<std::string_view> fields;
-    for (std::size_t start = 0;;) {
-        const std::size_t tab = line.find('\t', start);
-        fields.push_back(line.substr(start, tab == std::string_view::npos ? tab : tab - start));
-        if (tab == std::string_view::npos) return fields;
-        start = tab + 1;
-    }
 }
 
 // A name an undo may give or look for: one entry of the folder (no separator, NUL, "."
@@ -142,13 +131,6 @@ void AppendEscaped(std::string& out, std::u16string_view name) {
             AppendUtf8(out, c);
         }
     }
-}
-
-template <class Number>
-void AppendNumber(std::string& out, Number value) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, end);
 }
 
 void AppendRecord(std::string& out, std::u16string_view from, std::u16string_view to,

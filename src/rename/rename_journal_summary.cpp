@@ -3,35 +3,17 @@
 #include <charconv>
 
 #include "platform/file_system.h"
+#include "rename/journal_fields.h"
 #include "rename/rename_journal.h"
 
 namespace rivenor {
 
 namespace {
 
+using journal_fields::AppendNumber;
+using journal_fields::ParseNumber;
+
 constexpr std::string_view kHeader = "Rivenor journal summary 1";
-
-template <class Number>
-void AppendNumber(std::string& out, Number value) {
-    char digits[24];
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-}
-
-template <class Number>
-bool ParseNumber(std::string_view text, Number& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size();
-}
-
-std::vector<std::string_view> Fields(std::string_view line) {
-    std::vector<std::string_view> fields;
-    for (std::size_t start = 0;;) {
-        const std::size_t tab = line.find('\t', start);
-        fields.push_back(line.substr(start, tab == std::string_view::npos ? tab : tab - start));
-        if (tab == std::string_view::npos) return fields;
-        start = tab + 1;
-    }
-}
 
 }  // namespace
 
@@ -76,7 +58,7 @@ std::optional<JournalSummary> ParseJournalSummary(std::string_view bytes) {
          start = end + 1, ++lineNumber) {
         std::string_view line = bytes.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        const std::vector<std::string_view> f = Fields(line);
+        const std::vector<std::string_view> f = journal_fields::SplitTabs(line);
         if (ended) return std::nullopt;  // nothing may follow the end
         if (lineNumber == 0) {
             if (line != kHeader) return std::nullopt;

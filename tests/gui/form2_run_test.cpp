@@ -151,6 +151,7 @@ TEST_F(Form2Test, StopsDuringTheRunKeepTheOldListAndSaySo) {
             ASSERT_NE(stop, nullptr);
             stopShown = stop->isVisible() && stop->isEnabled() && stop->hasFocus() &&
                         stop->text() == QStringLiteral("中止") &&
+                        stop->accessibleName() == QStringLiteral("中止") &&
                         stop->geometry() ==
                             QRect(StartButton()->mapTo(&window, QPoint()), StartButton()->size());
             switch (c.stop) {

@@ -101,6 +101,7 @@ private:
         grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
         auto* text = new QPlainTextEdit(label->text(), this);
         text->setObjectName(QStringLiteral("txtMessage"));
+        text->setAccessibleName(QStringLiteral("メッセージ"));
         text->setReadOnly(true);
         text->setFrameShape(QFrame::NoFrame);
         text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

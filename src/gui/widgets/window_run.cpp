@@ -50,6 +50,8 @@ WindowRun::WindowRun(QWidget* window, QWidget* startButton, const QStringList& s
     stopButton_ = new QPushButton(QStringLiteral("中止"), window);
     stopButton_->setObjectName(QStringLiteral("cmdStop"));
     stopButton_->setToolTip(QStringLiteral("Esc"));
+    stopButton_->setAccessibleName(QStringLiteral("中止"));
+    stopButton_->setAccessibleDescription(QStringLiteral("実行中の処理を中止します（Esc）"));
     if (startButton != nullptr) {
         stopButton_->setFont(startButton->font());
         stopButton_->setGeometry(
