@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
@@ -222,12 +223,17 @@ TEST_F(Form1Test, MenuItemsCarryTheirCaptionsAndListUpOpensTheListUpWindow) {
     EXPECT_EQ(exitItem->text(), Q(u"終了(&X)"));
     EXPECT_EQ(listUp->text(), Q(u"リストアップ(&L)"));
     const QList<QAction*> bar = form->menuBar()->actions();
-    ASSERT_EQ(bar.size(), 5);  // then the rename preview, undo and normalization
+    ASSERT_EQ(bar.size(), 4);  // then the rename preview and the tools menu
     EXPECT_EQ(bar[0], exitItem);
     EXPECT_EQ(bar[1], listUp);
     EXPECT_EQ(bar[2]->objectName(), QStringLiteral("MNU_Preview"));
-    EXPECT_EQ(bar[3]->objectName(), QStringLiteral("MNU_Undo"));
-    EXPECT_EQ(bar[4]->objectName(), QStringLiteral("MNU_Normalize"));
+    EXPECT_EQ(bar[3]->objectName(), QStringLiteral("MNU_Tools"));
+    EXPECT_EQ(bar[3]->text(), Q(u"ツール(&T)"));
+    ASSERT_NE(bar[3]->menu(), nullptr);
+    const QList<QAction*> tools = bar[3]->menu()->actions();
+    ASSERT_GE(tools.size(), 2);
+    EXPECT_EQ(tools[0]->objectName(), QStringLiteral("MNU_Undo"));
+    EXPECT_EQ(tools[1]->objectName(), QStringLiteral("MNU_Normalize"));
     listUp->trigger();
     EXPECT_EQ(opened, 1);
     EXPECT_TRUE(form->isVisible());

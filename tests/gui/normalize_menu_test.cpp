@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
@@ -60,7 +61,7 @@ private:
 
 TEST_F(NormalizeMenuTest, StandsAfterUndoAndGoesWithTheFileNamePage) {
     Open();
-    QList<QAction*> items = form->menuBar()->actions();
+    QList<QAction*> items = form->findChild<QMenu*>(QStringLiteral("MNU_Tools"))->actions();
     const auto undoAt = items.indexOf(Item("MNU_Undo"));
     ASSERT_GE(undoAt, 0);
     ASSERT_LT(undoAt + 1, items.size());

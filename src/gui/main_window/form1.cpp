@@ -69,9 +69,14 @@ void Form1::BuildMenu() {
     connect(mnuListUp_, &QAction::triggered, this, [this] { OnListUpClick(); });
     mnuPreview_ = menuBar()->addAction(QStringLiteral("プレビュー(&P)"));
     mnuPreview_->setObjectName(QStringLiteral("MNU_Preview"));
-    mnuUndo_ = menuBar()->addAction(QStringLiteral("元に戻す(&U)"));
+    // Commands beyond the original four items gather in one menu, so the bar keeps its width
+    // however many of them there are.
+    mnuTools_ = menuBar()->addMenu(QStringLiteral("ツール(&T)"));
+    mnuTools_->setObjectName(QStringLiteral("MNU_Tools"));
+    mnuTools_->menuAction()->setObjectName(QStringLiteral("MNU_Tools"));
+    mnuUndo_ = mnuTools_->addAction(QStringLiteral("元に戻す(&U)"));
     mnuUndo_->setObjectName(QStringLiteral("MNU_Undo"));
-    mnuNormalize_ = menuBar()->addAction(QStringLiteral("名前の正規化(&N)"));
+    mnuNormalize_ = mnuTools_->addAction(QStringLiteral("名前の正規化(&N)"));
     mnuNormalize_->setObjectName(QStringLiteral("MNU_Normalize"));
 }
 

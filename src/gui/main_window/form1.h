@@ -3,6 +3,7 @@
 // start-up and shut-down.
 
 #include <QMainWindow>
+#include <QMenu>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -112,6 +113,7 @@ private:
     QAction* idmExit_ = nullptr;
     QAction* mnuListUp_ = nullptr;
     QAction* mnuPreview_ = nullptr;
+    QMenu* mnuTools_ = nullptr;
     QAction* mnuUndo_ = nullptr;
     QAction* mnuNormalize_ = nullptr;
     std::uint32_t folderOpenFlag_ = 0;
