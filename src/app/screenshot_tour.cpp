@@ -55,16 +55,21 @@ bool Save(const QPixmap& picture, const QString& file, QStringList& written) {
     return true;
 }
 
-// Triggers `item` and saves the modal window it opens, which is then closed.
+// Triggers `item` and saves the first modal window it opens; every window it opens is
+// closed again, whenever it shows, so that the tour never waits on one.
 void SaveModal(QAction* item, const QString& file, QStringList& written) {
     if (item == nullptr) return;
-    QTimer::singleShot(200, item, [file, &written] {
-        QWidget* shown = QApplication::activeModalWidget();
-        if (shown == nullptr) return;
-        Save(shown->grab(), file, written);
-        if (auto* dialog = qobject_cast<QDialog*>(shown)) dialog->reject();
+    QTimer closer;
+    closer.setInterval(50);
+    bool saved = false;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (shown == nullptr || !shown->isVisible()) return;
+        if (!saved) saved = Save(shown->grab(), file, written);
+        shown->reject();
     });
-    item->trigger();
+    closer.start();
+    item->trigger();  // returns once its windows are closed
 }
 
 void ChooseRule(Form1& form, int rule, const char* text1, const char* text2) {

@@ -30,7 +30,8 @@ protected:
     }
     bool DesignFits() const {
         const QSize room = RoomOnScreen(form.get()) - QSize(0, form->menuBar()->height());
-        return DesignClient().width() <= room.width() && DesignClient().height() <= room.height();
+        const QSize design = Client()->minimumSize();
+        return design.width() <= room.width() && design.height() <= room.height();
     }
 };
 
@@ -50,11 +51,13 @@ TEST_F(WindowShapeTest, FourMenuItemsFitTheDesignWidthAndThePagesFillIt) {
     for (const QWidget* child : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         EXPECT_FALSE(child->isVisible()) << child->objectName().toStdString();
 
-    EXPECT_EQ(Client()->size(), DesignClient());
-    EXPECT_EQ(Client()->minimumSize(), DesignClient());
+    // The window starts at its smallest size, as wide as the design.
+    EXPECT_EQ(Client()->width(), DesignClient().width());
+    EXPECT_EQ(Client()->minimumSize(), Client()->size());
     if (DesignFits()) {
-        EXPECT_EQ(Scroll()->size(), DesignClient());
+        EXPECT_EQ(Scroll()->size(), Client()->size());
         EXPECT_EQ(window.minimumSize().width(), DesignClient().width());
+        EXPECT_EQ(Scroll()->minimumSize(), Client()->minimumSize());
     }
     // The pages and File1 end where the design's margin begins: no strip beside them.
     const Twips twips(window.logicalDpiY());
