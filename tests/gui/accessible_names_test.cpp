@@ -71,6 +71,7 @@ TEST_F(AccessibleNamesTest, EveryControlOfBothWindowsHasAName) {
         {"Combo1(0)", Q(u"作成日時の履歴")},
         {"Combo1(1)", Q(u"更新日時の履歴")},
         {"Command2", Q(u"日時の変更(C)")},
+        {"MNU_Tools", Q(u"ツール")},
     };
     for (const auto& [control, name] : names)
         EXPECT_EQ(AccessibleText(Find(control.c_str())), name) << control;
