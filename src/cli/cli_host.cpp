@@ -27,10 +27,8 @@ void PrintError(std::u16string_view text) { PrintError(ForTerminal(text)); }
 
 int CliHost::ShowMessage(const MessageBoxRequest& request) {
     if (request.buttons == MessageButtons::YesNo) {
+        // Kept, not shown: the command line (with or without -x) is the user's answer.
         questions_.push_back(request.text);
-        // A warning asked as a question ("拡張子が指定されていませんが…") is still worth
-        // reading in a script's output.
-        if (request.icon == MessageIcon::Warning) PrintError(request.text);
         return answer_;
     }
     notices_.push_back({request.text, request.icon});

@@ -2,7 +2,7 @@
 // The engines' host on a command line: no window to ask or to move a focus in. Errors and
 // warnings go to stderr as they come, in the engines' own words; the other notices (a
 // run's summary) are kept for the command to print with its results. The questions of
-// the window are the consent that -x gives, so they get its answer.
+// the window are answered by the command line itself: -x is the consent to the run.
 
 #include <string>
 #include <vector>

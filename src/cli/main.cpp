@@ -86,6 +86,8 @@ int main(int argc, char* argv[]) {
         std::fputs(kMainHelp, stdout);
         return kExitDone;
     }
+    // The log is the window's rivenor.log, which either program replaces.
+    rivenor::platform::UseProgramBaseName(u"rivenor");
     // Asked for before any job starts, so that a Ctrl+C at any time is a stop request.
     rivenor::platform::TerminationRequests();
     if (command == "rename") return RenameCommand(rest);
