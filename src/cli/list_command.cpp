@@ -110,7 +110,8 @@ int ListCommand(std::span<char* const> args) {
         run.Progress(++foldersRead);
         return true;
     };
-    const NameListLines lines = ListNames(ResolvePathInput(folder), kind, subfolders, attributes, hooks);
+    const NameListLines lines =
+        ListNames(ResolvePathInput(folder), kind, subfolders, attributes, hooks);
     run.ClearLine();
     if (lines.stopped) {
         PrintError(u"出力処理を中止しました。");
@@ -131,8 +132,8 @@ int ListCommand(std::span<char* const> args) {
         std::fwrite(text.data(), 1, text.size(), stdout);
     }
     std::vector<std::u16string> notices;
-    const std::u16string unread =
-        UnreadFoldersNotice(lines.unreadCount, lines.unreadNamed, u"その中の名前は出力されていません。");
+    const std::u16string unread = UnreadFoldersNotice(lines.unreadCount, lines.unreadNamed,
+                                                      u"その中の名前は出力されていません。");
     if (!unread.empty()) {
         PrintError(unread);
         notices.push_back(unread);

@@ -99,8 +99,7 @@ std::optional<std::string> ReadRule(const ParsedArguments& parsed, RenameOptions
     if (!parsed.Has("add") && parsed.Has("end")) return "--end は --add と共に指定して下さい。";
     if (!parsed.Has("number") && parsed.Has("digits"))
         return "--digits は --number と共に指定して下さい。";
-    if (parsed.Has("keep-delimiter") && !parsed.Has("delete-before") &&
-        !parsed.Has("delete-after"))
+    if (parsed.Has("keep-delimiter") && !parsed.Has("delete-before") && !parsed.Has("delete-after"))
         return "--keep-delimiter は --delete-before か --delete-after と共に指定して下さい。";
     return std::nullopt;
 }
@@ -181,9 +180,9 @@ int Finish(const Report& report, const std::vector<std::u16string>& lines, bool 
 }
 
 int RunRenameCommand(std::string_view command, std::span<char* const> args, bool normalize) {
-    const std::span<const OptionSpec> specs =
-        normalize ? std::span<const OptionSpec>(kNormalizeOptions)
-                  : std::span<const OptionSpec>(kRenameOptions);
+    const std::span<const OptionSpec> specs = normalize
+                                                  ? std::span<const OptionSpec>(kNormalizeOptions)
+                                                  : std::span<const OptionSpec>(kRenameOptions);
     const ParsedArguments parsed = ParseArguments(args, specs);
     if (!parsed.error.empty()) return UsageError(command, parsed.error);
     if (parsed.Has("help")) {
@@ -240,8 +239,7 @@ int RunRenameCommand(std::string_view command, std::span<char* const> args, bool
     }
 
     RenameReport result;
-    const RunStatus status =
-        RunRename(options, host, &result, StartQuestion::Skip, nullptr, run);
+    const RunStatus status = RunRename(options, host, &result, StartQuestion::Skip, nullptr, run);
     run.ClearLine();
     const bool stopped = run.Stopped() && status == RunStatus::Stopped;
     if (status != RunStatus::Done && !stopped) {

@@ -11,9 +11,9 @@
 #include "cli/report.h"
 #include "cli/terminal_run.h"
 #include "common/strings.h"
+#include "platform/file_system.h"
 #include "platform/file_times.h"
 #include "platform/process.h"
-#include "platform/file_system.h"
 #include "timestamp/date_time_text.h"
 #include "timestamp/timestamp_engine.h"
 
@@ -148,7 +148,8 @@ void AddPlannedRow(Report& report, const std::u16string& path, const TimestampRe
 int TimesCommand(std::span<char* const> args) {
     const ParsedArguments parsed = ParseArguments(args, kTimesOptions);
     if (!parsed.error.empty()) return UsageError("times", parsed.error);
-    if (parsed.Has("help")) return PrintHelp(HelpText(kTimesSynopsis, kTimesSummary, kTimesOptions));
+    if (parsed.Has("help"))
+        return PrintHelp(HelpText(kTimesSynopsis, kTimesSummary, kTimesOptions));
     if (parsed.operands.empty()) return UsageError("times", "PATH を指定して下さい。");
 
     TimestampRequest base;
@@ -166,8 +167,8 @@ int TimesCommand(std::span<char* const> args) {
         PrintError(kCreationNotSupported);
         return kExitRefused;
     }
-    for (const auto& [name, field] : {std::pair{"created", &base.CreationLocal},
-                                      std::pair{"modified", &base.LastWriteLocal}}) {
+    for (const auto& [name, field] :
+         {std::pair{"created", &base.CreationLocal}, std::pair{"modified", &base.LastWriteLocal}}) {
         if (!parsed.Has(name)) continue;
         const auto value = ParseDateTime(*parsed.Value(name));
         if (!value) {
@@ -219,7 +220,8 @@ int TimesCommand(std::span<char* const> args) {
                 AddPlannedRow(report, lists.TargetPath(i), request);
             total.Unread.count += lists.Unread.count;
         }
-        for (const TimestampRequest& request : files) AddPlannedRow(report, request.Target, request);
+        for (const TimestampRequest& request : files)
+            AddPlannedRow(report, request.Target, request);
         run.ClearLine();
     } else {
         for (const TimestampRequest& request : batches) {

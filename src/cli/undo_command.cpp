@@ -85,10 +85,10 @@ int UndoCommand(std::span<char* const> args) {
     } else {
         lines = host.NoticeLines();
         const bool stopped = run.Stopped() && status == RunStatus::Stopped;
-        exitCode = stopped                                                   ? kExitStopped
+        exitCode = stopped                                                       ? kExitStopped
                    : status == RunStatus::Stopped || status == RunStatus::Failed ? kExitRefused
-                   : counts.FailedCount > 0                                  ? kExitFailed
-                                                                             : kExitDone;
+                   : counts.FailedCount > 0                                      ? kExitFailed
+                                                                                 : kExitDone;
     }
     report.PrintRows();
     JsonObject summary = SummaryObject();

@@ -1,8 +1,8 @@
 /* Loaded into rivenor-cli by the tests (LD_PRELOAD) to press Ctrl+C at a known point of a
- * job: RIVENOR_TEST_INTERRUPT="utimensat:N", "renameat2:N" or "getdents64:N" raises SIGINT right after
- * the N-th such call, so a stop lands in the middle of a run on any machine. The signal
- * goes to the process, as a terminal's Ctrl+C does, not to the calling thread: a walk's
- * threads have file tables of their own. */
+ * job: RIVENOR_TEST_INTERRUPT="utimensat:N", "renameat2:N" or "getdents64:N" raises SIGINT right
+ * after the N-th such call, so a stop lands in the middle of a run on any machine. The signal goes
+ * to the process, as a terminal's Ctrl+C does, not to the calling thread: a walk's threads have
+ * file tables of their own. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <signal.h>
@@ -25,7 +25,9 @@ static void CountCall(const char* name) {
 
 int utimensat(int dirfd, const char* path, const struct timespec times[2], int flags) {
     static int (*real)(int, const char*, const struct timespec[2], int);
-    if (real == NULL) real = (int (*)(int, const char*, const struct timespec[2], int))dlsym(RTLD_NEXT, "utimensat");
+    if (real == NULL)
+        real =
+            (int (*)(int, const char*, const struct timespec[2], int))dlsym(RTLD_NEXT, "utimensat");
     const int result = real(dirfd, path, times, flags);
     CountCall("utimensat");
     return result;
@@ -33,7 +35,8 @@ int utimensat(int dirfd, const char* path, const struct timespec times[2], int f
 
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
     static int (*real)(int, const char*, int, const char*, unsigned);
-    if (real == NULL) real = (int (*)(int, const char*, int, const char*, unsigned))dlsym(RTLD_NEXT, "renameat2");
+    if (real == NULL)
+        real = (int (*)(int, const char*, int, const char*, unsigned))dlsym(RTLD_NEXT, "renameat2");
     const int result = real(fromDir, from, toDir, to, flags);
     CountCall("renameat2");
     return result;
