@@ -396,6 +396,37 @@ class ProgramTest(CliCase):
         self.assertNotIn("libQt", libraries)
 
 
+class CompletionTest(unittest.TestCase):
+    FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging",
+                          "completion")
+
+    def complete(self, *words):
+        script = (f"source '{self.FOLDER}/rivenor-cli.bash'; COMP_WORDS=({' '.join(words)}); "
+                  f"COMP_CWORD={len(words) - 1}; _rivenor_cli; printf '%s\\n' \"${{COMPREPLY[@]}}\"")
+        out = subprocess.run(["bash", "-c", script], capture_output=True, text=True).stdout
+        return sorted(out.split())
+
+    def test_bash_completes_commands_and_each_commands_options(self):
+        cases = [
+            (["rivenor-cli", "''"], ["--help", "--version", "list", "normalize", "rename", "times",
+                                     "undo"]),
+            (["rivenor-cli", "rename", "--del"], ["--delete-after", "--delete-before",
+                                                  "--delete-first", "--delete-last"]),
+            (["rivenor-cli", "times", "--mo"], ["--modified"]),
+            (["rivenor-cli", "list", "--scope", "''"], ["all", "hidden", "normal"]),
+            (["rivenor-cli", "undo", "-"], ["--execute", "--help", "--json", "-x"]),
+        ]
+        for words, expected in cases:
+            with self.subTest(words=words):
+                self.assertEqual(self.complete(*words), expected)
+
+    @unittest.skipUnless(shutil.which("zsh"), "zsh is not installed")
+    def test_zsh_completion_parses(self):
+        result = subprocess.run(["zsh", "-n", os.path.join(self.FOLDER, "_rivenor-cli")],
+                                capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stderr)
+
+
 if __name__ == "__main__":
     CLI, PRELOAD = sys.argv[1], sys.argv[2]
     unittest.main(argv=[sys.argv[0], *sys.argv[3:]])
