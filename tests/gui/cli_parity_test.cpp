@@ -45,7 +45,8 @@ TEST_F(CliParityTest, EachRuleRenamesAsTheWindowDoes) {
         std::vector<std::string> files;
         Set window;
         std::vector<std::string> cli;
-        int exitCode = 0;  // 1 where some files keep their names, in both
+        int exitCode = 0;                // 1 where some files keep their names, in both
+        const char* menuItem = nullptr;  // run from this item's preview, not from Command1
     } cases[] = {
         {"replace",
          {"a_x.txt", "b_x_x.txt", "c.txt"},
@@ -106,6 +107,12 @@ TEST_F(CliParityTest, EachRuleRenamesAsTheWindowDoes) {
              WriteLog()->setChecked(true);
          },
          {"rename", "--delete-first", "2", "--log"}},
+        {"names made NFC",
+         {"\xE3\x82\xAB\xE3\x82\x99\xE3\x82\xA4\xE3\x83\x88\xE3\x82\x99.txt", "memo.txt"},
+         [] {},
+         {"normalize"},
+         0,
+         "MNU_Normalize"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,7 +125,13 @@ TEST_F(CliParityTest, EachRuleRenamesAsTheWindowDoes) {
         Open();
         WriteLog()->setChecked(false);
         c.window();
-        Find<QPushButton>("Command1")->click();
+        if (c.menuItem != nullptr) {
+            ASSERT_TRUE(WithPreview(c.menuItem, [](PreviewWindow& preview) {
+                preview.findChild<QPushButton*>(QStringLiteral("cmdRun"))->click();
+            }));
+        } else {
+            Find<QPushButton>("Command1")->click();
+        }
         QApplication::processEvents();
         form.reset();
 
