@@ -329,6 +329,9 @@ class StopTest(CliCase):
 
     def interrupted(self, args, at):
         env = dict(self.env, LD_PRELOAD=PRELOAD, RIVENOR_TEST_INTERRUPT=at)
+        # A sanitized build wants its runtime first; the preloaded calls need none.
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"),
+                                                     "verify_asan_link_order=0"]))
         return self.run_cli(*args, env=env)
 
     def test_times_stops_with_the_honest_summary(self):
