@@ -96,6 +96,7 @@ void Report::PrintRows() const {
     if (json_) {
         for (const ResultRow& row : rows_) {
             JsonObject object;
+            if (!row.Path.empty()) object.Add("path", row.Path);
             object.Add("old", row.Old).Add("new", row.New).Add("outcome", row.Outcome);
             object.Add("reason", row.Reason).Add("text", row.Text);
             Print(object.Text() + "\n");
@@ -106,7 +107,8 @@ void Report::PrintRows() const {
     for (const ResultRow& row : rows_) width = std::max(width, ShownWidth(row.Old));
     width = std::min<std::size_t>(width, 40);
     for (const ResultRow& row : rows_) {
-        std::string line = ForTerminal(row.Old);
+        std::string line = row.Path.empty() ? "" : ForTerminal(row.Path) + "  ";
+        line += ForTerminal(row.Old);
         const std::size_t shown = ShownWidth(row.Old);
         if (shown < width) line.append(width - shown, ' ');
         line += " → " + ForTerminal(row.New) + "  [" + ForTerminal(row.Text) + "]\n";

@@ -1,7 +1,8 @@
 #pragma once
 // What a command prints on stdout: a table for people (old → new and the outcome in the
 // preview's words, then the summary) or, with --json, JSON Lines: one object per target
-// ("old", "new", "outcome", "reason", "text") and a last object with "summary": true.
+// ("old", "new", "outcome", "reason", "text", and "path" where the row has one) and a last
+// object with "summary": true.
 
 #include <cstdint>
 #include <string>
@@ -15,6 +16,7 @@ struct ResultRow {
     std::string Outcome;  // "renamed", "unchanged", "failed", "change", …
     std::string Reason;   // a stable key for scripts; empty when there is nothing to say
     std::u16string Text;  // the outcome as the preview words it
+    std::u16string Path;  // what the row is of, where Old and New are no names (times)
 };
 
 // One JSON object, its members in the order added.

@@ -136,7 +136,8 @@ std::u16string TimesText(const std::u16string& path, const TimestampRequest& req
 
 void AddPlannedRow(Report& report, const std::u16string& path, const TimestampRequest& request) {
     ResultRow row;
-    row.Old = path + u"  " + TimesText(path, request, true);
+    row.Path = path;
+    row.Old = TimesText(path, request, true);
     row.New = TimesText(path, request, false);
     row.Outcome = "change";
     row.Text = u"変更";

@@ -48,7 +48,7 @@ void AddPlannedRows(Report& report, const std::u16string& folder) {
     for (auto it = files.rbegin(); it != files.rend(); ++it) {
         const auto& [original, current] = *it;
         if (original == current || !platform::PathExists(folder + current)) continue;
-        report.Add({current, original, "restore", "", u"元に戻す"});
+        report.Add({current, original, "restore", "", u"元に戻す", u""});
     }
 }
 

@@ -266,10 +266,14 @@ class TimesTest(CliCase):
         os.utime(os.path.join(self.folder, "a.txt"), (self.epoch("2020-01-02T03:04:05"),) * 2)
         result = self.run_cli("times", "--modified", "2024-07-05T09:03:00", self.folder, "--json")
         rows, _ = self.json_lines(result)
-        self.assertEqual(rows, [{"old": os.path.join(self.folder, "a.txt") +
-                                        "  更新日時 = 2020/01/02 03:04:05",
+        self.assertEqual(rows, [{"path": os.path.join(self.folder, "a.txt"),
+                                 "old": "更新日時 = 2020/01/02 03:04:05",
                                  "new": "更新日時 = 2024/07/05 09:03:00", "outcome": "change",
                                  "reason": "", "text": "変更"}])
+        table = self.run_cli("times", "--modified", "2024-07-05T09:03:00", self.folder)
+        self.assertEqual(table.stdout, os.path.join(self.folder, "a.txt") +
+                         "  更新日時 = 2020/01/02 03:04:05 → 更新日時 = 2024/07/05 09:03:00  [変更]"
+                         "\n\n1件の日時を変更します。\n")
 
 
 class ListTest(CliCase):
