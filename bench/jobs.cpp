@@ -119,15 +119,14 @@ void RunOneRenameRule(Driver& driver, const Setup& setup, const std::string& fol
 #ifdef RIVENOR_CLI_PATH
     // The command line on the same job, its process start and its table included.
     if (rule == 2) {
-        job.tools.push_back(
-            {"rivenor-cli rename -x",
-             [=] {
-                 return Command{{RIVENOR_CLI_PATH, "rename", "--number", "img", "--digits",
-                                 std::to_string(digits), "-x", folder},
-                                "",
-                                ""};
-             },
-             "", 0, false});
+        job.tools.push_back({"rivenor-cli rename -x",
+                             [=] {
+                                 return Command{{RIVENOR_CLI_PATH, "rename", "--number", "img",
+                                                 "--digits", std::to_string(digits), "-x", folder},
+                                                "",
+                                                ""};
+                             },
+                             "", 0, false});
         const std::size_t cli = job.tools.size() - 1;
         job.moreGoals = [cli](const JobResult& result) {
             std::vector<double> ratios;
