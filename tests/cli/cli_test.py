@@ -9,6 +9,7 @@ import datetime
 import fcntl
 import json
 import os
+import pty
 import shutil
 import subprocess
 import sys
@@ -381,6 +382,40 @@ class StopTest(CliCase):
                          [f"{renamed}件のファイルを変換した所で中止しました。",
                           f"{300 - renamed}件のファイルは変換していません。"])
         self.assertEqual(len(os.listdir(self.folder)), 300)
+
+
+class ProgressTest(CliCase):
+    def stderr_on_terminal(self, *args):
+        """stderr as a terminal shows it; stdout is a pipe as in a script."""
+        master, slave = pty.openpty()
+        child = subprocess.Popen([CLI, *args], stdout=subprocess.PIPE, stderr=slave, env=self.env)
+        os.close(slave)
+        shown = b""
+        while True:
+            try:
+                data = os.read(master, 4096)
+            except OSError:  # the child closed the terminal
+                break
+            if not data:
+                break
+            shown += data
+        os.close(master)
+        child.communicate()
+        return shown.decode()
+
+    def test_a_progress_line_on_a_terminal_only_taken_off_at_the_end(self):
+        make_files(self.folder, ["a.txt", "b.txt", "d/c.txt"])
+        cases = [
+            (["rename", "--add", "x", "-x", self.folder], "変換中・・・ 0／2"),
+            (["list", "--subfolders", self.folder], "検索中・・・ 1フォルダ"),
+            (["times", "--modified", "2024-07-05", "-x", self.folder], "日時を変更中・・・ 0／2"),
+        ]
+        for args, caption in cases:
+            with self.subTest(args=args):
+                shown = self.stderr_on_terminal(*args)
+                self.assertTrue(shown.startswith("\r\x1b[K" + caption), repr(shown))
+                self.assertTrue(shown.endswith("\r\x1b[K"), repr(shown))
+                self.assertEqual(self.run_cli(*args).stderr, "")
 
 
 class ProgramTest(CliCase):
