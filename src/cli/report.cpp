@@ -104,14 +104,17 @@ void Report::PrintRows() const {
         return;
     }
     std::size_t width = 0;
-    for (const ResultRow& row : rows_) width = std::max(width, ShownWidth(row.Old));
+    for (const ResultRow& row : rows_) width = std::max(width, ShownWidth(VisibleText(row.Old)));
     width = std::min<std::size_t>(width, 40);
+    // Names as the window shows them: a line break or a byte that is no UTF-8 in a name
+    // reads as \n or \xNN, never breaking the table.
     for (const ResultRow& row : rows_) {
-        std::string line = row.Path.empty() ? "" : ForTerminal(row.Path) + "  ";
-        line += ForTerminal(row.Old);
-        const std::size_t shown = ShownWidth(row.Old);
+        std::string line = row.Path.empty() ? "" : ForTerminal(VisibleText(row.Path)) + "  ";
+        const std::u16string old = VisibleText(row.Old);
+        line += ForTerminal(old);
+        const std::size_t shown = ShownWidth(old);
         if (shown < width) line.append(width - shown, ' ');
-        line += " → " + ForTerminal(row.New) + "  [" + ForTerminal(row.Text) + "]\n";
+        line += " → " + ForTerminal(VisibleText(row.New)) + "  [" + ForTerminal(row.Text) + "]\n";
         Print(line);
     }
 }

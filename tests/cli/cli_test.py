@@ -142,6 +142,18 @@ class RenameTest(CliCase):
                          "a.txt → b.txt  [名前が使用中（対象外のファイル）]\n"
                          "\n1件のファイルは変換出来ません。\n")
 
+    def test_names_that_are_no_utf8_or_hold_a_line_break(self):
+        for name in (b"\xff.txt", b"a\nb.txt"):
+            with open(os.path.join(os.fsencode(self.folder), name), "wb"):
+                pass
+        table = self.run_cli("rename", "--add", "x", self.folder)
+        self.assertEqual(table.stdout.splitlines()[:2],
+                         ["a\\nb.txt → xa\\nb.txt  [変換]", "\\xFF.txt → x\\xFF.txt  [変換]"])
+        # JSON gives the bytes back as Python's file names hold them.
+        _, rows, _ = self.dry_then_run(["rename", "--add", "x", self.folder])
+        self.assertEqual(sorted(row["old"] for row in rows), ["a\nb.txt", "\udcff.txt"])
+        self.assertEqual(sorted(os.listdir(os.fsencode(self.folder))), [b"xa\nb.txt", b"x\xff.txt"])
+
     def test_log_is_written_with_log_only(self):
         make_files(self.folder, ["a.txt"])
         self.run_cli("rename", "--add", "1", "-x", self.folder)
