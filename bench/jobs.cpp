@@ -116,6 +116,33 @@ void RunOneRenameRule(Driver& driver, const Setup& setup, const std::string& fol
          },
          "mmv", 1.0, true},
     };
+#ifdef RIVENOR_CLI_PATH
+    // The command line on the same job, its process start and its table included.
+    if (rule == 2) {
+        job.tools.push_back({"rivenor-cli rename -x",
+                             [=] {
+                                 return Command{{RIVENOR_CLI_PATH, "rename", "--number", "img",
+                                                 "--digits", std::to_string(digits), "-x", folder},
+                                                "",
+                                                ""};
+                             },
+                             "", 0, false});
+        const std::size_t cli = job.tools.size() - 1;
+        job.moreGoals = [cli](const JobResult& result) {
+            std::vector<double> ratios;
+            for (std::size_t round = 0; round < result.tools[cli].samples.size(); ++round) {
+                const auto& command = result.tools[cli].samples[round];
+                const auto& engine = result.tools[0].samples[round];
+                if (command && engine && engine->seconds > 0)
+                    ratios.push_back(command->seconds / engine->seconds);
+            }
+            const double ratio = ratios.empty() ? 0 : Median(ratios);
+            char text[160];
+            std::snprintf(text, sizeof text, "rivenor-cli/engine %.2f <= 1.10", ratio);
+            return std::vector<GoalLine>{{text, !ratios.empty() && ratio <= 1.10}};
+        };
+    }
+#endif
     job.before = [=](std::size_t) { ForgetEarlierRuns(setup); };
     job.after = RenamedThenBack(folder, pairs, [=] { RebuildFlat(folder, names.size()); });
     driver.Run(job);

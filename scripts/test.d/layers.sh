@@ -10,6 +10,7 @@ cd "$(dirname "$0")/../../src"
 engines="settings rename timestamp listup platform common"
 declare -A allowed=(
   [app]="gui/main_window gui/list_up gui/preview gui/widgets $engines"
+  [cli]="$engines"
   [gui/main_window]="gui/preview gui/widgets $engines"
   [gui/list_up]="gui/widgets $engines"
   [gui/preview]="gui/widgets $engines"

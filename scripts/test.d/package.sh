@@ -17,7 +17,7 @@ if [[ -n ${RIVENOR_PACKAGE_BUILD:-} ]]; then
 else
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DRIVENOR_BUILD_TESTS=OFF -DRIVENOR_WERROR=ON >/dev/null
 fi
-cmake --build "$build" -j"$(nproc)" --target rivenor rivenor_documents >/dev/null
+cmake --build "$build" -j"$(nproc)" --target rivenor rivenor_documents rivenor-cli rivenor_cli_documents >/dev/null
 rm -f "$build"/rivenor_*.deb
 (cd "$build" && cpack >/dev/null)
 deb=$(ls "$root/$build"/rivenor_*.deb)
@@ -52,6 +52,20 @@ DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$deb" >/dev/null
 trap 'DEBIAN_FRONTEND=noninteractive $sudo apt-get remove -y -qq rivenor >/dev/null' EXIT
 version=$(env -u DISPLAY /usr/bin/rivenor --version)
 [[ $version == "rivenor 0.1" ]] || { echo "rivenor --version: $version"; exit 1; }
+# The command line beside the window: its version, its manual and completion, and a dry
+# run that leaves the folder as it is, with no display.
+cli_version=$(env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/rivenor-cli --version)
+[[ $cli_version == "rivenor-cli 0.1" ]] || { echo "rivenor-cli --version: $cli_version"; exit 1; }
+for file in /usr/share/man/man1/rivenor-cli.1.gz /usr/share/bash-completion/completions/rivenor-cli \
+  /usr/share/zsh/vendor-completions/_rivenor-cli; do
+  dpkg -L rivenor | grep -qxF "$file" || { echo "not in the package: $file"; exit 1; }
+done
+cli_work=$(mktemp -d)
+touch "$cli_work/a.txt" "$cli_work/b.txt"
+plan=$(env -u DISPLAY -u WAYLAND_DISPLAY HOME="$cli_work" /usr/bin/rivenor-cli rename --add new_ "$cli_work")
+[[ $plan == *"a.txt → new_a.txt  [変換]"* && -e $cli_work/a.txt && ! -e $cli_work/new_a.txt ]] ||
+  { echo "rivenor-cli dry run: $plan"; exit 1; }
+rm -rf "$cli_work"
 if dpkg -L rivenor | grep -E 'mimeapps\.list|defaults\.list'; then
   echo "the package sets a default application"
   exit 1
@@ -69,5 +83,5 @@ HOME=$work/home XDG_CONFIG_HOME=$work/home/.config RIVENOR_SCREENSHOT=$shot \
 default_after=$(xdg-mime query default inode/directory 2>/dev/null || true)
 [[ $default_after == "$default_before" ]] ||
   { echo "default for folders changed: '$default_before' -> '$default_after'"; exit 1; }
-echo "package: built, validated, installed, started ($shot-page0.png), removed"
+echo "package: built, validated, installed, started ($shot-page0.png), rivenor-cli run, removed"
 bash scripts/clean-system.sh "$deb" "$root/$build/clean-screenshot"

@@ -3,7 +3,7 @@
 # fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-build=$(bash scripts/sanitize-build.sh rivenor_tests)
+build=$(bash scripts/sanitize-build.sh rivenor_tests rivenor-cli rivenor_cli_interrupt)
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

@@ -54,6 +54,8 @@ std::u16string ProgramBaseName() {
     return Override().baseName.empty() ? Real().baseName : Override().baseName;
 }
 
+void UseProgramBaseName(std::u16string baseName) { Override().baseName = std::move(baseName); }
+
 void OverrideProgramLocationForTesting(std::u16string folder, std::u16string baseName) {
     Override() = {std::move(folder), std::move(baseName)};
 }

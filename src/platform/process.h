@@ -11,6 +11,9 @@ namespace rivenor::platform {
 std::u16string ProgramFolder();
 // The program file's name without folder and without ".exe".
 std::u16string ProgramBaseName();
+// A second program of the family (the command line) names the files it writes, such as the
+// rename log, as the window does: it takes the window's base name.
+void UseProgramBaseName(std::u16string baseName);
 // Tests point these elsewhere; empty strings restore the real values.
 void OverrideProgramLocationForTesting(std::u16string folder, std::u16string baseName);
 

@@ -28,7 +28,10 @@ RunStatus PreviewRename(RenameOptions& options, MessageHost& host, RenamePreview
     const bool undeletable = !goneName.empty() && !platform::ProbeDelete(logPath).ok();
     if (undeletable) {
         preview.Refusal = logPath + u" が削除出来ないため、処理は行いません。";
-    } else if (writeLog && !platform::ProbeCreate(logPath).ok()) {
+    } else if (writeLog && ((platform::PathExists(logPath) && goneName.empty()) ||
+                            !platform::ProbeCreate(logPath).ok())) {
+        // A folder (or another entry that is no file) bearing the log's name is never
+        // deleted, and the run cannot open the log over it.
         preview.Refusal = logPath + u" が開けないため、処理は行いません。";
     }
 

@@ -290,6 +290,15 @@ TEST_F(PreviewTest, PredictsWhatTheRunThenDoesOutcomeByOutcome) {
                      {},
                      platform::FsCall::CreateFile,
                      u"Rivenor.log が開けないため、処理は行いません。"});
+    // A folder is never deleted as an old log, and the log cannot be opened over it.
+    cases.push_back({"a folder bearing the log's name",
+                     {"a.txt", "Rivenor.log/"},
+                     1,
+                     [](auto& o) { o.TargetText = u"n", o.WriteLog = true; },
+                     {u"a.txt"},
+                     {},
+                     {},
+                     u"Rivenor.log が開けないため、処理は行いません。"});
     // What the user sees as one character goes whole: the cut name is then another file's.
     // Where the system has no grapheme rules (Wine) code points are cut, and renamed.
     const O cutWhole = platform::KnowsWholeCharacters() ? O::TakenByOther : O::Renamed;

@@ -1,0 +1,266 @@
+// times: the timestamp page's change. A folder's contents as a batch (一括変更), a file
+// alone (個別変更); the dry run lists what the batch's walk selects.
+
+#include <array>
+#include <chrono>
+#include <optional>
+
+#include "cli/arguments.h"
+#include "cli/cli_host.h"
+#include "cli/commands.h"
+#include "cli/report.h"
+#include "cli/terminal_run.h"
+#include "common/strings.h"
+#include "platform/file_system.h"
+#include "platform/file_times.h"
+#include "platform/process.h"
+#include "timestamp/date_time_text.h"
+#include "timestamp/timestamp_engine.h"
+
+namespace rivenor::cli {
+
+namespace {
+
+constexpr char16_t kNoKindChecked[] =
+    u"作成日時・更新日時のいずれか、または両方にチェックを入れて下さい。";
+constexpr char16_t kInvalidDateTime[] = u"指定された日時が正しくありません。";
+constexpr char16_t kCreationNotSupported[] = u"このシステムでは作成日時を変更出来ません。";
+
+constexpr std::array kTimesOptions{
+    OptionSpec{"modified", 0, "DATETIME", "更新日時を DATETIME にします。"},
+    OptionSpec{"created", 0, "DATETIME", "作成日時を DATETIME にします。"},
+    OptionSpec{"subfolders", 0, "", "サブ フォルダも対象にします（フォルダの一括変更）。"},
+    OptionSpec{"folders", 0, "", "フォルダの日時も変更します（フォルダの一括変更）。"},
+    kExecuteOption,
+    kJsonOption,
+    kHelpOption,
+};
+constexpr char kTimesSynopsis[] = "rivenor-cli times [OPTIONS] PATH...";
+constexpr char kTimesSummary[] =
+    "PATH がフォルダならその中のファイル（一括変更）、ファイルならそのファイルだけ\n"
+    "（個別変更）の日時を変更します。DATETIME は ISO 8601 の形（2024-07-05T09:03:00、\n"
+    "2024-07-05 09:03、2024/07/05 9:03:00）で、地方時か、+09:00 や Z の時差付きです。\n"
+    "-x を付けない限り変更の予定を表示するだけです。";
+
+int Number(std::string_view text, std::size_t& at, std::size_t digits) {
+    int value = 0;
+    for (std::size_t i = 0; i < digits; ++i, ++at) {
+        if (at >= text.size() || text[at] < '0' || text[at] > '9') return -1;
+        value = value * 10 + (text[at] - '0');
+    }
+    return value;
+}
+
+// Digits up to a separator (one or two of them, as "2024/7/5 9:03" has).
+int ShortNumber(std::string_view text, std::size_t& at) {
+    const std::size_t from = at;
+    int value = 0;
+    while (at < text.size() && at - from < 2 && text[at] >= '0' && text[at] <= '9')
+        value = value * 10 + (text[at++] - '0');
+    return at == from ? -1 : value;
+}
+
+// ISO 8601 local time or with an offset, as local time; nothing for a text that is none.
+std::optional<platform::LocalDateTime> ParseDateTime(std::string_view text) {
+    platform::LocalDateTime value;
+    std::size_t at = 0;
+    value.year = Number(text, at, 4);
+    if (value.year < 0 || at >= text.size() || (text[at] != '-' && text[at] != '/')) return {};
+    const char dateSeparator = text[at++];
+    value.month = ShortNumber(text, at);
+    if (value.month < 0 || at >= text.size() || text[at++] != dateSeparator) return {};
+    value.day = ShortNumber(text, at);
+    if (value.day < 0) return {};
+    std::optional<int> offsetMinutes;
+    if (at < text.size()) {
+        if (text[at] != 'T' && text[at] != ' ') return {};
+        ++at;
+        value.hour = ShortNumber(text, at);
+        if (value.hour < 0 || at >= text.size() || text[at++] != ':') return {};
+        value.minute = Number(text, at, 2);
+        if (value.minute < 0) return {};
+        if (at < text.size() && text[at] == ':') {
+            ++at;
+            value.second = Number(text, at, 2);
+            if (value.second < 0) return {};
+        }
+        if (at < text.size() && (text[at] == 'Z' || text[at] == 'z')) {
+            offsetMinutes = 0;
+            ++at;
+        } else if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+            const int sign = text[at++] == '-' ? -1 : 1;
+            const int hours = Number(text, at, 2);
+            if (at < text.size() && text[at] == ':') ++at;
+            const int minutes = Number(text, at, 2);
+            if (hours < 0 || minutes < 0 || hours > 23 || minutes > 59) return {};
+            offsetMinutes = sign * (hours * 60 + minutes);
+        }
+    }
+    if (at != text.size()) return {};
+    using namespace std::chrono;
+    const year_month_day date{year(value.year), month(static_cast<unsigned>(value.month)),
+                              day(static_cast<unsigned>(value.day))};
+    if (!date.ok() || value.hour > 23 || value.minute > 59 || value.second > 59) return {};
+    if (!offsetMinutes) {
+        if (!platform::LocalToFileTime(value)) return {};  // a time the clocks skip
+        return value;
+    }
+    const std::int64_t seconds = sys_days(date).time_since_epoch().count() * 86400 +
+                                 value.hour * 3600 + value.minute * 60 + value.second -
+                                 std::int64_t{*offsetMinutes} * 60;
+    return platform::FileTimeToLocal(platform::FileTimeFromUnix(seconds));
+}
+
+std::u16string TimesText(const std::u16string& path, const TimestampRequest& request,
+                         bool current) {
+    std::u16string text;
+    const auto add = [&text](std::u16string_view label, std::optional<platform::FileTime> time) {
+        if (!text.empty()) text += u"  ";
+        const auto local = time ? platform::FileTimeToLocal(*time) : std::nullopt;
+        text += std::u16string(label) + (local ? FormatDateTime(*local) : u"不明");
+    };
+    platform::FileTimes times;
+    const bool read = current && platform::ReadFileTimes(path, request.OpenFlags, times).ok();
+    if (request.SetCreation) {
+        add(u"作成日時 = ", !current ? platform::LocalToFileTime(request.CreationLocal)
+                            : read   ? times.creation
+                                     : std::nullopt);
+    }
+    if (request.SetLastWrite) {
+        add(u"更新日時 = ", !current ? platform::LocalToFileTime(request.LastWriteLocal)
+                            : read   ? std::optional(times.lastWrite)
+                                     : std::nullopt);
+    }
+    return text;
+}
+
+void AddPlannedRow(Report& report, const std::u16string& path, const TimestampRequest& request) {
+    ResultRow row;
+    row.Path = path;
+    row.Old = TimesText(path, request, true);
+    row.New = TimesText(path, request, false);
+    row.Outcome = "change";
+    row.Text = u"変更";
+    report.Add(std::move(row));
+}
+
+}  // namespace
+
+int TimesCommand(std::span<char* const> args) {
+    const ParsedArguments parsed = ParseArguments(args, kTimesOptions);
+    if (!parsed.error.empty()) return UsageError("times", parsed.error);
+    if (parsed.Has("help"))
+        return PrintHelp(HelpText(kTimesSynopsis, kTimesSummary, kTimesOptions));
+    if (parsed.operands.empty()) return UsageError("times", "PATH を指定して下さい。");
+
+    TimestampRequest base;
+    base.SetCreation = parsed.Has("created");
+    base.SetLastWrite = parsed.Has("modified");
+    base.IncludeSubfolders = parsed.Has("subfolders");
+    base.IncludeFolders = parsed.Has("folders");
+    // As the window sets it: where folders can be opened, their times can be set.
+    base.OpenFlags = platform::GetPlatformId() < 2 ? 0 : platform::kOpenFolderFlag;
+    if (!base.SetCreation && !base.SetLastWrite) {
+        PrintError(kNoKindChecked);
+        return kExitUsage;
+    }
+    if (base.SetCreation && !platform::CanSetCreationTime()) {
+        PrintError(kCreationNotSupported);
+        return kExitRefused;
+    }
+    for (const auto& [name, field] :
+         {std::pair{"created", &base.CreationLocal}, std::pair{"modified", &base.LastWriteLocal}}) {
+        if (!parsed.Has(name)) continue;
+        const auto value = ParseDateTime(*parsed.Value(name));
+        if (!value) {
+            PrintError(kInvalidDateTime);
+            return kExitUsage;
+        }
+        *field = *value;
+    }
+
+    // The folders as batches, in the order given; the files together, as a selection.
+    std::vector<TimestampRequest> batches, files;
+    for (const std::string& operand : parsed.operands) {
+        TimestampRequest request = base;
+        request.Target = AbsolutePath(operand);
+        if (!platform::PathExists(request.Target)) {
+            PrintError(u"'" + request.Target + u"' が見つかりません。");
+            return kExitUsage;
+        }
+        if (platform::IsFolder(request.Target)) {
+            request.Target = AbsoluteFolder(operand);
+            request.TargetMode = TimesTarget::FolderContents;
+            batches.push_back(std::move(request));
+        } else {
+            request.TargetMode = TimesTarget::OneObject;
+            files.push_back(std::move(request));
+        }
+    }
+
+    const bool dryRun = !parsed.Has("execute");
+    Report report(parsed.Has("json"));
+    CliHost host;
+    CliTimestampHost timesHost(host);
+    TerminalRun run;
+    TimestampResult total;
+    bool refused = false;
+    if (dryRun) {
+        for (const TimestampRequest& request : batches) {
+            if (CheckBatchFolder(request.Target, host) != RunStatus::Done) {
+                refused = true;
+                continue;
+            }
+            BatchLists lists;
+            const TargetKind kind =
+                request.IncludeFolders ? TargetKind::FilesAndFolders : TargetKind::FilesOnly;
+            const RunStatus found =
+                SelectTargets(request.Target, kind, request.IncludeSubfolders, host, lists, 0, run);
+            if (found == RunStatus::Stopped) break;
+            for (std::size_t i = 0; found == RunStatus::Done && i < lists.TargetList.size(); ++i)
+                AddPlannedRow(report, lists.TargetPath(i), request);
+            total.Unread.count += lists.Unread.count;
+        }
+        for (const TimestampRequest& request : files)
+            AddPlannedRow(report, request.Target, request);
+        run.ClearLine();
+    } else {
+        for (const TimestampRequest& request : batches) {
+            const TimestampResult result = ApplyTimestamps(request, timesHost, run);
+            refused = refused || result.Status == RunStatus::Failed;
+            if (const auto message = TimestampResultMessage(result, false))
+                host.ShowMessage(*message);
+            total += result;
+            if (result.Status == RunStatus::Stopped || result.NotStored) break;
+        }
+        if (!files.empty() && !run.Stopped() && !total.NotStored) {
+            const TimestampResult result = ApplyTimestampsToEach(files, timesHost, run);
+            if (const auto message = TimestampResultMessage(result, files.size() == 1))
+                host.ShowMessage(*message);
+            total += result;
+        }
+        run.ClearLine();
+    }
+
+    const bool stopped = run.Stopped();
+    report.PrintRows();
+    std::vector<std::u16string> lines = host.NoticeLines();
+    if (dryRun && !stopped) {
+        lines.push_back(FormatDecimal(static_cast<std::int64_t>(report.Size())) +
+                        u"件の日時を変更します。");
+    }
+    const bool failed = total.Failed > 0 || total.NotStored || !total.Unread.empty();
+    const int exitCode = stopped   ? kExitStopped
+                         : refused ? kExitRefused
+                         : failed  ? kExitFailed
+                                   : kExitDone;
+    JsonObject summary = SummaryObject();
+    summary.Add("dryRun", dryRun).Add("changed", std::int64_t{total.Changed});
+    summary.Add("failed", std::int64_t{total.Failed}).Add("notTried", std::int64_t{total.NotTried});
+    summary.Add("unreadFolders", total.Unread.count);
+    summary.Add("stopped", stopped).Add("exitCode", std::int64_t{exitCode});
+    report.PrintSummary(lines, std::move(summary));
+    return exitCode;
+}
+
+}  // namespace rivenor::cli

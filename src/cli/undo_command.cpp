@@ -1,0 +1,102 @@
+// undo: the window's 元に戻す, the last rename run in a folder taken back.
+
+#include <algorithm>
+#include <array>
+#include <map>
+
+#include "cli/arguments.h"
+#include "cli/cli_host.h"
+#include "cli/commands.h"
+#include "cli/report.h"
+#include "cli/terminal_run.h"
+#include "platform/file_system.h"
+#include "rename/rename_journal.h"
+#include "rename/rename_undo.h"
+
+namespace rivenor::cli {
+
+namespace {
+
+constexpr std::array kUndoOptions{kExecuteOption, kJsonOption, kHelpOption};
+constexpr char kUndoSynopsis[] = "rivenor-cli undo [OPTIONS] FOLDER";
+constexpr char kUndoSummary[] =
+    "FOLDER で最後に行った変換（ウィンドウでもコマンドでも）を元に戻します。\n"
+    "-x を付けない限り元に戻す予定を表示するだけです。";
+
+constexpr std::u16string_view kQuestionEnd = u"\r\n\r\n元に戻してよろしいですか?";
+
+// Each file of the journal's finished renames: its name now and the one it had before the
+// run, a reverse order's parking followed through.
+void AddPlannedRows(Report& report, const std::u16string& folder) {
+    const std::optional<Journal> journal = ReadJournal(folder);
+    if (!journal) return;
+    std::vector<std::pair<std::u16string, std::u16string>> files;  // original, current
+    std::map<std::u16string, std::size_t> byCurrent;
+    for (const JournalEntry& entry : journal->Entries) {
+        if (entry.Outcome != JournalEntry::Result::Done || entry.Gone) continue;
+        const auto found = byCurrent.find(entry.From);
+        std::size_t index = files.size();
+        if (found != byCurrent.end()) {
+            index = found->second;
+            byCurrent.erase(found);
+        } else {
+            files.emplace_back(entry.From, u"");
+        }
+        files[index].second = entry.To;
+        byCurrent[entry.To] = index;
+    }
+    for (auto it = files.rbegin(); it != files.rend(); ++it) {
+        const auto& [original, current] = *it;
+        if (original == current || !platform::PathExists(folder + current)) continue;
+        report.Add({current, original, "restore", "", u"元に戻す", u""});
+    }
+}
+
+}  // namespace
+
+int UndoCommand(std::span<char* const> args) {
+    const ParsedArguments parsed = ParseArguments(args, kUndoOptions);
+    if (!parsed.error.empty()) return UsageError("undo", parsed.error);
+    if (parsed.Has("help")) return PrintHelp(HelpText(kUndoSynopsis, kUndoSummary, kUndoOptions));
+    if (parsed.operands.size() != 1) return UsageError("undo", "FOLDER を一つ指定して下さい。");
+
+    const std::u16string folder = AbsoluteFolder(parsed.operands.front());
+    const bool dryRun = !parsed.Has("execute");
+    Report report(parsed.Has("json"));
+    // The dry run is the undo up to its question, answered No.
+    CliHost host(dryRun ? kAnswerNo : kAnswerYes);
+    TerminalRun run;
+    RenameCounts counts;
+    const RunStatus status = UndoLastRun(folder, host, &counts, run);
+    run.ClearLine();
+
+    std::vector<std::u16string> lines;
+    int exitCode = kExitDone;
+    if (dryRun && status == RunStatus::Declined) {
+        AddPlannedRows(report, folder);
+        std::u16string plan = host.Questions().empty() ? u"" : host.Questions().back();
+        if (const std::size_t end = plan.find(kQuestionEnd); end != std::u16string::npos)
+            plan.replace(end, kQuestionEnd.size(), u"元に戻します。");
+        for (std::size_t from = 0; from <= plan.size();) {
+            const std::size_t end = std::min(plan.find(u"\r\n", from), plan.size());
+            lines.push_back(plan.substr(from, end - from));
+            from = end + 2;
+        }
+    } else {
+        lines = host.NoticeLines();
+        const bool stopped = run.Stopped() && status == RunStatus::Stopped;
+        exitCode = stopped                                                       ? kExitStopped
+                   : status == RunStatus::Stopped || status == RunStatus::Failed ? kExitRefused
+                   : counts.FailedCount > 0                                      ? kExitFailed
+                                                                                 : kExitDone;
+    }
+    report.PrintRows();
+    JsonObject summary = SummaryObject();
+    summary.Add("dryRun", dryRun).Add("restored", std::int64_t{counts.ConvertedCount});
+    summary.Add("failed", std::int64_t{counts.FailedCount});
+    summary.Add("stopped", exitCode == kExitStopped).Add("exitCode", std::int64_t{exitCode});
+    report.PrintSummary(lines, std::move(summary));
+    return exitCode;
+}
+
+}  // namespace rivenor::cli
