@@ -7,11 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <exiv2/exiv2.hpp>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "media/date_taken.h"
 #include "media/exif_date.h"
@@ -83,38 +85,54 @@ std::string Text(const Exiv2::Exifdatum& datum) {
     return text;
 }
 
-std::optional<platform::FileTime> ExifDateTaken(const std::string& path) {
-    try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
-        if (image.get() == nullptr) return std::nullopt;
-        image->readMetadata();
-        // DateTimeOriginal (0x9003) and its offset (0x9011), else the digitized time
-        // (0x9004, CreateDate) and its offset (0x9012), wherever they stand in the block.
-        std::string original, originalOffset, digitized, digitizedOffset;
-        for (const Exiv2::Exifdatum& datum : image->exifData()) {
-            if (datum.groupName() != "Photo") continue;
-            switch (datum.tag()) {
-                case 0x9003:
-                    original = Text(datum);
-                    break;
-                case 0x9004:
-                    digitized = Text(datum);
-                    break;
-                case 0x9011:
-                    originalOffset = Text(datum);
-                    break;
-                case 0x9012:
-                    digitizedOffset = Text(datum);
-                    break;
-                default:
-                    break;
-            }
+// DateTimeOriginal (0x9003) and its offset (0x9011), else the digitized time (0x9004,
+// CreateDate) and its offset (0x9012), wherever they stand in the block. Maker notes
+// reuse these numbers in groups of their own: only the Exif group counts.
+std::optional<platform::FileTime> DateOfImage(Exiv2::Image& image) {
+    image.readMetadata();
+    std::string original, originalOffset, digitized, digitizedOffset;
+    for (const Exiv2::Exifdatum& datum : image.exifData()) {
+        std::string* field = nullptr;
+        switch (datum.tag()) {
+            case 0x9003:
+                field = &original;
+                break;
+            case 0x9004:
+                field = &digitized;
+                break;
+            case 0x9011:
+                field = &originalOffset;
+                break;
+            case 0x9012:
+                field = &digitizedOffset;
+                break;
+            default:
+                continue;
         }
-        if (auto time = ExifDateToFileTime(original, originalOffset)) return time;
-        return ExifDateToFileTime(digitized, digitizedOffset);
-    } catch (...) {  // exiv2 reports a broken file by throwing
+        if (datum.groupName() == "Photo") *field = Text(datum);
+    }
+    if (auto time = ExifDateToFileTime(original, originalOffset)) return time;
+    return ExifDateToFileTime(digitized, digitizedOffset);
+}
+
+// exiv2 reports a broken file by throwing: that is no date.
+template <class Open>
+std::optional<platform::FileTime> DateOfImage(const Open& open) {
+    try {
+        Exiv2::Image::AutoPtr image = open();
+        if (image.get() == nullptr) return std::nullopt;
+        return DateOfImage(*image);
+    } catch (...) {
         return std::nullopt;
     }
+}
+
+// A JPEG keeps its Exif block within its first 64 KB (a segment holds at most that), so
+// the head read already is enough; anything else exiv2 reads from the file itself.
+constexpr std::size_t kJpegHead = 72 * 1024;
+
+bool IsJpeg(std::span<const std::uint8_t> head) {
+    return head.size() >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
 }
 
 }  // namespace
@@ -125,17 +143,27 @@ std::optional<platform::FileTime> ReadDateTaken(const std::u16string& path) {
     const ReadOnlyFile file(path);
     const std::optional<std::uint64_t> size = file.RegularSize();
     if (!size) return std::nullopt;
-    std::array<std::uint8_t, 12> head{};
-    const std::size_t got = file.ReadAt(0, head);
-    if (LooksLikeIsoMedia(std::span(head.data(), got)) &&
-        !IsStillImageBrand(std::span(head.data(), got))) {
+    // One buffer a thread: a batch reads thousands of heads.
+    thread_local std::vector<std::uint8_t> buffer(kJpegHead);
+    const std::span<std::uint8_t> head(
+        buffer.data(),
+        file.ReadAt(0, std::span(buffer.data(), std::min<std::uint64_t>(buffer.size(), *size))));
+    if (LooksLikeIsoMedia(head) && !IsStillImageBrand(head)) {
         return MovieCreationTime(*size,
                                  [&file](std::uint64_t offset, std::span<std::uint8_t> into) {
                                      return file.ReadAt(offset, into);
                                  });
     }
     SetUpExiv2();
-    return ExifDateTaken(file.ProcPath());
+    if (IsJpeg(head)) {
+        const auto date = DateOfImage([&head] {
+            return Exiv2::ImageFactory::open(head.data(), static_cast<long>(head.size()));
+        });
+        // Segments beyond the head (several large ones before the picture) need the file.
+        if (date || head.size() == *size) return date;
+    }
+    const std::string proc = file.ProcPath();
+    return DateOfImage([&proc] { return Exiv2::ImageFactory::open(proc); });
 }
 
 }  // namespace rivenor::media
