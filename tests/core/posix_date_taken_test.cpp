@@ -82,7 +82,7 @@ TEST_F(DateTaken, JpegTagsOffsetsAndTheirPrecedence) {
     }
 }
 
-TEST_F(DateTaken, HeicTiffDngAndPng) {
+TEST_F(DateTaken, HeicTiffDngPngAndWebp) {
     Exif("seed.jpg", rivenor::testing::PlainJpeg(),
          "'-DateTimeOriginal=2024:07:15 19:30:00' '-OffsetTimeOriginal=+09:00'");
     Run("heif-enc -o photo.heic seed.jpg");
@@ -92,6 +92,10 @@ TEST_F(DateTaken, HeicTiffDngAndPng) {
     Exif("photo.dng", rivenor::testing::TinyTiff(),
          "-DNGVersion=1.4.0.0 '-DateTimeOriginal=2024:07:15 10:30:00'");
     EXPECT_EQ(Read("photo.dng"), kBerlin1030);
+    Exif("photo.png", rivenor::testing::TinyPng(), "'-DateTimeOriginal=2024:07:15 10:30:00'");
+    EXPECT_EQ(Read("photo.png"), kBerlin1030);
+    Exif("photo.webp", rivenor::testing::SmallWebp(), "'-DateTimeOriginal=2024:07:15 10:30:00'");
+    EXPECT_EQ(Read("photo.webp"), kBerlin1030);
     // A HEIC from a JPEG without Exif has no date.
     Exif("plain.jpg", rivenor::testing::PlainJpeg(), "");
     Run("heif-enc -o plain.heic plain.jpg");
