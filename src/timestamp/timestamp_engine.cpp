@@ -45,19 +45,6 @@ bool ConvertPickedTimes(const TimestampRequest& request, NewTimes& times) {
     return true;
 }
 
-// The inputs of a source other than the pickers, the reference file's times read once.
-// False when the reference file cannot be read.
-bool PrepareSource(const TimestampRequest& request, TimeSourceInputs& inputs) {
-    inputs.Source = request.Source;
-    inputs.SetCreation = request.SetCreation && platform::CanSetCreationTime();
-    inputs.SetLastWrite = request.SetLastWrite;
-    inputs.CreationLocal = request.CreationLocal;
-    inputs.LastWriteLocal = request.LastWriteLocal;
-    inputs.ShiftSeconds = request.ShiftSeconds;
-    if (request.Source != TimeSource::ReferenceFile) return true;
-    return ReadReferenceTimes(request.ReferencePath, request.OpenFlags, inputs.Reference);
-}
-
 // The object's new times by its source; false when it gets none.
 bool ObjectTimes(const TimestampRequest& request, const TimeSourceInputs& inputs,
                  const std::u16string& path, const NewTimes& picked, NewTimes& times) {
@@ -156,7 +143,7 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host, Ru
     if (request.Source == TimeSource::Picked && !ConvertPickedTimes(request, times))
         return NothingDone(host, kInvalidDateTime, MessageIcon::Error);
     TimeSourceInputs inputs;
-    if (!PrepareSource(request, inputs))
+    if (!PrepareTimeSource(request, inputs))
         return NothingDone(host, kReferenceUnreadable, MessageIcon::Error);
 
     const auto total = static_cast<std::int32_t>(
@@ -266,7 +253,7 @@ TimestampResult ApplyToObject(const TimestampRequest& request, TimestampHost& ho
     if (request.Source == TimeSource::Picked && !ConvertPickedTimes(request, picked))
         return NothingDone(host, kInvalidDateTime, MessageIcon::Error);
     TimeSourceInputs inputs;
-    if (!PrepareSource(request, inputs))
+    if (!PrepareTimeSource(request, inputs))
         return NothingDone(host, kReferenceUnreadable, MessageIcon::Error);
     TimestampResult result;
     NewTimes times;
@@ -280,6 +267,17 @@ TimestampResult ApplyToObject(const TimestampRequest& request, TimestampHost& ho
 }
 
 }  // namespace
+
+bool PrepareTimeSource(const TimestampRequest& request, TimeSourceInputs& inputs) {
+    inputs.Source = request.Source;
+    inputs.SetCreation = request.SetCreation && platform::CanSetCreationTime();
+    inputs.SetLastWrite = request.SetLastWrite;
+    inputs.CreationLocal = request.CreationLocal;
+    inputs.LastWriteLocal = request.LastWriteLocal;
+    inputs.ShiftSeconds = request.ShiftSeconds;
+    if (request.Source != TimeSource::ReferenceFile) return true;
+    return ReadReferenceTimes(request.ReferencePath, request.OpenFlags, inputs.Reference);
+}
 
 unsigned TimestampThreads(unsigned requested) {
     if (requested != 0) return requested;

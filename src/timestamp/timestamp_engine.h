@@ -49,6 +49,11 @@ struct TimestampRequest {
     std::u16string ReferencePath;   // ReferenceFile: the file whose times are copied
 };
 
+// The inputs of NewTimesFor for `request`, as its batch computes each object's times
+// (a preview calls it too): creation times only where the platform sets them, the
+// reference file's times read once. False when the reference file cannot be read.
+bool PrepareTimeSource(const TimestampRequest& request, TimeSourceInputs& inputs);
+
 // Setting times scales with threads up to a few: past that they wait for one another
 // in the file system's lock. The threads a batch asked for `requested` (0) uses.
 inline constexpr unsigned kTimestampThreadLimit = 4;

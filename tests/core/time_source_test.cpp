@@ -266,17 +266,23 @@ TEST_F(TimeSources, OneObjectWithoutADateIsCountedNotChanged) {
 }
 
 TEST_F(TimeSources, PreviewAndBatchShareTheNewTimes) {
-    temp.Create({"IMG_20240715_103000.jpg", "x.jpg"});
+    temp.Create({"IMG_20240715_103000.jpg", "VID-20240716-WA0001.mp4", "x.jpg"});
+    const TimestampRequest request = Batch(TimeSource::NameDate);
     TimeSourceInputs inputs;
-    inputs.Source = TimeSource::NameDate;
-    inputs.SetLastWrite = true;
-    const ObjectNewTimes found = NewTimesFor(inputs, temp.Path("IMG_20240715_103000.jpg"), 0);
-    EXPECT_TRUE(found.Found());
-    EXPECT_EQ(found.LastWrite, FileTimeFromUnix(1721032200));
-    EXPECT_FALSE(found.Creation);
-    const ObjectNewTimes missing = NewTimesFor(inputs, temp.Path("x.jpg"), 0);
-    EXPECT_EQ(missing.Reason, NoTimesReason::NoNameDate);
-    EXPECT_EQ(NoTimesReasonText(missing.Reason), u"ファイル名に日付がありません");
+    ASSERT_TRUE(PrepareTimeSource(request, inputs));
+    std::vector<ObjectNewTimes> previewed;
+    for (const char* name : {"IMG_20240715_103000.jpg", "VID-20240716-WA0001.mp4", "x.jpg"})
+        previewed.push_back(NewTimesFor(inputs, temp.Path(name), 0));
+    EXPECT_EQ(previewed[0].LastWrite, FileTimeFromUnix(1721032200));
+    EXPECT_FALSE(previewed[0].Creation);
+    EXPECT_EQ(previewed[2].Reason, NoTimesReason::NoNameDate);
+    EXPECT_EQ(NoTimesReasonText(previewed[2].Reason), u"ファイル名に日付がありません");
+    SetLastWrite("x.jpg", kOld);
+
+    EXPECT_EQ(ApplyTimestamps(request, host).Changed, 2);
+    EXPECT_EQ(LastWrite("IMG_20240715_103000.jpg"), *previewed[0].LastWrite);
+    EXPECT_EQ(LastWrite("VID-20240716-WA0001.mp4"), *previewed[1].LastWrite);
+    EXPECT_EQ(LastWrite("x.jpg"), kOld);
 }
 
 }  // namespace
