@@ -1,6 +1,7 @@
 // Dates taken on POSIX: exiv2 for the images, the movie header for videos. The file is
-// opened once, checked to be a regular file (a FIFO would block a reader for ever), and
-// exiv2 reads that same open file through /proc/self/fd, so a name swapped meanwhile
+// opened once and checked to be a regular file (a FIFO would block a reader for ever); a
+// JPEG's head is read from it and handed to exiv2 in memory, and any other image is read
+// by exiv2 from that same open file through /proc/self/fd, so a name swapped meanwhile
 // leads it nowhere else.
 
 #include <fcntl.h>
@@ -37,8 +38,8 @@ void SetUpExiv2() {
 
 class ReadOnlyFile {
 public:
-    explicit ReadOnlyFile(const std::u16string& path)
-        : fd_(::open(platform::ToNative(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
+    explicit ReadOnlyFile(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
     ~ReadOnlyFile() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -61,7 +62,11 @@ public:
         }
         return done;
     }
-    std::string ProcPath() const { return "/proc/self/fd/" + std::to_string(fd_); }
+    // The open file by a name of its own; without /proc (a bare container) its path.
+    std::string OpenedPath(const std::string& path) const {
+        static const bool haveProc = ::access("/proc/self/fd", X_OK) == 0;
+        return haveProc ? "/proc/self/fd/" + std::to_string(fd_) : path;
+    }
 
 private:
     int fd_;
@@ -140,7 +145,8 @@ bool IsJpeg(std::span<const std::uint8_t> head) {
 bool CanReadDateTaken() { return true; }
 
 std::optional<platform::FileTime> ReadDateTaken(const std::u16string& path) {
-    const ReadOnlyFile file(path);
+    const std::string native = platform::ToNative(path);
+    const ReadOnlyFile file(native);
     const std::optional<std::uint64_t> size = file.RegularSize();
     if (!size) return std::nullopt;
     // One buffer a thread: a batch reads thousands of heads.
@@ -162,8 +168,8 @@ std::optional<platform::FileTime> ReadDateTaken(const std::u16string& path) {
         // Segments beyond the head (several large ones before the picture) need the file.
         if (date || head.size() == *size) return date;
     }
-    const std::string proc = file.ProcPath();
-    return DateOfImage([&proc] { return Exiv2::ImageFactory::open(proc); });
+    const std::string opened = file.OpenedPath(native);
+    return DateOfImage([&opened] { return Exiv2::ImageFactory::open(opened); });
 }
 
 }  // namespace rivenor::media
