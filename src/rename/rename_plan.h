@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "rename/folder_model.h"
+#include "rename/freeing_order.h"
 #include "rename/rename_options.h"
 
 namespace rivenor {
@@ -149,8 +150,23 @@ private:
     // A rename that went through and gave its file a name that hides it.
     void CountHidden(bool renamed);
 
+    // Rule 2 with names freed first: every new name is known before the first rename, and
+    // the rules phase walks freeing_ instead of the targets.
+    void PlanFreeing();
+    std::size_t RulesCount() const { return freeing_ ? freeingSteps_.size() : targets_.size(); }
+    std::size_t TargetAt(std::size_t index) const {
+        return freeing_ ? freeingSteps_[index].Target : index;
+    }
+    const RenameStep* OfferFreeing();
+    bool Parked(std::size_t target) const;
+
     const RenameOptions& options_;
     std::vector<std::u16string> targets_;
+    bool freeing_ = false;
+    std::vector<FreeingStep> freeingSteps_;
+    std::vector<std::u16string> newNames_;    // freeing: per target
+    std::vector<bool> cycleOpen_;             // freeing: per step, a target of it is parked
+    std::vector<std::size_t> settledBefore_;  // freeing: per step, the targets settled before
     std::vector<std::u16string> temporary_;
     FolderModel model_;
     std::u16string heldName_;
