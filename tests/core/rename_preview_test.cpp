@@ -340,14 +340,13 @@ TEST_F(PreviewTest, PredictsWhatTheRunThenDoesOutcomeByOutcome) {
                      },
                      {u"img10.jpg", u"img1.jpg", u"img2.jpg"},
                      {O::Renamed, O::TakenByOther, O::TakenByOther}});
-    cases.push_back({"names freed first: a shift by one and a non-target holder",
-                     {"a.jpg", "img001.jpg", "img002.jpg", "img004.jpg", "z.jpg"},
-                     2,
-                     [](auto& o) {
-                         o.TargetText = u"img", o.DigitsText = u"3", o.FreeNamesFirst = true;
-                     },
-                     {u"a.jpg", u"img001.jpg", u"img002.jpg", u"z.jpg"},
-                     {O::Renamed, O::Renamed, O::Renamed, O::TakenByOther}});
+    cases.push_back(
+        {"names freed first: a shift by one and a non-target holder",
+         {"a.jpg", "img001.jpg", "img002.jpg", "img004.jpg", "z.jpg"},
+         2,
+         [](auto& o) { o.TargetText = u"img", o.DigitsText = u"3", o.FreeNamesFirst = true; },
+         {u"a.jpg", u"img001.jpg", u"img002.jpg", u"z.jpg"},
+         {O::Renamed, O::Renamed, O::Renamed, O::TakenByOther}});
     cases.push_back({"names freed first: a swap through a temporary name",
                      {"p1.txt", "p2.txt", "q.txt"},
                      2,

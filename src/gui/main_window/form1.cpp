@@ -18,6 +18,7 @@
 #include "gui/main_window/browser_panel.h"
 #include "gui/main_window/browser_paths.h"
 #include "gui/main_window/command_line.h"
+#include "gui/main_window/numbering_group.h"
 #include "gui/main_window/rename_panel.h"
 #include "gui/main_window/timestamp_page.h"
 #include "gui/preview/preview_window.h"
@@ -131,6 +132,24 @@ void Form1::BuildWindow() {
     // the menu bar hides items behind its overflow button.
     client_->setMinimumSize(
         growth_->DesignSize().expandedTo(QSize(menuBar()->sizeHint().width(), 0)));
+    connect(rename_->Numbering(), &NumberingGroup::roomChanged, this,
+            [this] { MakeNumberingRoom(); });
+}
+
+void Form1::MakeNumberingRoom() {
+    if (growth_ == nullptr) return;
+    const int room = Mode() == 0 ? rename_->Numbering()->Room() : 0;
+    const int change = room - growth_->ExtraRoom();
+    if (change == 0) return;
+    const int heightBefore = height();
+    growth_->SetExtraRoom(room, {pages_[0], pages_[1]});
+    client_->setMinimumSize(
+        growth_->DesignSize().expandedTo(QSize(menuBar()->sizeHint().width(), 0)));
+    // The window keeps its width and whatever height the user gave it beyond the design;
+    // its layout learns the new smallest size first (growing the window to it), or a
+    // smaller window would be refused.
+    if (layout() != nullptr) layout()->activate();
+    resize(width(), heightBefore + change);
 }
 
 // The pages, the rules and the check boxes have design captions without access keys.
@@ -214,6 +233,7 @@ void Form1::ApplySettings(const Settings& settings) {
     SetCheckValue(timestamp_->SubfoldersBox(), settings.SubFolder);
     SetCheckValue(timestamp_->FoldersTooBox(), settings.Folder_Change);
     SetCheckValue(rename_->LogOutputBox(), settings.Log_Output);
+    rename_->Numbering()->Apply(settings.Numbering);
 }
 
 void Form1::StoreSettings(Settings& current) const {
@@ -225,6 +245,7 @@ void Form1::StoreSettings(Settings& current) const {
     current.SubFolder = CheckValue(timestamp_->SubfoldersBox());
     current.Folder_Change = CheckValue(timestamp_->FoldersTooBox());
     current.Log_Output = CheckValue(rename_->LogOutputBox());
+    rename_->Numbering()->Store(current.Numbering);
     current.WindowSize = CurrentSize();
 }
 
@@ -237,6 +258,7 @@ void Form1::SwitchMode(int index) {
     pages_[index]->raise();
     pages_[index]->setEnabled(true);
     pages_[1 - index]->setEnabled(false);
+    MakeNumberingRoom();
 }
 
 void Form1::OnListUpClick() {

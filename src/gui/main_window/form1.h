@@ -84,6 +84,8 @@ private:
     void SetTabOrder();
     void AddPressKeys();
     void SwitchMode(int index);
+    // The file-name page takes the room its numbering group needs, and the window with it.
+    void MakeNumberingRoom();
     // The inputs of a run as Command1 takes them: File1's folder and entries, the page's values.
     RenameOptions RenameInputs() const;
     // What the preview and the undo use of this window.

@@ -1,0 +1,126 @@
+// The group 「番号と順番」 on the file-name page: shown with rules 2 and 3, the room it
+// takes, the values it hands to the run, and what the settings file keeps of it.
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include "gui/form1_fixture.h"
+
+namespace rivenor::testing {
+namespace {
+
+class NumberingGroupTest : public Form1Test {
+protected:
+    QComboBox* SortOrder() const { return Find<QComboBox>("SortOrder"); }
+    QSpinBox* StartNumber() const { return Find<QSpinBox>("StartNumber"); }
+    QSpinBox* NumberStep() const { return Find<QSpinBox>("NumberStep"); }
+    QCheckBox* FreeNamesFirst() const { return Check("FreeNamesFirst"); }
+    QStringList OrderItems() const {
+        QStringList items;
+        for (int i = 0; i < SortOrder()->count(); ++i) items << SortOrder()->itemText(i);
+        return items;
+    }
+};
+
+TEST_F(NumberingGroupTest, ShownWithRulesTwoAndThreeAndTheWindowGrowsForIt) {
+    Open();
+    const QSize before = form->size();
+    const int pageBefore = Find("Frame1(0)")->height();
+    EXPECT_FALSE(Shown("NumberingGroup"));
+    EXPECT_EQ(Find<QGroupBox>("NumberingGroup")->title(), QStringLiteral("番号と順番"));
+    EXPECT_EQ(OrderItems(), (QStringList{QStringLiteral("名前順"), QStringLiteral("自然順"),
+                                         QStringLiteral("更新日時順"), QStringLiteral("サイズ順"),
+                                         QStringLiteral("手動")}));
+    EXPECT_EQ(Caption("FreeNamesFirst"), QStringLiteral("対象同士の名前は空けてから付ける"));
+
+    struct Step {
+        int rule;
+        bool group, numbers;
+    } const steps[] = {{2, true, true}, {3, true, false}, {1, false, false}, {2, true, true}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.rule);
+        Rule(s.rule)->click();
+        QApplication::processEvents();
+        EXPECT_EQ(Shown("NumberingGroup"), s.group);
+        EXPECT_EQ(Shown("StartNumber"), s.numbers);
+        EXPECT_EQ(Shown("NumberStep"), s.numbers);
+        EXPECT_EQ(Shown("FreeNamesFirst"), s.numbers);
+        EXPECT_EQ(form->width(), before.width());
+        const int grown = s.group ? Find("NumberingGroup")->height() : 0;
+        EXPECT_EQ(form->height() > before.height(), s.group);
+        EXPECT_GE(Find("Frame1(0)")->height(), pageBefore + grown);
+        // The whole group lies on the page, below the design's controls.
+        const QRect group = Find("NumberingGroup")->geometry();
+        if (s.group) {
+            EXPECT_LE(group.bottom(), Find("Frame1(0)")->height());
+        }
+        EXPECT_GE(group.top(), Find("chkLock")->geometry().bottom());
+    }
+    // The timestamp page needs no such room.
+    TimestampMode()->click();
+    QApplication::processEvents();
+    EXPECT_EQ(form->height(), before.height());
+    RenameMode()->click();
+    QApplication::processEvents();
+    EXPECT_GT(form->height(), before.height());
+}
+
+TEST_F(NumberingGroupTest, StartsAtTheRulesFirstBehaviourAndHandsItsValuesToTheRun) {
+    Open();
+    EXPECT_EQ(SortOrder()->currentText(), QStringLiteral("名前順"));
+    EXPECT_EQ(StartNumber()->value(), 1);
+    EXPECT_EQ(NumberStep()->value(), 1);
+    EXPECT_EQ(StartNumber()->minimum(), 0);
+    EXPECT_EQ(StartNumber()->maximum(), 999'999'999);
+    EXPECT_EQ(NumberStep()->minimum(), 1);
+    EXPECT_EQ(NumberStep()->maximum(), 999'999);
+    EXPECT_FALSE(FreeNamesFirst()->isChecked());
+
+    temp.Create({"work/img1.jpg", "work/img2.jpg", "work/img10.jpg"});
+    FileView()->Refresh();
+    Rule(2)->click();
+    TargetText()->setText(QStringLiteral("p"));
+    DigitsText()->setText(QStringLiteral("2"));
+    ExtensionText()->setText(QStringLiteral("jpg"));
+    WriteLog()->setChecked(false);
+    SortOrder()->setCurrentIndex(SortOrder()->findText(QStringLiteral("自然順")));
+    StartNumber()->setValue(10);
+    NumberStep()->setValue(5);
+    Find<QPushButton>("Command1")->click();
+    EXPECT_EQ(temp.Names("work"), (std::vector<std::string>{"p10.jpg", "p15.jpg", "p20.jpg"}));
+    EXPECT_EQ(temp.ReadFile("work/p20.jpg"), "work/img10.jpg");  // each file holds its path
+}
+
+TEST_F(NumberingGroupTest, TheSettingsFileKeepsTheValuesUnderKeysOfTheirOwn) {
+    Open();
+    SortOrder()->setCurrentIndex(SortOrder()->findText(QStringLiteral("サイズ順")));
+    StartNumber()->setValue(0);
+    NumberStep()->setValue(999'999);
+    FreeNamesFirst()->setChecked(true);
+    form->close();
+    form.reset();
+    EXPECT_EQ(temp.ReadFile("settings/rivenor.ini"),
+              "[MainForm]\r\nSortOrder=3\r\nStartNumber=0\r\nNumberStep=999999\r\n"
+              "FreeNamesFirst=1\r\n");
+    Open();
+    EXPECT_EQ(SortOrder()->currentText(), QStringLiteral("サイズ順"));
+    EXPECT_EQ(StartNumber()->value(), 0);
+    EXPECT_EQ(NumberStep()->value(), 999'999);
+    EXPECT_TRUE(FreeNamesFirst()->isChecked());
+    form.reset();
+
+    // Values no control can take read as the defaults; an order this build lacks too.
+    temp.WriteFile("settings/rivenor.ini",
+                   "[MainForm]\r\nSortOrder=4\r\nStartNumber=1000000000\r\nNumberStep=0\r\n"
+                   "FreeNamesFirst=2\r\n");
+    Open();
+    EXPECT_EQ(SortOrder()->currentText(), QStringLiteral("名前順"));
+    EXPECT_EQ(StartNumber()->value(), 1);
+    EXPECT_EQ(NumberStep()->value(), 1);
+    EXPECT_FALSE(FreeNamesFirst()->isChecked());
+}
+
+}  // namespace
+}  // namespace rivenor::testing
