@@ -393,6 +393,7 @@ void RenameSequence::DropAhead() {
     parkingFailure_ = before.parkingFailure;
     report_.Counts = before.counts;
     report_.Targets.resize(before.settled);
+    if (freeing_ && keepOutcomes_) settledTargets_.resize(before.settled);
     stillParked_.resize(before.stillParked);
     awaiting_ = false;
     waiting_ = 0;
@@ -416,7 +417,26 @@ std::optional<std::size_t> RenameSequence::Stop() {
 
 void RenameSequence::Settle(std::size_t target, const std::u16string& newName,
                             RenameOutcome outcome) {
-    if (keepOutcomes_) report_.Targets.push_back({targets_[target], newName, outcome});
+    if (!keepOutcomes_) return;
+    report_.Targets.push_back({targets_[target], newName, outcome});
+    if (freeing_) settledTargets_.push_back(target);
+}
+
+RenameReport RenameSequence::TakeResult() {
+    if (freeing_ && settledTargets_.size() == report_.Targets.size()) {
+        std::vector<TargetOutcome> ordered(targets_.size());
+        std::vector<bool> filled(targets_.size(), false);
+        for (std::size_t i = 0; i < settledTargets_.size(); ++i) {
+            ordered[settledTargets_[i]] = std::move(report_.Targets[i]);
+            filled[settledTargets_[i]] = true;
+        }
+        // A stopped run settled only some.
+        report_.Targets.clear();
+        for (std::size_t t = 0; t < ordered.size(); ++t) {
+            if (filled[t]) report_.Targets.push_back(std::move(ordered[t]));
+        }
+    }
+    return std::move(report_);
 }
 
 }  // namespace rivenor

@@ -53,7 +53,7 @@ struct TargetOutcome {
 };
 
 struct RenameReport {
-    std::vector<TargetOutcome> Targets;  // in run order
+    std::vector<TargetOutcome> Targets;  // in run order; in target order with names freed first
     RenameCounts Counts;
     bool operator==(const RenameReport&) const = default;
 };
@@ -115,7 +115,9 @@ public:
     const RenameReport& Result() const { return report_; }
     const std::vector<std::u16string>& Targets() const { return targets_; }
     // Once the run is over: what it made, and the target names, without copies.
-    RenameReport TakeResult() { return std::move(report_); }
+    // With names freed first, the outcomes are listed in target order (the order of the
+    // numbers), not in the order the renames went.
+    RenameReport TakeResult();
     std::vector<std::u16string> TakeTargets() { return std::move(targets_); }
     bool FoldsCase() const { return model_.FoldsCase(); }
 
@@ -164,9 +166,10 @@ private:
     std::vector<std::u16string> targets_;
     bool freeing_ = false;
     std::vector<FreeingStep> freeingSteps_;
-    std::vector<std::u16string> newNames_;    // freeing: per target
-    std::vector<bool> cycleOpen_;             // freeing: per step, a target of it is parked
-    std::vector<std::size_t> settledBefore_;  // freeing: per step, the targets settled before
+    std::vector<std::u16string> newNames_;     // freeing: per target
+    std::vector<bool> cycleOpen_;              // freeing: per step, a target of it is parked
+    std::vector<std::size_t> settledBefore_;   // freeing: per step, the targets settled before
+    std::vector<std::size_t> settledTargets_;  // freeing: the target of each settled outcome
     std::vector<std::u16string> temporary_;
     FolderModel model_;
     std::u16string heldName_;

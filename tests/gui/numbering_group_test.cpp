@@ -5,6 +5,8 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
+#include <QTest>
 
 #include "gui/form1_fixture.h"
 
@@ -120,6 +122,51 @@ TEST_F(NumberingGroupTest, TheSettingsFileKeepsTheValuesUnderKeysOfTheirOwn) {
     EXPECT_EQ(StartNumber()->value(), 1);
     EXPECT_EQ(NumberStep()->value(), 1);
     EXPECT_FALSE(FreeNamesFirst()->isChecked());
+}
+
+}  // namespace
+}  // namespace rivenor::testing
+
+namespace rivenor::testing {
+namespace {
+
+TEST_F(NumberingGroupTest, InManualOrderThePreviewsRowsMoveAndTheRunNumbersThemAsShown) {
+    temp.Create({"work/a.txt", "work/b.txt", "work/c.txt"});
+    Open();
+    Rule(2)->click();
+    TargetText()->setText(QStringLiteral("p"));
+    ExtensionText()->setText(QStringLiteral("txt"));
+    WriteLog()->setChecked(false);
+    SortOrder()->setCurrentIndex(SortOrder()->findText(QStringLiteral("手動")));
+    const auto rows = [](const PreviewWindow& window) {
+        QStringList shown;
+        for (int row = 0; row < window.Model()->rowCount(); ++row) {
+            shown << window.Model()->index(row, PreviewModel::kOldName).data().toString() +
+                         QStringLiteral(">") +
+                         window.Model()->index(row, PreviewModel::kNewName).data().toString();
+        }
+        return shown;
+    };
+    ASSERT_TRUE(WithPreview("MNU_Preview", [&](PreviewWindow& window) {
+        EXPECT_EQ(rows(window), (QStringList{"a.txt>p1.txt", "b.txt>p2.txt", "c.txt>p3.txt"}));
+        QTableView* table = window.Table();
+        table->setCurrentIndex(window.Model()->index(0, 0));
+        QTest::keyClick(table, Qt::Key_Down, Qt::AltModifier);
+        EXPECT_EQ(rows(window), (QStringList{"b.txt>p1.txt", "a.txt>p2.txt", "c.txt>p3.txt"}));
+        // Dragged: c to the top.
+        QWidget* viewport = table->viewport();
+        const auto rowPoint = [&](int row) {
+            return QPoint(10, table->rowViewportPosition(row) + table->rowHeight(row) / 2);
+        };
+        QTest::mousePress(viewport, Qt::LeftButton, {}, rowPoint(2));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, rowPoint(0));
+        EXPECT_EQ(rows(window), (QStringList{"c.txt>p1.txt", "b.txt>p2.txt", "a.txt>p3.txt"}));
+        QTest::keyClick(table, Qt::Key_Up, Qt::AltModifier);  // the top row stays
+        window.findChild<QPushButton*>(QStringLiteral("cmdRun"))->click();
+    }));
+    EXPECT_EQ(temp.ReadFile("work/p1.txt"), "work/c.txt");
+    EXPECT_EQ(temp.ReadFile("work/p2.txt"), "work/b.txt");
+    EXPECT_EQ(temp.ReadFile("work/p3.txt"), "work/a.txt");
 }
 
 }  // namespace

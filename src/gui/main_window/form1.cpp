@@ -274,6 +274,7 @@ RenameOptions Form1::RenameInputs() const {
     options.Folder = WithTrailingSeparator(browser_->Folder());
     options.FileEntries = browser_->FileEntries();
     rename_->FillOptions(options);
+    options.ManualOrder = manualOrder_;
     return options;
 }
 
@@ -286,6 +287,9 @@ RenameSource Form1::PreviewSource() {
     source.writeBack = [this](const RenameOptions& options) { rename_->WriteBack(options); };
     source.startRun = [this](const ShownTargets& shown) {
         return StartRename(StartQuestion::Skip, &shown);
+    };
+    source.setManualOrder = [this](std::vector<std::u16string> names) {
+        manualOrder_ = std::move(names);
     };
     source.settings = settings_.get();
     source.files = browser_->FileView()->model();

@@ -108,6 +108,8 @@ private:
     QWidget* client_ = nullptr;
     BrowserPanel* browser_ = nullptr;
     BrowserGrowth* growth_ = nullptr;
+    // Manual order: the target names as the user last arranged the preview's rows.
+    std::vector<std::u16string> manualOrder_;
     RenamePanel* rename_ = nullptr;
     TimestampPage* timestamp_ = nullptr;
     QRadioButton* modeButtons_[2] = {};
