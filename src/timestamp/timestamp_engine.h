@@ -16,6 +16,7 @@
 #include "platform/file_times.h"
 #include "platform/folder_walk.h"
 #include "platform/process.h"
+#include "timestamp/time_source.h"
 
 namespace rivenor {
 
@@ -41,6 +42,11 @@ struct TimestampRequest {
     unsigned Threads = 0;
     // Threads reading folders at once in a batch's walk; 0 for every core.
     unsigned WalkThreads = 0;
+    // Where the new times come from; for any source but Picked, each object's own (an
+    // object its source gives none is left as it is and counted in NoTimes).
+    TimeSource Source = TimeSource::Picked;
+    std::int64_t ShiftSeconds = 0;  // Shift: the offset, from ParseTimeShift
+    std::u16string ReferencePath;   // ReferenceFile: the file whose times are copied
 };
 
 // Setting times scales with threads up to a few: past that they wait for one another
@@ -58,6 +64,8 @@ public:
 struct TimestampResult {
     std::int32_t Changed = 0;
     std::int32_t Failed = 0;
+    // Objects left as they were because their source gave them no date.
+    std::int32_t NoTimes = 0;
     // NothingFound: nothing was attempted, and the engine has already said why.
     // Stopped: the user stopped the run; `NotTried` objects were left as they were.
     RunStatus Status = RunStatus::Done;
