@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "common/strings.h"
+#include "media/date_taken.h"
 #include "platform/file_identity.h"
 #include "platform/file_system.h"
 #include "platform/natural_order.h"
@@ -92,9 +93,16 @@ std::vector<OrderKey> OrderKeys(const RenameOptions& options,
                 key.value = key.unknown ? 0 : at->second;
                 break;
             }
-            default:
-                // Natural, and dates taken until a reader of them is built in: the name alone.
+            case TargetOrder::Taken: {
+                // Files without a date taken go last, in natural order.
+                const std::optional<platform::FileTime> taken =
+                    media::ReadDateTaken(options.Folder + name);
+                key.unknown = !taken;
+                key.value = taken ? taken->ticks : 0;
                 break;
+            }
+            default:
+                break;  // natural: the name alone
         }
     }
     return keys;

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <functional>
 
+#include "media/date_taken.h"
 #include "rename/rename_undo.h"
 #include "rename_test_fixture.h"
+#include "support/media_samples.h"
 
 namespace rivenor::testing {
 namespace {
@@ -123,6 +125,17 @@ TEST_F(NumberingTest, RenumbersInTheChosenOrder) {
                          renumber(TargetOrder::Natural),
                          {},
                          {{"p01.jpg", "3"}, {"p02.jpg", "10"}, {"p03.jpg", "2"}}});
+    }
+    // Dates taken from the movie headers (seconds since 1904); a file without one goes last.
+    if (media::CanReadDateTaken()) {
+        const std::string early = MovieFile("isom", 3'600'000'000u);
+        const std::string late = MovieFile("isom", 3'700'000'000u);
+        cases.push_back({"dates taken, files without one last",
+                         {{"a.mp4", late}, {"b.mp4", "no movie"}, {"c.mp4", early}},
+                         2,
+                         renumber(TargetOrder::Taken),
+                         {},
+                         {{"p01.mp4", early}, {"p02.mp4", late}, {"p03.mp4", "no movie"}}});
     }
     for (const auto& c : cases) {
         TempFolder folder;

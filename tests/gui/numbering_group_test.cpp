@@ -34,7 +34,7 @@ TEST_F(NumberingGroupTest, ShownWithRulesTwoAndThreeAndTheWindowGrowsForIt) {
     EXPECT_EQ(Find<QGroupBox>("NumberingGroup")->title(), QStringLiteral("番号と順番"));
     EXPECT_EQ(OrderItems(), (QStringList{QStringLiteral("名前順"), QStringLiteral("自然順"),
                                          QStringLiteral("更新日時順"), QStringLiteral("サイズ順"),
-                                         QStringLiteral("手動")}));
+                                         QStringLiteral("撮影日時順"), QStringLiteral("手動")}));
     EXPECT_EQ(Caption("FreeNamesFirst"), QStringLiteral("対象同士の名前は空けてから付ける"));
 
     struct Step {
@@ -113,9 +113,9 @@ TEST_F(NumberingGroupTest, TheSettingsFileKeepsTheValuesUnderKeysOfTheirOwn) {
     EXPECT_TRUE(FreeNamesFirst()->isChecked());
     form.reset();
 
-    // Values no control can take read as the defaults; an order this build lacks too.
+    // Values no control can take read as the defaults.
     temp.WriteFile("settings/rivenor.ini",
-                   "[MainForm]\r\nSortOrder=4\r\nStartNumber=1000000000\r\nNumberStep=0\r\n"
+                   "[MainForm]\r\nSortOrder=6\r\nStartNumber=1000000000\r\nNumberStep=0\r\n"
                    "FreeNamesFirst=2\r\n");
     Open();
     EXPECT_EQ(SortOrder()->currentText(), QStringLiteral("名前順"));

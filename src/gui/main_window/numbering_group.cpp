@@ -8,6 +8,7 @@
 
 #include "gui/widgets/control_values.h"
 #include "gui/widgets/window_layout.h"
+#include "media/date_taken.h"
 
 namespace rivenor {
 
@@ -24,11 +25,11 @@ struct OrderItem {
     const char16_t* caption;
     TargetOrder order;
 };
-// 撮影日時順 joins these once a reader of dates taken is built in.
+// 撮影日時順 only where this build reads dates taken (not on Windows yet).
 constexpr OrderItem kOrders[] = {
     {u"名前順", TargetOrder::Name},         {u"自然順", TargetOrder::Natural},
     {u"更新日時順", TargetOrder::Modified}, {u"サイズ順", TargetOrder::Size},
-    {u"手動", TargetOrder::Manual},
+    {u"撮影日時順", TargetOrder::Taken},    {u"手動", TargetOrder::Manual},
 };
 
 QSpinBox* PlaceNumberBox(QWidget* parent, const char* name, const QRect& place, int smallest,
@@ -52,8 +53,10 @@ NumberingGroup::NumberingGroup(QWidget* page, const Twips& twips, int top)
                                             t.Rect(120, 330, 900, 255), QStringLiteral("順番(&J)"));
     sortOrder_ =
         PlaceControl<QComboBox>(group_, QStringLiteral("SortOrder"), t.Rect(1080, 285, 1815, 315));
-    for (const OrderItem& item : kOrders)
+    for (const OrderItem& item : kOrders) {
+        if (item.order == TargetOrder::Taken && !media::CanReadDateTaken()) continue;
         sortOrder_->addItem(QString::fromUtf16(item.caption), static_cast<int>(item.order));
+    }
     orderLabel->setBuddy(sortOrder_);
 
     numberRows_ =
