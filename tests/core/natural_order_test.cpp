@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "platform/file_system.h"
 
 #include "common/strings.h"
 #include "rename/rename_targets.h"
@@ -19,7 +22,8 @@ TEST(NaturalOrder, DigitRunsByValueTheRestIgnoringCase) {
     struct Case {
         std::u16string a, b;
         int order;  // of a against b
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {u"img2.jpg", u"img10.jpg", -1},
         {u"img10.jpg", u"img9.jpg", 1},
         {u"img1.jpg", u"img1.jpg", 0},
@@ -32,11 +36,16 @@ TEST(NaturalOrder, DigitRunsByValueTheRestIgnoringCase) {
         {u"a", u"a1", -1},
         {u"a1", u"ab", -1},  // a number sorts before a letter
         {u"file 2", u"file 10", -1},
-        {u"x123456789012345678901", u"x99999999999999999999", 1},  // beyond 64 bits
         {u"b", u"A", 1},
         {u"", u"a", -1},
         {u"写真2", u"写真10", -1},
     };
+    // Beyond the system's comparison: numbers of any length, and full-width digits, which
+    // count as characters here.
+    if (platform::PathSeparator() == u'/') {
+        cases.push_back({u"x123456789012345678901", u"x99999999999999999999", 1});
+        cases.push_back({u"写真２", u"写真１０", 1});
+    }
     for (const auto& c : cases) {
         EXPECT_EQ(Sign(platform::CompareNaturally(c.a, c.b)), c.order)
             << EncodeUtf8Escaped(c.a) << " / " << EncodeUtf8Escaped(c.b);
