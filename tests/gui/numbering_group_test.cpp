@@ -46,9 +46,9 @@ TEST_F(NumberingGroupTest, ShownWithRulesTwoAndThreeAndTheWindowGrowsForIt) {
         Rule(s.rule)->click();
         QApplication::processEvents();
         EXPECT_EQ(Shown("NumberingGroup"), s.group);
-        EXPECT_EQ(Shown("StartNumber"), s.numbers);
-        EXPECT_EQ(Shown("NumberStep"), s.numbers);
-        EXPECT_EQ(Shown("FreeNamesFirst"), s.numbers);
+        EXPECT_EQ(StartNumber()->isEnabledTo(form.get()), s.numbers);
+        EXPECT_EQ(NumberStep()->isEnabledTo(form.get()), s.numbers);
+        EXPECT_EQ(FreeNamesFirst()->isEnabledTo(form.get()), s.numbers);
         EXPECT_EQ(form->width(), before.width());
         const int grown = s.group ? Find("NumberingGroup")->height() : 0;
         EXPECT_EQ(form->height() > before.height(), s.group);
@@ -57,8 +57,8 @@ TEST_F(NumberingGroupTest, ShownWithRulesTwoAndThreeAndTheWindowGrowsForIt) {
         const QRect group = Find("NumberingGroup")->geometry();
         if (s.group) {
             EXPECT_LE(group.bottom(), Find("Frame1(0)")->height());
+            EXPECT_GE(group.top(), Find("chkLock")->geometry().bottom());
         }
-        EXPECT_GE(group.top(), Find("chkLock")->geometry().bottom());
     }
     // The timestamp page needs no such room.
     TimestampMode()->click();

@@ -46,8 +46,10 @@ QSpinBox* PlaceNumberBox(QWidget* parent, const char* name, const QRect& place, 
 NumberingGroup::NumberingGroup(QWidget* page, const Twips& twips, int top)
     : QObject(page), twips_(twips) {
     const Twips& t = twips_;
-    group_ = PlaceControl<QGroupBox>(page, QStringLiteral("NumberingGroup"),
-                                     t.Rect(kGroupLeft, top, kGroupWidth, kOrderRowHeight));
+    group_ = PlaceControl<QGroupBox>(
+        page, QStringLiteral("NumberingGroup"),
+        t.Rect(kGroupLeft, top, kGroupWidth, kOrderRowHeight + kNumberRowsHeight - 60));
+    top_ = group_->y();
     group_->setTitle(QStringLiteral("番号と順番"));
     auto* orderLabel = PlaceControl<QLabel>(group_, QStringLiteral("lblSortOrder"),
                                             t.Rect(120, 330, 900, 255), QStringLiteral("順番(&J)"));
@@ -80,6 +82,7 @@ NumberingGroup::NumberingGroup(QWidget* page, const Twips& twips, int top)
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Apply(NumberingSettings{});
     group_->hide();
+    group_->move(group_->x(), 0);
 
     connect(sortOrder_, &QComboBox::currentIndexChanged, this, &NumberingGroup::changed);
     connect(startNumber_, &QSpinBox::valueChanged, this, &NumberingGroup::changed);
@@ -89,11 +92,11 @@ NumberingGroup::NumberingGroup(QWidget* page, const Twips& twips, int top)
 
 void NumberingGroup::ShowFor(RenameRule rule) {
     const bool shown = RuleTakesOrder(rule);
-    const bool numbers = rule == RenameRule::Renumber;
-    numberRows_->setVisible(numbers);
-    group_->resize(group_->width(),
-                   twips_(kOrderRowHeight + (numbers ? kNumberRowsHeight - 60 : 0)));
+    // Rule 3 numbers nothing: its rows stay in sight, greyed, so the group keeps its shape.
+    numberRows_->setEnabled(rule == RenameRule::Renumber);
     group_->setVisible(shown);
+    // Hidden, it waits at the top of the page, so that no part of it lies outside.
+    group_->move(group_->x(), shown ? top_ : 0);
     const int room = shown ? group_->height() + twips_(kBottomMargin) : 0;
     if (room == shownRoom_) return;
     shownRoom_ = room;

@@ -47,9 +47,10 @@ private:
     QComboBox* sortOrder_ = nullptr;
     QSpinBox* startNumber_ = nullptr;
     QSpinBox* numberStep_ = nullptr;
-    QWidget* numberRows_ = nullptr;  // rule 2 alone: start, step and freed names
+    QWidget* numberRows_ = nullptr;  // for rule 2: start, step and freed names
     QCheckBox* freeNamesFirst_ = nullptr;
     int shownRoom_ = 0;
+    int top_ = 0;  // pixels: where the group is shown
 };
 
 }  // namespace rivenor
