@@ -535,10 +535,55 @@ std::string CheckTimes(const Setup& setup, std::int64_t seconds) {
 
 }  // namespace
 
+// Rule 2 in natural order against the same job in name order (the flat folder's numbers
+// are zero-padded, so both give the same names), and a renumbering shifted by one with
+// names freed first against the plain job into free names.
+void RunNumberingJobs(Driver& driver, const Setup& setup, const std::string& folder,
+                      const std::vector<std::string>& names) {
+    const int digits = Digits(names.size());
+    const auto engine = [&](std::string prefix, int start, int order, int free) {
+        return [=] {
+            return Child(setup,
+                         {"engine-rename", folder, "2", std::to_string(digits), prefix,
+                          std::to_string(start), std::to_string(order), std::to_string(free)});
+        };
+    };
+    std::vector<NamePair> renumbered;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        renumbered.push_back({names[i], "img" + Padded(i + 1, digits) + ".txt"});
+    const auto rebuild = [=] { RebuildFlat(folder, names.size()); };
+    const std::string files = Grouped(static_cast<std::int64_t>(names.size())) + " empty files";
+
+    Job natural;
+    natural.title = "rename, rule 2 in natural order (" + files + ")";
+    natural.entries = static_cast<std::int64_t>(names.size());
+    natural.tools = {{"engine RunRename, natural order", engine("img", 1, 1, 0), "", 0, false},
+                     {"engine RunRename, name order", engine("img", 1, 0, 0), "", 1.05, false}};
+    natural.before = [=](std::size_t) { ForgetEarlierRuns(setup); };
+    natural.after = RenamedThenBack(folder, renumbered, rebuild);
+    driver.Run(natural);
+
+    // file1 -> file2, file2 -> file3 ...: each name is held by the target before it.
+    std::vector<NamePair> shifted;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        shifted.push_back({names[i], "file" + Padded(i + 2, digits) + ".txt"});
+    Job freed;
+    freed.title = "rename, rule 2 shifted by one, names freed first (" + files + ")";
+    freed.entries = static_cast<std::int64_t>(names.size());
+    freed.tools = {{"engine RunRename, freed first", engine("file", 2, 0, 1), "", 0, false},
+                   {"engine RunRename, into free names", engine("img", 1, 0, 0), "", 1.2, false}};
+    freed.before = [=](std::size_t) { ForgetEarlierRuns(setup); };
+    freed.after = [=](std::size_t tool) {
+        return RenamedThenBack(folder, tool == 0 ? shifted : renumbered, rebuild)(tool);
+    };
+    driver.Run(freed);
+}
+
 void RunRenameJobs(Driver& driver, const Setup& setup) {
     const std::string folder = setup.scratch + "/flat";
     const std::vector<std::string> names = MakeFlatFolder(folder, setup.sizes.flatFiles);
     RunOneRenameRule(driver, setup, folder, names, 2);
+    RunNumberingJobs(driver, setup, folder, names);
     RunOneRenameRule(driver, setup, folder, names, 0);
     RunReverseRule(driver, setup, folder, names);
     RunReservingRename(driver, setup, folder, names);

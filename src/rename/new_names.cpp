@@ -63,13 +63,13 @@ void AddedInto(std::u16string_view name, AddAt position, std::u16string_view tex
 }
 
 void NumberedInto(std::u16string_view name, std::u16string_view prefix, std::int32_t digits,
-                  std::int32_t number, std::u16string& out) {
+                  std::int64_t number, std::u16string& out) {
     const int width = static_cast<int>(std::clamp<std::int32_t>(digits, 0, kMaxPadding));
     out.assign(prefix);
     if (number >= 0) {
-        char16_t text[12];
+        char16_t text[20];
         std::size_t length = 0;
-        for (std::uint32_t left = static_cast<std::uint32_t>(number); length == 0 || left != 0;
+        for (std::uint64_t left = static_cast<std::uint64_t>(number); length == 0 || left != 0;
              left /= 10) {
             text[length++] = static_cast<char16_t>(u'0' + left % 10);
         }
@@ -122,6 +122,14 @@ std::optional<std::u16string> IfMade(bool made, std::u16string& out) {
 
 }  // namespace
 
+std::int64_t RunningNumber(const RenameOptions& options, std::int32_t convertedCount) {
+    // Out-of-range values never come from the window; clamped, they cannot overflow.
+    const std::int64_t start =
+        std::clamp<std::int32_t>(options.StartNumber, 0, kLargestStartNumber);
+    const std::int64_t step = std::clamp<std::int32_t>(options.NumberStep, 1, kLargestNumberStep);
+    return start + step * std::max<std::int32_t>(convertedCount, 0);
+}
+
 NameParts SplitName(std::u16string_view name) {
     const PartViews parts = SplitViews(name);
     return {std::u16string(parts.Base), std::u16string(parts.Ext)};
@@ -141,7 +149,7 @@ std::u16string AddedName(std::u16string_view name, AddAt position, std::u16strin
 }
 
 std::u16string NumberedName(std::u16string_view name, std::u16string_view prefix,
-                            std::int32_t digits, std::int32_t number) {
+                            std::int32_t digits, std::int64_t number) {
     std::u16string out;
     NumberedInto(name, prefix, digits, number, out);
     return out;
@@ -182,7 +190,7 @@ bool NewNameInto(const RenameOptions& options, std::u16string_view name,
             return true;
         case RenameRule::Renumber:
             NumberedInto(name, options.TargetText, LeadingNumber(options.DigitsText),
-                         convertedCount + 1, out);
+                         RunningNumber(options, convertedCount), out);
             return true;
         case RenameRule::DeletePart:
             if (options.DeleteBy == DeleteMeasure::Count) {

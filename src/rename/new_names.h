@@ -32,9 +32,13 @@ std::optional<std::u16string> ReplacedName(std::u16string_view name, NamePart sc
 // Rule 1: `text` in front of the name or after the base.
 std::u16string AddedName(std::u16string_view name, AddAt position, std::u16string_view text);
 
-// Rule 2: `prefix` + `number` zero-padded to `digits` + the name's own extension.
+// Rule 2: `prefix` + `number` zero-padded to `digits` + the name's own extension; a number
+// wider than `digits` is written whole.
 std::u16string NumberedName(std::u16string_view name, std::u16string_view prefix,
-                            std::int32_t digits, std::int32_t number);
+                            std::int32_t digits, std::int64_t number);
+// Rule 2's number for the target after `convertedCount` renamed ones: StartNumber, then
+// NumberStep on for each.
+std::int64_t RunningNumber(const RenameOptions& options, std::int32_t convertedCount);
 
 // Rule 4 by delimiter: drops the part of the base before or after the first occurrence
 // of `delimiter`, with or without the delimiter itself.

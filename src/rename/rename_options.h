@@ -28,6 +28,19 @@ enum class AddAt : std::uint8_t { Front, End };                // rule 1: where 
 enum class DeleteMeasure : std::uint8_t { Delimiter, Count };  // rule 4: what marks the part
 enum class PartSide : std::uint8_t { Before, After };          // rule 4: which part goes
 
+// The order in which rules 2 and 3 take their targets; numbered as the settings file keeps
+// them. Name is the binary order of the names, which the program always had.
+enum class TargetOrder : std::uint8_t {
+    Name = 0,      // 名前順
+    Natural = 1,   // 自然順: digit runs by value, the rest ignoring case
+    Modified = 2,  // 更新日時順, oldest first
+    Size = 3,      // サイズ順, smallest first
+    Taken = 4,     // 撮影日時順, once a reader of dates taken is built in
+    Manual = 5,    // 手動: the order the user gave the rows of the preview
+};
+inline constexpr std::int32_t kLargestStartNumber = 999'999'999;
+inline constexpr std::int32_t kLargestNumberStep = 999'999;
+
 struct FileEntry {
     std::u16string name;  // file name without folder
     bool selected = false;
@@ -50,7 +63,21 @@ struct RenameOptions {
     PartSide DeleteSide = PartSide::Before;             // rule 4
     bool IncludeDelimiter = true;                       // rule 4: the delimiter goes too
     bool WriteLog = true;                               // a rename log is written
+    // Rules 2 and 3: the order of the targets; rule 2: its first number and step.
+    TargetOrder SortOrder = TargetOrder::Name;
+    std::int32_t StartNumber = 1;  // 0 .. kLargestStartNumber
+    std::int32_t NumberStep = 1;   // 1 .. kLargestNumberStep
+    // Rule 2: a new name borne by another target that moves on is freed before it is given.
+    bool FreeNamesFirst = false;
+    // Manual order: the target names as the preview shows them; targets it does not name
+    // follow in natural order.
+    std::vector<std::u16string> ManualOrder;
 };
+
+// Whether the rule puts its targets in `SortOrder`.
+inline bool RuleTakesOrder(RenameRule rule) {
+    return rule == RenameRule::Renumber || rule == RenameRule::Reverse;
+}
 
 class RenameHost : public MessageHost {
 public:

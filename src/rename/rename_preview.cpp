@@ -48,6 +48,8 @@ RunStatus PreviewRename(RenameOptions& options, MessageHost& host, RenamePreview
         if (undeletable) host.ShowMessage(Notice(preview.Refusal, MessageIcon::Error));
         return RunStatus::Stopped;
     }
+    OrderTargets(options, listing.Names, entries);
+    OrderTargets(options, targets);
     const bool foldsCase = platform::FolderFoldsCase(options.Folder, listing.Names);
     FolderModel model =
         fromListing

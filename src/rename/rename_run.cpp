@@ -133,8 +133,7 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
     // The preview was the user's consent to its plan and to nothing else: an old log is
     // kept when that plan is gone, and the plan is checked again before the first rename.
     if (shown != nullptr && platform::NormalFileExists(logPath) &&
-        ReportChangedSinceShown(FolderAsShown(*shown, options.Folder, selection->TargetNames,
-                                              options.ExtensionFilter, logName),
+        ReportChangedSinceShown(FolderAsShown(*shown, options, selection->TargetNames, logName),
                                 host) != RunStatus::Done) {
         return RunStatus::Outdated;
     }
@@ -151,6 +150,8 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
                                      entries) != RunStatus::Done) {
         return RunStatus::Stopped;
     }
+    OrderTargets(options, listing.Names, entries);
+    OrderTargets(options, targets);
     if (shown != nullptr &&
         ReportChangedSinceShown(fromListing
                                     ? SameAsShown(*shown, options.Folder, listing.Names, entries)

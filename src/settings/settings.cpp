@@ -90,6 +90,30 @@ constexpr PreviewKey kPreviewKeys[] = {
 };
 constexpr std::int32_t kLargestPreviewLength = 32767;
 
+struct NumberingKey {
+    std::u16string_view name;
+    std::int32_t NumberingSettings::*value;
+    std::int32_t smallest, largest;
+};
+
+constexpr NumberingKey kNumberingKeys[] = {
+    {u"SortOrder", &NumberingSettings::SortOrder, 0, 5},
+    {u"StartNumber", &NumberingSettings::StartNumber, 0, 999'999'999},
+    {u"NumberStep", &NumberingSettings::NumberStep, 1, 999'999},
+    {u"FreeNamesFirst", &NumberingSettings::FreeNamesFirst, 0, 1},
+};
+
+NumberingSettings LoadNumbering(const std::u16string& path) {
+    NumberingSettings numbering;
+    for (const NumberingKey& key : kNumberingKeys) {
+        const std::optional<std::int64_t> number =
+            platform::ProfileNumber(ToSystemCodePage(ReadText(key.name, path)));
+        if (number && *number >= key.smallest && *number <= key.largest)
+            numbering.*key.value = static_cast<std::int32_t>(*number);
+    }
+    return numbering;
+}
+
 MainWindowSize LoadWindowSize(const std::u16string& path) {
     const auto length = [&](std::u16string_view key) {
         const std::int32_t value = platform::ReadProfileInt(kSection, key, 0, path);
@@ -144,6 +168,7 @@ Settings LoadSettings(const std::u16string& path) {
     }
     settings.WindowSize = LoadWindowSize(path);
     settings.Preview = LoadPreviewLayout(path);
+    settings.Numbering = LoadNumbering(path);
     return settings;
 }
 
@@ -183,6 +208,12 @@ std::vector<Change> Changes(const Settings& atLoad, const Settings& current, boo
             {kSection, std::u16string(kWidthKey), FormatDecimal(current.WindowSize.Width)});
         changes.push_back(
             {kSection, std::u16string(kHeightKey), FormatDecimal(current.WindowSize.Height)});
+    }
+    const NumberingSettings& numberingBefore = atLoad.Numbering;
+    for (const NumberingKey& key : kNumberingKeys) {
+        const std::int32_t value = current.Numbering.*key.value;
+        if (everyKey || value != numberingBefore.*key.value)
+            changes.push_back({kSection, std::u16string(key.name), FormatDecimal(value)});
     }
     const PreviewLayout noLayout;
     const PreviewLayout& layoutBefore = everyKey ? noLayout : atLoad.Preview;

@@ -36,6 +36,17 @@ struct PreviewLayout {
     bool operator==(const PreviewLayout&) const = default;
 };
 
+// The numbering and order of rules 2 and 3, in section "MainForm"; the defaults give the
+// program's first behaviour.
+struct NumberingSettings {
+    std::int32_t SortOrder = 0;       // TargetOrder: 0 名前順 .. 5 手動
+    std::int32_t StartNumber = 1;     // 0 .. 999,999,999
+    std::int32_t NumberStep = 1;      // 1 .. 999,999
+    std::int32_t FreeNamesFirst = 0;  // check box value, 0 or 1
+
+    bool operator==(const NumberingSettings&) const = default;
+};
+
 // Everything the settings file keeps. Loaded values are always sound: a value the file
 // holds that no control could take is replaced by the key's default.
 struct Settings {
@@ -50,6 +61,9 @@ struct Settings {
     // Width, Height, OldNameWidth and NewNameWidth of [Preview]; a value outside 1..32767
     // reads as 0.
     PreviewLayout Preview;
+    // SortOrder, StartNumber, NumberStep and FreeNamesFirst; a value out of range reads as
+    // the default.
+    NumberingSettings Numbering;
 
     bool operator==(const Settings&) const = default;
 };

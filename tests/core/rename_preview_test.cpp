@@ -339,6 +339,32 @@ TEST_F(PreviewTest, PredictsWhatTheRunThenDoesOutcomeByOutcome) {
                          {},
                          {O::NameTooLong}});
     }
+    // The orders, start and step, and names freed first, planned as they are carried out.
+    cases.push_back({"natural order, from 0 in steps of 10",
+                     {"img1.jpg", "img10.jpg", "img2.jpg", "p10.jpg"},
+                     2,
+                     [](auto& o) {
+                         o.TargetText = u"p", o.SortOrder = TargetOrder::Natural;
+                         o.StartNumber = 0, o.NumberStep = 10, o.ExtensionFilter = u"jpg";
+                     },
+                     {u"img10.jpg", u"img1.jpg", u"img2.jpg"},
+                     {O::Renamed, O::TakenByOther, O::TakenByOther}});
+    cases.push_back(
+        {"names freed first: a shift by one and a non-target holder",
+         {"a.jpg", "img001.jpg", "img002.jpg", "img004.jpg", "z.jpg"},
+         2,
+         [](auto& o) { o.TargetText = u"img", o.DigitsText = u"3", o.FreeNamesFirst = true; },
+         {u"a.jpg", u"img001.jpg", u"img002.jpg", u"z.jpg"},
+         {O::Renamed, O::Renamed, O::Renamed, O::TakenByOther}});
+    cases.push_back({"names freed first: a swap through a temporary name",
+                     {"p1.txt", "p2.txt", "q.txt"},
+                     2,
+                     [](auto& o) {
+                         o.TargetText = u"p", o.FreeNamesFirst = true;
+                         o.SortOrder = TargetOrder::Manual, o.ManualOrder = {u"p2.txt", u"p1.txt"};
+                     },
+                     {u"p1.txt", u"p2.txt"},
+                     {O::Renamed, O::Renamed}});
     if (NamesAreBytes()) {
         cases.push_back({"names that are not UTF-8",
                          {"\xff.txt", "caf\xe9", "1.txt"},

@@ -12,12 +12,14 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 #include "gui/main_window/browser_growth.h"
 #include "gui/main_window/browser_panel.h"
 #include "gui/main_window/browser_paths.h"
 #include "gui/main_window/command_line.h"
+#include "gui/main_window/numbering_group.h"
 #include "gui/main_window/rename_panel.h"
 #include "gui/main_window/timestamp_page.h"
 #include "gui/preview/preview_window.h"
@@ -134,11 +136,30 @@ void Form1::BuildWindow() {
     client_->setMinimumSize(growth_->DesignSize());
     scroll_ = new ScrollingClient(client_, this);
     setCentralWidget(scroll_);
+    connect(rename_->Numbering(), &NumberingGroup::roomChanged, this,
+            [this] { MakeNumberingRoom(); });
 }
 
 void Form1::FitClientToScreen() {
     const QSize room = RoomOnScreen(this) - QSize(0, menuBar()->sizeHint().height());
     scroll_->FitInto(room);
+}
+
+void Form1::MakeNumberingRoom() {
+    if (growth_ == nullptr) return;
+    const int room = Mode() == 0 ? rename_->Numbering()->Room() : 0;
+    const int change = room - growth_->ExtraRoom();
+    if (change == 0) return;
+    const int heightBefore = height();
+    growth_->SetExtraRoom(room, {pages_[0], pages_[1]});
+    client_->setMinimumSize(growth_->DesignSize());
+    FitClientToScreen();
+    // The window keeps its width and whatever height the user gave it beyond the design;
+    // its layout learns the new smallest size first (growing the window to it), or a
+    // smaller window would be refused. On a screen too small for it the client scrolls.
+    if (layout() != nullptr) layout()->activate();
+    resize(width(),
+           std::min(heightBefore + change, std::max(heightBefore, RoomOnScreen(this).height())));
 }
 
 // The pages, the rules and the check boxes have design captions without access keys.
@@ -224,6 +245,7 @@ void Form1::ApplySettings(const Settings& settings) {
     SetCheckValue(timestamp_->SubfoldersBox(), settings.SubFolder);
     SetCheckValue(timestamp_->FoldersTooBox(), settings.Folder_Change);
     SetCheckValue(rename_->LogOutputBox(), settings.Log_Output);
+    rename_->Numbering()->Apply(settings.Numbering);
 }
 
 void Form1::StoreSettings(Settings& current) const {
@@ -235,6 +257,7 @@ void Form1::StoreSettings(Settings& current) const {
     current.SubFolder = CheckValue(timestamp_->SubfoldersBox());
     current.Folder_Change = CheckValue(timestamp_->FoldersTooBox());
     current.Log_Output = CheckValue(rename_->LogOutputBox());
+    rename_->Numbering()->Store(current.Numbering);
     current.WindowSize = CurrentSize();
 }
 
@@ -247,6 +270,7 @@ void Form1::SwitchMode(int index) {
     pages_[index]->raise();
     pages_[index]->setEnabled(true);
     pages_[1 - index]->setEnabled(false);
+    MakeNumberingRoom();
 }
 
 void Form1::OnListUpClick() {
@@ -262,6 +286,7 @@ RenameOptions Form1::RenameInputs() const {
     options.Folder = WithTrailingSeparator(browser_->Folder());
     options.FileEntries = browser_->FileEntries();
     rename_->FillOptions(options);
+    options.ManualOrder = manualOrder_;
     return options;
 }
 
@@ -274,6 +299,9 @@ RenameSource Form1::PreviewSource() {
     source.writeBack = [this](const RenameOptions& options) { rename_->WriteBack(options); };
     source.startRun = [this](const ShownTargets& shown) {
         return StartRename(StartQuestion::Skip, &shown);
+    };
+    source.setManualOrder = [this](std::vector<std::u16string> names) {
+        manualOrder_ = std::move(names);
     };
     source.settings = settings_.get();
     source.files = browser_->FileView()->model();

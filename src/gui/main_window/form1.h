@@ -88,6 +88,8 @@ private:
     void DescribeControlsForScreenReaders();
     void AddPressKeys();
     void SwitchMode(int index);
+    // The file-name page takes the room its numbering group needs, and the window with it.
+    void MakeNumberingRoom();
     // The inputs of a run as Command1 takes them: File1's folder and entries, the page's values.
     RenameOptions RenameInputs() const;
     // What the preview and the undo use of this window.
@@ -111,6 +113,8 @@ private:
     ScrollingClient* scroll_ = nullptr;
     BrowserPanel* browser_ = nullptr;
     BrowserGrowth* growth_ = nullptr;
+    // Manual order: the target names as the user last arranged the preview's rows.
+    std::vector<std::u16string> manualOrder_;
     RenamePanel* rename_ = nullptr;
     TimestampPage* timestamp_ = nullptr;
     QRadioButton* modeButtons_[2] = {};

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QValidator>
 
+#include "gui/main_window/numbering_group.h"
 #include "gui/widgets/control_values.h"
 #include "gui/widgets/option_group.h"
 #include "gui/widgets/qt_strings.h"
@@ -33,6 +34,7 @@ public:
 constexpr int kDelimiterWidth = 1470;
 constexpr int kCountWidth = 255;
 constexpr int kDelimiterMaxLength = 260;
+constexpr int kPageHeight = 3255;  // twips: Frame1's design height
 
 QWidget* MakePanel(QWidget* parent, const char* name, const QRect& place) {
     auto* panel = PlaceControl<QWidget>(parent, QLatin1String(name), place);
@@ -146,6 +148,9 @@ void RenamePanel::Build(QWidget* page) {
     ruleLockBox_ = PlaceControl<QCheckBox>(page, QStringLiteral("chkLock"),
                                            t.Rect(3000, 2895, 855, 255), QStringLiteral("ロック"));
 
+    // Below the design's controls, while rule 2 or 3 is chosen.
+    numbering_ = new NumberingGroup(page, t, kPageHeight);
+
     // Captions start at the top of their labels, which sit a little below the text
     // boxes they name, so both line up.
     for (QLabel* label : page->findChildren<QLabel*>())
@@ -186,6 +191,7 @@ void RenamePanel::OnRuleClick(int rule) {
     addPanel_->setVisible(rule == 1);
     numberingPanel_->setVisible(rule == 2);
     partDeletePanel_->setVisible(rule == 4);
+    numbering_->ShowFor(static_cast<RenameRule>(rule));
     if (rule == 0) {
         partButtons_[1]->setEnabled(true);
     } else {
@@ -268,6 +274,7 @@ void RenamePanel::FillOptions(RenameOptions& options) const {
     options.DeleteSide = second(sideButtons_) ? PartSide::After : PartSide::Before;
     options.IncludeDelimiter = CheckValue(includeDelimiterBox_) == 1;
     options.WriteLog = CheckValue(logOutputBox_) == 1;
+    numbering_->FillOptions(options);
 }
 
 void RenamePanel::WriteBack(const RenameOptions& options) {

@@ -17,6 +17,8 @@ class QValidator;
 
 namespace rivenor {
 
+class NumberingGroup;
+
 class RenamePanel : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +37,7 @@ public:
     QCheckBox* LogOutputBox() const { return logOutputBox_; }
     QCheckBox* ChkLock() const { return ruleLockBox_; }
     QLineEdit* Text(int number) const { return texts_[static_cast<std::size_t>(number - 1)]; }
+    NumberingGroup* Numbering() const { return numbering_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -63,6 +66,7 @@ private:
     QCheckBox* ruleLockBox_ = nullptr;
     QPushButton* renameButton_ = nullptr;
     QValidator* text4Digits_ = nullptr;  // on Text4 while counting characters
+    NumberingGroup* numbering_ = nullptr;
 };
 
 }  // namespace rivenor

@@ -39,6 +39,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     const RenameReport& Report() const { return report_; }
+    // A new dry run of the same targets, after the user moved a row.
+    void SetReport(RenameReport report);
     // The rows that will fail, in order.
     const std::vector<int>& FailureRows() const { return failureRows_; }
     // The first failing row after `row`, round to the first; -1 when none fails.
@@ -62,10 +64,23 @@ public:
 
     QTableView* Table() const { return table_; }
     PreviewModel* Model() const { return model_; }
+    // In manual order the user moves rows, by dragging or with Alt+Up and Alt+Down; the
+    // rows are then numbered in the order shown.
+    void SetRowsMovable(bool movable);
+    // Moves row `from` to `to` and tells rowMoved; false when either is no row.
+    bool MoveRow(int from, int to);
+    // The report of a new dry run after a move; the summary follows it.
+    void ShowReport(RenameReport report, const std::u16string& refusal);
+    // The old names of the rows, top down.
+    std::vector<std::u16string> ShownNames() const;
     // The size and column widths as they are now, to keep for the next opening.
     PreviewLayout Layout() const;
     // Selects the next row that will fail and scrolls it into view (cmdNextFailure, F8).
     void GoToNextFailure();
+
+signals:
+    // The user moved a row.
+    void rowMoved();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -73,11 +88,16 @@ protected:
 
 private:
     void UseThemeColours();
+    void ShowSummary(const std::u16string& refusal);
 
     PreviewModel* model_;
     QTableView* table_;
     QLabel* summary_ = nullptr;
     bool refused_ = false;
+    QPushButton* next_ = nullptr;
+    QPushButton* run_ = nullptr;
+    bool rowsMovable_ = false;
+    int draggedRow_ = -1;
 };
 
 // Wires MNU_Preview: enabled while the file-name page is chosen; a click takes the inputs
