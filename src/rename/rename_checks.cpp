@@ -1,6 +1,7 @@
 #include "rename/rename_checks.h"
 
 #include "common/strings.h"
+#include "rename/pattern_search.h"
 
 namespace rivenor {
 
@@ -21,6 +22,10 @@ RunStatus CheckDeleteInputs(RenameOptions& options, MessageHost& host) {
     if (options.DeleteText.empty()) {
         return Refuse(host, label + u"を入力してください。", InputField::DeleteText);
     }
+    if (!byCount && options.UseRegex) {
+        std::u16string refusal = PatternRefusal(label, options.DeleteText);
+        if (!refusal.empty()) return Refuse(host, std::move(refusal), InputField::DeleteText);
+    }
     return RunStatus::Done;
 }
 
@@ -38,13 +43,22 @@ RunStatus CheckTextInputs(RenameOptions& options, MessageHost& host) {
         ToHalfWidth(options.TargetText.front()) == u' ') {
         return Refuse(host, u"先頭にスペースを入れることは出来ません。", InputField::RuleText);
     }
-    if (CheckFileNameChars(options.TargetText, host) == RunStatus::Stopped) {
+    // A pattern is no name: \ * ? | and the like are its own syntax.
+    const bool pattern = options.Rule == RenameRule::Replace && options.UseRegex;
+    if (pattern) {
+        std::u16string refusal = PatternRefusal(u"対象文字列", options.TargetText);
+        if (!refusal.empty()) return Refuse(host, std::move(refusal), InputField::RuleText);
+    } else if (CheckFileNameChars(options.TargetText, host) == RunStatus::Stopped) {
         host.SetFocus({InputField::RuleText});
         return RunStatus::Stopped;
     }
     if (CheckFileNameChars(options.ReplacementText, host) == RunStatus::Stopped) {
         host.SetFocus({InputField::ReplacementText});
         return RunStatus::Stopped;
+    }
+    if (pattern) {
+        std::u16string refusal = MissingGroupRefusal(options.TargetText, options.ReplacementText);
+        if (!refusal.empty()) return Refuse(host, std::move(refusal), InputField::ReplacementText);
     }
     return RunStatus::Done;
 }

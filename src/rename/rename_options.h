@@ -49,7 +49,12 @@ struct RenameOptions {
     DeleteMeasure DeleteBy = DeleteMeasure::Delimiter;  // rule 4
     PartSide DeleteSide = PartSide::Before;             // rule 4
     bool IncludeDelimiter = true;                       // rule 4: the delimiter goes too
-    bool WriteLog = true;                               // a rename log is written
+    // Rule 0's find text and rule 4's delimiter are regular expressions.
+    bool UseRegex = false;
+    // Rule 0 finds its text in any form of its characters (width, case, composition);
+    // not with UseRegex.
+    bool IgnoreCharForms = false;
+    bool WriteLog = true;  // a rename log is written
 };
 
 class RenameHost : public MessageHost {
