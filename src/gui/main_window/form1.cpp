@@ -85,7 +85,7 @@ void Form1::BuildWindow() {
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("client"));
     client_->setFont(DesignFont(DesignFontRole::Control));
-    client_->resize(twips(4575), twips(6210));
+    client_->resize(twips(4575), twips(6210 + RenamePanel::kExtraPageHeight));
     setCentralWidget(client_);
 
     const std::vector<Volume> volumes = options_.volumes ? *options_.volumes : MountedVolumes();
@@ -110,8 +110,9 @@ void Form1::BuildWindow() {
     }
     GroupButtons(this, modeButtons_);
     for (int i = 0; i < 2; ++i) {
-        pages_[i] = PlaceControl<QFrame>(client_, IndexedName("Frame1", i),
-                                         twips.Rect(120, 2760, 4335, 3255));
+        pages_[i] =
+            PlaceControl<QFrame>(client_, IndexedName("Frame1", i),
+                                 twips.Rect(120, 2760, 4335, 3255 + RenamePanel::kExtraPageHeight));
         pages_[i]->setFrameStyle(QFrame::Box | QFrame::Sunken);
         pages_[i]->setAutoFillBackground(true);  // the page in front hides the other
     }
@@ -214,6 +215,8 @@ void Form1::ApplySettings(const Settings& settings) {
     SetCheckValue(timestamp_->SubfoldersBox(), settings.SubFolder);
     SetCheckValue(timestamp_->FoldersTooBox(), settings.Folder_Change);
     SetCheckValue(rename_->LogOutputBox(), settings.Log_Output);
+    SetCheckValue(rename_->UseRegexBox(), settings.UseRegex);
+    SetCheckValue(rename_->IgnoreCharFormsBox(), settings.IgnoreCharForms);
 }
 
 void Form1::StoreSettings(Settings& current) const {
@@ -225,6 +228,8 @@ void Form1::StoreSettings(Settings& current) const {
     current.SubFolder = CheckValue(timestamp_->SubfoldersBox());
     current.Folder_Change = CheckValue(timestamp_->FoldersTooBox());
     current.Log_Output = CheckValue(rename_->LogOutputBox());
+    current.UseRegex = CheckValue(rename_->UseRegexBox());
+    current.IgnoreCharForms = CheckValue(rename_->IgnoreCharFormsBox());
     current.WindowSize = CurrentSize();
 }
 
