@@ -14,6 +14,7 @@
 #include "rename/rename_preview.h"
 #include "rename/rename_undo.h"
 #include "rename_test_fixture.h"
+#include "support/platform_fixtures.h"
 
 namespace rivenor::testing {
 namespace {
@@ -24,6 +25,13 @@ using O = RenameOutcome;
 bool HasRegex() { return platform::RegexAvailable(); }
 
 TEST(RegexTest, MatchesByCodePointAndReportsWhereAPatternIsWrong) {
+    // Linux always has ICU; Wine has no icu.dll, so its run checks the refusal.
+    if (platform::PathSeparator() == u'/') {
+        EXPECT_TRUE(HasRegex());
+    }
+    if (RunningUnderWine()) {
+        EXPECT_FALSE(HasRegex());
+    }
     if (!HasRegex()) {
         platform::RegexError error;
         EXPECT_EQ(platform::Regex::Compile(u"a", error), nullptr);
