@@ -33,6 +33,11 @@ platform::Regex* Compiled(std::u16string_view pattern, platform::RegexError* err
     return cached.regex.get();
 }
 
+bool IsSurrogatePairAt(std::u16string_view text, std::size_t at) {
+    return at + 1 < text.size() && text[at] >= 0xD800 && text[at] <= 0xDBFF &&
+           text[at + 1] >= 0xDC00 && text[at + 1] <= 0xDFFF;
+}
+
 // Calls `reference(n, at)` for each $n of `replacement` and `literal(text)` for the text
 // between them.
 template <typename Literal, typename Reference>
@@ -57,11 +62,23 @@ void ForEachPiece(std::u16string_view replacement, Literal literal, Reference re
 
 }  // namespace
 
-std::u16string PatternRefusal(std::u16string_view label, std::u16string_view pattern) {
+std::u16string PatternRefusal(std::u16string_view label, std::u16string_view pattern, int* faultAt,
+                              int* faultLength) {
     platform::RegexError error;
+    if (faultAt != nullptr) *faultAt = 0;
+    if (faultLength != nullptr) *faultLength = 0;
     if (Compiled(pattern, &error) != nullptr) return {};
     if (error.kind == platform::RegexError::Kind::Unavailable) {
         return u"このシステムには正規表現の機能（icu.dll）がないため、正規表現は使えません。";
+    }
+    // The position counts code points; the text box counts UTF-16 units.
+    std::size_t at = 0;
+    for (std::size_t n = 1; n < error.position && at < pattern.size(); ++n) {
+        at += IsSurrogatePairAt(pattern, at) ? 2 : 1;
+    }
+    if (faultAt != nullptr) *faultAt = static_cast<int>(at);
+    if (faultLength != nullptr && at < pattern.size()) {
+        *faultLength = IsSurrogatePairAt(pattern, at) ? 2 : 1;
     }
     return std::u16string(label) + u"の正規表現に誤りがあります（" +
            FormatDecimal(static_cast<std::int64_t>(error.position)) + u"文字目）。";

@@ -14,8 +14,10 @@ namespace rivenor {
 
 // Why `pattern` cannot be used, as the message the run shows: `label` (the caption of its
 // text box) + "の正規表現に誤りがあります（N文字目）。", or that the system has no regular
-// expressions; empty when it can be used.
-std::u16string PatternRefusal(std::u16string_view label, std::u16string_view pattern);
+// expressions; empty when it can be used. `faultAt` and `faultLength` get where the
+// faulty character lies in `pattern`, in UTF-16 units (0 and 0 when no character is).
+std::u16string PatternRefusal(std::u16string_view label, std::u16string_view pattern,
+                              int* faultAt = nullptr, int* faultLength = nullptr);
 
 // The message for a $n of `replacement` that names a group `pattern` does not have; empty
 // when every reference has its group (or the pattern does not compile).

@@ -15,6 +15,20 @@ RunStatus Refuse(MessageHost& host, std::u16string text, InputField focus) {
     return RunStatus::Stopped;
 }
 
+// A pattern that cannot be used: its message, and the focus on its box with the faulty
+// character selected. Done when it can be used.
+RunStatus CheckPattern(MessageHost& host, std::u16string_view label, std::u16string_view pattern,
+                       InputField field) {
+    int at = 0, length = 0;
+    std::u16string refusal = PatternRefusal(label, pattern, &at, &length);
+    if (refusal.empty()) return RunStatus::Done;
+    host.ShowMessage(Notice(std::move(refusal), MessageIcon::Error));
+    FocusRequest focus{field};
+    if (length > 0) focus.selectFrom = at, focus.selectLength = length;
+    host.SetFocus(focus);
+    return RunStatus::Stopped;
+}
+
 RunStatus CheckDeleteInputs(RenameOptions& options, MessageHost& host) {
     const bool byCount = options.DeleteBy == DeleteMeasure::Count;
     const std::u16string label = byCount ? u"文字数" : u"区切文字列";
@@ -23,8 +37,7 @@ RunStatus CheckDeleteInputs(RenameOptions& options, MessageHost& host) {
         return Refuse(host, label + u"を入力してください。", InputField::DeleteText);
     }
     if (!byCount && options.UseRegex) {
-        std::u16string refusal = PatternRefusal(label, options.DeleteText);
-        if (!refusal.empty()) return Refuse(host, std::move(refusal), InputField::DeleteText);
+        return CheckPattern(host, label, options.DeleteText, InputField::DeleteText);
     }
     return RunStatus::Done;
 }
@@ -46,8 +59,10 @@ RunStatus CheckTextInputs(RenameOptions& options, MessageHost& host) {
     // A pattern is no name: \ * ? | and the like are its own syntax.
     const bool pattern = options.Rule == RenameRule::Replace && options.UseRegex;
     if (pattern) {
-        std::u16string refusal = PatternRefusal(u"対象文字列", options.TargetText);
-        if (!refusal.empty()) return Refuse(host, std::move(refusal), InputField::RuleText);
+        if (CheckPattern(host, u"対象文字列", options.TargetText, InputField::RuleText) ==
+            RunStatus::Stopped) {
+            return RunStatus::Stopped;
+        }
     } else if (CheckFileNameChars(options.TargetText, host) == RunStatus::Stopped) {
         host.SetFocus({InputField::RuleText});
         return RunStatus::Stopped;

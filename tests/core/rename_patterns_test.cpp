@@ -11,6 +11,7 @@
 #include "platform/regex.h"
 #include "rename/form_search.h"
 #include "rename/new_names.h"
+#include "rename/pattern_search.h"
 #include "rename/rename_preview.h"
 #include "rename/rename_undo.h"
 #include "rename_test_fixture.h"
@@ -360,6 +361,18 @@ TEST_F(PatternRunTest, RefusesAWrongPatternWithItsPositionAndFocusesItsBox) {
         EXPECT_EQ(host.focusMoves, (std::vector{c.focus, c.focus})) << c.what;
     }
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.txt"}));
+
+    // The window selects the faulty character: its place in UTF-16 units.
+    if (!HasRegex()) return;
+    const struct {
+        std::u16string pattern;
+        int at, length;
+    } faults[] = {{u"😀😀(", 4, 1}, {u"a[😀-a]", 5, 1}, {u"[😀-b]", 4, 1}, {u"a{😀}", 2, 2}};
+    for (const auto& f : faults) {
+        int at = -1, length = -1;
+        EXPECT_FALSE(PatternRefusal(u"対象文字列", f.pattern, &at, &length).empty());
+        EXPECT_EQ(std::pair(at, length), std::pair(f.at, f.length)) << EncodeUtf8Strict(f.pattern);
+    }
 }
 
 TEST_F(PatternRunTest, WithoutTheSystemsRegularExpressionsTheRunRefusesThem) {

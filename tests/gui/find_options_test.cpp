@@ -1,6 +1,6 @@
 // The boxes that change how rule 0 finds its text and rule 4 its delimiter: where each rule
 // shows them, how they depend on each other and on the system, the settings that keep them,
-// and a run through the window, with a wrong pattern's message and focus.
+// and a run through the window, with a wrong pattern's message, focus and faulty character.
 
 #include <QPushButton>
 
@@ -122,11 +122,12 @@ TEST_F(FindOptionsTest, AWrongPatternIsReportedWithItsPlaceAndItsBoxTakesTheFocu
         const char* box;
         QString text;
         std::u16string message;
+        QString selected;  // the faulty character
     } cases[] = {
-        {"rule 0", 0, "Text1", QStringLiteral("a(b"),
-         u"対象文字列の正規表現に誤りがあります（3文字目）。"},
+        {"rule 0, past an emoji", 0, "Text1", Q(u"😀[b-a]x"),
+         u"対象文字列の正規表現に誤りがあります（5文字目）。", QStringLiteral("a")},
         {"rule 4", 4, "Text4", QStringLiteral("x{2,1}"),
-         u"区切文字列の正規表現に誤りがあります（6文字目）。"},
+         u"区切文字列の正規表現に誤りがあります（6文字目）。", QStringLiteral("}")},
     };
     for (const auto& c : cases) {
         Rule(c.rule)->click();
@@ -139,6 +140,8 @@ TEST_F(FindOptionsTest, AWrongPatternIsReportedWithItsPlaceAndItsBoxTakesTheFocu
         EXPECT_EQ(focusing.messages[0].text, c.message) << c.what;
         EXPECT_EQ(focusing.messages[0].icon, MessageIcon::Error) << c.what;
         EXPECT_EQ(form->focusWidget(), Find(c.box)) << c.what;
+        QApplication::processEvents();
+        EXPECT_EQ(Text(c.box)->selectedText(), c.selected) << c.what;
     }
     EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"a.txt"}));
 }
