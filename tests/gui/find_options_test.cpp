@@ -78,6 +78,16 @@ TEST_F(FindOptionsTest, RuleZeroShowsBothBoxesRuleFourByDelimiterThePatternBoxAl
     EXPECT_TRUE(IgnoreCharForms()->isEnabled());
 }
 
+TEST_F(FindOptionsTest, TabReachesTheBoxesAfterTheRulesLastInputAndBeforeTheStartButton) {
+    Open();
+    const auto next = [this](const char* name) {
+        return Find(name)->nextInFocusChain()->objectName().toStdString();
+    };
+    EXPECT_EQ(next("Check1"), "UseRegex");
+    EXPECT_EQ(next("UseRegex"), "IgnoreCharForms");
+    EXPECT_EQ(next("IgnoreCharForms"), "Command1");
+}
+
 TEST_F(FindOptionsTest, WithoutTheSystemsRegularExpressionsThePatternBoxIsOffAndSaysWhy) {
     temp.WriteFile("settings/rivenor.ini", "[MainForm]\r\nUseRegex=1\r\n");
     platform::SetRegexUnavailableForTesting(true);

@@ -170,6 +170,9 @@ void Form1::SetTabOrder() {
         if (previous != nullptr) setTabOrder(previous, control);
         previous = control;
     }
+    // The find options come after the rule's last input, before the start button.
+    setTabOrder(rename_->IncludeDelimiterBox(), rename_->UseRegexBox());
+    setTabOrder(rename_->UseRegexBox(), rename_->IgnoreCharFormsBox());
 }
 
 void Form1::Start() {

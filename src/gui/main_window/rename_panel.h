@@ -37,6 +37,7 @@ public:
     QPushButton* RenameButton() const { return renameButton_; }
     QCheckBox* LogOutputBox() const { return logOutputBox_; }
     QCheckBox* ChkLock() const { return ruleLockBox_; }
+    QCheckBox* IncludeDelimiterBox() const { return includeDelimiterBox_; }
     QCheckBox* UseRegexBox() const { return useRegexBox_; }
     QCheckBox* IgnoreCharFormsBox() const { return ignoreCharFormsBox_; }
     QLineEdit* Text(int number) const { return texts_[static_cast<std::size_t>(number - 1)]; }
