@@ -10,4 +10,8 @@ namespace rivenor::platform {
 // system refuses it.
 void AppendNfc(std::u16string_view run, std::u16string& out);
 
+// Appends NFKC with case folding of `run`, which holds no unpaired surrogate; `run` itself
+// when the system refuses it.
+void AppendFoldedForms(std::u16string_view run, std::u16string& out);
+
 }  // namespace rivenor::platform

@@ -1,11 +1,14 @@
 #include "rename/new_names.h"
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 #include "common/strings.h"
 #include "platform/characters.h"
 #include "platform/normalization.h"
+#include "rename/form_search.h"
+#include "rename/pattern_search.h"
 
 namespace rivenor {
 
@@ -28,14 +31,9 @@ PartViews SplitViews(std::u16string_view name) {
 // The rules into a buffer that a run reuses from name to name; false when the target
 // keeps its name.
 
-bool ReplacedInto(std::u16string_view name, NamePart scope, std::u16string_view find,
-                  std::u16string_view replacement, std::u16string& out) {
-    const PartViews parts = SplitViews(name);
-    const bool inExtension = scope == NamePart::Extension;
-    const std::u16string_view part = inExtension ? parts.Ext : parts.Base;
-    if (part.empty() || find.empty()) return false;
-    out.assign(inExtension ? parts.Base : std::u16string_view());
-    const std::size_t replacedAt = out.size();
+// Appends `part` with every occurrence of `find` replaced, found exactly; false when none.
+bool AppendReplacedExactly(std::u16string_view part, std::u16string_view find,
+                           std::u16string_view replacement, std::u16string& out) {
     std::size_t start = 0;
     for (std::size_t hit; (hit = part.find(find, start)) != std::u16string_view::npos;) {
         out.append(part.substr(start, hit - start));
@@ -44,6 +42,22 @@ bool ReplacedInto(std::u16string_view name, NamePart scope, std::u16string_view 
     }
     if (start == 0) return false;  // not found
     out.append(part.substr(start));
+    return true;
+}
+
+bool ReplacedInto(std::u16string_view name, NamePart scope, std::u16string_view find,
+                  std::u16string_view replacement, FindBy findBy, std::u16string& out) {
+    const PartViews parts = SplitViews(name);
+    const bool inExtension = scope == NamePart::Extension;
+    const std::u16string_view part = inExtension ? parts.Ext : parts.Base;
+    if (part.empty() || find.empty()) return false;
+    out.assign(inExtension ? parts.Base : std::u16string_view());
+    const std::size_t replacedAt = out.size();
+    const bool found =
+        findBy == FindBy::Pattern   ? AppendReplacedByPattern(part, find, replacement, out)
+        : findBy == FindBy::AnyForm ? AppendReplacedAcrossForms(part, find, replacement, out)
+                                    : AppendReplacedExactly(part, find, replacement, out);
+    if (!found) return false;
     if (std::u16string_view(out).substr(replacedAt) == part) return false;
     if (!inExtension) out.append(parts.Ext);
     return true;
@@ -82,12 +96,19 @@ void NumberedInto(std::u16string_view name, std::u16string_view prefix, std::int
 }
 
 bool DeletedByDelimiterInto(std::u16string_view name, std::u16string_view delimiter, PartSide side,
-                            bool includeDelimiter, std::u16string& out) {
+                            bool includeDelimiter, FindBy findBy, std::u16string& out) {
     if (delimiter.empty()) return false;
     const PartViews parts = SplitViews(name);
-    const auto at = parts.Base.find(delimiter);
-    if (at == std::u16string_view::npos) return false;
-    const auto after = at + delimiter.size();
+    std::size_t at = 0, after = 0;
+    if (findBy == FindBy::Pattern) {
+        const auto match = FirstPatternMatch(parts.Base, delimiter);
+        if (!match) return false;
+        std::tie(at, after) = *match;
+    } else {
+        at = parts.Base.find(delimiter);
+        if (at == std::u16string_view::npos) return false;
+        after = at + delimiter.size();
+    }
     const std::u16string_view kept = side == PartSide::After
                                          ? parts.Base.substr(0, includeDelimiter ? at : after)
                                          : parts.Base.substr(includeDelimiter ? after : at);
@@ -137,9 +158,9 @@ NameParts SplitName(std::u16string_view name) {
 
 std::optional<std::u16string> ReplacedName(std::u16string_view name, NamePart scope,
                                            std::u16string_view find,
-                                           std::u16string_view replacement) {
+                                           std::u16string_view replacement, FindBy findBy) {
     std::u16string out;
-    return IfMade(ReplacedInto(name, scope, find, replacement, out), out);
+    return IfMade(ReplacedInto(name, scope, find, replacement, findBy, out), out);
 }
 
 std::u16string AddedName(std::u16string_view name, AddAt position, std::u16string_view text) {
@@ -157,9 +178,10 @@ std::u16string NumberedName(std::u16string_view name, std::u16string_view prefix
 
 std::optional<std::u16string> DeletedByDelimiter(std::u16string_view name,
                                                  std::u16string_view delimiter, PartSide side,
-                                                 bool includeDelimiter) {
+                                                 bool includeDelimiter, FindBy findBy) {
     std::u16string out;
-    return IfMade(DeletedByDelimiterInto(name, delimiter, side, includeDelimiter, out), out);
+    return IfMade(DeletedByDelimiterInto(name, delimiter, side, includeDelimiter, findBy, out),
+                  out);
 }
 
 std::optional<std::u16string> DeletedByCount(std::u16string_view name, std::int32_t count,
@@ -179,12 +201,17 @@ bool FoundOnlyWhenNormalized(std::u16string_view name, NamePart scope, std::u16s
     return partOf(normalName).find(platform::NormalizedNfc(find)) != std::u16string_view::npos;
 }
 
+FindBy ReplaceFindBy(const RenameOptions& options) {
+    if (options.UseRegex) return FindBy::Pattern;
+    return options.IgnoreCharForms ? FindBy::AnyForm : FindBy::Exactly;
+}
+
 bool NewNameInto(const RenameOptions& options, std::u16string_view name,
                  std::int32_t convertedCount, std::u16string& out) {
     switch (options.Rule) {
         case RenameRule::Replace:
             return ReplacedInto(name, options.ExtensionScope, options.TargetText,
-                                options.ReplacementText, out);
+                                options.ReplacementText, ReplaceFindBy(options), out);
         case RenameRule::Add:
             AddedInto(name, options.AddPosition, options.TargetText, out);
             return true;
@@ -197,8 +224,9 @@ bool NewNameInto(const RenameOptions& options, std::u16string_view name,
                 return DeletedByCountInto(name, LeadingNumber(options.DeleteText),
                                           options.DeleteSide, out);
             }
-            return DeletedByDelimiterInto(name, options.DeleteText, options.DeleteSide,
-                                          options.IncludeDelimiter, out);
+            return DeletedByDelimiterInto(
+                name, options.DeleteText, options.DeleteSide, options.IncludeDelimiter,
+                options.UseRegex ? FindBy::Pattern : FindBy::Exactly, out);
         case RenameRule::Normalize:
             out = platform::NormalizedNfc(name);
             return out != name;

@@ -1,7 +1,8 @@
 #pragma once
 // The new-name rules: pure functions from a name and the rule inputs to the new name.
-// Every search and comparison is exact (case-sensitive, no width folding); lengths and
-// positions count UTF-16 code units.
+// Searches are exact (case-sensitive, no width folding) unless the options ask for a
+// regular expression or for any form of the characters; lengths and positions count
+// UTF-16 code units.
 
 #include <cstdint>
 #include <optional>
@@ -23,11 +24,22 @@ NameParts SplitName(std::u16string_view name);
 
 // Each rule returns the new name, or nothing when the target keeps its name.
 
+// How rule 0 finds its text and rule 4 its delimiter.
+enum class FindBy : std::uint8_t {
+    Exactly,  // unit for unit
+    Pattern,  // a regular expression (pattern_search.h)
+    AnyForm,  // after NFKC and case folding (form_search.h); rule 0 only
+};
+// Rule 0's way of finding, from the options: the pattern when UseRegex, else any form when
+// IgnoreCharForms.
+FindBy ReplaceFindBy(const RenameOptions& options);
+
 // Rule 0: every occurrence of `find` replaced by `replacement`, in the base or in the
 // extension with its dot.
 std::optional<std::u16string> ReplacedName(std::u16string_view name, NamePart scope,
                                            std::u16string_view find,
-                                           std::u16string_view replacement);
+                                           std::u16string_view replacement,
+                                           FindBy findBy = FindBy::Exactly);
 
 // Rule 1: `text` in front of the name or after the base.
 std::u16string AddedName(std::u16string_view name, AddAt position, std::u16string_view text);
@@ -44,7 +56,8 @@ std::int64_t RunningNumber(const RenameOptions& options, std::int32_t convertedC
 // of `delimiter`, with or without the delimiter itself.
 std::optional<std::u16string> DeletedByDelimiter(std::u16string_view name,
                                                  std::u16string_view delimiter, PartSide side,
-                                                 bool includeDelimiter);
+                                                 bool includeDelimiter,
+                                                 FindBy findBy = FindBy::Exactly);
 
 // Rule 4 by count: drops `count` characters as the user sees them (extended grapheme
 // clusters, platform::CharacterBoundaries) from the front (Before) or the end (After) of

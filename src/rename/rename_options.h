@@ -72,6 +72,11 @@ struct RenameOptions {
     // Manual order: the target names as the preview shows them; targets it does not name
     // follow in natural order.
     std::vector<std::u16string> ManualOrder;
+    // Rule 0's find text and rule 4's delimiter are regular expressions.
+    bool UseRegex = false;
+    // Rule 0 finds its text in any form of its characters (width, case, composition);
+    // not with UseRegex.
+    bool IgnoreCharForms = false;
 };
 
 // Whether the rule puts its targets in `SortOrder`.

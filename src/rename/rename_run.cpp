@@ -207,7 +207,8 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
         done.Stopped ? StoppedSummaryLines(counts, done.NotTried) : SummaryLines(counts);
     std::u16string summaryText = JoinLines(summary);
     // Rule 0 may find nothing only because names and find text differ in form.
-    if (!done.Stopped && options.Rule == RenameRule::Replace && counts.ConvertedCount == 0 &&
+    if (!done.Stopped && options.Rule == RenameRule::Replace &&
+        ReplaceFindBy(options) == FindBy::Exactly && counts.ConvertedCount == 0 &&
         counts.FailedCount == 0 &&
         std::any_of(
             done.Targets.begin(), done.Targets.end(), [&options](const std::u16string& name) {

@@ -40,6 +40,8 @@ constexpr SettingKey kKeys[] = {
     {u"SubFolder", KeyType::Integer, 0, 2, nullptr, &Settings::SubFolder},
     {u"Folder_Change", KeyType::Integer, 0, 2, nullptr, &Settings::Folder_Change},
     {u"Log_Output", KeyType::Integer, 1, 2, nullptr, &Settings::Log_Output},
+    {u"UseRegex", KeyType::Integer, 0, 1, nullptr, &Settings::UseRegex},
+    {u"IgnoreCharForms", KeyType::Integer, 0, 1, nullptr, &Settings::IgnoreCharForms},
 };
 
 std::u16string SlotKey(std::u16string_view prefix, int slot) {

@@ -1,6 +1,6 @@
 #pragma once
 // Everything the program keeps in its settings file from one run to the next: in section
-// "MainForm" the mode, three check boxes, the two date-time history lists and the size of
+// "MainForm" the mode, the check boxes, the two date-time history lists and the size of
 // the main window; in section "Preview" the size of the rename preview and the widths of
 // its name columns. Only values that differ from what was loaded are written, so a run
 // that changes nothing leaves the file (or its absence) as it was. SettingsStore
@@ -50,12 +50,14 @@ struct NumberingSettings {
 // Everything the settings file keeps. Loaded values are always sound: a value the file
 // holds that no control could take is replaced by the key's default.
 struct Settings {
-    HistoryList CreationHistory;     // C_RecentFile1..4, packed from slot 1, newest first
-    HistoryList WriteHistory;        // W_RecentFile1..4
-    std::int16_t Switch = 0;         // mode: 0 file-name page, 1 timestamp page
-    std::int16_t SubFolder = 0;      // check box value of Check3
-    std::int16_t Folder_Change = 0;  // check box value of Check4 (also when it is hidden)
-    std::int16_t Log_Output = 1;     // check box value of Check5
+    HistoryList CreationHistory;       // C_RecentFile1..4, packed from slot 1, newest first
+    HistoryList WriteHistory;          // W_RecentFile1..4
+    std::int16_t Switch = 0;           // mode: 0 file-name page, 1 timestamp page
+    std::int16_t SubFolder = 0;        // check box value of Check3
+    std::int16_t Folder_Change = 0;    // check box value of Check4 (also when it is hidden)
+    std::int16_t Log_Output = 1;       // check box value of Check5
+    std::int16_t UseRegex = 0;         // check box value of UseRegex (rule 0 and rule 4)
+    std::int16_t IgnoreCharForms = 0;  // check box value of IgnoreCharForms (rule 0)
     // Width and Height; none when either is missing or beyond any screen.
     MainWindowSize WindowSize;
     // Width, Height, OldNameWidth and NewNameWidth of [Preview]; a value outside 1..32767

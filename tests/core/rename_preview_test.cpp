@@ -14,6 +14,7 @@
 
 #include "platform/characters.h"
 #include "platform/file_identity.h"
+#include "platform/regex.h"
 #include "rename/rename_plan.h"
 #include "rename/rename_undo.h"
 #include "rename_test_fixture.h"
@@ -365,6 +366,34 @@ TEST_F(PreviewTest, PredictsWhatTheRunThenDoesOutcomeByOutcome) {
                      },
                      {u"p1.txt", u"p2.txt"},
                      {O::Renamed, O::Renamed}});
+    // Finding across forms, and by pattern where the system has regular expressions.
+    cases.push_back(
+        {"across forms onto a file that is not a target",
+         {"ＡＢＣ.txt", "x.txt", "abc.txt"},
+         0,
+         [](auto& o) { o.IgnoreCharForms = true, o.TargetText = u"abc", o.ReplacementText = u"x"; },
+         {u"ＡＢＣ.txt"},
+         {O::TakenByOther}});
+    if (platform::RegexAvailable()) {
+        cases.push_back({"groups swapped: two names that would trade places both fail",
+                         {"a-b.txt", "b-a.txt", "c-d.txt"},
+                         0,
+                         [](auto& o) {
+                             o.UseRegex = true, o.TargetText = u"^(\\w)-(\\w)$",
+                             o.ReplacementText = u"$2-$1";
+                         },
+                         {},
+                         {O::TakenByWaiting, O::TakenByWaiting, O::Renamed}});
+        cases.push_back({"a delimiter pattern cutting two names to one",
+                         {"a1x.txt", "a22y.txt"},
+                         4,
+                         [](auto& o) {
+                             o.UseRegex = true, o.DeleteText = u"\\d+",
+                             o.DeleteSide = PartSide::After, o.IncludeDelimiter = true;
+                         },
+                         {},
+                         {O::Renamed, O::TakenByRenamed}});
+    }
     if (NamesAreBytes()) {
         cases.push_back({"names that are not UTF-8",
                          {"\xff.txt", "caf\xe9", "1.txt"},

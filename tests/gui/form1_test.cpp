@@ -252,8 +252,9 @@ TEST_F(Form1Test, ControlsSitWhereDesignedAndEveryCaptionIsWhole) {
         {"File1", 2400, 120, 2055, 2250},
         {"Option1(0)", 240, 2520, 1935, 255},
         {"Option1(1)", 2160, 2520, 1935, 255},
-        {"Frame1(0)", 120, 2760, 4335, 3255},
-        {"Frame1(1)", 120, 2760, 4335, 3255},
+        // The pages are a row taller than designed, for rule 4's pattern box.
+        {"Frame1(0)", 120, 2760, 4335, 3495},
+        {"Frame1(1)", 120, 2760, 4335, 3495},
         {"Option2(4)", 120, 1200, 2655, 255},
         {"Picture3", 2880, 240, 1335, 495},
         {"Text5", 2880, 1080, 1215, 270},
@@ -286,7 +287,7 @@ TEST_F(Form1Test, ControlsSitWhereDesignedAndEveryCaptionIsWhole) {
     EXPECT_EQ(Find("Frame1(0)")->width(), Find("Frame1(1)")->width());
     const int designWidth = twips(4575) + pagesWider;
     const QSize client = window.centralWidget()->size();
-    EXPECT_EQ(client, QSize(designWidth, twips(6210)));
+    EXPECT_EQ(client, QSize(designWidth, twips(6450)));
     const int wider = client.width() - designWidth;
     for (const Place& p : places) {
         const QRect got = Find(p.name)->geometry();

@@ -91,7 +91,7 @@ void Form1::BuildWindow() {
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("client"));
     client_->setFont(DesignFont(DesignFontRole::Control));
-    client_->resize(twips(4575), twips(6210));
+    client_->resize(twips(4575), twips(6210 + RenamePanel::kExtraPageHeight));
 
     const std::vector<Volume> volumes = options_.volumes ? *options_.volumes : MountedVolumes();
     const std::u16string start =
@@ -115,8 +115,9 @@ void Form1::BuildWindow() {
     }
     GroupButtons(this, modeButtons_);
     for (int i = 0; i < 2; ++i) {
-        pages_[i] = PlaceControl<QFrame>(client_, IndexedName("Frame1", i),
-                                         twips.Rect(120, 2760, 4335, 3255));
+        pages_[i] =
+            PlaceControl<QFrame>(client_, IndexedName("Frame1", i),
+                                 twips.Rect(120, 2760, 4335, 3255 + RenamePanel::kExtraPageHeight));
         pages_[i]->setFrameStyle(QFrame::Box | QFrame::Sunken);
         pages_[i]->setAutoFillBackground(true);  // the page in front hides the other
     }
@@ -198,6 +199,9 @@ void Form1::SetTabOrder() {
         if (previous != nullptr) setTabOrder(previous, control);
         previous = control;
     }
+    // The find options come after the rule's last input, before the start button.
+    setTabOrder(rename_->IncludeDelimiterBox(), rename_->UseRegexBox());
+    setTabOrder(rename_->UseRegexBox(), rename_->IgnoreCharFormsBox());
 }
 
 void Form1::Start() {
@@ -246,6 +250,8 @@ void Form1::ApplySettings(const Settings& settings) {
     SetCheckValue(timestamp_->FoldersTooBox(), settings.Folder_Change);
     SetCheckValue(rename_->LogOutputBox(), settings.Log_Output);
     rename_->Numbering()->Apply(settings.Numbering);
+    SetCheckValue(rename_->UseRegexBox(), settings.UseRegex);
+    SetCheckValue(rename_->IgnoreCharFormsBox(), settings.IgnoreCharForms);
 }
 
 void Form1::StoreSettings(Settings& current) const {
@@ -258,6 +264,8 @@ void Form1::StoreSettings(Settings& current) const {
     current.Folder_Change = CheckValue(timestamp_->FoldersTooBox());
     current.Log_Output = CheckValue(rename_->LogOutputBox());
     rename_->Numbering()->Store(current.Numbering);
+    current.UseRegex = CheckValue(rename_->UseRegexBox());
+    current.IgnoreCharForms = CheckValue(rename_->IgnoreCharFormsBox());
     current.WindowSize = CurrentSize();
 }
 

@@ -14,6 +14,7 @@
 #include "gui/widgets/option_group.h"
 #include "gui/widgets/qt_strings.h"
 #include "gui/widgets/window_layout.h"
+#include "platform/regex.h"
 
 namespace rivenor {
 
@@ -60,6 +61,11 @@ RenamePanel::RenamePanel(QWidget* page, const Twips& twips) : QObject(page), twi
     connect(includeDelimiterBox_, &QCheckBox::stateChanged, this,
             [this] { OnIncludeDelimiterToggled(); });
     connect(ruleLockBox_, &QCheckBox::stateChanged, this, [this] { OnRuleLockToggled(); });
+    connect(useRegexBox_, &QCheckBox::stateChanged, this, [this] {
+        // A saved choice the system cannot serve shows as off.
+        if (!regexAvailable_ && CheckValue(useRegexBox_) != 0) SetCheckValue(useRegexBox_, 0);
+        ignoreCharFormsBox_->setEnabled(CheckValue(useRegexBox_) != 1);
+    });
     Text(1)->installEventFilter(this);
     Text(3)->setValidator(new DigitValidator(Text(3)));
     text4Digits_ = new DigitValidator(Text(4));
@@ -150,6 +156,7 @@ void RenamePanel::Build(QWidget* page) {
 
     // Below the design's controls, while rule 2 or 3 is chosen.
     numbering_ = new NumberingGroup(page, t, kPageHeight);
+    BuildFindOptions(page);
 
     // Captions start at the top of their labels, which sit a little below the text
     // boxes they name, so both line up.
@@ -165,6 +172,39 @@ void RenamePanel::Build(QWidget* page) {
     GroupButtons(this, positionButtons_);
     GroupButtons(this, deleteByButtons_);
     GroupButtons(this, sideButtons_);
+}
+
+// Beyond the design: how rule 0 finds its text and rule 4 its delimiter. One pattern box
+// serves both, moved to the rule shown; rule 4's sits below the deletion panel, in the row
+// the page has grown by.
+void RenamePanel::BuildFindOptions(QWidget* page) {
+    const Twips& t = twips_;
+    useRegexBox_ = PlaceControl<QCheckBox>(
+        page, QStringLiteral("UseRegex"), t.Rect(120, 2280, 1455, 255), QStringLiteral("正規表現"));
+    ignoreCharFormsBox_ =
+        PlaceControl<QCheckBox>(page, QStringLiteral("IgnoreCharForms"),
+                                t.Rect(120, 2520, 2655, 255), QStringLiteral("文字種の違いを無視"));
+    ignoreCharFormsBox_->setToolTip(QStringLiteral(
+        "全角と半角、大文字と小文字、濁点の表し方などが違っても同じ文字として探します。"));
+    regexAvailable_ = platform::RegexAvailable();
+    if (regexAvailable_) {
+        useRegexBox_->setToolTip(
+            QStringLiteral("対象文字列（部分削除では区切文字列）を正規表現として探します。"
+                           "変換文字列では $1～$9 が括弧の中、$0 が見つかった全体になります。"));
+    } else {
+        useRegexBox_->setEnabled(false);
+        useRegexBox_->setToolTip(
+            QStringLiteral("このシステムには正規表現の機能（icu.dll、Windows 10 バージョン 1903 "
+                           "以降に付属）がないため使えません。"));
+    }
+}
+
+void RenamePanel::PlaceFindOptions() {
+    const int rule = CheckedIndex(ruleButtons_.data(), kRuleCount);
+    const bool byDelimiter = rule == 4 && deleteByButtons_[0]->isChecked();
+    useRegexBox_->setVisible(rule == 0 || byDelimiter);
+    ignoreCharFormsBox_->setVisible(rule == 0);
+    useRegexBox_->move(twips_(120), twips_(rule == 4 ? 3150 : 2280));
 }
 
 void RenamePanel::EmptyTexts() {
@@ -198,6 +238,7 @@ void RenamePanel::OnRuleClick(int rule) {
         partButtons_[0]->setChecked(true);
         partButtons_[1]->setEnabled(false);
     }
+    PlaceFindOptions();
 }
 
 void RenamePanel::OnDeleteByClick(int mode) {
@@ -215,6 +256,7 @@ void RenamePanel::OnDeleteByClick(int mode) {
         SetSideCaptions();
     }
     includeDelimiterBox_->setVisible(!byCount);
+    PlaceFindOptions();
 }
 
 void RenamePanel::SetSideCaptions() {
@@ -275,6 +317,8 @@ void RenamePanel::FillOptions(RenameOptions& options) const {
     options.IncludeDelimiter = CheckValue(includeDelimiterBox_) == 1;
     options.WriteLog = CheckValue(logOutputBox_) == 1;
     numbering_->FillOptions(options);
+    options.UseRegex = regexAvailable_ && CheckValue(useRegexBox_) == 1;
+    options.IgnoreCharForms = CheckValue(ignoreCharFormsBox_) == 1;
 }
 
 void RenamePanel::WriteBack(const RenameOptions& options) {

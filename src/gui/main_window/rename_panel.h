@@ -22,6 +22,9 @@ class NumberingGroup;
 class RenamePanel : public QObject {
     Q_OBJECT
 public:
+    // Twips the page has below the design's: the row of rule 4's pattern box.
+    static constexpr int kExtraPageHeight = 240;
+
     // Creates the controls of the page inside `page` (Frame1(0)).
     RenamePanel(QWidget* page, const Twips& twips);
 
@@ -36,6 +39,9 @@ public:
     QPushButton* RenameButton() const { return renameButton_; }
     QCheckBox* LogOutputBox() const { return logOutputBox_; }
     QCheckBox* ChkLock() const { return ruleLockBox_; }
+    QCheckBox* IncludeDelimiterBox() const { return includeDelimiterBox_; }
+    QCheckBox* UseRegexBox() const { return useRegexBox_; }
+    QCheckBox* IgnoreCharFormsBox() const { return ignoreCharFormsBox_; }
     QLineEdit* Text(int number) const { return texts_[static_cast<std::size_t>(number - 1)]; }
     NumberingGroup* Numbering() const { return numbering_; }
 
@@ -49,6 +55,9 @@ private:
     void OnIncludeDelimiterToggled();
     void OnRuleLockToggled();
     void SetSideCaptions();
+    void BuildFindOptions(QWidget* page);
+    // The pattern box beside rule 0's find text or rule 4's delimiter, or hidden.
+    void PlaceFindOptions();
     int CheckedIndex(const QRadioButton* const* buttons, int count) const;
 
     Twips twips_;
@@ -64,6 +73,9 @@ private:
     QCheckBox* includeDelimiterBox_ = nullptr;
     QCheckBox* logOutputBox_ = nullptr;
     QCheckBox* ruleLockBox_ = nullptr;
+    QCheckBox* useRegexBox_ = nullptr;
+    QCheckBox* ignoreCharFormsBox_ = nullptr;
+    bool regexAvailable_ = true;
     QPushButton* renameButton_ = nullptr;
     QValidator* text4Digits_ = nullptr;  // on Text4 while counting characters
     NumberingGroup* numbering_ = nullptr;
