@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -225,6 +226,39 @@ TEST_F(NumberingTest, WithoutFreeingAShiftByOneFailsAsItAlwaysHas) {
     EXPECT_EQ(Run(options), RunStatus::Done);
     EXPECT_EQ(host.LastMessage(),
               Info(u"2件のファイルを変換しましたが、\r\n1件のファイルを変換出来ませんでした。"));
+}
+
+}  // namespace
+}  // namespace rivenor::testing
+
+namespace rivenor::testing {
+namespace {
+
+// A cycle whose last rename fails: its first target goes back to its own name where that
+// is free, or stays under its temporary name, said so; the undo takes the run back.
+TEST_F(NumberingTest, ACycleThatCannotCloseLeavesNoFileLostAndIsUndone) {
+    const auto swap = [this](const TempFolder& folder) {
+        RenameOptions options = Options(2);
+        options.Folder = folder.Folder();
+        options.TargetText = u"p", options.FreeNamesFirst = true;
+        options.SortOrder = TargetOrder::Manual, options.ManualOrder = {u"p2.txt", u"p1.txt"};
+        return options;
+    };
+    TempFolder folder;
+    Fill(folder, {{"p1.txt", "one"}, {"p2.txt", "two"}});
+    const Files before = folder.Snapshot();
+    {
+        platform::ScopedFaultHook fault(FailCalls(platform::FsCall::Rename, "~1", 1, EACCES));
+        RenameOptions options = swap(folder);
+        EXPECT_EQ(Run(options), RunStatus::Done);
+    }
+    EXPECT_EQ(folder.Snapshot(), (Files{{"p2.txt", "one"}, {"~1", "two"}}));
+    EXPECT_NE(host.LastMessage().text.find(
+                  u"次のファイルは元の名前に戻せなかったため、一時的な名前で残っています。"),
+              std::u16string::npos);
+    host = {};
+    EXPECT_EQ(UndoLastRun(folder.Folder(), host), RunStatus::Done);
+    EXPECT_EQ(folder.Snapshot(), before);
 }
 
 }  // namespace
