@@ -19,6 +19,8 @@ enum class RenameRule : std::int16_t {
     DeletePart = 4,  // before or after a delimiter, or a count of characters
     // Names made NFC: a command of its own, never a rule button nor a setting.
     Normalize = 5,
+    // The forms of the names' characters converted (CharForm): commands of their own too.
+    Convert = 6,
 };
 inline constexpr int kRuleCount = 5;  // the rule buttons
 
@@ -27,6 +29,19 @@ enum class NamePart : std::uint8_t { Base, Extension };        // rule 0: where 
 enum class AddAt : std::uint8_t { Front, End };                // rule 1: where the text goes
 enum class DeleteMeasure : std::uint8_t { Delimiter, Count };  // rule 4: what marks the part
 enum class PartSide : std::uint8_t { Before, After };          // rule 4: which part goes
+
+// What the conversion of character forms does to each name.
+enum class CharForm : std::uint8_t {
+    HalfWidthAscii,      // full-width ASCII forms and the ideographic space to half-width
+    FullWidthKana,       // half-width katakana to full-width
+    HiraganaToKatakana,  //
+    KatakanaToHiragana,  //
+    Lower,               // the whole name
+    Upper,               // the whole name
+    LowerExtension,      // the extension alone, as SplitName gives it
+    Nfkc,                // compatibility characters to their standard form
+    ShiftJisRepair,      // a name of Shift_JIS bytes to its UTF-8 form (POSIX only)
+};
 
 struct FileEntry {
     std::u16string name;  // file name without folder
@@ -50,6 +65,7 @@ struct RenameOptions {
     PartSide DeleteSide = PartSide::Before;             // rule 4
     bool IncludeDelimiter = true;                       // rule 4: the delimiter goes too
     bool WriteLog = true;                               // a rename log is written
+    CharForm Conversion = CharForm::HalfWidthAscii;     // RenameRule::Convert
 };
 
 class RenameHost : public MessageHost {

@@ -102,7 +102,8 @@ QVariant PreviewModel::headerData(int section, Qt::Orientation orientation, int 
 }
 
 PreviewWindow::PreviewWindow(const std::u16string& folder, RenameReport report, QWidget* parent,
-                             const PreviewLayout& layout, const std::u16string& refusal)
+                             const PreviewLayout& layout, const std::u16string& refusal,
+                             const std::u16string& note)
     : QDialog(parent),
       model_(new PreviewModel(std::move(report), this)),
       table_(new QTableView(this)) {
@@ -136,8 +137,8 @@ PreviewWindow::PreviewWindow(const std::u16string& folder, RenameReport report, 
 
     const PreviewCounts counts = CountOutcomes(model_->Report());
     // A run that will refuse before its first rename renames none of the rows.
-    const std::u16string summaryText =
-        refusal.empty() ? JoinLines(PreviewSummaryLines(counts)) : refusal;
+    std::u16string summaryText = refusal.empty() ? JoinLines(PreviewSummaryLines(counts)) : refusal;
+    if (!note.empty()) summaryText += u"\r\n" + note;
     auto* summary = new QLabel(
         ToQString(summaryText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), this);
     summary->setObjectName(QStringLiteral("lblSummary"));
@@ -201,8 +202,13 @@ void PreviewWindow::showEvent(QShowEvent* event) {
     KeepOnScreen(this);
 }
 
-PreviewCommand::PreviewCommand(RenameSource source, QAction* action, std::optional<RenameRule> rule)
-    : QObject(source.window), source_(std::move(source)), action_(action), rule_(rule) {
+PreviewCommand::PreviewCommand(RenameSource source, QAction* action, std::optional<RenameRule> rule,
+                               CharForm conversion)
+    : QObject(source.window),
+      source_(std::move(source)),
+      action_(action),
+      rule_(rule),
+      conversion_(conversion) {
     connect(action_, &QAction::triggered, this, [this] { Open(); });
     // The rename inputs are on the file-name page: the preview goes with it.
     if (auto* fileNamePage =
@@ -215,6 +221,7 @@ PreviewCommand::PreviewCommand(RenameSource source, QAction* action, std::option
 RenameOptions PreviewCommand::Inputs() const {
     RenameOptions options = source_.readInputs();
     if (rule_) options.Rule = *rule_;
+    options.Conversion = conversion_;
     return options;
 }
 
@@ -232,7 +239,7 @@ RunStatus PreviewCommand::ShowAndRun() {
 
     SettingsStore& settings = *source_.settings;
     PreviewWindow window(options.Folder, std::move(preview.Report), source_.window,
-                         settings.Current().Preview, preview.Refusal);
+                         settings.Current().Preview, preview.Refusal, preview.Note);
     // Modal: the inputs shown stay those of the window until the run takes them.
     const int chosen = window.exec();
     settings.Edit().Preview = window.Layout();
