@@ -12,6 +12,7 @@
 
 #include "common/history_list.h"
 #include "platform/fs_result.h"
+#include "settings/rename_presets.h"
 
 namespace rivenor {
 
@@ -50,6 +51,8 @@ struct Settings {
     // Width, Height, OldNameWidth and NewNameWidth of [Preview]; a value outside 1..32767
     // reads as 0.
     PreviewLayout Preview;
+    // The saved inputs of the rename page (settings/rename_presets.h), sections of their own.
+    RenamePresets Presets;
 
     bool operator==(const Settings&) const = default;
 };

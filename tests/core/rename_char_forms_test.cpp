@@ -6,9 +6,11 @@
 #include <map>
 
 #include "platform/char_forms.h"
+#include "rename/folder_model.h"
 #include "rename/rename_plan.h"
 #include "rename/rename_preview.h"
 #include "rename/rename_undo.h"
+#include "rename/renames.h"
 #include "rename_test_fixture.h"
 
 namespace rivenor::testing {
@@ -70,7 +72,7 @@ TEST(CharFormsTest, EachConversionChangesTheCharactersItNamesAndNoOthers) {
          u"\xDC81"
          u"A\xDCFF"},
         {"no voiced mark joins across an unpaired surrogate", C::FullWidthKana,
-         u"\uFF76\xDC80\uFF9E", u"\u30AB\xDC80\u3099", u"\u30AB\xDC80\u309B"},
+         u"\uFF76\xDC80\uFF9E", u"\u30AB\xDC80\u3099"},
     };
     const bool windows = !platform::ConversionAvailable(C::ShiftJisRepair);
     for (const auto& c : cases) {
@@ -233,22 +235,40 @@ TEST_F(CharFormsRunTest, PreviewRunAndUndoAgreeForEveryCommand) {
 }
 
 TEST_F(CharFormsRunTest, WorksOnTheSelectionOrTheFilteredFolder) {
-    dir.Create({"A.JPG", "B.JPG", "C.PNG"});
+    dir.Create({"\uFF21.jpg", "\uFF22.jpg", "\uFF23.png"});
     RenameOptions options = Options(0);
     options.Rule = RenameRule::Convert;
-    options.Conversion = CharForm::Lower;
-    options.FileEntries = {{u"A.JPG", false}, {u"B.JPG", true}, {u"C.PNG", false}};
-    host.answers = {kAnswerYes};
+    options.Conversion = CharForm::HalfWidthAscii;
+    options.FileEntries = {{u"\uFF21.jpg", false}, {u"\uFF22.jpg", true}, {u"\uFF23.png", false}};
     ASSERT_EQ(RunRename(options, host), RunStatus::Done);
-    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"A.JPG", "C.PNG", "b.jpg"}));
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"B.jpg", "\uFF21.jpg", "\uFF23.png"}));
 
-    options = Options(0);
-    options.Rule = RenameRule::Convert;
-    options.Conversion = CharForm::Lower;
+    options.FileEntries.clear();
     options.ExtensionFilter = u"png";
-    host = {};
     ASSERT_EQ(RunRename(options, host), RunStatus::Done);
-    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"A.JPG", "b.jpg", "c.png"}));
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"B.jpg", "C.png", "\uFF21.jpg"}));
+}
+
+// Where the volume takes names differing only in case for one entry (every folder on
+// Windows, exFAT elsewhere), a change of case alone is the rename of the file itself.
+TEST(CharFormsFoldingFolder, ACaseOnlyResultIsTheFilesOwnRename) {
+    RenameOptions options;
+    options.Folder = u"folder/";
+    options.Rule = RenameRule::Convert;
+    options.Conversion = CharForm::LowerExtension;
+    const std::vector<std::u16string> names = {u"A.JPG", u"b.jpg"};
+    const std::vector<std::u16string> targets = {u"A.JPG", u"b.jpg"};
+    const RenameReport report =
+        PredictRenames(options, targets, ModelForRun(names, true, targets, u"", u"", true), u"");
+    ASSERT_EQ(report.Targets.size(), 2u);
+    EXPECT_EQ(report.Targets[0].NewName, u"A.jpg");
+    EXPECT_EQ(report.Targets[0].Outcome, O::Renamed);
+    EXPECT_EQ(report.Targets[1].Outcome, O::Unchanged);
+    options.Conversion = CharForm::Upper;
+    const RenameReport upper =
+        PredictRenames(options, targets, ModelForRun(names, true, targets, u"", u"", true), u"");
+    EXPECT_EQ(upper.Targets[1].NewName, u"B.JPG");
+    EXPECT_EQ(upper.Targets[1].Outcome, O::Renamed);
 }
 
 TEST_F(CharFormsRunTest, OnlyNfkcIsMarkedAsNotDerivableFromTheNewName) {
