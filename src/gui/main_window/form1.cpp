@@ -18,6 +18,7 @@
 #include "gui/main_window/browser_panel.h"
 #include "gui/main_window/browser_paths.h"
 #include "gui/main_window/command_line.h"
+#include "gui/main_window/preset_commands.h"
 #include "gui/main_window/rename_panel.h"
 #include "gui/main_window/timestamp_page.h"
 #include "gui/preview/preview_window.h"
@@ -35,6 +36,14 @@
 #include "platform/process.h"
 
 namespace rivenor {
+
+namespace {
+
+// The row of PresetList below the rename page's design controls; both pages and the
+// window grow by it.
+constexpr int kPresetRowHeight = 390;
+
+}  // namespace
 
 Form1::Form1(Form1Options options) : options_(std::move(options)) {
     setObjectName(QStringLiteral("Form1"));
@@ -57,6 +66,7 @@ Form1::Form1(Form1Options options) : options_(std::move(options)) {
     for (const auto& [item, conversion] : conversionItems_) {
         new PreviewCommand(PreviewSource(), item, RenameRule::Convert, conversion);
     }
+    presets_ = new PresetCommands(this, mnuTools_, *rename_, *settings_, Host());
     SetTabOrder();
     AddPressKeys();
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { SaveOnce(); });
@@ -122,7 +132,7 @@ void Form1::BuildWindow() {
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("client"));
     client_->setFont(DesignFont(DesignFontRole::Control));
-    client_->resize(twips(4575), twips(6210));
+    client_->resize(twips(4575), twips(6210 + kPresetRowHeight));
     setCentralWidget(client_);
 
     const std::vector<Volume> volumes = options_.volumes ? *options_.volumes : MountedVolumes();
@@ -148,7 +158,7 @@ void Form1::BuildWindow() {
     GroupButtons(this, modeButtons_);
     for (int i = 0; i < 2; ++i) {
         pages_[i] = PlaceControl<QFrame>(client_, IndexedName("Frame1", i),
-                                         twips.Rect(120, 2760, 4335, 3255));
+                                         twips.Rect(120, 2760, 4335, 3255 + kPresetRowHeight));
         pages_[i]->setFrameStyle(QFrame::Box | QFrame::Sunken);
         pages_[i]->setAutoFillBackground(true);  // the page in front hides the other
     }
@@ -251,6 +261,7 @@ void Form1::ApplySettings(const Settings& settings) {
     SetCheckValue(timestamp_->SubfoldersBox(), settings.SubFolder);
     SetCheckValue(timestamp_->FoldersTooBox(), settings.Folder_Change);
     SetCheckValue(rename_->LogOutputBox(), settings.Log_Output);
+    presets_->Refresh();
 }
 
 void Form1::StoreSettings(Settings& current) const {

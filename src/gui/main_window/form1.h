@@ -24,6 +24,7 @@ namespace rivenor {
 
 class BrowserGrowth;
 class BrowserPanel;
+class PresetCommands;
 class QtHost;
 struct RenameSource;
 class RenamePanel;
@@ -119,6 +120,7 @@ private:
     QAction* mnuNormalize_ = nullptr;
     // The items of the submenu MNU_Convert and the conversion each runs.
     std::vector<std::pair<QAction*, CharForm>> conversionItems_;
+    PresetCommands* presets_ = nullptr;
     std::uint32_t folderOpenFlag_ = 0;
     // The settings file's one owner; the preview keeps its layout there too.
     std::unique_ptr<SettingsStore> settings_;

@@ -9,6 +9,7 @@
 #include "rename/rename_run.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -30,11 +31,14 @@ public:
     // The controls' values for a run, and the normalised texts that the run hands back.
     void FillOptions(RenameOptions& options) const;
     void WriteBack(const RenameOptions& options);
+    // The inputs of a preset on the page: the rule, its options and texts, the filter.
+    void ApplyOptions(const RenameOptions& options);
 
     QPushButton* RenameButton() const { return renameButton_; }
     QCheckBox* LogOutputBox() const { return logOutputBox_; }
     QCheckBox* ChkLock() const { return ruleLockBox_; }
     QLineEdit* Text(int number) const { return texts_[static_cast<std::size_t>(number - 1)]; }
+    QComboBox* PresetList() const { return presetList_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -62,6 +66,7 @@ private:
     QCheckBox* logOutputBox_ = nullptr;
     QCheckBox* ruleLockBox_ = nullptr;
     QPushButton* renameButton_ = nullptr;
+    QComboBox* presetList_ = nullptr;
     QValidator* text4Digits_ = nullptr;  // on Text4 while counting characters
 };
 
