@@ -30,16 +30,6 @@ bool MayChange(CharConversion conversion, std::u16string_view text) {
         return false;
     };
     switch (conversion) {
-        case CharConversion::HalfWidthAscii:
-            return any([](char16_t c) { return (c >= 0xFF01 && c <= 0xFF5E) || c == 0x3000; });
-        case CharConversion::FullWidthKana:
-            return any([](char16_t c) { return c >= 0xFF61 && c <= 0xFF9F; });
-        case CharConversion::HiraganaToKatakana:
-            return any([](char16_t c) { return c >= 0x3041 && c <= 0x309F; });
-        case CharConversion::KatakanaToHiragana:
-            return any([](char16_t c) {
-                return (c >= 0x30A1 && c <= 0x30FA) || (c >= 0x30FD && c <= 0x30FF);
-            });
         case CharConversion::Lower:
             return any([](char16_t c) { return (c >= u'A' && c <= u'Z') || c >= 0x80; });
         case CharConversion::Upper:
@@ -47,11 +37,29 @@ bool MayChange(CharConversion conversion, std::u16string_view text) {
         case CharConversion::Nfkc:
         case CharConversion::ShiftJisRepair:
             return any([](char16_t c) { return c >= 0x80; });
+        default:
+            return any([conversion](char16_t c) { return NamedBy(conversion, c); });
     }
-    return false;
 }
 
 }  // namespace
+
+bool NamedBy(CharConversion conversion, char16_t c) {
+    switch (conversion) {
+        case CharConversion::HalfWidthAscii:
+            return (c >= 0xFF01 && c <= 0xFF5E) || c == 0x3000;
+        case CharConversion::FullWidthKana:
+            return c >= 0xFF61 && c <= 0xFF9F;
+        case CharConversion::HiraganaToKatakana:
+            return c >= 0x3041 && c <= 0x309F;
+        case CharConversion::KatakanaToHiragana:
+            // The long vowel mark and the middle dot belong to hiragana as much as to
+            // katakana: ICU's Katakana-Hiragana would spell ー as a vowel.
+            return (c >= 0x30A1 && c <= 0x30FA) || (c >= 0x30FD && c <= 0x30FF);
+        default:
+            return true;
+    }
+}
 
 ConversionResult ConvertCharForms(CharConversion conversion, std::u16string_view text,
                                   std::u16string& out) {

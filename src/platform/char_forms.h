@@ -1,7 +1,7 @@
 #pragma once
 // Conversions of the forms of characters in names (width, kana, case, compatibility
-// characters, names made of Shift_JIS bytes), by the system's own libraries: ICU and
-// utf8proc on POSIX, LCMapStringEx and NormalizeString on Windows.
+// characters, names made of Shift_JIS bytes), by the system's own libraries: ICU on POSIX,
+// LCMapStringEx and NormalizeString on Windows.
 //
 // The two platforms' libraries differ on a few characters that have no counterpart:
 // ICU's Katakana-Hiragana writes ヷ as わ゙ and ヵ as か, LCMapStringEx keeps ヷ and writes

@@ -8,6 +8,10 @@
 
 namespace rivenor::platform {
 
+// Whether `c` is one of the characters the width or kana conversion `conversion` names (the
+// filter of its transform); true for every character of the other conversions.
+bool NamedBy(CharConversion conversion, char16_t c);
+
 // Appends `run`, which holds no unpaired surrogate, converted (any conversion but the
 // Shift_JIS repair); `run` itself when the system refuses it.
 void AppendConverted(CharConversion conversion, std::u16string_view run, std::u16string& out);

@@ -1,14 +1,14 @@
-#include <unicode/locid.h>
 #include <unicode/translit.h>
 #include <unicode/ucnv.h>
 #include <unicode/unistr.h>
-#include <utf8proc.h>
+#include <unicode/ustring.h>
 
-#include <cstdlib>
 #include <memory>
+#include <unordered_map>
 
 #include "common/strings.h"
 #include "platform/char_forms_system.h"
+#include "platform/normalization_system.h"
 
 namespace rivenor::platform {
 
@@ -16,8 +16,7 @@ namespace {
 
 // Each transform filtered to the characters its command names: unfiltered,
 // Fullwidth-Halfwidth halves katakana too, Halfwidth-Fullwidth widens ASCII, and
-// Hiragana-Katakana widens half-width katakana. The long vowel mark and the middle dot
-// belong to hiragana as much as to katakana: Katakana-Hiragana would spell ー as a vowel.
+// Hiragana-Katakana widens half-width katakana. The filters are those of NamedBy.
 const char* TransformId(CharConversion conversion) {
     switch (conversion) {
         case CharConversion::HalfWidthAscii:
@@ -48,6 +47,9 @@ const icu::Transliterator* Transform(CharConversion conversion) {
     return made[slot].get();
 }
 
+// Runs kept converted per transform and thread; enough for the words of a large folder.
+constexpr std::size_t kKnownRuns = 4096;
+
 icu::UnicodeString Icu(std::u16string_view run) {
     return icu::UnicodeString(run.data(), static_cast<int32_t>(run.size()));
 }
@@ -56,20 +58,28 @@ void Append(const icu::UnicodeString& text, std::u16string& out) {
     out.append(text.getBuffer(), static_cast<std::size_t>(text.length()));
 }
 
-void AppendNfkc(std::u16string_view run, std::u16string& out) {
-    const std::string bytes = EncodeUtf8Escaped(run);
-    utf8proc_uint8_t* result = nullptr;
-    const utf8proc_ssize_t length = utf8proc_map(
-        reinterpret_cast<const utf8proc_uint8_t*>(bytes.data()),
-        static_cast<utf8proc_ssize_t>(bytes.size()), &result,
-        static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_COMPAT));
-    const std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> owned(result, &std::free);
-    if (length < 0) {
-        out.append(run);
+// Full case mapping of the root locale (ß to SS), written straight into `out`.
+void AppendCaseMapped(bool upper, std::u16string_view run, std::u16string& out) {
+    const std::size_t at = out.size();
+    std::int32_t room = static_cast<std::int32_t>(run.size()) + 8;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        out.resize(at + static_cast<std::size_t>(room));
+        UErrorCode status = U_ZERO_ERROR;
+        const auto map = upper ? u_strToUpper : u_strToLower;
+        const std::int32_t length =
+            map(reinterpret_cast<UChar*>(out.data() + at), room,
+                reinterpret_cast<const UChar*>(run.data()), static_cast<std::int32_t>(run.size()),
+                "", &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            room = length;
+            continue;
+        }
+        if (U_FAILURE(status)) break;
+        out.resize(at + static_cast<std::size_t>(length));
         return;
     }
-    out.append(DecodeUtf8Escaped(
-        std::string_view(reinterpret_cast<const char*>(result), static_cast<std::size_t>(length))));
+    out.resize(at);
+    out.append(run);
 }
 
 }  // namespace
@@ -79,10 +89,8 @@ bool ConversionAvailable(CharConversion) { return true; }
 void AppendConverted(CharConversion conversion, std::u16string_view run, std::u16string& out) {
     switch (conversion) {
         case CharConversion::Lower:
-            Append(Icu(run).toLower(icu::Locale::getRoot()), out);
-            return;
         case CharConversion::Upper:
-            Append(Icu(run).toUpper(icu::Locale::getRoot()), out);
+            AppendCaseMapped(conversion == CharConversion::Upper, run, out);
             return;
         case CharConversion::Nfkc:
             AppendNfkc(run, out);
@@ -93,14 +101,34 @@ void AppendConverted(CharConversion conversion, std::u16string_view run, std::u1
         default:
             break;
     }
+    // A filtered transform works on each run of the characters it names on its own, so
+    // those runs are converted alone; each once, as the names of a folder share their words
+    // and a transform costs more per character than anything else in a rename.
+    thread_local std::unordered_map<std::u16string, std::u16string> converted[4];
+    auto& known = converted[static_cast<int>(conversion)];
     const icu::Transliterator* transform = Transform(conversion);
-    if (transform == nullptr) {
-        out.append(run);
-        return;
+    std::size_t i = 0;
+    while (i < run.size()) {
+        std::size_t end = i;
+        const bool named = NamedBy(conversion, run[i]);
+        while (end < run.size() && NamedBy(conversion, run[end]) == named) ++end;
+        const std::u16string_view part = run.substr(i, end - i);
+        i = end;
+        if (!named || transform == nullptr) {
+            out.append(part);
+            continue;
+        }
+        std::u16string key(part);
+        if (const auto found = known.find(key); found != known.end()) {
+            out.append(found->second);
+            continue;
+        }
+        icu::UnicodeString text = Icu(part);
+        transform->transliterate(text);
+        if (known.size() >= kKnownRuns) known.clear();
+        Append(text, out);
+        known.emplace(std::move(key), out.substr(out.size() - static_cast<std::size_t>(text.length())));
     }
-    icu::UnicodeString text = Icu(run);
-    transform->transliterate(text);
-    Append(text, out);
 }
 
 bool RepairShiftJis(std::u16string_view name, std::u16string& out) {

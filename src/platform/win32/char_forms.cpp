@@ -1,26 +1,10 @@
 #include "platform/char_forms_system.h"
+#include "platform/normalization_system.h"
 #include "platform/win32/win32_api.h"
 
 namespace rivenor::platform {
 
 namespace {
-
-// The characters a command names; LCMapStringEx sees those alone, since its width and
-// kana flags would also change others (LCMAP_HALFWIDTH halves katakana).
-bool Named(CharConversion conversion, char16_t c) {
-    switch (conversion) {
-        case CharConversion::HalfWidthAscii:
-            return (c >= 0xFF01 && c <= 0xFF5E) || c == 0x3000;
-        case CharConversion::FullWidthKana:
-            return c >= 0xFF61 && c <= 0xFF9F;
-        case CharConversion::HiraganaToKatakana:
-            return c >= 0x3041 && c <= 0x309F;
-        case CharConversion::KatakanaToHiragana:
-            return (c >= 0x30A1 && c <= 0x30FA) || (c >= 0x30FD && c <= 0x30FF);
-        default:
-            return true;
-    }
-}
 
 DWORD MapFlags(CharConversion conversion) {
     switch (conversion) {
@@ -57,26 +41,6 @@ void AppendMapped(DWORD flags, std::u16string_view run, std::u16string& out) {
     out.append(run);
 }
 
-void AppendNfkc(std::u16string_view run, std::u16string& out) {
-    const std::wstring source = win32::Wide(run);
-    const int sourceLength = static_cast<int>(source.size());
-    // The first answer is an estimate; a buffer found too small tells a better one.
-    int capacity = NormalizeString(NormalizationKC, source.data(), sourceLength, nullptr, 0);
-    for (int attempt = 0; capacity > 0 && attempt < 4; ++attempt) {
-        std::wstring buffer(static_cast<std::size_t>(capacity), L'\0');
-        const int length =
-            NormalizeString(NormalizationKC, source.data(), sourceLength, buffer.data(), capacity);
-        if (length > 0) {
-            buffer.resize(static_cast<std::size_t>(length));
-            out.append(win32::FromWide(buffer));
-            return;
-        }
-        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
-        capacity = -length;
-    }
-    out.append(run);
-}
-
 }  // namespace
 
 bool ConversionAvailable(CharConversion conversion) {
@@ -92,12 +56,14 @@ void AppendConverted(CharConversion conversion, std::u16string_view run, std::u1
         out.append(run);
         return;
     }
+    // LCMapStringEx sees the characters the command names alone, since its width and kana
+    // flags would also change others (LCMAP_HALFWIDTH halves katakana).
     const DWORD flags = MapFlags(conversion);
     std::size_t i = 0;
     while (i < run.size()) {
         std::size_t end = i;
-        const bool named = Named(conversion, run[i]);
-        while (end < run.size() && Named(conversion, run[end]) == named) ++end;
+        const bool named = NamedBy(conversion, run[i]);
+        while (end < run.size() && NamedBy(conversion, run[end]) == named) ++end;
         if (named) {
             AppendMapped(flags, run.substr(i, end - i), out);
         } else {
