@@ -66,10 +66,9 @@ void AppendCaseMapped(bool upper, std::u16string_view run, std::u16string& out) 
         out.resize(at + static_cast<std::size_t>(room));
         UErrorCode status = U_ZERO_ERROR;
         const auto map = upper ? u_strToUpper : u_strToLower;
-        const std::int32_t length =
-            map(reinterpret_cast<UChar*>(out.data() + at), room,
-                reinterpret_cast<const UChar*>(run.data()), static_cast<std::int32_t>(run.size()),
-                "", &status);
+        const std::int32_t length = map(reinterpret_cast<UChar*>(out.data() + at), room,
+                                        reinterpret_cast<const UChar*>(run.data()),
+                                        static_cast<std::int32_t>(run.size()), "", &status);
         if (status == U_BUFFER_OVERFLOW_ERROR) {
             room = length;
             continue;
@@ -127,7 +126,8 @@ void AppendConverted(CharConversion conversion, std::u16string_view run, std::u1
         transform->transliterate(text);
         if (known.size() >= kKnownRuns) known.clear();
         Append(text, out);
-        known.emplace(std::move(key), out.substr(out.size() - static_cast<std::size_t>(text.length())));
+        known.emplace(std::move(key),
+                      out.substr(out.size() - static_cast<std::size_t>(text.length())));
     }
 }
 
