@@ -1,7 +1,8 @@
 // rivenor_bench: the engines against the machine's limit and the tools a user would pick
 // instead. `bench/run.sh` is the way in; see docs/DEVELOPMENT.md, section Benchmarks.
 //
-//   rivenor_bench [--smoke] [--rounds N] [--warmups N] [--only rename,undo,names,times,dates]
+//   rivenor_bench [--smoke] [--rounds N] [--warmups N] [--only
+//   rename,convert,undo,names,times,dates]
 //   [--keep] rivenor_bench child ...        one measured run (see children.h)
 
 #include <sys/utsname.h>
@@ -28,14 +29,14 @@ struct Options {
     bool smoke = false;
     int rounds = -1;
     int warmups = -1;
-    std::string only = "rename,undo,names,times,dates";
+    std::string only = "rename,convert,undo,names,times,dates";
     bool keep = false;
 };
 
 int Usage() {
     std::fprintf(stderr,
                  "usage: rivenor_bench [--smoke] [--rounds N] [--warmups N] "
-                 "[--only rename,undo,names,times,dates] [--keep]\n");
+                 "[--only rename,convert,undo,names,times,dates] [--keep]\n");
     return 64;
 }
 
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
     driver.PrintHeader(std::string("Rivenor benchmarks, ") + (options.smoke ? "smoke" : "full") +
                        " size, fixtures in " + setup.scratch + "\n" + MachineLine());
     if (Wanted(options, "rename")) RunRenameJobs(driver, setup);
+    if (Wanted(options, "convert")) RunConversionJobs(driver, setup);
     if (Wanted(options, "undo")) RunUndoJobs(driver, setup);
     if (Wanted(options, "names") || Wanted(options, "times")) MakeSharedTree(setup);
     if (Wanted(options, "names")) RunNameListJobs(driver, setup);

@@ -64,7 +64,8 @@ int Usage(const char* what) {
 std::u16string Path16(const char* path) { return DecodeUtf8Escaped(path); }
 
 // Rule 0 replaces "file" by "doc", rule 2 renumbers as "img" + DIGITS digits, rule 3
-// reverses, 5 makes the names NFC; no selection, no log.
+// reverses, 5 makes the names NFC, 6 converts them by the CharForm numbered ARG; no
+// selection, no log.
 int EngineRename(int argc, char** argv) {
     // Rule 2 may be given its prefix, start number, order and whether names are freed first.
     if (argc != 3 && argc != 7) return Usage("engine-rename");
@@ -78,6 +79,8 @@ int EngineRename(int argc, char** argv) {
     } else if (options.Rule == RenameRule::Renumber) {
         options.TargetText = u"img";
         options.DigitsText = Path16(argv[2]);
+    } else if (options.Rule == RenameRule::Convert) {
+        options.Conversion = static_cast<CharForm>(std::atoi(argv[2]));
     }
     if (argc == 7) {
         options.TargetText = Path16(argv[3]);

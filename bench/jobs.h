@@ -27,6 +27,8 @@ struct Setup {
 
 void RunRenameJobs(Driver& driver, const Setup& setup);
 // The undo of a reverse-order run, beside that run.
+// Each conversion of character forms, on as many names as the flat folder holds.
+void RunConversionJobs(Driver& driver, const Setup& setup);
 void RunUndoJobs(Driver& driver, const Setup& setup);
 // Whether undo is offered, against a journal of many records.
 void RunUndoOfferedJob(Driver& driver, const Setup& setup);

@@ -206,6 +206,32 @@ FindBy ReplaceFindBy(const RenameOptions& options) {
     return options.IgnoreCharForms ? FindBy::AnyForm : FindBy::Exactly;
 }
 
+platform::ConversionResult ConvertedNameInto(CharForm form, std::u16string_view name,
+                                             std::u16string& out) {
+    using platform::CharConversion;
+    if (form == CharForm::LowerExtension) {
+        const PartViews parts = SplitViews(name);
+        std::u16string ext;
+        const platform::ConversionResult result =
+            platform::ConvertCharForms(CharConversion::Lower, parts.Ext, ext);
+        out.assign(parts.Base);
+        out += ext;
+        return result;
+    }
+    static constexpr CharConversion kConversions[] = {
+        CharConversion::HalfWidthAscii,
+        CharConversion::FullWidthKana,
+        CharConversion::HiraganaToKatakana,
+        CharConversion::KatakanaToHiragana,
+        CharConversion::Lower,
+        CharConversion::Upper,
+        CharConversion::Lower,  // LowerExtension, above
+        CharConversion::Nfkc,
+        CharConversion::ShiftJisRepair,
+    };
+    return platform::ConvertCharForms(kConversions[static_cast<std::size_t>(form)], name, out);
+}
+
 bool NewNameInto(const RenameOptions& options, std::u16string_view name,
                  std::int32_t convertedCount, std::u16string& out) {
     switch (options.Rule) {
@@ -230,6 +256,9 @@ bool NewNameInto(const RenameOptions& options, std::u16string_view name,
         case RenameRule::Normalize:
             out = platform::NormalizedNfc(name);
             return out != name;
+        case RenameRule::Convert:
+            return ConvertedNameInto(options.Conversion, name, out) ==
+                   platform::ConversionResult::Changed;
         default:
             return false;
     }

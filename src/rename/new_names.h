@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/char_forms.h"
 #include "rename/rename_options.h"
 
 namespace rivenor {
@@ -69,7 +70,12 @@ std::optional<std::u16string> DeletedByCount(std::u16string_view name, std::int3
 // would be, were both in NFC: the name differs only in the form of its characters.
 bool FoundOnlyWhenNormalized(std::u16string_view name, NamePart scope, std::u16string_view find);
 
-// The rule of `options` (0, 1, 2, 4 or the normalization, inputs already normalised)
+// The conversion of character forms `form` applied to `name`, into `out`. Undecodable
+// only for the Shift_JIS repair of a name whose bytes are neither UTF-8 nor Shift_JIS.
+platform::ConversionResult ConvertedNameInto(CharForm form, std::u16string_view name,
+                                             std::u16string& out);
+
+// The rule of `options` (0, 1, 2, 4, the normalization or a conversion, inputs already normalised)
 // applied to `name`.
 // Rule 2 numbers from `convertedCount`, the targets renamed so far. Rule 3 needs the whole
 // target table and is handled by the rename loop; here it yields nothing.

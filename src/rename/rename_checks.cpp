@@ -108,6 +108,7 @@ RunStatus CheckRenameInputs(RenameOptions& options, MessageHost& host) {
     switch (options.Rule) {
         case RenameRule::Reverse:
         case RenameRule::Normalize:
+        case RenameRule::Convert:
             return RunStatus::Done;
         case RenameRule::DeletePart:
             return CheckDeleteInputs(options, host);

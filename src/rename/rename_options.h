@@ -19,6 +19,8 @@ enum class RenameRule : std::int16_t {
     DeletePart = 4,  // before or after a delimiter, or a count of characters
     // Names made NFC: a command of its own, never a rule button nor a setting.
     Normalize = 5,
+    // The forms of the names' characters converted (CharForm): commands of their own too.
+    Convert = 6,
 };
 inline constexpr int kRuleCount = 5;  // the rule buttons
 
@@ -40,6 +42,18 @@ enum class TargetOrder : std::uint8_t {
 };
 inline constexpr std::int32_t kLargestStartNumber = 999'999'999;
 inline constexpr std::int32_t kLargestNumberStep = 999'999;
+// What the conversion of character forms does to each name.
+enum class CharForm : std::uint8_t {
+    HalfWidthAscii,      // full-width ASCII forms and the ideographic space to half-width
+    FullWidthKana,       // half-width katakana to full-width
+    HiraganaToKatakana,  //
+    KatakanaToHiragana,  //
+    Lower,               // the whole name
+    Upper,               // the whole name
+    LowerExtension,      // the extension alone, as SplitName gives it
+    Nfkc,                // compatibility characters to their standard form
+    ShiftJisRepair,      // a name of Shift_JIS bytes to its UTF-8 form (POSIX only)
+};
 
 struct FileEntry {
     std::u16string name;  // file name without folder
@@ -77,6 +91,7 @@ struct RenameOptions {
     // Rule 0 finds its text in any form of its characters (width, case, composition);
     // not with UseRegex.
     bool IgnoreCharForms = false;
+    CharForm Conversion = CharForm::HalfWidthAscii;  // RenameRule::Convert
 };
 
 // Whether the rule puts its targets in `SortOrder`.

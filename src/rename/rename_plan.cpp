@@ -38,6 +38,8 @@ std::u16string_view OutcomeText(RenameOutcome outcome) {
             return u"一時名に移せない";
         case RenameOutcome::NotParked:
             return u"一時名への移動が中断";
+        case RenameOutcome::Undecodable:
+            return u"Shift_JISとして読めない";
         case RenameOutcome::Failed:
             break;
     }
@@ -165,13 +167,27 @@ const RenameStep* RenameSequence::Next() {
                 }
                 if (freeing_) return OfferFreeing();
                 const std::u16string& name = targets_[index_];
-                if (!NewNameInto(options_, name, report_.Counts.ConvertedCount, newName_)) {
+                const platform::ConversionResult made =
+                    options_.Rule == RenameRule::Convert
+                        ? ConvertedNameInto(options_.Conversion, name, newName_)
+                    : NewNameInto(options_, name, report_.Counts.ConvertedCount, newName_)
+                        ? platform::ConversionResult::Changed
+                        : platform::ConversionResult::Unchanged;
+                if (made == platform::ConversionResult::Undecodable) {
+                    // Counted as not converted: the name stays, but it is not as asked.
+                    ++report_.Counts.FailedCount;
+                    Settle(index_++, name, RenameOutcome::Undecodable);
+                    continue;
+                }
+                if (made == platform::ConversionResult::Unchanged) {
                     Settle(index_++, name, RenameOutcome::Unchanged);
                     continue;
                 }
                 // A computed name never begins with spaces: they are easily lost or mistyped.
-                // The normalization changes the form of the characters and nothing else.
-                if (options_.Rule != RenameRule::Normalize) {
+                // The normalization and the conversions change the form of the characters
+                // and nothing else.
+                if (options_.Rule != RenameRule::Normalize &&
+                    options_.Rule != RenameRule::Convert) {
                     newName_.erase(0, std::min(newName_.find_first_not_of(u' '), newName_.size()));
                 }
                 return Offer(RenameStep::Action::Rename, name, name, newName_);

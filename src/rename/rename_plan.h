@@ -38,6 +38,7 @@ enum class RenameOutcome : std::uint8_t {
     ParkingFailed,   // reverse order: it could not be moved to its temporary name
     NotParked,       // reverse order: the moving aside stopped before this target
     Failed,          // the platform refused for a reason the model did not foresee
+    Undecodable,     // Shift_JIS repair: the name's bytes are no Shift_JIS either
 };
 
 bool IsFailure(RenameOutcome outcome);

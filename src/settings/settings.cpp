@@ -171,13 +171,14 @@ Settings LoadSettings(const std::u16string& path) {
     settings.WindowSize = LoadWindowSize(path);
     settings.Preview = LoadPreviewLayout(path);
     settings.Numbering = LoadNumbering(path);
+    settings.Presets = LoadRenamePresets(path);
     return settings;
 }
 
 namespace {
 
 struct Change {
-    std::u16string_view section;
+    std::u16string section;
     std::u16string key;
     std::u16string value;
 };
@@ -191,7 +192,8 @@ std::vector<Change> Changes(const Settings& atLoad, const Settings& current, boo
             const HistoryList& slots = current.*key.history;
             if (!everyKey && slots == atLoad.*key.history) continue;
             for (int slot = 1; slot <= kHistorySlots; ++slot) {
-                changes.push_back({kSection, SlotKey(key.name, slot), OneLine(slots[slot - 1])});
+                changes.push_back(
+                    {std::u16string(kSection), SlotKey(key.name, slot), OneLine(slots[slot - 1])});
             }
             continue;
         }
@@ -199,30 +201,35 @@ std::vector<Change> Changes(const Settings& atLoad, const Settings& current, boo
         // The mode is 1 only while the timestamp page is chosen.
         if (key.integer == &Settings::Switch) value = value == 1 ? 1 : 0;
         if (everyKey || value != atLoad.*key.integer)
-            changes.push_back({kSection, std::u16string(key.name), FormatDecimal(value)});
+            changes.push_back(
+                {std::u16string(kSection), std::u16string(key.name), FormatDecimal(value)});
     }
     // A size is written whole, and only one that is kept: a window never resized leaves
     // the file's size alone.
     const MainWindowSize noSize;
     const MainWindowSize& sizeBefore = everyKey ? noSize : atLoad.WindowSize;
     if (current.WindowSize.Saved() && current.WindowSize != sizeBefore) {
-        changes.push_back(
-            {kSection, std::u16string(kWidthKey), FormatDecimal(current.WindowSize.Width)});
-        changes.push_back(
-            {kSection, std::u16string(kHeightKey), FormatDecimal(current.WindowSize.Height)});
+        changes.push_back({std::u16string(kSection), std::u16string(kWidthKey),
+                           FormatDecimal(current.WindowSize.Width)});
+        changes.push_back({std::u16string(kSection), std::u16string(kHeightKey),
+                           FormatDecimal(current.WindowSize.Height)});
     }
     const NumberingSettings& numberingBefore = atLoad.Numbering;
     for (const NumberingKey& key : kNumberingKeys) {
         const std::int32_t value = current.Numbering.*key.value;
         if (everyKey || value != numberingBefore.*key.value)
-            changes.push_back({kSection, std::u16string(key.name), FormatDecimal(value)});
+            changes.push_back(
+                {std::u16string(kSection), std::u16string(key.name), FormatDecimal(value)});
     }
     const PreviewLayout noLayout;
     const PreviewLayout& layoutBefore = everyKey ? noLayout : atLoad.Preview;
     for (const PreviewKey& key : kPreviewKeys) {
         if (current.Preview.*key.value == layoutBefore.*key.value) continue;
-        changes.push_back(
-            {kPreviewSection, std::u16string(key.name), FormatDecimal(current.Preview.*key.value)});
+        changes.push_back({std::u16string(kPreviewSection), std::u16string(key.name),
+                           FormatDecimal(current.Preview.*key.value)});
+    }
+    for (PresetLine& line : RenamePresetLines(atLoad.Presets, current.Presets, everyKey)) {
+        changes.push_back({std::move(line.Section), std::move(line.Key), std::move(line.Value)});
     }
     return changes;
 }

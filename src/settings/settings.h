@@ -12,6 +12,7 @@
 
 #include "common/history_list.h"
 #include "platform/fs_result.h"
+#include "settings/rename_presets.h"
 
 namespace rivenor {
 
@@ -66,6 +67,8 @@ struct Settings {
     // SortOrder, StartNumber, NumberStep and FreeNamesFirst; a value out of range reads as
     // the default.
     NumberingSettings Numbering;
+    // The saved inputs of the rename page (settings/rename_presets.h), sections of their own.
+    RenamePresets Presets;
 
     bool operator==(const Settings&) const = default;
 };

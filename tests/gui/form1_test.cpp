@@ -252,9 +252,9 @@ TEST_F(Form1Test, ControlsSitWhereDesignedAndEveryCaptionIsWhole) {
         {"File1", 2400, 120, 2055, 2250},
         {"Option1(0)", 240, 2520, 1935, 255},
         {"Option1(1)", 2160, 2520, 1935, 255},
-        // The pages are a row taller than designed, for rule 4's pattern box.
-        {"Frame1(0)", 120, 2760, 4335, 3495},
-        {"Frame1(1)", 120, 2760, 4335, 3495},
+        // The pages are two rows taller than designed: rule 4's pattern box and PresetList.
+        {"Frame1(0)", 120, 2760, 4335, 3885},
+        {"Frame1(1)", 120, 2760, 4335, 3885},
         {"Option2(4)", 120, 1200, 2655, 255},
         {"Picture3", 2880, 240, 1335, 495},
         {"Text5", 2880, 1080, 1215, 270},
@@ -268,6 +268,7 @@ TEST_F(Form1Test, ControlsSitWhereDesignedAndEveryCaptionIsWhole) {
         {"Text4", 960, 120, 1470, 270},
         {"Check5", 3000, 2640, 975, 255},
         {"chkLock", 3000, 2895, 855, 255},
+        {"PresetList", 1080, 3540, 3135, 300},
         {"Picture1(1)", 1320, 1200, 1695, 315},
         {"Picture2(0)", 3240, 360, 975, 315},
         {"Command3(1)", 120, 1560, 1575, 315},
@@ -287,7 +288,7 @@ TEST_F(Form1Test, ControlsSitWhereDesignedAndEveryCaptionIsWhole) {
     EXPECT_EQ(Find("Frame1(0)")->width(), Find("Frame1(1)")->width());
     const int designWidth = twips(4575) + pagesWider;
     const QSize client = window.centralWidget()->size();
-    EXPECT_EQ(client, QSize(designWidth, twips(6450)));
+    EXPECT_EQ(client, QSize(designWidth, twips(6840)));
     const int wider = client.width() - designWidth;
     for (const Place& p : places) {
         const QRect got = Find(p.name)->geometry();
@@ -374,15 +375,15 @@ TEST_F(Form1Test, LargerWindowGrowsTheListsAndIsKeptInTheSettings) {
         return got;
     };
     const auto before = places();
-    window.resize(window.size() + QSize(200, 300));
+    window.resize(window.size() + QSize(200, 240));
     QApplication::processEvents();
-    ASSERT_EQ(client->size(), start + QSize(200, 300));
+    ASSERT_EQ(client->size(), start + QSize(200, 240));
     const auto after = places();
     EXPECT_EQ(after.at("Drive1"), before.at("Drive1").adjusted(0, 0, 100, 0));
-    EXPECT_EQ(after.at("Dir1"), before.at("Dir1").adjusted(0, 0, 100, 300));
-    EXPECT_EQ(after.at("File1"), before.at("File1").adjusted(100, 0, 200, 300));
+    EXPECT_EQ(after.at("Dir1"), before.at("Dir1").adjusted(0, 0, 100, 240));
+    EXPECT_EQ(after.at("File1"), before.at("File1").adjusted(100, 0, 200, 240));
     for (const char* below : {"Option1(0)", "Option1(1)", "Frame1(0)", "Frame1(1)"}) {
-        EXPECT_EQ(after.at(below), before.at(below).translated(0, 300)) << below;
+        EXPECT_EQ(after.at(below), before.at(below).translated(0, 240)) << below;
     }
     window.close();
     form.reset();
@@ -390,7 +391,7 @@ TEST_F(Form1Test, LargerWindowGrowsTheListsAndIsKeptInTheSettings) {
     EXPECT_NE(stored.find("Width="), std::string::npos) << stored;
 
     Open();
-    EXPECT_EQ(form->centralWidget()->size(), start + QSize(200, 300));
+    EXPECT_EQ(form->centralWidget()->size(), start + QSize(200, 240));
     form->close();
     form.reset();
 

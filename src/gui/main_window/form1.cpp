@@ -20,6 +20,7 @@
 #include "gui/main_window/browser_paths.h"
 #include "gui/main_window/command_line.h"
 #include "gui/main_window/numbering_group.h"
+#include "gui/main_window/preset_commands.h"
 #include "gui/main_window/rename_panel.h"
 #include "gui/main_window/timestamp_page.h"
 #include "gui/preview/preview_window.h"
@@ -34,11 +35,19 @@
 #include "gui/widgets/scrolling_client.h"
 #include "gui/widgets/window_jobs.h"
 #include "gui/widgets/window_layout.h"
+#include "platform/char_forms.h"
 #include "platform/file_system.h"
 #include "platform/file_times.h"
 #include "platform/process.h"
 
 namespace rivenor {
+
+namespace {
+
+// The row of PresetList below the rename page's design controls; both pages and the
+// window grow by it.
+
+}  // namespace
 
 Form1::Form1(Form1Options options) : options_(std::move(options)) {
     setObjectName(QStringLiteral("Form1"));
@@ -58,6 +67,10 @@ Form1::Form1(Form1Options options) : options_(std::move(options)) {
     new PreviewCommand(PreviewSource(), mnuPreview_);
     new UndoCommand(PreviewSource(), mnuUndo_);
     new PreviewCommand(PreviewSource(), mnuNormalize_, RenameRule::Normalize);
+    for (const auto& [item, conversion] : conversionItems_) {
+        new PreviewCommand(PreviewSource(), item, RenameRule::Convert, conversion);
+    }
+    presets_ = new PresetCommands(this, mnuTools_, *rename_, *settings_, Host());
     SetTabOrder();
     AddPressKeys();
     DescribeControlsForScreenReaders();
@@ -84,6 +97,39 @@ void Form1::BuildMenu() {
     mnuUndo_->setObjectName(QStringLiteral("MNU_Undo"));
     mnuNormalize_ = mnuTools_->addAction(QStringLiteral("名前の正規化(&N)"));
     mnuNormalize_->setObjectName(QStringLiteral("MNU_Normalize"));
+    BuildConversionMenu();
+}
+
+// Each item opens the preview of its conversion first, as 名前の正規化 does.
+void Form1::BuildConversionMenu() {
+    QMenu* convert = mnuTools_->addMenu(QStringLiteral("文字種の変換"));
+    convert->setObjectName(QStringLiteral("MNU_Convert"));
+    convert->menuAction()->setObjectName(QStringLiteral("MNU_Convert"));
+    static const struct {
+        const char* objectName;
+        const char16_t* caption;
+        CharForm conversion;
+    } kItems[] = {
+        {"MNU_ConvertHalfWidth", u"英数字・記号を半角に", CharForm::HalfWidthAscii},
+        {"MNU_ConvertFullWidthKana", u"半角カナを全角に", CharForm::FullWidthKana},
+        {"MNU_ConvertKatakana", u"ひらがなをカタカナに", CharForm::HiraganaToKatakana},
+        {"MNU_ConvertHiragana", u"カタカナをひらがなに", CharForm::KatakanaToHiragana},
+        {"MNU_ConvertLower", u"小文字に", CharForm::Lower},
+        {"MNU_ConvertUpper", u"大文字に", CharForm::Upper},
+        {"MNU_ConvertExtensionLower", u"拡張子を小文字に", CharForm::LowerExtension},
+        {"MNU_ConvertNfkc", u"互換文字を標準形に（NFKC）", CharForm::Nfkc},
+        {"MNU_ConvertShiftJis", u"文字化けした名前を修復（Shift_JIS）", CharForm::ShiftJisRepair},
+    };
+    for (const auto& item : kItems) {
+        // Names on Windows are UTF-16: none of them can be made of another code page's bytes.
+        if (item.conversion == CharForm::ShiftJisRepair &&
+            !platform::ConversionAvailable(platform::CharConversion::ShiftJisRepair)) {
+            continue;
+        }
+        QAction* action = convert->addAction(QString::fromUtf16(item.caption));
+        action->setObjectName(QString::fromLatin1(item.objectName));
+        conversionItems_.emplace_back(action, item.conversion);
+    }
 }
 
 void Form1::BuildWindow() {
@@ -252,6 +298,7 @@ void Form1::ApplySettings(const Settings& settings) {
     rename_->Numbering()->Apply(settings.Numbering);
     SetCheckValue(rename_->UseRegexBox(), settings.UseRegex);
     SetCheckValue(rename_->IgnoreCharFormsBox(), settings.IgnoreCharForms);
+    presets_->Refresh();
 }
 
 void Form1::StoreSettings(Settings& current) const {

@@ -24,6 +24,7 @@ namespace rivenor {
 
 class BrowserGrowth;
 class BrowserPanel;
+class PresetCommands;
 class QtHost;
 struct RenameSource;
 class RenamePanel;
@@ -103,6 +104,7 @@ private:
     void ApplySettings(const Settings& settings);
     // The controls' values into the settings record.
     void StoreSettings(Settings& settings) const;
+    void BuildConversionMenu();
     void SaveOnce();
     void ApplySavedSize(const MainWindowSize& saved);
     MainWindowSize CurrentSize() const;
@@ -125,6 +127,9 @@ private:
     QMenu* mnuTools_ = nullptr;
     QAction* mnuUndo_ = nullptr;
     QAction* mnuNormalize_ = nullptr;
+    // The items of the submenu MNU_Convert and the conversion each runs.
+    std::vector<std::pair<QAction*, CharForm>> conversionItems_;
+    PresetCommands* presets_ = nullptr;
     std::uint32_t folderOpenFlag_ = 0;
     // The settings file's one owner; the preview keeps its layout there too.
     std::unique_ptr<SettingsStore> settings_;

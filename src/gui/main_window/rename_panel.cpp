@@ -1,6 +1,7 @@
 #include "gui/main_window/rename_panel.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -154,8 +155,17 @@ void RenamePanel::Build(QWidget* page) {
     ruleLockBox_ = PlaceControl<QCheckBox>(page, QStringLiteral("chkLock"),
                                            t.Rect(3000, 2895, 855, 255), QStringLiteral("ロック"));
 
+    // Below the pattern boxes' row, in a row the page grows by.
+    PlaceSizedLabel(page, QStringLiteral("lblPreset"),
+                    t.Point(120, kPageHeight + kPatternRowHeight + 90),
+                    QStringLiteral("プリセット"));
+    presetList_ =
+        PlaceControl<QComboBox>(page, QStringLiteral("PresetList"),
+                                t.Rect(1080, kPageHeight + kPatternRowHeight + 45, 3135, 300));
+    presetList_->setPlaceholderText(QStringLiteral("（保存したプリセットを適用）"));
+    presetList_->setAccessibleName(QStringLiteral("プリセット"));
     // Below the design's controls, while rule 2 or 3 is chosen.
-    numbering_ = new NumberingGroup(page, t, kPageHeight);
+    numbering_ = new NumberingGroup(page, t, kPageHeight + kExtraPageHeight);
     BuildFindOptions(page);
 
     // Captions start at the top of their labels, which sit a little below the text
@@ -319,6 +329,24 @@ void RenamePanel::FillOptions(RenameOptions& options) const {
     numbering_->FillOptions(options);
     options.UseRegex = regexAvailable_ && CheckValue(useRegexBox_) == 1;
     options.IgnoreCharForms = CheckValue(ignoreCharFormsBox_) == 1;
+}
+
+void RenamePanel::ApplyOptions(const RenameOptions& options) {
+    const auto rule = static_cast<std::size_t>(options.Rule);
+    if (rule >= ruleButtons_.size()) return;
+    // The rule first and the way of deleting next: choosing either empties the texts.
+    ruleButtons_[rule]->setChecked(true);
+    deleteByButtons_[options.DeleteBy == DeleteMeasure::Count ? 1 : 0]->setChecked(true);
+    if (options.Rule == RenameRule::Replace)
+        partButtons_[options.ExtensionScope == NamePart::Extension ? 1 : 0]->setChecked(true);
+    positionButtons_[options.AddPosition == AddAt::End ? 1 : 0]->setChecked(true);
+    sideButtons_[options.DeleteSide == PartSide::After ? 1 : 0]->setChecked(true);
+    SetCheckValue(includeDelimiterBox_, options.IncludeDelimiter ? 1 : 0);
+    Text(1)->setText(ToQString(options.TargetText));
+    Text(2)->setText(ToQString(options.ReplacementText));
+    Text(3)->setText(ToQString(options.DigitsText));
+    Text(4)->setText(ToQString(options.DeleteText));
+    Text(5)->setText(ToQString(options.ExtensionFilter));
 }
 
 void RenamePanel::WriteBack(const RenameOptions& options) {

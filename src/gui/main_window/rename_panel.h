@@ -9,6 +9,7 @@
 #include "rename/rename_run.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -22,8 +23,11 @@ class NumberingGroup;
 class RenamePanel : public QObject {
     Q_OBJECT
 public:
-    // Twips the page has below the design's: the row of rule 4's pattern box.
-    static constexpr int kExtraPageHeight = 240;
+    // Twips the page is taller than its design: a row for the pattern boxes of rule 4 and a
+    // row for the presets.
+    static constexpr int kPatternRowHeight = 240;
+    static constexpr int kPresetRowHeight = 390;
+    static constexpr int kExtraPageHeight = kPatternRowHeight + kPresetRowHeight;
 
     // Creates the controls of the page inside `page` (Frame1(0)).
     RenamePanel(QWidget* page, const Twips& twips);
@@ -35,6 +39,8 @@ public:
     // The controls' values for a run, and the normalised texts that the run hands back.
     void FillOptions(RenameOptions& options) const;
     void WriteBack(const RenameOptions& options);
+    // The inputs of a preset on the page: the rule, its options and texts, the filter.
+    void ApplyOptions(const RenameOptions& options);
 
     QPushButton* RenameButton() const { return renameButton_; }
     QCheckBox* LogOutputBox() const { return logOutputBox_; }
@@ -44,6 +50,7 @@ public:
     QCheckBox* IgnoreCharFormsBox() const { return ignoreCharFormsBox_; }
     QLineEdit* Text(int number) const { return texts_[static_cast<std::size_t>(number - 1)]; }
     NumberingGroup* Numbering() const { return numbering_; }
+    QComboBox* PresetList() const { return presetList_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -77,6 +84,7 @@ private:
     QCheckBox* ignoreCharFormsBox_ = nullptr;
     bool regexAvailable_ = true;
     QPushButton* renameButton_ = nullptr;
+    QComboBox* presetList_ = nullptr;
     QValidator* text4Digits_ = nullptr;  // on Text4 while counting characters
     NumberingGroup* numbering_ = nullptr;
 };

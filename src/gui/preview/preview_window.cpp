@@ -122,10 +122,12 @@ QVariant PreviewModel::headerData(int section, Qt::Orientation orientation, int 
 }
 
 PreviewWindow::PreviewWindow(const std::u16string& folder, RenameReport report, QWidget* parent,
-                             const PreviewLayout& layout, const std::u16string& refusal)
+                             const PreviewLayout& layout, const std::u16string& refusal,
+                             const std::u16string& note)
     : QDialog(parent),
       model_(new PreviewModel(std::move(report), this)),
-      table_(new QTableView(this)) {
+      table_(new QTableView(this)),
+      note_(note) {
     setObjectName(QStringLiteral("FormPreview"));
     setWindowTitle(QStringLiteral("変換のプレビュー"));
     setFont(DesignFont(DesignFontRole::Control));
@@ -211,8 +213,8 @@ void PreviewWindow::UseThemeColours() {
 void PreviewWindow::ShowSummary(const std::u16string& refusal) {
     const PreviewCounts counts = CountOutcomes(model_->Report());
     // A run that will refuse before its first rename renames none of the rows.
-    const std::u16string summaryText =
-        refusal.empty() ? JoinLines(PreviewSummaryLines(counts)) : refusal;
+    std::u16string summaryText = refusal.empty() ? JoinLines(PreviewSummaryLines(counts)) : refusal;
+    if (!note_.empty()) summaryText += u"\r\n" + note_;
     summary_->setText(ToQString(summaryText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     refused_ = !refusal.empty();
     UseThemeColours();
@@ -309,8 +311,13 @@ void PreviewWindow::showEvent(QShowEvent* event) {
     KeepOnScreen(this);
 }
 
-PreviewCommand::PreviewCommand(RenameSource source, QAction* action, std::optional<RenameRule> rule)
-    : QObject(source.window), source_(std::move(source)), action_(action), rule_(rule) {
+PreviewCommand::PreviewCommand(RenameSource source, QAction* action, std::optional<RenameRule> rule,
+                               CharForm conversion)
+    : QObject(source.window),
+      source_(std::move(source)),
+      action_(action),
+      rule_(rule),
+      conversion_(conversion) {
     connect(action_, &QAction::triggered, this, [this] { Open(); });
     // The rename inputs are on the file-name page: the preview goes with it.
     if (auto* fileNamePage =
@@ -323,6 +330,7 @@ PreviewCommand::PreviewCommand(RenameSource source, QAction* action, std::option
 RenameOptions PreviewCommand::Inputs() const {
     RenameOptions options = source_.readInputs();
     if (rule_) options.Rule = *rule_;
+    options.Conversion = conversion_;
     return options;
 }
 
@@ -340,7 +348,7 @@ RunStatus PreviewCommand::ShowAndRun() {
 
     SettingsStore& settings = *source_.settings;
     PreviewWindow window(options.Folder, std::move(preview.Report), source_.window,
-                         settings.Current().Preview, preview.Refusal);
+                         settings.Current().Preview, preview.Refusal, preview.Note);
     // In manual order the rows the user moves are numbered as shown, and the run takes
     // them so: the dry run is made again for the new order, and its targets are the plan.
     if (!rule_ && RuleTakesOrder(options.Rule) && options.SortOrder == TargetOrder::Manual &&

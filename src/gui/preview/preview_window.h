@@ -60,7 +60,8 @@ public:
     // Accepted when the user chose to start the run. `layout` gives the size and the
     // column widths kept from the last opening (0: the defaults).
     PreviewWindow(const std::u16string& folder, RenameReport report, QWidget* parent,
-                  const PreviewLayout& layout = {}, const std::u16string& refusal = {});
+                  const PreviewLayout& layout = {}, const std::u16string& refusal = {},
+                  const std::u16string& note = {});
 
     QTableView* Table() const { return table_; }
     PreviewModel* Model() const { return model_; }
@@ -94,6 +95,7 @@ private:
     QTableView* table_;
     QLabel* summary_ = nullptr;
     bool refused_ = false;
+    std::u16string note_;  // a line under the counts, whatever the rows
     QPushButton* next_ = nullptr;
     QPushButton* run_ = nullptr;
     bool rowsMovable_ = false;
@@ -105,11 +107,13 @@ private:
 // shows the preview modally. Its start button runs the targets shown or nothing: when the
 // folder's have changed since, the preview is made again and shown.
 // With `rule` (MNU_Normalize) the targets are taken as Command1 takes them but renamed by
-// that rule instead of the chosen one, and the start button runs it.
+// that rule instead of the chosen one, and the start button runs it; for RenameRule::Convert
+// with the conversion `conversion` (the MNU_Convert… items).
 class PreviewCommand : public QObject {
     Q_OBJECT
 public:
-    PreviewCommand(RenameSource source, QAction* action, std::optional<RenameRule> rule = {});
+    PreviewCommand(RenameSource source, QAction* action, std::optional<RenameRule> rule = {},
+                   CharForm conversion = CharForm::HalfWidthAscii);
 
     void Open();
 
@@ -121,6 +125,7 @@ private:
     RenameSource source_;
     QAction* action_;
     std::optional<RenameRule> rule_;
+    CharForm conversion_;
 };
 
 }  // namespace rivenor

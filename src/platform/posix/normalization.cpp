@@ -54,4 +54,10 @@ void AppendFoldedForms(std::u16string_view run, std::u16string& out) {
     AppendNormalized(folded, status, run, out);
 }
 
+void AppendNfkc(std::u16string_view run, std::u16string& out) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* nfkc = unorm2_getNFKCInstance(&status);
+    AppendNormalized(nfkc, status, run, out);
+}
+
 }  // namespace rivenor::platform

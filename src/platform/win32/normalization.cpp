@@ -59,4 +59,13 @@ void AppendFoldedForms(std::u16string_view run, std::u16string& out) {
     }
 }
 
+void AppendNfkc(std::u16string_view run, std::u16string& out) {
+    const std::optional<std::wstring> compatible = Normalized(NormalizationKC, win32::Wide(run));
+    if (compatible) {
+        out.append(win32::FromWide(*compatible));
+    } else {
+        out.append(run);
+    }
+}
+
 }  // namespace rivenor::platform
