@@ -36,6 +36,18 @@ struct PreviewLayout {
     bool operator==(const PreviewLayout&) const = default;
 };
 
+// Section "History": the size of the history window (device-independent pixels) and how
+// much of the history of changes the store keeps. 0 where nothing is kept: the window then
+// takes its own size, the store its defaults (50 changes a folder, 200 MB in all).
+struct HistorySettings {
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    std::int32_t MaxEntries = 0;    // changes kept per folder, 1..1000
+    std::int32_t MaxMegabytes = 0;  // megabytes of journals in all, 1..1000000
+
+    bool operator==(const HistorySettings&) const = default;
+};
+
 // Everything the settings file keeps. Loaded values are always sound: a value the file
 // holds that no control could take is replaced by the key's default.
 struct Settings {
@@ -50,6 +62,7 @@ struct Settings {
     // Width, Height, OldNameWidth and NewNameWidth of [Preview]; a value outside 1..32767
     // reads as 0.
     PreviewLayout Preview;
+    HistorySettings History;
 
     bool operator==(const Settings&) const = default;
 };

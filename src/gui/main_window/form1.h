@@ -99,6 +99,7 @@ private:
     void StoreSettings(Settings& settings) const;
     void SaveOnce();
     void ApplySavedSize(const MainWindowSize& saved);
+    void ApplyHistoryLimits(const HistorySettings& history);
     MainWindowSize CurrentSize() const;
 
     Form1Options options_;
@@ -115,6 +116,8 @@ private:
     QAction* mnuPreview_ = nullptr;
     QMenu* mnuTools_ = nullptr;
     QAction* mnuUndo_ = nullptr;
+    QAction* mnuRedo_ = nullptr;
+    QAction* mnuHistory_ = nullptr;
     QAction* mnuNormalize_ = nullptr;
     std::uint32_t folderOpenFlag_ = 0;
     // The settings file's one owner; the preview keeps its layout there too.

@@ -71,6 +71,22 @@ RunStatus UndoJob(WindowRun& run, const std::u16string& folder, MessageHost& hos
     return status;
 }
 
+RunStatus HistoryStepJob(WindowRun& run, const std::u16string& folder, HistoryStep step,
+                         MessageHost& host) {
+    MessagesOnWindow onWindow(host, run);
+    RunStatus status = RunStatus::Failed;
+    run.Run([&] { status = StepHistory(folder, step, onWindow, nullptr, run); });
+    return status;
+}
+
+RunStatus UndoBackToJob(WindowRun& run, const std::u16string& folder, std::uint64_t number,
+                        MessageHost& host) {
+    MessagesOnWindow onWindow(host, run);
+    RunStatus status = RunStatus::Failed;
+    run.Run([&] { status = UndoBackTo(folder, number, onWindow, run); });
+    return status;
+}
+
 TimestampResult TimestampJob(WindowRun& run, const TimestampRequest& request, TimestampHost& host) {
     TimestampHostOnWindow onWindow(host, run);
     TimestampResult result;
