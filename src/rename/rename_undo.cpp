@@ -181,11 +181,7 @@ public:
     RenameCounts Run() {
         for (std::size_t i = 0; i < moves_.size(); ++i) WaitOrReady(i);
         for (std::size_t first = 0;;) {
-            while (!ready_.empty() && !StopNow()) {
-                const std::size_t i = ready_.top();
-                ready_.pop();
-                if (!done_[i]) Try(i);
-            }
+            while (!ready_.empty() && !StopNow()) TryBatch();
             while (first < moves_.size() && done_[first]) ++first;
             if (first == moves_.size() || StopNow()) break;
             BreakCycle(first);
@@ -246,19 +242,56 @@ private:
         firstWaiter_[i] = kNone;
     }
 
-    void Try(std::size_t i) {
-        if (Blocker(i) != kNone) {
-            WaitOrReady(i);  // a parked file took the name in the meantime
-            return;
+    // Up to a batch of ready files, recorded in one write before the first of their renames
+    // (as a run records its own), then renamed one by one; a stop between two of them
+    // leaves the rest untried and so recorded.
+    static constexpr std::size_t kBatch = 64;
+    void TryBatch() {
+        std::vector<std::size_t> batch;
+        while (!ready_.empty() && batch.size() < kBatch) {
+            const std::size_t i = ready_.top();
+            ready_.pop();
+            if (done_[i]) continue;
+            if (Blocker(i) != kNone) {
+                WaitOrReady(i);  // a parked file took the name in the meantime
+                continue;
+            }
+            // Free (or the file's own name in another case), or taken by a file that is
+            // not going back: never replaced.
+            const std::optional<int> holder = model_.HolderOf(moves_[i].to);
+            if (holder && *holder != static_cast<int>(i)) {
+                Settle(i, false, true);
+                continue;
+            }
+            batch.push_back(i);
         }
-        // Free (or the file's own name in another case), or taken by a file that is not
-        // going back: never replaced.
-        const std::optional<int> holder = model_.HolderOf(moves_[i].to);
-        const bool free = !holder || *holder == static_cast<int>(i);
-        const bool renamed = free && Rename(i, moves_[i].to);
+        bool recorded = !stopped_ && handle_.IsOpen();
+        for (const std::size_t i : batch) {
+            recorded = recorded && journal_.Add(moves_[i].from, moves_[i].to, moves_[i].identity);
+        }
+        recorded = recorded && journal_.Flush();
+        if (!recorded) stopped_ = true;  // what could not be recorded is not done
+        for (std::size_t k = 0; k < batch.size(); ++k) {
+            if (recorded && k > 0 && StopNow()) {
+                for (; k < batch.size(); ++k) journal_.Outcome(false);
+                break;
+            }
+            Move& move = moves_[batch[k]];
+            const bool renamed = recorded && handle_.RenameNoReplace(move.from, move.to).ok();
+            if (recorded) journal_.Outcome(renamed);
+            if (renamed) {
+                model_.Move(move.from, move.to);
+                move.from = move.to;
+            }
+            Settle(batch[k], renamed, !renamed && NameBorne(move.to));
+        }
+    }
+
+    // What became of `i`, tried or refused; those waiting for it try again.
+    void Settle(std::size_t i, bool renamed, bool nameTaken) {
         ++(renamed ? counts_.ConvertedCount : counts_.FailedCount);
         if (renamed) made_.emplace_back(moves_[i].start, moves_[i].to);
-        if (!renamed) Refused(i, !free || NameBorne(moves_[i].to));
+        if (!renamed) Refused(i, nameTaken);
         done_[i] = true;
         if (parked_[i]) {
             parked_[i] = false;

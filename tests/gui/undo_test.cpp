@@ -3,7 +3,7 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QPlainTextEdit>
+#include <QListView>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -320,9 +320,18 @@ TEST_F(UndoMenuTest, HistoryWindowListsTheChangesAndUndoesBackToTheOneChosen) {
     };
     host = {};
     EXPECT_TRUE(withHistory([&](QDialog& window) {
+        // The renames of the chosen change follow the list.
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
         EXPECT_EQ(window.windowTitle(), Q(u"履歴"));
         auto* list = window.findChild<QTreeWidget*>(QStringLiteral("HistoryList"));
-        auto* details = window.findChild<QPlainTextEdit*>(QStringLiteral("HistoryDetails"));
+        auto* details = window.findChild<QListView*>(QStringLiteral("HistoryDetails"));
+        const auto lines = [details] {
+            QStringList shown;
+            for (int row = 0; row < details->model()->rowCount(); ++row)
+                shown.push_back(details->model()->index(row, 0).data().toString());
+            return shown.join(QLatin1Char('\n'));
+        };
         auto* undoTo = window.findChild<QPushButton*>(QStringLiteral("HistoryUndoTo"));
         ASSERT_TRUE(list && details && undoTo);
         EXPECT_EQ(undoTo->text(), Q(u"ここまで元に戻す(&B)"));
@@ -342,12 +351,12 @@ TEST_F(UndoMenuTest, HistoryWindowListsTheChangesAndUndoesBackToTheOneChosen) {
         EXPECT_EQ(newest->text(1), Q(u"先頭に追加 「x_」（拡張子 txt）"));
         EXPECT_EQ(newest->text(2), QStringLiteral("2"));
         EXPECT_EQ(newest->text(3), Q(u"実行済み"));
-        EXPECT_EQ(details->toPlainText(),
+        EXPECT_EQ(lines(),
                   Q(u"new_a.txt → x_new_a.txt\nnew_b.txt → x_new_b.txt"));
         // Down to the older run, then the button from the keyboard: both runs go back.
         QTest::keyClick(list, Qt::Key_Down);
         EXPECT_EQ(list->currentItem(), list->topLevelItem(1));
-        EXPECT_EQ(details->toPlainText(), Q(u"a.txt → new_a.txt\nb.txt → new_b.txt"));
+        EXPECT_EQ(lines(), Q(u"a.txt → new_a.txt\nb.txt → new_b.txt"));
         QTest::keyClick(undoTo, Qt::Key_Space);
         QApplication::processEvents();
         ASSERT_EQ(list->topLevelItemCount(), 2);

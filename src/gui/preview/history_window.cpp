@@ -4,8 +4,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QListView>
+#include <QStringListModel>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -56,7 +59,8 @@ HistoryWindow::HistoryWindow(RenameSource source, QWidget* parent)
     : QDialog(parent),
       source_(std::move(source)),
       list_(new QTreeWidget(this)),
-      details_(new QPlainTextEdit(this)),
+      details_(new QListView(this)),
+      detailLines_(new QStringListModel(this)),
       undoTo_(new QPushButton(QStringLiteral("ここまで元に戻す(&B)"), this)) {
     setObjectName(QStringLiteral("FormHistory"));
     setWindowTitle(QStringLiteral("履歴"));
@@ -82,10 +86,11 @@ HistoryWindow::HistoryWindow(RenameSource source, QWidget* parent)
     detailsLabel->setBuddy(details_);
     details_->setObjectName(QStringLiteral("HistoryDetails"));
     details_->setAccessibleName(QStringLiteral("変更の内容"));
-    details_->setReadOnly(true);
-    details_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A list of uniform rows: tens of thousands of renames cost only the rows on screen.
+    details_->setModel(detailLines_);
+    details_->setUniformItemSizes(true);
+    details_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     details_->setFont(NameListFont());
-    details_->setTabChangesFocus(true);
 
     undoTo_->setObjectName(QStringLiteral("HistoryUndoTo"));
     undoTo_->setAutoDefault(false);
@@ -134,8 +139,15 @@ void HistoryWindow::Reload() {
     }
     list_->addTopLevelItems(items);
     for (int column : {0, 2, 3}) list_->resizeColumnToContents(column);
-    if (!items.empty()) list_->setCurrentItem(items.front());
-    ShowDetails();
+    // The renames of a run of tens of thousands of files take a moment to read: the list
+    // shows first, and they follow as soon as the window's events allow.
+    {
+        const QSignalBlocker quiet(list_);
+        if (!items.empty()) list_->setCurrentItem(items.front());
+    }
+    detailLines_->setStringList({});
+    undoTo_->setEnabled(false);
+    QTimer::singleShot(0, this, [this] { ShowDetails(); });
 }
 
 const platform::Change* HistoryWindow::Chosen() const {
@@ -147,7 +159,7 @@ void HistoryWindow::ShowDetails() {
     const platform::Change* change = Chosen();
     undoTo_->setEnabled(change != nullptr && change->State != platform::ChangeState::Undone);
     if (change == nullptr) {
-        details_->setPlainText(QStringLiteral("このフォルダの変更の記録はありません。"));
+        detailLines_->setStringList({QStringLiteral("このフォルダの変更の記録はありません。")});
         return;
     }
     // Only the chosen change's journal is read: opening the window reads the list alone.
@@ -156,8 +168,8 @@ void HistoryWindow::ShowDetails() {
         for (const auto& [from, to] : RenamesOfChange(folder_, change->Journal))
             lines.push_back(ToQString(RenameLine(from, to)));
     }
-    details_->setPlainText(lines.isEmpty() ? QStringLiteral("記録されたファイルはありません。")
-                                           : lines.join(QLatin1Char('\n')));
+    if (lines.isEmpty()) lines.push_back(QStringLiteral("記録されたファイルはありません。"));
+    detailLines_->setStringList(lines);
 }
 
 void HistoryWindow::UndoBackToChosen() {

@@ -13,7 +13,8 @@
 #include "platform/change_history.h"
 
 class QAction;
-class QPlainTextEdit;
+class QListView;
+class QStringListModel;
 class QPushButton;
 class QTreeWidget;
 
@@ -40,7 +41,8 @@ private:
     std::u16string folder_;
     std::vector<platform::Change> changes_;  // newest first, as listed
     QTreeWidget* list_;
-    QPlainTextEdit* details_;
+    QListView* details_;
+    QStringListModel* detailLines_;
     QPushButton* undoTo_;
 };
 
