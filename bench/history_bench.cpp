@@ -7,8 +7,8 @@
 
 #include <QApplication>
 #include <QListView>
-#include <QTreeWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -84,8 +84,10 @@ int main(int argc, char** argv) {
             rounds = std::max(1, std::atoi(argv[++i]));
         }
     }
-    const int files = smoke ? 300 : (std::getenv("HB_FILES") ? std::atoi(std::getenv("HB_FILES")) : 30000);
-    const int changes = smoke ? 5 : (std::getenv("HB_CHANGES") ? std::atoi(std::getenv("HB_CHANGES")) : 50);
+    const int files =
+        smoke ? 300 : (std::getenv("HB_FILES") ? std::atoi(std::getenv("HB_FILES")) : 30000);
+    const int changes =
+        smoke ? 5 : (std::getenv("HB_CHANGES") ? std::atoi(std::getenv("HB_CHANGES")) : 50);
     const char* tmp = std::getenv("TMPDIR");
     const std::string scratch = std::string(tmp ? tmp : "/tmp") + "/rivenor-history-bench";
     std::filesystem::remove_all(scratch);
@@ -154,7 +156,8 @@ int main(int argc, char** argv) {
         window.repaint();
         details.push_back(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        renames = window.findChild<QListView*>(QStringLiteral("HistoryDetails"))->model()->rowCount();
+        renames =
+            window.findChild<QListView*>(QStringLiteral("HistoryDetails"))->model()->rowCount();
     }
     const double windowTime = Median(opening);
     const bool met = windowTime < kWindowGoalSeconds && listed == changes;

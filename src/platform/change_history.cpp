@@ -103,9 +103,9 @@ std::string FormatChange(const Change& change) {
     out += StateLetter(change.State);
     out += '\t';
     const std::size_t slash = change.Journal.find_last_of(PathSeparator());
-    AppendEscapedText(out, slash == std::u16string::npos ? std::u16string_view(change.Journal)
-                                                         : std::u16string_view(change.Journal)
-                                                               .substr(slash + 1));
+    AppendEscapedText(out, slash == std::u16string::npos
+                               ? std::u16string_view(change.Journal)
+                               : std::u16string_view(change.Journal).substr(slash + 1));
     out += '\t';
     AppendEscapedText(out, change.What);
     const ChangeLog log = change.Log.value_or(ChangeLog{});
@@ -134,8 +134,8 @@ std::optional<Change> ParseChange(std::string_view line, const std::u16string& s
         !ParseNumber(f[3], when) || !ParseNumber(f[4], change.Process) ||
         !ParseNumber(f[5], change.Objects) || !journal || journal->empty() ||
         journal->find(PathSeparator()) != std::u16string::npos || !what || !log ||
-        !ParseNumber(f[10], written.identity.device) || !ParseNumber(f[11], written.identity.file) ||
-        !ParseNumber(f[12], written.identity.size) ||
+        !ParseNumber(f[10], written.identity.device) ||
+        !ParseNumber(f[11], written.identity.file) || !ParseNumber(f[12], written.identity.size) ||
         !ParseNumber(f[13], written.identity.modified)) {
         return std::nullopt;
     }
@@ -241,8 +241,7 @@ std::u16string ChangeStoreBase(const std::u16string& folder) {
     if (store.empty()) return store;
     const std::optional<FolderIdentity> identity = IdentityOf(folder);
     if (!identity || identity->mount != 0) return LegacyChangeStoreBase(folder);
-    return store + PathSeparator() + Hex16Text(identity->device) + u"-" +
-           Hex16Text(identity->file);
+    return store + PathSeparator() + Hex16Text(identity->device) + u"-" + Hex16Text(identity->file);
 }
 
 std::vector<Change> ReadChanges(const std::u16string& folder) {
@@ -252,15 +251,23 @@ std::vector<Change> ReadChanges(const std::u16string& folder) {
     std::vector<Change> changes;
     if (ReadWholeFile(path, bytes)) changes = ParseHistory(bytes, folder);
     std::erase_if(changes, [](const Change& change) { return !PathExists(change.Journal); });
-    const std::u16string single = SingleJournalPath(folder);
-    if (PathExists(single) &&
-        std::none_of(changes.begin(), changes.end(),
-                     [&](const Change& change) { return change.Journal == single; })) {
+    const auto adopt = [&](const std::u16string& journal) {
+        if (!PathExists(journal) ||
+            std::any_of(changes.begin(), changes.end(),
+                        [&](const Change& change) { return change.Journal == journal; })) {
+            return;
+        }
         Change adopted;
         adopted.Number = changes.empty() ? 1 : changes.back().Number + 1;
-        adopted.Journal = single;
+        adopted.Journal = journal;
         changes.push_back(std::move(adopted));
-    }
+    };
+    // A journal the list does not name yet: one of a version without a history, and the
+    // next change's, whose line a power cut took (a new list is not flushed to disk).
+    adopt(SingleJournalPath(folder));
+    const std::uint64_t next = changes.empty() ? 1 : changes.back().Number + 1;
+    adopt(ChangeStoreBase(folder) + u"." + FormatDecimal(static_cast<std::int64_t>(next)) +
+          u".journal");
     return changes;
 }
 

@@ -62,7 +62,6 @@ void AppendEscapedText(std::string& out, std::u16string_view name) {
     }
 }
 
-
 std::string EscapeStoredText(std::u16string_view name) {
     std::string out;
     out.reserve(name.size() + 8);

@@ -105,7 +105,9 @@ std::u16string ParkedNotice(const std::vector<std::u16string>& lines) {
 }  // namespace
 
 std::u16string DescribeRename(const RenameOptions& o) {
-    const auto quoted = [](const std::u16string& text) { return u"「" + VisibleText(text) + u"」"; };
+    const auto quoted = [](const std::u16string& text) {
+        return u"「" + VisibleText(text) + u"」";
+    };
     std::u16string what;
     switch (o.Rule) {
         case RenameRule::Replace:
@@ -123,11 +125,12 @@ std::u16string DescribeRename(const RenameOptions& o) {
             what = u"逆順";
             break;
         case RenameRule::DeletePart:
-            what = o.DeleteBy == DeleteMeasure::Count
-                       ? std::u16string(o.DeleteSide == PartSide::Before ? u"先頭から" : u"末尾から") +
-                             o.DeleteText + u"文字を削除"
-                       : quoted(o.DeleteText) +
-                             (o.DeleteSide == PartSide::Before ? u"より前を削除" : u"より後を削除");
+            what =
+                o.DeleteBy == DeleteMeasure::Count
+                    ? std::u16string(o.DeleteSide == PartSide::Before ? u"先頭から" : u"末尾から") +
+                          o.DeleteText + u"文字を削除"
+                    : quoted(o.DeleteText) +
+                          (o.DeleteSide == PartSide::Before ? u"より前を削除" : u"より後を削除");
             break;
         case RenameRule::Normalize:
             what = u"名前の正規化";

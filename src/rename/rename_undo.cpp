@@ -69,7 +69,8 @@ std::vector<Chain> ChainsOf(const Journal& journal, bool numbersLast) {
         const JournalEntry& entry = journal.Entries[k];
         const auto [found, added] =
             byName.try_emplace(key(entry.From, entry.Identity), chains.size());
-        if (added) chains.push_back({entry.From, {entry.From}, entry.From, {}, 0, false, false, false});
+        if (added)
+            chains.push_back({entry.From, {entry.From}, entry.From, {}, 0, false, false, false});
         const std::size_t index = found->second;
         Chain& chain = chains[index];
         chain.names.push_back(entry.To);
@@ -162,9 +163,9 @@ public:
          std::vector<Move> moves, RunControl& progress)
         : folder_(folder),
           moves_(std::move(moves)),
-          journal_(folder, journal,
-                   step == HistoryStep::Undo ? JournalWriter::Phase::Undo
-                                             : JournalWriter::Phase::Redo),
+          journal_(
+              folder, journal,
+              step == HistoryStep::Undo ? JournalWriter::Phase::Undo : JournalWriter::Phase::Redo),
           model_(FolderModelOf(folder_)),
           done_(moves_.size(), false),
           parked_(moves_.size(), false),
@@ -367,18 +368,18 @@ private:
 // The texts of one direction: an undo takes files back to the names they had before the
 // run, a redo gives them the names the run gave them again.
 struct StepTexts {
-    const char16_t* done;        // "件の変換を元に戻しました。"
-    const char16_t* doneBut;     // "件の変換を元に戻しましたが、"
-    const char16_t* failed;      // "件の変換を元に戻せませんでした。"
-    const char16_t* gone;        // after the count of files found gone
-    const char16_t* stayed;      // heading of the files that kept their names
-    const char16_t* nameTaken;   // why
-    const char16_t* stoppedAt;   // "件の変換を元に戻した所で中止しました。"
-    const char16_t* stopped;     // nothing done before the stop
-    const char16_t* filesFailed; // "件のファイルを元に戻せませんでした。"
-    const char16_t* notTried;    // "件のファイルは元に戻していません。"
-    const char16_t* again;       // how to take the rest
-    const char16_t* nothing;     // nothing left to do
+    const char16_t* done;         // "件の変換を元に戻しました。"
+    const char16_t* doneBut;      // "件の変換を元に戻しましたが、"
+    const char16_t* failed;       // "件の変換を元に戻せませんでした。"
+    const char16_t* gone;         // after the count of files found gone
+    const char16_t* stayed;       // heading of the files that kept their names
+    const char16_t* nameTaken;    // why
+    const char16_t* stoppedAt;    // "件の変換を元に戻した所で中止しました。"
+    const char16_t* stopped;      // nothing done before the stop
+    const char16_t* filesFailed;  // "件のファイルを元に戻せませんでした。"
+    const char16_t* notTried;     // "件のファイルは元に戻していません。"
+    const char16_t* again;        // how to take the rest
+    const char16_t* nothing;      // nothing left to do
 };
 
 constexpr StepTexts kUndoTexts{
@@ -423,7 +424,9 @@ std::vector<std::u16string> StepSummaryLines(const RenameCounts& counts, const S
     return {failed + t.failed};
 }
 
-std::u16string GoneLine(std::int64_t gone, const StepTexts& t) { return FormatDecimal(gone) + t.gone; }
+std::u16string GoneLine(std::int64_t gone, const StepTexts& t) {
+    return FormatDecimal(gone) + t.gone;
+}
 
 constexpr std::size_t kStayedShown = 10;  // the rest is counted
 
@@ -621,8 +624,8 @@ RunStatus StepHistory(const std::u16string& folder, HistoryStep step, MessageHos
         if (!change) break;
         if (change->Kind != platform::ChangeKind::Rename) {
             folderLock.Release();
-            host.ShowMessage(Notice(u"タイムスタンプの変更は、ここでは元に戻せません。",
-                                    MessageIcon::Warning));
+            host.ShowMessage(
+                Notice(u"タイムスタンプの変更は、ここでは元に戻せません。", MessageIcon::Warning));
             return RunStatus::Failed;
         }
         moves.clear();
@@ -662,12 +665,11 @@ RunStatus StepHistory(const std::u16string& folder, HistoryStep step, MessageHos
     }
     if (options.ask) {
         const std::u16string count = FormatDecimal(static_cast<std::int64_t>(moves.size()));
-        const std::u16string question =
-            step == HistoryStep::Undo
-                ? u"'" + folder + u"' フォルダで最後に行った" + count +
-                      u"件の変換を\r\n\r\n元に戻してよろしいですか?"
-                : u"'" + folder + u"' フォルダで元に戻した" + count +
-                      u"件の変換を\r\n\r\nやり直してよろしいですか?";
+        const std::u16string question = step == HistoryStep::Undo
+                                            ? u"'" + folder + u"' フォルダで最後に行った" + count +
+                                                  u"件の変換を\r\n\r\n元に戻してよろしいですか?"
+                                            : u"'" + folder + u"' フォルダで元に戻した" + count +
+                                                  u"件の変換を\r\n\r\nやり直してよろしいですか?";
         if (host.ShowMessage(Question(question, MessageIcon::Question)) != kAnswerYes) {
             return RunStatus::Declined;
         }
@@ -697,8 +699,8 @@ RunStatus StepHistory(const std::u16string& folder, HistoryStep step, MessageHos
     std::vector<Stayed> stayed = undo.Refusals();
     for (const GoneFile& file : gone)
         stayed.push_back({file.name, file.original, Stayed::Reason::Gone});
-    std::vector<std::u16string> lines = stopped ? StoppedLines(result, undo.NotTried(), texts)
-                                                : StepSummaryLines(result, texts);
+    std::vector<std::u16string> lines =
+        stopped ? StoppedLines(result, undo.NotTried(), texts) : StepSummaryLines(result, texts);
     if (!gone.empty() || deadGone > 0)
         lines.push_back(GoneLine(static_cast<std::int64_t>(gone.size()) + deadGone, texts));
     const std::vector<std::u16string> named = StayedLines(stayed, texts);
@@ -745,10 +747,9 @@ RunStatus UndoBackTo(const std::u16string& folder, std::uint64_t number, Message
         host.ShowMessage(Notice(kUndoTexts.nothing, MessageIcon::Information));
         return RunStatus::NothingFound;
     }
-    const std::u16string question =
-        u"'" + folder + u"' フォルダで行った変更のうち、新しい方から" +
-        FormatDecimal(static_cast<std::int64_t>(taken.size())) +
-        u"件を\r\n\r\n元に戻してよろしいですか?";
+    const std::u16string question = u"'" + folder + u"' フォルダで行った変更のうち、新しい方から" +
+                                    FormatDecimal(static_cast<std::int64_t>(taken.size())) +
+                                    u"件を\r\n\r\n元に戻してよろしいですか?";
     if (host.ShowMessage(Question(question, MessageIcon::Question)) != kAnswerYes)
         return RunStatus::Declined;
     std::vector<std::u16string> lines;
@@ -765,7 +766,8 @@ RunStatus UndoBackTo(const std::u16string& folder, std::uint64_t number, Message
         const RunStatus step =
             StepHistory(folder, HistoryStep::Undo, host, nullptr, progress, options);
         if (!lines.empty()) lines.push_back(u"");
-        lines.push_back(u"■ " + (change->What.empty() ? std::u16string(u"以前の変換") : change->What));
+        lines.push_back(u"■ " +
+                        (change->What.empty() ? std::u16string(u"以前の変換") : change->What));
         lines.insert(lines.end(), stepLines.begin(), stepLines.end());
         warned = warned || stepWarned;
         if (step == RunStatus::Stopped || step == RunStatus::Failed) {

@@ -218,8 +218,8 @@ std::vector<Change> Changes(const Settings& atLoad, const Settings& current, boo
     const HistorySettings& historyBefore = everyKey ? noHistory : atLoad.History;
     for (const HistoryKey& key : kHistoryKeys) {
         if (current.History.*key.value == historyBefore.*key.value) continue;
-        changes.push_back({kHistorySection, std::u16string(key.name),
-                           FormatDecimal(current.History.*key.value)});
+        changes.push_back(
+            {kHistorySection, std::u16string(key.name), FormatDecimal(current.History.*key.value)});
     }
     return changes;
 }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "reliability_fixture.h"
 #include "platform/change_history.h"
+#include "reliability_fixture.h"
 #include "rename/rename_undo.h"
 #include "rename_test_fixture.h"
 
@@ -189,8 +189,10 @@ TEST_F(FolderLockTest, TwoProcessesKeepTheirOwnChangesInOneHistory) {
     const auto last = RenamesOfChange(dir.Folder(), changes[1].Journal);
     ASSERT_EQ(first.size(), static_cast<std::size_t>(kFiles));
     ASSERT_EQ(last.size(), static_cast<std::size_t>(kFiles));
-    EXPECT_EQ(first.front(), (std::pair<std::u16string, std::u16string>{u"f1000.txt", u"xf1000.txt"}));
-    EXPECT_EQ(last.front(), (std::pair<std::u16string, std::u16string>{u"xf1000.txt", u"yxf1000.txt"}));
+    EXPECT_EQ(first.front(),
+              (std::pair<std::u16string, std::u16string>{u"f1000.txt", u"xf1000.txt"}));
+    EXPECT_EQ(last.front(),
+              (std::pair<std::u16string, std::u16string>{u"xf1000.txt", u"yxf1000.txt"}));
 
     ASSERT_EQ(UndoLastRun(dir.Folder(), host), RunStatus::Done);
     EXPECT_EQ(dir.Names().front(), "xf1000.txt");

@@ -62,28 +62,61 @@ TEST_F(HistoryTest, RunsUndosAndRedosInAnyOrderKeepEveryFileAndState) {
     } cases[] = {
         {"run 1", [&] { return RunAdding(u"1"); }, RunStatus::Done, {"1a.txt", "1b.txt"}, "D"},
         {"run 2", [&] { return RunAdding(u"2"); }, RunStatus::Done, {"21a.txt", "21b.txt"}, "DD"},
-        {"run 3", [&] { return RunAdding(u"3"); }, RunStatus::Done, {"321a.txt", "321b.txt"}, "DDD"},
-        {"run 4", [&] { return RunAdding(u"4"); }, RunStatus::Done, {"4321a.txt", "4321b.txt"},
+        {"run 3",
+         [&] { return RunAdding(u"3"); },
+         RunStatus::Done,
+         {"321a.txt", "321b.txt"},
+         "DDD"},
+        {"run 4",
+         [&] { return RunAdding(u"4"); },
+         RunStatus::Done,
+         {"4321a.txt", "4321b.txt"},
          "DDDD"},
-        {"run 5", [&] { return RunAdding(u"5"); }, RunStatus::Done, {"54321a.txt", "54321b.txt"},
+        {"run 5",
+         [&] { return RunAdding(u"5"); },
+         RunStatus::Done,
+         {"54321a.txt", "54321b.txt"},
          "DDDDD"},
         {"undo back to the second",
-         [&] { return UndoBackTo(dir.Folder(), NumberOf(1), host); }, RunStatus::Done,
-         {"1a.txt", "1b.txt"}, "DUUUU"},
-        {"redo", [&] { return Step(HistoryStep::Redo); }, RunStatus::Done, {"21a.txt", "21b.txt"},
+         [&] { return UndoBackTo(dir.Folder(), NumberOf(1), host); },
+         RunStatus::Done,
+         {"1a.txt", "1b.txt"},
+         "DUUUU"},
+        {"redo",
+         [&] { return Step(HistoryStep::Redo); },
+         RunStatus::Done,
+         {"21a.txt", "21b.txt"},
          "DDUUU"},
-        {"redo again", [&] { return Step(HistoryStep::Redo); }, RunStatus::Done,
-         {"321a.txt", "321b.txt"}, "DDDUU"},
-        {"undo", [&] { return Step(HistoryStep::Undo); }, RunStatus::Done, {"21a.txt", "21b.txt"},
+        {"redo again",
+         [&] { return Step(HistoryStep::Redo); },
+         RunStatus::Done,
+         {"321a.txt", "321b.txt"},
+         "DDDUU"},
+        {"undo",
+         [&] { return Step(HistoryStep::Undo); },
+         RunStatus::Done,
+         {"21a.txt", "21b.txt"},
          "DDUUU"},
-        {"a new run drops the undone", [&] { return RunAdding(u"x"); }, RunStatus::Done,
-         {"x21a.txt", "x21b.txt"}, "DDD"},
-        {"nothing to redo", [&] { return Step(HistoryStep::Redo); }, RunStatus::NothingFound,
-         {"x21a.txt", "x21b.txt"}, "DDD"},
-        {"undo everything", [&] { return UndoBackTo(dir.Folder(), NumberOf(0), host); },
-         RunStatus::Done, {"a.txt", "b.txt"}, "UUU"},
-        {"nothing to undo", [&] { return Step(HistoryStep::Undo); }, RunStatus::NothingFound,
-         {"a.txt", "b.txt"}, "UUU"},
+        {"a new run drops the undone",
+         [&] { return RunAdding(u"x"); },
+         RunStatus::Done,
+         {"x21a.txt", "x21b.txt"},
+         "DDD"},
+        {"nothing to redo",
+         [&] { return Step(HistoryStep::Redo); },
+         RunStatus::NothingFound,
+         {"x21a.txt", "x21b.txt"},
+         "DDD"},
+        {"undo everything",
+         [&] { return UndoBackTo(dir.Folder(), NumberOf(0), host); },
+         RunStatus::Done,
+         {"a.txt", "b.txt"},
+         "UUU"},
+        {"nothing to undo",
+         [&] { return Step(HistoryStep::Undo); },
+         RunStatus::NothingFound,
+         {"a.txt", "b.txt"},
+         "UUU"},
     };
     for (const Case& c : cases) {
         host = {};
@@ -111,23 +144,25 @@ TEST_F(HistoryTest, RedoAsksThenSaysWhatItDidAndNeverOverwritesAFileReplacedSinc
     EXPECT_EQ(dir.Snapshot(), (std::map<std::string, std::string>{
                                   {"a.txt", "a.txt"}, {"b.txt", "new b"}, {"na.txt", "other"}}));
     const std::u16string f = dir.Folder();
-    EXPECT_EQ(host.messages,
-              (std::vector{
-                  YesNo(u"'" + f + u"' フォルダで元に戻した1件の変換を\r\n\r\nやり直してよろしいですか?",
-                        MessageIcon::Question),
-                  Warning(u"1件の変換をやり直せませんでした。\r\n"
-                          u"1件のファイルは元に戻した後で削除または置き換えられたため、"
-                          u"やり直しませんでした。\r\n\r\n"
-                          u"次のファイルは変換後の名前になっていません。\r\n"
-                          u"a.txt → na.txt（変換後の名前が使用中）\r\n"
-                          u"b.txt → nb.txt（削除または置き換えられた）")}));
+    EXPECT_EQ(
+        host.messages,
+        (std::vector{
+            YesNo(u"'" + f + u"' フォルダで元に戻した1件の変換を\r\n\r\nやり直してよろしいですか?",
+                  MessageIcon::Question),
+            Warning(u"1件の変換をやり直せませんでした。\r\n"
+                    u"1件のファイルは元に戻した後で削除または置き換えられたため、"
+                    u"やり直しませんでした。\r\n\r\n"
+                    u"次のファイルは変換後の名前になっていません。\r\n"
+                    u"a.txt → na.txt（変換後の名前が使用中）\r\n"
+                    u"b.txt → nb.txt（削除または置き換えられた）")}));
     EXPECT_EQ(States(), "P");
 }
 
 TEST_F(HistoryTest, LimitsDropTheOldestChangesAndJournals) {
     dir.Create({"a.txt"});
     platform::SetChangeLimits({3, 1ull << 30});
-    for (const char16_t* text : {u"1", u"2", u"3", u"4", u"5"}) ASSERT_EQ(RunAdding(text), RunStatus::Done);
+    for (const char16_t* text : {u"1", u"2", u"3", u"4", u"5"})
+        ASSERT_EQ(RunAdding(text), RunStatus::Done);
     std::vector<std::uint64_t> numbers;
     for (const platform::Change& change : platform::ReadChanges(dir.Folder()))
         numbers.push_back(change.Number);
@@ -163,11 +198,16 @@ TEST_F(HistoryTest, ARunWhoseHistoryCannotBeWrittenRenamesNothing) {
     EXPECT_TRUE(platform::ReadChanges(dir.Folder()).empty());
 }
 
-TEST_F(HistoryTest, AJournalOfAProgramWithoutHistoryBecomesTheFirstChange) {
+TEST_F(HistoryTest, JournalsTheListDoesNotNameAreTakenInFirst) {
     dir.Create({"a.txt"});
     ASSERT_EQ(RunAdding(u"n"), RunStatus::Done);
-    // As that program left it: one journal, no history beside it.
+    // A list lost to a power cut: the journal it was to name is taken in.
     const std::u16string base = platform::ChangeStoreBase(dir.Folder());
+    ASSERT_TRUE(platform::DeleteFile(base + u".history"));
+    ASSERT_EQ(platform::ReadChanges(dir.Folder()).size(), 1u);
+    EXPECT_EQ(platform::ReadChanges(dir.Folder())[0].Journal, base + u".1.journal");
+    ASSERT_TRUE(platform::WriteChanges(dir.Folder(), {}));
+    // As that program left it: one journal, no history beside it.
     ASSERT_TRUE(platform::RenameNoReplace(base + u".1.journal", base + u".journal"));
     ASSERT_TRUE(platform::DeleteFile(base + u".history"));
     ASSERT_EQ(RunAdding(u"m"), RunStatus::Done);
@@ -192,8 +232,8 @@ TEST_F(HistoryTest, UndoAndRedoAppendToTheRunsLogUnlessItWasReplaced) {
     ASSERT_EQ(Step(HistoryStep::Redo), RunStatus::Done);
     const std::string f = FolderUtf8();
     EXPECT_EQ(ReadLog(), written + InCodePage("\r\n元に戻した変換\r\n" + f + "na.txt → " + f +
-                                              "a.txt\r\n\r\nやり直した変換\r\n" + f +
-                                              "a.txt → " + f + "na.txt\r\n"));
+                                              "a.txt\r\n\r\nやり直した変換\r\n" + f + "a.txt → " +
+                                              f + "na.txt\r\n"));
     // Another log in its place: left alone.
     dir.WriteFile("Rivenor.log", "someone else's");
     ASSERT_EQ(Step(HistoryStep::Undo), RunStatus::Done);

@@ -2,14 +2,14 @@
 // reports, and shows the old names again.
 
 #include <QAction>
-#include <QMenu>
+#include <QDateEdit>
 #include <QListView>
+#include <QMenu>
+#include <QPushButton>
 #include <QTest>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QDateEdit>
-#include <QPushButton>
-#include <QTimeEdit>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -265,7 +265,8 @@ TEST_F(UndoMenuTest, IsOfferedForTheFolderOpenedThroughALink) {
 TEST_F(UndoMenuTest, RedoCarriesTheUndoneRunOutAgain) {
     Open();
     QStringList items;
-    for (QAction* action : Find<QMenu>("MNU_Tools")->actions()) items.push_back(action->objectName());
+    for (QAction* action : Find<QMenu>("MNU_Tools")->actions())
+        items.push_back(action->objectName());
     EXPECT_EQ(items.mid(0, 3), (QStringList{QStringLiteral("MNU_Undo"), QStringLiteral("MNU_Redo"),
                                             QStringLiteral("MNU_History")}));
     QAction* redo = Item("MNU_Redo");
@@ -282,8 +283,9 @@ TEST_F(UndoMenuTest, RedoCarriesTheUndoneRunOutAgain) {
     redo->trigger();
     QApplication::processEvents();
     ASSERT_EQ(host.messages.size(), 2u);
-    EXPECT_EQ(host.messages[0].text, u"'" + Work() +
-                                         u"/' フォルダで元に戻した2件の変換を\r\n\r\nやり直してよろしいですか?");
+    EXPECT_EQ(
+        host.messages[0].text,
+        u"'" + Work() + u"/' フォルダで元に戻した2件の変換を\r\n\r\nやり直してよろしいですか?");
     EXPECT_EQ(host.messages[1].text, u"2件の変換をやり直しました。");
     EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"new_a.txt", u"new_b.txt"}));
     EXPECT_FALSE(redo->isEnabled());
@@ -351,8 +353,7 @@ TEST_F(UndoMenuTest, HistoryWindowListsTheChangesAndUndoesBackToTheOneChosen) {
         EXPECT_EQ(newest->text(1), Q(u"先頭に追加 「x_」（拡張子 txt）"));
         EXPECT_EQ(newest->text(2), QStringLiteral("2"));
         EXPECT_EQ(newest->text(3), Q(u"実行済み"));
-        EXPECT_EQ(lines(),
-                  Q(u"new_a.txt → x_new_a.txt\nnew_b.txt → x_new_b.txt"));
+        EXPECT_EQ(lines(), Q(u"new_a.txt → x_new_a.txt\nnew_b.txt → x_new_b.txt"));
         // Down to the older run, then the button from the keyboard: both runs go back.
         QTest::keyClick(list, Qt::Key_Down);
         EXPECT_EQ(list->currentItem(), list->topLevelItem(1));
@@ -365,15 +366,15 @@ TEST_F(UndoMenuTest, HistoryWindowListsTheChangesAndUndoesBackToTheOneChosen) {
         window.resize(640, 420);
     }));
     ASSERT_EQ(host.messages.size(), 2u);
-    EXPECT_EQ(host.messages[0].text, u"'" + Work() +
-                                         u"/' フォルダで行った変更のうち、新しい方から2件を\r\n\r\n元に戻してよろしいですか?");
+    EXPECT_EQ(
+        host.messages[0].text,
+        u"'" + Work() +
+            u"/' フォルダで行った変更のうち、新しい方から2件を\r\n\r\n元に戻してよろしいですか?");
     EXPECT_EQ(host.messages[1].text,
               u"■ 先頭に追加 「x_」（拡張子 txt）\r\n2件の変換を元に戻しました。\r\n\r\n"
               u"■ 先頭に追加 「new_」（拡張子 txt）\r\n2件の変換を元に戻しました。");
     EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"a.txt", u"b.txt"}));
-    EXPECT_TRUE(withHistory([&](QDialog& window) {
-        EXPECT_EQ(window.size(), QSize(640, 420));
-    }));
+    EXPECT_TRUE(withHistory([&](QDialog& window) { EXPECT_EQ(window.size(), QSize(640, 420)); }));
 }
 
 }  // namespace

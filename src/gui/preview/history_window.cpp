@@ -5,9 +5,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListView>
-#include <QStringListModel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStringListModel>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>

@@ -20,7 +20,8 @@ UndoCommand::UndoCommand(RenameSource source, QAction* action, HistoryStep step)
 
 void UndoCommand::Refresh() {
     const std::u16string folder = source_.folder();
-    action_->setEnabled(!running_ && (step_ == HistoryStep::Undo ? HasUndo(folder) : HasRedo(folder)));
+    action_->setEnabled(!running_ &&
+                        (step_ == HistoryStep::Undo ? HasUndo(folder) : HasRedo(folder)));
 }
 
 void UndoCommand::Run() {
