@@ -207,6 +207,23 @@ std::vector<Change> ParseHistory(std::string_view bytes, const std::u16string& f
 
 }  // namespace
 
+namespace {
+ChangeStepper& TimesStepper() {
+    static ChangeStepper stepper;
+    return stepper;
+}
+}  // namespace
+
+void SetChangeStepper(ChangeKind kind, ChangeStepper stepper) {
+    const std::lock_guard<std::mutex> lock(LimitsMutex());
+    if (kind == ChangeKind::Times) TimesStepper() = std::move(stepper);
+}
+
+ChangeStepper ChangeStepperOf(ChangeKind kind) {
+    const std::lock_guard<std::mutex> lock(LimitsMutex());
+    return kind == ChangeKind::Times ? TimesStepper() : ChangeStepper();
+}
+
 void SetChangeLimits(const ChangeLimits& limits) {
     const std::lock_guard<std::mutex> lock(LimitsMutex());
     Limits() = limits;

@@ -15,10 +15,14 @@
 // replaced whole, so a write that is cut off leaves the history before it.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/host.h"
+#include "common/run_control.h"
+#include "common/run_status.h"
 #include "platform/file_identity.h"
 #include "platform/fs_result.h"
 #include "platform/process.h"
@@ -85,6 +89,17 @@ FsResult AddChange(const std::u16string& folder, Change& change);
 FsResult UpdateChange(const std::u16string& folder, const Change& change);
 // Forgets a change and removes its journal and the journal's summary.
 void ForgetChange(const std::u16string& folder, std::uint64_t number);
+
+// How a change that is not a rename run (a timestamp batch) is taken back (`undo`) or
+// carried out again, by the engine that made it: with the folder free (the stepper holds it
+// itself), asking nothing when `quiet`; it brings the change's state up to date in the
+// history and, when `lines` is given, leaves its summary there instead of showing it. The
+// program sets one per kind at start-up; a kind without one is refused with a message.
+using ChangeStepper = std::function<RunStatus(const std::u16string& folder, const Change& change,
+                                              bool undo, bool quiet, MessageHost& host,
+                                              RunControl& run, std::vector<std::u16string>* lines)>;
+void SetChangeStepper(ChangeKind kind, ChangeStepper stepper);
+ChangeStepper ChangeStepperOf(ChangeKind kind);
 
 // Removes the oldest journals of the whole store (with their summaries) until it holds no
 // more bytes than the limit; `keep` stays whatever its size.

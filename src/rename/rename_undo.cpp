@@ -623,7 +623,12 @@ RunStatus StepHistory(const std::u16string& folder, HistoryStep step, MessageHos
         if (change && options.only && change->Number != *options.only) change.reset();
         if (!change) break;
         if (change->Kind != platform::ChangeKind::Rename) {
+            // Its own engine takes it, with the folder free for it to hold.
             folderLock.Release();
+            if (const platform::ChangeStepper stepper = platform::ChangeStepperOf(change->Kind)) {
+                return stepper(folder, *change, step == HistoryStep::Undo, !options.ask, host,
+                               progress, options.quiet ? options.lines : nullptr);
+            }
             host.ShowMessage(
                 Notice(u"タイムスタンプの変更は、ここでは元に戻せません。", MessageIcon::Warning));
             return RunStatus::Failed;

@@ -240,5 +240,43 @@ TEST_F(HistoryTest, UndoAndRedoAppendToTheRunsLogUnlessItWasReplaced) {
     EXPECT_EQ(ReadLog(), "someone else's");
 }
 
+// A change of another engine (a timestamp batch) in the same history: its own stepper takes
+// it back, in turn with the runs around it.
+TEST_F(HistoryTest, ChangesOfAnotherKindAreTakenBackByTheirOwnEngineInTurn) {
+    dir.Create({"a.txt"});
+    ASSERT_EQ(RunAdding(u"1"), RunStatus::Done);
+    platform::Change times;
+    times.Kind = platform::ChangeKind::Times;
+    times.What = u"撮影日時";
+    times.Objects = 1;
+    ASSERT_TRUE(platform::AddChange(dir.Folder(), times));
+    ASSERT_TRUE(platform::ReplaceFileContents(times.Journal, "times"));
+    ASSERT_EQ(RunAdding(u"2"), RunStatus::Done);
+    ASSERT_EQ(States(), "DDD");
+
+    std::vector<std::string> calls;
+    platform::SetChangeStepper(
+        platform::ChangeKind::Times,
+        [&](const std::u16string& folder, const platform::Change& change, bool undo, bool quiet,
+            MessageHost&, RunControl&, std::vector<std::u16string>* lines) {
+            calls.push_back(std::string(undo ? "undo" : "redo") + (quiet ? " quiet" : ""));
+            platform::Change changed = change;
+            changed.State = undo ? ChangeState::Undone : ChangeState::Done;
+            (void)platform::UpdateChange(folder, changed);
+            if (lines) *lines = {u"1件の日時を元に戻しました。"};
+            return RunStatus::Done;
+        });
+    host = {};
+    EXPECT_EQ(UndoBackTo(dir.Folder(), NumberOf(0), host), RunStatus::Done);
+    platform::SetChangeStepper(platform::ChangeKind::Times, nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"undo quiet"}));
+    EXPECT_EQ(States(), "UUU");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.txt"}));
+    EXPECT_EQ(host.LastMessage().text,
+              u"■ 先頭に追加 「2」（拡張子 txt）\r\n1件の変換を元に戻しました。\r\n\r\n"
+              u"■ 撮影日時\r\n1件の日時を元に戻しました。\r\n\r\n"
+              u"■ 先頭に追加 「1」（拡張子 txt）\r\n1件の変換を元に戻しました。");
+}
+
 }  // namespace
 }  // namespace rivenor::testing
