@@ -84,10 +84,8 @@ int main(int argc, char** argv) {
             rounds = std::max(1, std::atoi(argv[++i]));
         }
     }
-    const int files =
-        smoke ? 300 : (std::getenv("HB_FILES") ? std::atoi(std::getenv("HB_FILES")) : 30000);
-    const int changes =
-        smoke ? 5 : (std::getenv("HB_CHANGES") ? std::atoi(std::getenv("HB_CHANGES")) : 50);
+    const int files = smoke ? 300 : 30000;
+    const int changes = smoke ? 5 : 50;
     const char* tmp = std::getenv("TMPDIR");
     const std::string scratch = std::string(tmp ? tmp : "/tmp") + "/rivenor-history-bench";
     std::filesystem::remove_all(scratch);
