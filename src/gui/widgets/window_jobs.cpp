@@ -64,13 +64,6 @@ RunStatus RunRenameJob(WindowRun& run, RenameOptions& options, RenameHost& host,
     return status;
 }
 
-RunStatus UndoJob(WindowRun& run, const std::u16string& folder, MessageHost& host) {
-    MessagesOnWindow onWindow(host, run);
-    RunStatus status = RunStatus::Failed;
-    run.Run([&] { status = UndoLastRun(folder, onWindow, nullptr, run); });
-    return status;
-}
-
 RunStatus HistoryStepJob(WindowRun& run, const std::u16string& folder, HistoryStep step,
                          MessageHost& host) {
     MessagesOnWindow onWindow(host, run);

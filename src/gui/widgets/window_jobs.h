@@ -20,7 +20,6 @@ namespace rivenor {
 RunStatus RunRenameJob(WindowRun& run, RenameOptions& options, RenameHost& host,
                        StartQuestion start = StartQuestion::Ask,
                        const ShownTargets* shown = nullptr);
-RunStatus UndoJob(WindowRun& run, const std::u16string& folder, MessageHost& host);
 // 元に戻す or やり直す of the folder's history.
 RunStatus HistoryStepJob(WindowRun& run, const std::u16string& folder, HistoryStep step,
                          MessageHost& host);
