@@ -36,7 +36,7 @@ while IFS= read -r file; do
   fi
 done < <(find . -name '*.h' -o -name '*.cpp' | sed 's#^\./##' | sort)
 
-long_jobs='\b(RunRename|UndoLastRun|ApplyTimestamps|ApplyTimestampsToEach|WriteNameList)[[:space:]]*\('
+long_jobs='\b(RunRename|UndoLastRun|StepHistory|UndoBackTo|ApplyTimestamps|ApplyTimestampsToEach|WriteNameList)[[:space:]]*\('
 adapter=gui/widgets/window_jobs.cpp
 while IFS= read -r file; do
   [[ $file == "$adapter" ]] && continue

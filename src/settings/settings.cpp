@@ -116,6 +116,28 @@ NumberingSettings LoadNumbering(const std::u16string& path) {
     return numbering;
 }
 
+constexpr std::u16string_view kHistorySection = u"History";
+struct HistoryKey {
+    std::u16string_view name;
+    std::int32_t HistorySettings::*value;
+    std::int32_t largest;
+};
+constexpr HistoryKey kHistoryKeys[] = {
+    {u"Width", &HistorySettings::Width, 32767},
+    {u"Height", &HistorySettings::Height, 32767},
+    {u"MaxEntries", &HistorySettings::MaxEntries, 1000},
+    {u"MaxMegabytes", &HistorySettings::MaxMegabytes, 1000000},
+};
+
+HistorySettings LoadHistorySettings(const std::u16string& path) {
+    HistorySettings history;
+    for (const HistoryKey& key : kHistoryKeys) {
+        const std::int32_t value = platform::ReadProfileInt(kHistorySection, key.name, 0, path);
+        history.*key.value = value >= 1 && value <= key.largest ? value : 0;
+    }
+    return history;
+}
+
 MainWindowSize LoadWindowSize(const std::u16string& path) {
     const auto length = [&](std::u16string_view key) {
         const std::int32_t value = platform::ReadProfileInt(kSection, key, 0, path);
@@ -172,6 +194,7 @@ Settings LoadSettings(const std::u16string& path) {
     settings.Preview = LoadPreviewLayout(path);
     settings.Numbering = LoadNumbering(path);
     settings.Presets = LoadRenamePresets(path);
+    settings.History = LoadHistorySettings(path);
     return settings;
 }
 
@@ -230,6 +253,13 @@ std::vector<Change> Changes(const Settings& atLoad, const Settings& current, boo
     }
     for (PresetLine& line : RenamePresetLines(atLoad.Presets, current.Presets, everyKey)) {
         changes.push_back({std::move(line.Section), std::move(line.Key), std::move(line.Value)});
+    }
+    const HistorySettings noHistory;
+    const HistorySettings& historyBefore = everyKey ? noHistory : atLoad.History;
+    for (const HistoryKey& key : kHistoryKeys) {
+        if (current.History.*key.value == historyBefore.*key.value) continue;
+        changes.push_back({std::u16string(kHistorySection), std::u16string(key.name),
+                           FormatDecimal(current.History.*key.value)});
     }
     return changes;
 }

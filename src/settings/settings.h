@@ -48,6 +48,18 @@ struct NumberingSettings {
     bool operator==(const NumberingSettings&) const = default;
 };
 
+// Section "History": the size of the history window (device-independent pixels) and how
+// much of the history of changes the store keeps. 0 where nothing is kept: the window then
+// takes its own size, the store its defaults (50 changes a folder, 200 MB in all).
+struct HistorySettings {
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    std::int32_t MaxEntries = 0;    // changes kept per folder, 1..1000
+    std::int32_t MaxMegabytes = 0;  // megabytes of journals in all, 1..1000000
+
+    bool operator==(const HistorySettings&) const = default;
+};
+
 // Everything the settings file keeps. Loaded values are always sound: a value the file
 // holds that no control could take is replaced by the key's default.
 struct Settings {
@@ -69,6 +81,7 @@ struct Settings {
     NumberingSettings Numbering;
     // The saved inputs of the rename page (settings/rename_presets.h), sections of their own.
     RenamePresets Presets;
+    HistorySettings History;
 
     bool operator==(const Settings&) const = default;
 };

@@ -231,9 +231,11 @@ TEST_F(Form1Test, MenuItemsCarryTheirCaptionsAndListUpOpensTheListUpWindow) {
     EXPECT_EQ(bar[3]->text(), Q(u"ツール(&T)"));
     ASSERT_NE(bar[3]->menu(), nullptr);
     const QList<QAction*> tools = bar[3]->menu()->actions();
-    ASSERT_GE(tools.size(), 2);
+    ASSERT_GE(tools.size(), 4);
     EXPECT_EQ(tools[0]->objectName(), QStringLiteral("MNU_Undo"));
-    EXPECT_EQ(tools[1]->objectName(), QStringLiteral("MNU_Normalize"));
+    EXPECT_EQ(tools[1]->objectName(), QStringLiteral("MNU_Redo"));
+    EXPECT_EQ(tools[2]->objectName(), QStringLiteral("MNU_History"));
+    EXPECT_EQ(tools[3]->objectName(), QStringLiteral("MNU_Normalize"));
     listUp->trigger();
     EXPECT_EQ(opened, 1);
     EXPECT_TRUE(form->isVisible());

@@ -23,6 +23,7 @@
 #include "gui/main_window/preset_commands.h"
 #include "gui/main_window/rename_panel.h"
 #include "gui/main_window/timestamp_page.h"
+#include "gui/preview/history_window.h"
 #include "gui/preview/preview_window.h"
 #include "gui/preview/rename_source.h"
 #include "gui/preview/undo_command.h"
@@ -35,6 +36,7 @@
 #include "gui/widgets/scrolling_client.h"
 #include "gui/widgets/window_jobs.h"
 #include "gui/widgets/window_layout.h"
+#include "platform/change_history.h"
 #include "platform/char_forms.h"
 #include "platform/file_system.h"
 #include "platform/file_times.h"
@@ -66,6 +68,8 @@ Form1::Form1(Form1Options options) : options_(std::move(options)) {
     // The rename preview and undo need the browser and the file-name page.
     new PreviewCommand(PreviewSource(), mnuPreview_);
     new UndoCommand(PreviewSource(), mnuUndo_);
+    new UndoCommand(PreviewSource(), mnuRedo_, HistoryStep::Redo);
+    new HistoryCommand(PreviewSource(), mnuHistory_);
     new PreviewCommand(PreviewSource(), mnuNormalize_, RenameRule::Normalize);
     for (const auto& [item, conversion] : conversionItems_) {
         new PreviewCommand(PreviewSource(), item, RenameRule::Convert, conversion);
@@ -95,6 +99,10 @@ void Form1::BuildMenu() {
     mnuTools_->menuAction()->setObjectName(QStringLiteral("MNU_Tools"));
     mnuUndo_ = mnuTools_->addAction(QStringLiteral("元に戻す(&U)"));
     mnuUndo_->setObjectName(QStringLiteral("MNU_Undo"));
+    mnuRedo_ = mnuTools_->addAction(QStringLiteral("やり直す(&R)"));
+    mnuRedo_->setObjectName(QStringLiteral("MNU_Redo"));
+    mnuHistory_ = mnuTools_->addAction(QStringLiteral("履歴(&H)"));
+    mnuHistory_->setObjectName(QStringLiteral("MNU_History"));
     mnuNormalize_ = mnuTools_->addAction(QStringLiteral("名前の正規化(&N)"));
     mnuNormalize_->setObjectName(QStringLiteral("MNU_Normalize"));
     BuildConversionMenu();
@@ -130,6 +138,15 @@ void Form1::BuildConversionMenu() {
         action->setObjectName(QString::fromLatin1(item.objectName));
         conversionItems_.emplace_back(action, item.conversion);
     }
+}
+
+// What the settings file asks of the history of changes; the store's defaults otherwise.
+void Form1::ApplyHistoryLimits(const HistorySettings& history) {
+    platform::ChangeLimits limits;
+    if (history.MaxEntries > 0) limits.Changes = static_cast<std::size_t>(history.MaxEntries);
+    if (history.MaxMegabytes > 0)
+        limits.Bytes = static_cast<std::uint64_t>(history.MaxMegabytes) * 1024 * 1024;
+    platform::SetChangeLimits(limits);
 }
 
 void Form1::BuildWindow() {
@@ -266,6 +283,7 @@ void Form1::Load() {
     CentreOnScreen(this);
     settings_->Load();
     ApplySavedSize(settings_->Loaded().WindowSize);
+    ApplyHistoryLimits(settings_->Loaded().History);
 
     const int platformId = options_.platformId ? *options_.platformId : platform::GetPlatformId();
     folderOpenFlag_ = platformId < 2 ? 0 : platform::kOpenFolderFlag;

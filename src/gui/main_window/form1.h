@@ -107,6 +107,7 @@ private:
     void BuildConversionMenu();
     void SaveOnce();
     void ApplySavedSize(const MainWindowSize& saved);
+    void ApplyHistoryLimits(const HistorySettings& history);
     MainWindowSize CurrentSize() const;
 
     Form1Options options_;
@@ -126,6 +127,8 @@ private:
     QAction* mnuPreview_ = nullptr;
     QMenu* mnuTools_ = nullptr;
     QAction* mnuUndo_ = nullptr;
+    QAction* mnuRedo_ = nullptr;
+    QAction* mnuHistory_ = nullptr;
     QAction* mnuNormalize_ = nullptr;
     // The items of the submenu MNU_Convert and the conversion each runs.
     std::vector<std::pair<QAction*, CharForm>> conversionItems_;
