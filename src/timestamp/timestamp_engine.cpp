@@ -9,7 +9,11 @@
 #include "common/strings.h"
 #include "platform/file_system.h"
 #include "platform/file_times.h"
+#include "rename/rename_journal.h"
+#include "rename/shown_targets.h"
 #include "timestamp/date_time_text.h"
+#include "timestamp/times_journal.h"
+#include "timestamp/times_plan.h"
 
 namespace rivenor {
 
@@ -23,26 +27,7 @@ std::u16string UnreadNotice(const platform::UnreadFolders& unread) {
     return UnreadFoldersNotice(unread.count, unread.named, kUnreadConsequence);
 }
 
-// The new times of one run, already in UTC. An empty field is left as it is.
-struct NewTimes {
-    std::optional<platform::FileTime> creation;
-    std::optional<platform::FileTime> lastWrite;
-};
-
-// Converts the picked values of the kinds to change. Creation times are left out where
-// the platform cannot set them, so a run never claims to have changed them. False when
-// a picked value is no valid date-time.
-bool ConvertPickedTimes(const TimestampRequest& request, NewTimes& times) {
-    if (request.SetCreation && platform::CanSetCreationTime()) {
-        times.creation = platform::LocalToFileTime(request.CreationLocal);
-        if (!times.creation) return false;
-    }
-    if (request.SetLastWrite) {
-        times.lastWrite = platform::LocalToFileTime(request.LastWriteLocal);
-        if (!times.lastWrite) return false;
-    }
-    return true;
-}
+using NewTimes = PlannedTimes;
 
 platform::TimesSetOutcome ChangeObject(platform::FileTimesWriter& writer,
                                        const std::u16string& path, const NewTimes& times,
@@ -72,32 +57,6 @@ bool Count(TimestampResult& result, const platform::TimesSetOutcome& outcome,
     return false;
 }
 
-// Whether a link among the targets may have its times set: asked of its folder's volume,
-// once for each run of targets in one folder.
-class LinkGuard {
-public:
-    bool Allows(const BatchLists& lists, std::size_t i) {
-        const std::size_t entry = lists.TargetList[i];
-        if ((lists.EntryList.AttributesAt(entry) & platform::kAttributeReparsePoint) == 0) {
-            return true;
-        }
-        const platform::NativeView path = lists.EntryList.NativePathAt(entry);
-        const platform::NativeView folder = path.substr(
-            0, path.rfind(static_cast<platform::NativeChar>(platform::PathSeparator())) + 1);
-        if (!known_ || folder != folder_) {
-            folder_.assign(folder);
-            safe_ = platform::LinkTimesSafe(platform::ToUtf16(folder_));
-            known_ = true;
-        }
-        return safe_;
-    }
-
-private:
-    platform::NativeString folder_;
-    bool known_ = false;
-    bool safe_ = true;
-};
-
 TimestampResult NothingDone(TimestampHost& host, const char16_t* message, MessageIcon icon) {
     host.ShowMessage(Notice(message, icon));
     TimestampResult result;
@@ -105,29 +64,33 @@ TimestampResult NothingDone(TimestampHost& host, const char16_t* message, Messag
     return result;
 }
 
-TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host, RunControl& run) {
-    if (request.Target.empty()) return NothingDone(host, kNothingMatched, MessageIcon::Warning);
-    // A folder that cannot be read is no folder without matches.
-    if (CheckBatchFolder(request.Target, host) != RunStatus::Done) {
-        TimestampResult result;
-        result.Status = RunStatus::Failed;
-        return result;
-    }
-    const TargetKind kind =
-        request.IncludeFolders ? TargetKind::FilesAndFolders : TargetKind::FilesOnly;
-    BatchLists lists;
-    if (const RunStatus found = SelectTargets(request.Target, kind, request.IncludeSubfolders, host,
-                                              lists, request.WalkThreads, run);
-        found != RunStatus::Done) {
-        TimestampResult result;
-        result.Status = found == RunStatus::Stopped ? found : RunStatus::NothingFound;
-        return result;
-    }
+TimestampResult Ended(RunStatus status) {
+    TimestampResult result;
+    result.Status = status;
+    return result;
+}
 
-    host.ReadPickedTimes(request);
-    NewTimes times;
-    if (!ConvertPickedTimes(request, times))
-        return NothingDone(host, kInvalidDateTime, MessageIcon::Error);
+TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host, RunControl& run,
+                              const TimesPlan* shown) {
+    // One job at a time in a folder: its journal is the folder's only one.
+    platform::FolderLock lock;
+    if (!request.Target.empty() && !HoldFolder(lock, request.Target, host))
+        return Ended(RunStatus::Stopped);
+    TimesPlan plan;
+    if (const RunStatus planned = PlanTimestamps(request, host, run, plan, request.Source);
+        planned != RunStatus::Done) {
+        return Ended(planned);
+    }
+    if (shown && ReportChangedSinceShown(SamePlan(*shown, plan), host) != RunStatus::Done)
+        return Ended(RunStatus::Outdated);
+    // Nothing changes unless it can be taken back.
+    if (request.KeepJournal && !WriteTimesJournal(plan)) {
+        host.ShowMessage(Notice(u"日時を元に戻すための記録「" + TimesJournalPath(plan.Folder) +
+                                    u"」を書き込めないため、処理は行いません。",
+                                MessageIcon::Error));
+        return Ended(RunStatus::Failed);
+    }
+    const BatchLists& lists = plan.Lists;
 
     const auto total = static_cast<std::int32_t>(
         std::min<std::size_t>(lists.TargetList.size(), std::numeric_limits<std::int32_t>::max()));
@@ -160,7 +123,6 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host, Ru
     };
     const auto work = [&](TimestampResult& mine, bool calling) {
         platform::FileTimesWriter writer(root, &checks, lists.EntryList.Root());
-        LinkGuard links;
         for (bool first = calling;; first = false) {
             const std::int32_t start = first ? 0 : next.fetch_add(kRun);
             if (start >= total) return;
@@ -171,11 +133,21 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host, Ru
                     if (i > start) run.Progress(done.load() + (i - start));
                 }
                 if (stop.load(std::memory_order_relaxed)) return;
-                if (!links.Allows(lists, static_cast<std::size_t>(i))) {
+                const PlanEntry& entry = plan.Entries[static_cast<std::size_t>(i)];
+                if (entry.Outcome == PlanOutcome::LinkLeft) {
                     ++mine.Failed;
                     ++mine.LinksLeft;
                     continue;
                 }
+                if (entry.Outcome == PlanOutcome::NoDate) {
+                    ++mine.NoDate;
+                    continue;
+                }
+                if (entry.Outcome == PlanOutcome::Unreadable) {
+                    ++mine.Failed;
+                    continue;
+                }
+                const NewTimes& times = entry.New;
                 const platform::TimesSetOutcome outcome =
                     ChangeObject(writer, lists.TargetPath(static_cast<std::size_t>(i)), times,
                                  request.OpenFlags);
@@ -216,7 +188,7 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host, Ru
     for (const TimestampResult& part : results) result += part;
     result.Unread = std::move(lists.Unread);
     if (result.NotStored) return result;
-    const std::int32_t tried = result.Changed + result.Failed;
+    const std::int32_t tried = result.Changed + result.Failed + result.NoDate;
     if (stopRequested && tried < total) {
         result.Status = RunStatus::Stopped;
         result.NotTried = total - tried;
@@ -227,12 +199,11 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host, Ru
 }
 
 TimestampResult ApplyToObject(const TimestampRequest& request, TimestampHost& host) {
-    NewTimes times;
-    if (!ConvertPickedTimes(request, times))
-        return NothingDone(host, kInvalidDateTime, MessageIcon::Error);
+    const std::optional<NewTimes> times = ConvertPickedTimes(request);
+    if (!times) return NothingDone(host, kInvalidDateTime, MessageIcon::Error);
     TimestampResult result;
     platform::FileTimesWriter writer;
-    Count(result, ChangeObject(writer, request.Target, times, request.OpenFlags), times);
+    Count(result, ChangeObject(writer, request.Target, *times, request.OpenFlags), *times);
     return result;
 }
 
@@ -247,6 +218,7 @@ TimestampResult& TimestampResult::operator+=(const TimestampResult& other) {
     Changed += other.Changed;
     Failed += other.Failed;
     LinksLeft += other.LinksLeft;
+    NoDate += other.NoDate;
     NotTried += other.NotTried;
     if (other.Status == RunStatus::Stopped) Status = RunStatus::Stopped;
     Unread.count += other.Unread.count;
@@ -262,10 +234,11 @@ TimestampResult& TimestampResult::operator+=(const TimestampResult& other) {
     return *this;
 }
 
-TimestampResult ApplyTimestamps(TimestampRequest request, TimestampHost& host, RunControl& run) {
+TimestampResult ApplyTimestamps(TimestampRequest request, TimestampHost& host, RunControl& run,
+                                const TimesPlan* shown) {
     switch (request.TargetMode) {
         case TimesTarget::FolderContents:
-            return ApplyToFolder(request, host, run);
+            return ApplyToFolder(request, host, run, shown);
         case TimesTarget::OneObject:
             return ApplyToObject(request, host);
     }
@@ -441,6 +414,16 @@ std::optional<MessageBoxRequest> ResultMessage(const TimestampResult& result, bo
 std::optional<MessageBoxRequest> TimestampResultMessage(const TimestampResult& result,
                                                         bool singleTarget) {
     std::optional<MessageBoxRequest> message = ResultMessage(result, singleTarget);
+    if (result.NoDate > 0 && !result.NotStored) {
+        const std::u16string line = FormatDecimal(result.NoDate) +
+                                    u"件のファイルは日時が見つからないため、変更しませんでした。";
+        if (message) {
+            message->text += kCrLf;
+            message->text += line;
+        } else {
+            message = Notice(line, MessageIcon::Information);
+        }
+    }
     if (!message || result.Unread.empty()) return message;
     message->text += UnreadNotice(result.Unread);
     if (message->icon == MessageIcon::Information) message->icon = MessageIcon::Warning;

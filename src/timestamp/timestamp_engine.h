@@ -19,6 +19,9 @@
 
 namespace rivenor {
 
+class TimesSource;
+struct TimesPlan;
+
 // What a change is applied to.
 enum class TimesTarget : std::uint8_t {
     FolderContents,  // a batch over the folder's files (and folders, and subfolders)
@@ -41,6 +44,10 @@ struct TimestampRequest {
     unsigned Threads = 0;
     // Threads reading folders at once in a batch's walk; 0 for every core.
     unsigned WalkThreads = 0;
+    // A batch: where each object's new times come from; null for the picked values.
+    const TimesSource* Source = nullptr;
+    // A batch writes the journal its undo reads (times_journal.h) before any change.
+    bool KeepJournal = true;
 };
 
 // Setting times scales with threads up to a few: past that they wait for one another
@@ -71,6 +78,8 @@ struct TimestampResult {
     // Links left alone (and counted as failed) where their volume could not promise to
     // change them and not what they lead to.
     std::int32_t LinksLeft = 0;
+    // Objects whose source had no date for them: left as they were.
+    std::int32_t NoDate = 0;
     // Folders of the batch's walk that could not be read: nothing in them was changed.
     platform::UnreadFolders Unread{};
 
@@ -80,9 +89,11 @@ struct TimestampResult {
 
 // A batch shows its progress through `run` (TimestampProgressCaption) and asks it for a
 // stop once per folder of its walk and before each object; a stopped batch changes
-// nothing after the object in hand.
+// nothing after the object in hand. It carries out the plan of PlanTimestamps
+// (times_plan.h); with `shown`, only when its plan is that one (Outdated otherwise, after
+// the message).
 TimestampResult ApplyTimestamps(TimestampRequest request, TimestampHost& host,
-                                RunControl& run = Unwatched());
+                                RunControl& run = Unwatched(), const TimesPlan* shown = nullptr);
 
 // Several objects, one after the other, their results summed: `run` is asked for a stop
 // before each (Stopped, with the objects left counted as not tried), and an object whose

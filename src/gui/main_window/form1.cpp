@@ -85,7 +85,7 @@ void Form1::BuildWindow() {
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("client"));
     client_->setFont(DesignFont(DesignFontRole::Control));
-    client_->resize(twips(4575), twips(6210));
+    client_->resize(twips(4575), twips(6570));
     setCentralWidget(client_);
 
     const std::vector<Volume> volumes = options_.volumes ? *options_.volumes : MountedVolumes();
@@ -111,7 +111,7 @@ void Form1::BuildWindow() {
     GroupButtons(this, modeButtons_);
     for (int i = 0; i < 2; ++i) {
         pages_[i] = PlaceControl<QFrame>(client_, IndexedName("Frame1", i),
-                                         twips.Rect(120, 2760, 4335, 3255));
+                                         twips.Rect(120, 2760, 4335, 3615));
         pages_[i]->setFrameStyle(QFrame::Box | QFrame::Sunken);
         pages_[i]->setAutoFillBackground(true);  // the page in front hides the other
     }

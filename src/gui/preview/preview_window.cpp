@@ -38,13 +38,13 @@ constexpr int kDefaultHeight = 480;
 constexpr int kDefaultNameColumn = 230;
 
 PreviewModel::PreviewModel(RenameReport report, QObject* parent)
-    : QAbstractTableModel(parent), report_(std::move(report)) {
+    : PreviewRows(parent), report_(std::move(report)) {
     for (std::size_t row = 0; row < report_.Targets.size(); ++row) {
         if (IsFailure(report_.Targets[row].Outcome)) failureRows_.push_back(static_cast<int>(row));
     }
 }
 
-int PreviewModel::NextFailureRow(int row) const {
+int PreviewRows::NextFailureRow(int row) const {
     if (failureRows_.empty()) return -1;
     const auto next = std::upper_bound(failureRows_.begin(), failureRows_.end(), row);
     return next != failureRows_.end() ? *next : failureRows_.front();
@@ -101,13 +101,13 @@ QVariant PreviewModel::headerData(int section, Qt::Orientation orientation, int 
     }
 }
 
-PreviewWindow::PreviewWindow(const std::u16string& folder, RenameReport report, QWidget* parent,
-                             const PreviewLayout& layout, const std::u16string& refusal)
-    : QDialog(parent),
-      model_(new PreviewModel(std::move(report), this)),
-      table_(new QTableView(this)) {
-    setObjectName(QStringLiteral("FormPreview"));
-    setWindowTitle(QStringLiteral("変換のプレビュー"));
+PreviewDialog::PreviewDialog(const PreviewTexts& texts, const std::u16string& folder,
+                             PreviewRows* rows, const std::u16string& summaryText, bool refused,
+                             QWidget* parent, const PreviewLayout& layout)
+    : QDialog(parent), rows_(rows), table_(new QTableView(this)) {
+    rows_->setParent(this);
+    setObjectName(texts.objectName);
+    setWindowTitle(texts.title);
     setFont(DesignFont(DesignFontRole::Control));
 
     // A deep folder's path would make the window wider than any screen: it is shortened
@@ -117,50 +117,46 @@ PreviewWindow::PreviewWindow(const std::u16string& folder, RenameReport report, 
 
     table_->setObjectName(QStringLiteral("grdTargets"));
     table_->setFont(NameListFont());
-    table_->setModel(model_);
+    table_->setModel(rows_);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setWordWrap(false);
     table_->setTextElideMode(Qt::ElideMiddle);
     // Every row the same height and no column measured against its contents: opening a
     // list of any length touches only the rows on screen.
-    QHeaderView* rows = table_->verticalHeader();
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    QHeaderView* rowHeader = table_->verticalHeader();
+    rowHeader->setSectionResizeMode(QHeaderView::Fixed);
+    rowHeader->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     QHeaderView* columns = table_->horizontalHeader();
     columns->setSectionResizeMode(QHeaderView::Interactive);
     const auto width = [](std::int32_t kept) { return kept > 0 ? kept : kDefaultNameColumn; };
-    columns->resizeSection(PreviewModel::kOldName, width(layout.OldNameWidth));
-    columns->resizeSection(PreviewModel::kNewName, width(layout.NewNameWidth));
+    columns->resizeSection(0, width(layout.OldNameWidth));
+    if (rows_->columnCount() > 2) columns->resizeSection(1, width(layout.NewNameWidth));
     columns->setStretchLastSection(true);
 
-    const PreviewCounts counts = CountOutcomes(model_->Report());
-    // A run that will refuse before its first rename renames none of the rows.
-    const std::u16string summaryText =
-        refusal.empty() ? JoinLines(PreviewSummaryLines(counts)) : refusal;
     auto* summary = new QLabel(
         ToQString(summaryText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), this);
     summary->setObjectName(QStringLiteral("lblSummary"));
     summary->setTextFormat(Qt::PlainText);
     summary->setWordWrap(true);
-    if (!refusal.empty()) {
+    if (refused) {
         QPalette palette = summary->palette();
         palette.setColor(QPalette::WindowText, kFailureText);
         summary->setPalette(palette);
     }
 
-    auto* next = new QPushButton(QStringLiteral("次の変換出来ない行へ(&N)"), this);
+    auto* next = new QPushButton(texts.nextFailure, this);
     next->setObjectName(QStringLiteral("cmdNextFailure"));
     next->setToolTip(QStringLiteral("F8"));
-    next->setEnabled(counts.Failed > 0);
+    next->setEnabled(!rows_->FailureRows().empty());
     next->setAutoDefault(false);
-    connect(next, &QPushButton::clicked, this, &PreviewWindow::GoToNextFailure);
+    connect(next, &QPushButton::clicked, this, &PreviewDialog::GoToNextFailure);
     auto* nextKey = new QShortcut(QKeySequence(Qt::Key_F8), this);
-    connect(nextKey, &QShortcut::activated, this, &PreviewWindow::GoToNextFailure);
+    connect(nextKey, &QShortcut::activated, this, &PreviewDialog::GoToNextFailure);
 
-    auto* run = new QPushButton(QStringLiteral("変換開始(&G)"), this);
+    auto* run = new QPushButton(texts.start, this);
     run->setObjectName(QStringLiteral("cmdRun"));
-    run->setEnabled(refusal.empty());
+    run->setEnabled(!refused);
     auto* close = new QPushButton(QStringLiteral("閉じる(&C)"), this);
     close->setObjectName(QStringLiteral("cmdClose"));
     close->setDefault(true);
@@ -181,21 +177,43 @@ PreviewWindow::PreviewWindow(const std::u16string& folder, RenameReport report, 
            layout.Height > 0 ? layout.Height : kDefaultHeight);
 }
 
-PreviewLayout PreviewWindow::Layout() const {
-    const QHeaderView* columns = table_->horizontalHeader();
-    return {width(), height(), columns->sectionSize(PreviewModel::kOldName),
-            columns->sectionSize(PreviewModel::kNewName)};
+namespace {
+
+// A run that will refuse before its first rename renames none of the rows.
+std::u16string RenameSummary(const PreviewModel& model, const std::u16string& refusal) {
+    return refusal.empty() ? JoinLines(PreviewSummaryLines(CountOutcomes(model.Report())))
+                           : refusal;
 }
 
-void PreviewWindow::GoToNextFailure() {
-    const int row = model_->NextFailureRow(table_->currentIndex().row());
+}  // namespace
+
+PreviewWindow::PreviewWindow(const std::u16string& folder, RenameReport report, QWidget* parent,
+                             const PreviewLayout& layout, const std::u16string& refusal)
+    : PreviewWindow(folder, new PreviewModel(std::move(report), nullptr), parent, layout, refusal) {
+}
+
+PreviewWindow::PreviewWindow(const std::u16string& folder, PreviewModel* model, QWidget* parent,
+                             const PreviewLayout& layout, const std::u16string& refusal)
+    : PreviewDialog({QStringLiteral("FormPreview"), QStringLiteral("変換のプレビュー"),
+                     QStringLiteral("変換開始(&G)"), QStringLiteral("次の変換出来ない行へ(&N)")},
+                    folder, model, RenameSummary(*model, refusal), !refusal.empty(), parent,
+                    layout),
+      model_(model) {}
+
+PreviewLayout PreviewDialog::Layout() const {
+    const QHeaderView* columns = table_->horizontalHeader();
+    return {width(), height(), columns->sectionSize(0), columns->sectionSize(1)};
+}
+
+void PreviewDialog::GoToNextFailure() {
+    const int row = rows_->NextFailureRow(table_->currentIndex().row());
     if (row < 0) return;
-    const QModelIndex index = model_->index(row, PreviewModel::kOldName);
+    const QModelIndex index = rows_->index(row, 0);
     table_->setCurrentIndex(index);
     table_->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
-void PreviewWindow::showEvent(QShowEvent* event) {
+void PreviewDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // A size kept from a larger screen, or a parent near the screen's edge.
     KeepOnScreen(this);

@@ -23,9 +23,23 @@ class QTableView;
 
 namespace rivenor {
 
+// The rows of a preview, and which of them will fail.
+class PreviewRows : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    // The rows that will fail, in order.
+    const std::vector<int>& FailureRows() const { return failureRows_; }
+    // The first failing row after `row`, round to the first; -1 when none fails.
+    int NextFailureRow(int row) const;
+
+protected:
+    std::vector<int> failureRows_;
+};
+
 // The rows of a dry run. Texts are made only for the rows on screen, so that tens of
 // thousands of targets cost no more than a screenful.
-class PreviewModel : public QAbstractTableModel {
+class PreviewModel : public PreviewRows {
     Q_OBJECT
 public:
     enum Column { kOldName, kNewName, kOutcome, kColumns };
@@ -38,26 +52,32 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     const RenameReport& Report() const { return report_; }
-    // The rows that will fail, in order.
-    const std::vector<int>& FailureRows() const { return failureRows_; }
-    // The first failing row after `row`, round to the first; -1 when none fails.
-    int NextFailureRow(int row) const;
 
 private:
     RenameReport report_;
-    std::vector<int> failureRows_;
 };
 
-class PreviewWindow : public QDialog {
+// What a kind of preview calls itself: the window's object name and title, and the
+// captions of its start and next-failure buttons.
+struct PreviewTexts {
+    QString objectName;
+    QString title;
+    QString start;
+    QString nextFailure;
+};
+
+// A preview window: the folder, the rows in run order with failures highlighted, what the
+// run will do (or why it will not start: `refused`), and its buttons cmdNextFailure (F8),
+// cmdRun and cmdClose. Accepted when the user chose to start the run. `layout` gives the
+// size and the widths of the first two columns kept from the last opening (0: defaults).
+class PreviewDialog : public QDialog {
     Q_OBJECT
 public:
-    // Accepted when the user chose to start the run. `layout` gives the size and the
-    // column widths kept from the last opening (0: the defaults).
-    PreviewWindow(const std::u16string& folder, RenameReport report, QWidget* parent,
-                  const PreviewLayout& layout = {}, const std::u16string& refusal = {});
+    PreviewDialog(const PreviewTexts& texts, const std::u16string& folder, PreviewRows* rows,
+                  const std::u16string& summary, bool refused, QWidget* parent,
+                  const PreviewLayout& layout = {});
 
     QTableView* Table() const { return table_; }
-    PreviewModel* Model() const { return model_; }
     // The size and column widths as they are now, to keep for the next opening.
     PreviewLayout Layout() const;
     // Selects the next row that will fail and scrolls it into view (cmdNextFailure, F8).
@@ -67,8 +87,23 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    PreviewModel* model_;
+    PreviewRows* rows_;
     QTableView* table_;
+};
+
+// The preview of a rename run (FormPreview).
+class PreviewWindow : public PreviewDialog {
+    Q_OBJECT
+public:
+    PreviewWindow(const std::u16string& folder, RenameReport report, QWidget* parent,
+                  const PreviewLayout& layout = {}, const std::u16string& refusal = {});
+
+    PreviewModel* Model() const { return model_; }
+
+private:
+    PreviewWindow(const std::u16string& folder, PreviewModel* model, QWidget* parent,
+                  const PreviewLayout& layout, const std::u16string& refusal);
+    PreviewModel* model_;
 };
 
 // Wires MNU_Preview: enabled while the file-name page is chosen; a click takes the inputs

@@ -11,6 +11,7 @@
 #include "gui/widgets/window_run.h"
 #include "listup/name_list_writer.h"
 #include "rename/rename_run.h"
+#include "timestamp/times_plan.h"
 #include "timestamp/timestamp_engine.h"
 
 namespace rivenor {
@@ -19,7 +20,13 @@ RunStatus RunRenameJob(WindowRun& run, RenameOptions& options, RenameHost& host,
                        StartQuestion start = StartQuestion::Ask,
                        const ShownTargets* shown = nullptr);
 RunStatus UndoJob(WindowRun& run, const std::u16string& folder, MessageHost& host);
-TimestampResult TimestampJob(WindowRun& run, const TimestampRequest& request, TimestampHost& host);
+TimestampResult TimestampJob(WindowRun& run, const TimestampRequest& request, TimestampHost& host,
+                             const TimesPlan* shown = nullptr);
+// The plan of a batch for its preview (PlanTimestamps).
+RunStatus TimesPlanJob(WindowRun& run, TimestampRequest& request, TimestampHost& host,
+                       TimesPlan& plan);
+RunStatus TimesUndoJob(WindowRun& run, const std::u16string& folder, std::uint32_t openFlags,
+                       MessageHost& host);
 // One object after the other (ApplyTimestampsToEach).
 TimestampResult TimestampEachJob(WindowRun& run, const std::vector<TimestampRequest>& requests,
                                  TimestampHost& host);

@@ -1,0 +1,54 @@
+#pragma once
+// The record that lets the last timestamp batch in a folder be taken back. It lives beside
+// the rename journals (rename_journal.h), found by the same folder identity, named with
+// ".times" instead of ".journal", and is written whole before the batch changes anything.
+//
+// Layout, UTF-8 with CR LF: the line "Rivenor times journal 1"; the folder's lines "F", "K"
+// and "M" as in a rename journal; per object "T", its path below the folder (a name
+// escaped as in a rename journal, the parts between path separators), its device, file
+// number and size, its old creation (or "-" where the volume keeps none), last-access and
+// last-write times, and its new creation and last-write times ("-": not changed), times
+// in 100 ns ticks since 1601-01-01 UTC, tab-separated; "E" once every record is written.
+// A journal without its "E" line was cut short and is never used.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_identity.h"
+#include "platform/file_times.h"
+#include "timestamp/times_plan.h"
+
+namespace rivenor {
+
+struct TimesRecord {
+    std::u16string Path;              // below the folder, without a trailing separator
+    platform::FileIdentity Identity;  // device, file and size; `modified` is not kept
+    platform::FileTimes Old;
+    PlannedTimes New;
+};
+
+struct TimesJournal {
+    std::u16string Folder;
+    std::vector<TimesRecord> Records;
+    // A record names something outside the folder (an absolute path, "." or "..", a name
+    // the system cannot hold) or cannot be read: nothing of it is taken back.
+    bool Refused = false;
+};
+
+// Where the timestamp journal of `folder` lives; empty when the platform names no data
+// folder.
+std::u16string TimesJournalPath(const std::u16string& folder);
+
+// Writes the journal of the plan's objects that change, replacing the folder's last one,
+// down to the disk. False when it cannot be written whole: the batch must not start then.
+bool WriteTimesJournal(const TimesPlan& plan);
+
+// The journal of `folder`, or nothing when there is none, it was cut short, it cannot be
+// read or it belongs to another folder.
+std::optional<TimesJournal> ReadTimesJournal(const std::u16string& folder);
+
+void RemoveTimesJournal(const std::u16string& folder);
+
+}  // namespace rivenor

@@ -1,0 +1,167 @@
+#include "timestamp/times_plan.h"
+
+#include "common/strings.h"
+#include "platform/file_system.h"
+
+namespace rivenor {
+
+namespace {
+
+constexpr char16_t kNothingMatched[] = u"該当するファイルがありませんでした。";
+constexpr char16_t kInvalidDateTime[] = u"指定された日時が正しくありません。";
+
+// Whether a link among the targets may have its times set: asked of its folder's volume,
+// once for each run of targets in one folder.
+class LinkGuard {
+public:
+    bool Allows(const BatchLists& lists, std::size_t i) {
+        const std::size_t entry = lists.TargetList[i];
+        if ((lists.EntryList.AttributesAt(entry) & platform::kAttributeReparsePoint) == 0) {
+            return true;
+        }
+        const platform::NativeView path = lists.EntryList.NativePathAt(entry);
+        const platform::NativeView folder = path.substr(
+            0, path.rfind(static_cast<platform::NativeChar>(platform::PathSeparator())) + 1);
+        if (!known_ || folder != folder_) {
+            folder_.assign(folder);
+            safe_ = platform::LinkTimesSafe(platform::ToUtf16(folder_));
+            known_ = true;
+        }
+        return safe_;
+    }
+
+private:
+    platform::NativeString folder_;
+    bool known_ = false;
+    bool safe_ = true;
+};
+
+PlanEntry PlanOne(const std::u16string& path, std::uint32_t openFlags, const TimesSource& source) {
+    PlanEntry entry;
+    if (!platform::GetFileIdentity(path, entry.Identity).ok() ||
+        !platform::ReadFileTimes(path, openFlags, entry.Now).ok()) {
+        entry.Outcome = PlanOutcome::Unreadable;
+        return entry;
+    }
+    if (const std::optional<PlannedTimes> times = source.TimesFor(path, entry.Now)) {
+        entry.New = *times;
+    } else {
+        entry.Outcome = PlanOutcome::NoDate;
+    }
+    return entry;
+}
+
+}  // namespace
+
+std::optional<PlannedTimes> ConvertPickedTimes(const TimestampRequest& request) {
+    PlannedTimes times;
+    if (request.SetCreation && platform::CanSetCreationTime()) {
+        times.creation = platform::LocalToFileTime(request.CreationLocal);
+        if (!times.creation) return std::nullopt;
+    }
+    if (request.SetLastWrite) {
+        times.lastWrite = platform::LocalToFileTime(request.LastWriteLocal);
+        if (!times.lastWrite) return std::nullopt;
+    }
+    return times;
+}
+
+RunStatus PlanTimestamps(TimestampRequest& request, TimestampHost& host, RunControl& run,
+                         TimesPlan& plan, const TimesSource* source) {
+    plan = {};
+    plan.Folder = request.Target;
+    if (request.Target.empty()) {
+        host.ShowMessage(Notice(kNothingMatched, MessageIcon::Warning));
+        return RunStatus::NothingFound;
+    }
+    // A folder that cannot be read is no folder without matches.
+    if (CheckBatchFolder(request.Target, host) != RunStatus::Done) return RunStatus::Failed;
+    const TargetKind kind =
+        request.IncludeFolders ? TargetKind::FilesAndFolders : TargetKind::FilesOnly;
+    if (const RunStatus found = SelectTargets(request.Target, kind, request.IncludeSubfolders, host,
+                                              plan.Lists, request.WalkThreads, run);
+        found != RunStatus::Done) {
+        return found == RunStatus::Stopped ? found : RunStatus::NothingFound;
+    }
+
+    std::optional<PickedTimesSource> picked;
+    if (!source) {
+        host.ReadPickedTimes(request);
+        const std::optional<PlannedTimes> times = ConvertPickedTimes(request);
+        if (!times) {
+            host.ShowMessage(Notice(kInvalidDateTime, MessageIcon::Error));
+            return RunStatus::NothingFound;
+        }
+        source = &picked.emplace(*times);
+    }
+    LinkGuard links;
+    const std::size_t count = plan.Lists.TargetList.size();
+    plan.Entries.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!links.Allows(plan.Lists, i)) {
+            PlanEntry& left = plan.Entries.emplace_back();
+            left.Outcome = PlanOutcome::LinkLeft;
+            continue;
+        }
+        plan.Entries.push_back(PlanOne(plan.PathOf(i), request.OpenFlags, *source));
+    }
+    return RunStatus::Done;
+}
+
+bool SamePlan(const TimesPlan& shown, const TimesPlan& now) {
+    if (shown.Entries != now.Entries) return false;
+    for (std::size_t i = 0; i < now.Entries.size(); ++i) {
+        if (shown.Lists.EntryList.NativePathAt(shown.Lists.TargetList[i]) !=
+            now.Lists.EntryList.NativePathAt(now.Lists.TargetList[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+PlanCounts CountPlan(const TimesPlan& plan) {
+    PlanCounts counts;
+    for (const PlanEntry& entry : plan.Entries) {
+        switch (entry.Outcome) {
+            case PlanOutcome::Changes:
+                ++counts.Changes;
+                break;
+            case PlanOutcome::NoDate:
+                ++counts.NoDate;
+                break;
+            default:
+                ++counts.Failed;
+        }
+    }
+    return counts;
+}
+
+std::vector<std::u16string> PlanSummaryLines(const PlanCounts& counts) {
+    std::vector<std::u16string> lines;
+    if (counts.Changes > 0)
+        lines.push_back(FormatDecimal(counts.Changes) + u"件のファイルの日時を変更します。");
+    if (counts.NoDate > 0) {
+        lines.push_back(FormatDecimal(counts.NoDate) +
+                        u"件のファイルは日時が見つからないため、変更しません。");
+    }
+    if (counts.Failed > 0)
+        lines.push_back(FormatDecimal(counts.Failed) + u"件のファイルは変更出来ません。");
+    if (lines.empty()) lines.push_back(u"該当するファイルがありません。");
+    return lines;
+}
+
+std::u16string_view PlanOutcomeText(PlanOutcome outcome) {
+    switch (outcome) {
+        case PlanOutcome::Changes:
+            return u"";
+        case PlanOutcome::NoDate:
+            return u"日時が見つからない";
+        case PlanOutcome::Unreadable:
+            return u"日時を読めない";
+        case PlanOutcome::LinkLeft:
+            return u"リンクは安全に変更出来ない";
+    }
+    return u"";
+}
+
+}  // namespace rivenor

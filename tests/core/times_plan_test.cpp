@@ -1,0 +1,222 @@
+#include "timestamp/times_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "platform/fault_injection.h"
+#include "platform/file_system.h"
+#include "platform/file_times.h"
+#include "support/scripted_host.h"
+#include "support/temp_folder.h"
+#include "support/time_zone.h"
+#include "timestamp/times_journal.h"
+
+namespace rivenor {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::FileTime;
+using platform::FileTimeFromUnix;
+using rivenor::testing::TempFolder;
+
+constexpr FileTime kBaseline = FileTimeFromUnix(978307200);  // 2001-01-01 00:00:00 UTC
+constexpr platform::LocalDateTime kJulyNoon{2024, 7, 15, 12, 0, 0};
+constexpr FileTime kJulyNoonUtc = FileTimeFromUnix(1721037600);
+
+class Host : public TimestampHost {
+public:
+    rivenor::testing::ScriptedHost messages;
+    int ShowMessage(const MessageBoxRequest& request) override {
+        return messages.ShowMessage(request);
+    }
+    void SetFocus(const FocusRequest& request) override { messages.SetFocus(request); }
+};
+
+// Each object an hour after its own last write; none for names ending in ".nodate".
+class ShiftSource : public TimesSource {
+public:
+    std::optional<PlannedTimes> TimesFor(const std::u16string& path,
+                                         const platform::FileTimes& now) const override {
+        if (path.ends_with(u".nodate")) return std::nullopt;
+        return PlannedTimes{std::nullopt, FileTime{now.lastWrite.ticks + 3600 * 10'000'000LL}};
+    }
+};
+
+void SetTimes(const std::u16string& path, FileTime time) {
+    platform::FileTimesHandle handle;
+    ASSERT_TRUE(
+        handle.Open(path, platform::TimesAccess::ReadWrite, platform::kOpenFolderFlag).ok());
+    ASSERT_TRUE(handle.Set({std::nullopt, time, time}).ok());
+}
+
+FileTime LastWrite(const std::u16string& path) {
+    platform::FileTimes times;
+    EXPECT_TRUE(platform::ReadFileTimes(path, platform::kOpenFolderFlag, times).ok());
+    return times.lastWrite;
+}
+
+class TimesPlanTest : public ::testing::Test {
+protected:
+    TempFolder temp;
+    Host host;
+
+    void SetUp() override {
+        rivenor::testing::PinBerlinTimeZone();
+        temp.Create({"a.jpg", "b.nodate", "sub/", "sub/c.jpg", "sub/deep/", "sub/deep/d.mp4"});
+        SetTimes(temp.Folder(), kBaseline);
+        for (const auto& entry : fs::recursive_directory_iterator(temp.path())) {
+            SetTimes(temp.Path(fs::relative(entry.path(), temp.path()).generic_string()),
+                     kBaseline);
+        }
+    }
+
+    TimestampRequest Batch(bool folders, bool subfolders) const {
+        TimestampRequest request;
+        request.Target = temp.Folder();
+        request.SetLastWrite = true;
+        request.LastWriteLocal = kJulyNoon;
+        request.IncludeFolders = folders;
+        request.IncludeSubfolders = subfolders;
+        request.OpenFlags = platform::kOpenFolderFlag;
+        return request;
+    }
+
+    // Every entry below the folder, relative, with its last write.
+    std::map<std::string, FileTime> Times() const {
+        std::map<std::string, FileTime> times;
+        for (const auto& entry : fs::recursive_directory_iterator(temp.path())) {
+            const std::string relative = fs::relative(entry.path(), temp.path()).generic_string();
+            times[relative] = LastWrite(temp.Path(relative));
+        }
+        return times;
+    }
+
+    // What the plan says each entry will have.
+    std::map<std::string, FileTime> Planned(const TimesPlan& plan) const {
+        std::map<std::string, FileTime> times = Times();
+        const std::u16string root = temp.Folder();
+        for (std::size_t i = 0; i < plan.Entries.size(); ++i) {
+            const PlanEntry& entry = plan.Entries[i];
+            if (entry.Outcome != PlanOutcome::Changes || !entry.New.lastWrite) continue;
+            std::u16string relative = plan.PathOf(i).substr(root.size());
+            if (relative.back() == platform::PathSeparator()) relative.pop_back();
+            times[fs::path(relative).generic_string()] = *entry.New.lastWrite;
+        }
+        return times;
+    }
+};
+
+struct PlanCase {
+    const char* name;
+    bool folders, subfolders, shifted;
+    PlanCounts counts;
+};
+
+class PreviewEqualsBatch : public TimesPlanTest, public ::testing::WithParamInterface<PlanCase> {};
+
+// What the preview shows is what the batch then does, object for object.
+TEST_P(PreviewEqualsBatch, ForEveryScopeAndSource) {
+    const PlanCase& c = GetParam();
+    ShiftSource shift;
+    TimestampRequest request = Batch(c.folders, c.subfolders);
+    if (c.shifted) request.Source = &shift;
+
+    TimesPlan plan;
+    TimestampRequest planning = request;
+    ASSERT_EQ(PlanTimestamps(planning, host, Unwatched(), plan, request.Source), RunStatus::Done);
+    EXPECT_EQ(CountPlan(plan), c.counts);
+    const std::map<std::string, FileTime> expected = Planned(plan);
+
+    const TimestampResult result = ApplyTimestamps(request, host, Unwatched(), &plan);
+    EXPECT_EQ(result.Status, RunStatus::Done);
+    EXPECT_EQ(result.Changed, c.counts.Changes);
+    EXPECT_EQ(result.NoDate, c.counts.NoDate);
+    EXPECT_EQ(Times(), expected);
+    EXPECT_TRUE(host.messages.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PreviewEqualsBatch,
+    ::testing::Values(PlanCase{"FilesDirectlyUnder", false, false, false, {2, 0, 0}},
+                      PlanCase{"WholeTreeWithFolders", true, true, false, {6, 0, 0}},
+                      PlanCase{"ShiftedFilesOfTheTree", false, true, true, {3, 1, 0}},
+                      PlanCase{"ShiftedWithFolders", true, false, true, {2, 1, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TimesPlanTest, PickedTimesArePlannedInUtcForEveryTarget) {
+    TimestampRequest request = Batch(false, false);
+    TimesPlan plan;
+    ASSERT_EQ(PlanTimestamps(request, host, Unwatched(), plan), RunStatus::Done);
+    ASSERT_EQ(plan.Entries.size(), 2u);
+    for (const PlanEntry& entry : plan.Entries) {
+        EXPECT_EQ(entry.New.lastWrite, kJulyNoonUtc);
+        EXPECT_EQ(entry.Now.lastWrite, kBaseline);
+    }
+    EXPECT_EQ(PlanSummaryLines(CountPlan(plan)),
+              std::vector<std::u16string>{u"2件のファイルの日時を変更します。"});
+}
+
+TEST(TimesPlanTexts, SummaryLines) {
+    EXPECT_EQ(PlanSummaryLines({3, 2, 1}),
+              (std::vector<std::u16string>{u"3件のファイルの日時を変更します。",
+                                           u"2件のファイルは日時が見つからないため、変更しません。",
+                                           u"1件のファイルは変更出来ません。"}));
+    EXPECT_EQ(PlanSummaryLines({}), std::vector<std::u16string>{u"該当するファイルがありません。"});
+}
+
+// A batch started from a preview does nothing when the folder is no longer as shown.
+TEST_F(TimesPlanTest, ChangesSinceThePreviewAreRefused) {
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"a file added", [&] { temp.Create({"new.jpg"}); }},
+        {"a file removed", [&] { fs::remove(temp.path() / "a.jpg"); }},
+        {"a file replaced",
+         [&] {
+             fs::remove(temp.path() / "a.jpg");
+             temp.WriteFile("a.jpg", "other");
+             SetTimes(temp.Path("a.jpg"), kBaseline);
+         }},
+        {"a file written", [&] { temp.WriteFile("a.jpg", "longer content"); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        TimestampRequest request = Batch(false, false);
+        TimesPlan plan;
+        TimestampRequest planning = request;
+        ASSERT_EQ(PlanTimestamps(planning, host, Unwatched(), plan), RunStatus::Done);
+        change();
+        const std::map<std::string, FileTime> before = Times();
+        host.messages.messages.clear();
+        const TimestampResult result = ApplyTimestamps(request, host, Unwatched(), &plan);
+        EXPECT_EQ(result.Status, RunStatus::Outdated);
+        ASSERT_EQ(host.messages.messages.size(), 1u);
+        EXPECT_EQ(host.messages.LastMessage().text,
+                  u"プレビューの後でフォルダの内容が変わりました。プレビューを更新しました。");
+        EXPECT_EQ(Times(), before);
+        EXPECT_FALSE(ReadTimesJournal(temp.Folder()));
+    }
+}
+
+// Nothing changes that could not be taken back.
+TEST_F(TimesPlanTest, BatchDoesNotStartWhenItsJournalCannotBeWritten) {
+    const std::string journal = platform::ToNative(TimesJournalPath(temp.Folder()));
+    const std::string store = journal.substr(0, journal.rfind('/') + 1);
+    platform::SetFaultHook([&](platform::FsCall call, std::string_view path) {
+        return call == platform::FsCall::CreateFile && path.starts_with(store) ? EACCES : 0;
+    });
+    const std::map<std::string, FileTime> before = Times();
+    const TimestampResult result = ApplyTimestamps(Batch(true, true), host);
+    platform::ClearFaultHook();
+    EXPECT_EQ(result.Status, RunStatus::Failed);
+    EXPECT_EQ(Times(), before);
+    ASSERT_EQ(host.messages.messages.size(), 1u);
+    EXPECT_EQ(host.messages.LastMessage().text, u"日時を元に戻すための記録「" +
+                                                    TimesJournalPath(temp.Folder()) +
+                                                    u"」を書き込めないため、処理は行いません。");
+    EXPECT_EQ(host.messages.LastMessage().icon, MessageIcon::Error);
+    EXPECT_FALSE(ReadTimesJournal(temp.Folder()));
+}
+
+}  // namespace
+}  // namespace rivenor
