@@ -252,8 +252,8 @@ TEST_F(Form1Test, ControlsSitWhereDesignedAndEveryCaptionIsWhole) {
         {"File1", 2400, 120, 2055, 2250},
         {"Option1(0)", 240, 2520, 1935, 255},
         {"Option1(1)", 2160, 2520, 1935, 255},
-        {"Frame1(0)", 120, 2760, 4335, 3255},
-        {"Frame1(1)", 120, 2760, 4335, 3255},
+        {"Frame1(0)", 120, 2760, 4335, 3615},
+        {"Frame1(1)", 120, 2760, 4335, 3615},
         {"Option2(4)", 120, 1200, 2655, 255},
         {"Picture3", 2880, 240, 1335, 495},
         {"Text5", 2880, 1080, 1215, 270},
@@ -275,6 +275,8 @@ TEST_F(Form1Test, ControlsSitWhereDesignedAndEveryCaptionIsWhole) {
         {"Command4", 3000, 2160, 1215, 375},
         {"Check4", 120, 2760, 2055, 255},
         {"Check3", 2280, 2760, 1935, 255},
+        {"CommandTimesPreview", 120, 3120, 2535, 375},
+        {"CommandTimesUndo", 3000, 3120, 1215, 375},
     };
     const Twips twips(window.logicalDpiY());
     // The window starts as designed, only as much wider as the menu bar needs to show
@@ -287,7 +289,7 @@ TEST_F(Form1Test, ControlsSitWhereDesignedAndEveryCaptionIsWhole) {
     const int designWidth = twips(4575) + pagesWider;
     const QSize client = window.centralWidget()->size();
     EXPECT_EQ(client,
-              QSize(std::max(designWidth, window.menuBar()->sizeHint().width()), twips(6210)));
+              QSize(std::max(designWidth, window.menuBar()->sizeHint().width()), twips(6570)));
     const int wider = client.width() - designWidth;
     for (const Place& p : places) {
         const QRect got = Find(p.name)->geometry();
@@ -374,15 +376,15 @@ TEST_F(Form1Test, LargerWindowGrowsTheListsAndIsKeptInTheSettings) {
         return got;
     };
     const auto before = places();
-    window.resize(window.size() + QSize(200, 300));
+    window.resize(window.size() + QSize(200, 250));
     QApplication::processEvents();
-    ASSERT_EQ(client->size(), start + QSize(200, 300));
+    ASSERT_EQ(client->size(), start + QSize(200, 250));
     const auto after = places();
     EXPECT_EQ(after.at("Drive1"), before.at("Drive1").adjusted(0, 0, 100, 0));
-    EXPECT_EQ(after.at("Dir1"), before.at("Dir1").adjusted(0, 0, 100, 300));
-    EXPECT_EQ(after.at("File1"), before.at("File1").adjusted(100, 0, 200, 300));
+    EXPECT_EQ(after.at("Dir1"), before.at("Dir1").adjusted(0, 0, 100, 250));
+    EXPECT_EQ(after.at("File1"), before.at("File1").adjusted(100, 0, 200, 250));
     for (const char* below : {"Option1(0)", "Option1(1)", "Frame1(0)", "Frame1(1)"}) {
-        EXPECT_EQ(after.at(below), before.at(below).translated(0, 300)) << below;
+        EXPECT_EQ(after.at(below), before.at(below).translated(0, 250)) << below;
     }
     window.close();
     form.reset();
@@ -390,7 +392,7 @@ TEST_F(Form1Test, LargerWindowGrowsTheListsAndIsKeptInTheSettings) {
     EXPECT_NE(stored.find("Width="), std::string::npos) << stored;
 
     Open();
-    EXPECT_EQ(form->centralWidget()->size(), start + QSize(200, 300));
+    EXPECT_EQ(form->centralWidget()->size(), start + QSize(200, 250));
     form->close();
     form.reset();
 
