@@ -77,38 +77,68 @@ std::u16string TimesJournalPath(const std::u16string& folder) {
     return path + u".times";
 }
 
-bool WriteTimesJournal(const TimesPlan& plan) {
-    const std::u16string path = TimesJournalPath(plan.Folder);
-    if (path.empty()) return false;
-    const std::u16string root = platform::WithTrailingSeparator(plan.Folder);
-    std::string bytes = std::string(kHeader) + "\r\n" + JournalFolderLines(plan.Folder);
-    bytes.reserve(bytes.size() + plan.Entries.size() * 120);
-    for (std::size_t i = 0; i < plan.Entries.size(); ++i) {
-        const PlanEntry& entry = plan.Entries[i];
-        if (entry.Outcome != PlanOutcome::Changes) continue;
-        std::u16string below = plan.PathOf(i).substr(root.size());
-        if (!below.empty() && below.back() == platform::PathSeparator()) below.pop_back();
-        bytes += "T\t";
-        bytes += EscapeJournalName(below);
-        for (const std::uint64_t number :
-             {entry.Identity.device, entry.Identity.file, entry.Identity.size}) {
-            bytes += '\t';
-            AppendNumber(bytes, number);
-        }
-        AppendTime(bytes, entry.Now.creation);
-        AppendTime(bytes, entry.Now.lastAccess);
-        AppendTime(bytes, entry.Now.lastWrite);
-        AppendTime(bytes, entry.New.creation);
-        AppendTime(bytes, entry.New.lastWrite);
-        bytes += "\r\n";
-    }
-    bytes += "E\r\n";
+TimesJournalWriter::TimesJournalWriter(std::u16string folder)
+    : folder_(std::move(folder)), path_(TimesJournalPath(folder_)) {}
+
+TimesJournalWriter::~TimesJournalWriter() {
+    if (ended_ || writing_.empty()) return;
+    (void)file_.Close();
+    (void)platform::DeleteFile(writing_);
+}
+
+bool TimesJournalWriter::Open() {
     // Beside the rename journals, which may not have been made yet.
-    const std::size_t folderEnd = path.rfind(platform::PathSeparator());
-    if (folderEnd == std::u16string::npos ||
-        !platform::CreateFolders(path.substr(0, folderEnd)).ok())
+    const std::size_t folderEnd = path_.rfind(platform::PathSeparator());
+    if (path_.empty() || folderEnd == std::u16string::npos ||
+        !platform::CreateFolders(path_.substr(0, folderEnd)).ok()) {
         return false;
-    return platform::ReplaceFileContents(path, bytes).ok();
+    }
+    writing_ = path_ + u"-new";
+    if (!file_.Open(writing_, true).ok()) return false;
+    pending_ = std::string(kHeader) + "\r\n" + JournalFolderLines(folder_);
+    return true;
+}
+
+bool TimesJournalWriter::Write() {
+    if (!file_.Append(pending_).ok()) failed_ = true;
+    pending_.clear();
+    return !failed_;
+}
+
+bool TimesJournalWriter::Add(std::u16string_view below, const ObjectState& state,
+                             const PlanEntry& entry) {
+    if (failed_) return false;
+    if (!file_.IsOpen() && !Open()) {
+        failed_ = true;
+        return false;
+    }
+    if (!below.empty() && below.back() == platform::PathSeparator()) below.remove_suffix(1);
+    pending_ += "T\t";
+    pending_ += EscapeJournalName(below);
+    for (const std::uint64_t number :
+         {state.Identity.device, state.Identity.file, state.Identity.size}) {
+        pending_ += '\t';
+        AppendNumber(pending_, number);
+    }
+    const PlannedTimes next = entry.New();
+    AppendTime(pending_, state.Now.creation);
+    AppendTime(pending_, state.Now.lastAccess);
+    AppendTime(pending_, state.Now.lastWrite);
+    AppendTime(pending_, next.creation);
+    AppendTime(pending_, next.lastWrite);
+    pending_ += "\r\n";
+    constexpr std::size_t kPart = 1 << 20;
+    return pending_.size() < kPart || Write();
+}
+
+bool TimesJournalWriter::End() {
+    if (failed_ || (!file_.IsOpen() && !Open())) return false;
+    pending_ += "E\r\n";
+    if (!Write() || !file_.Sync().ok() || !file_.Close().ok()) return false;
+    if (platform::PathExists(path_) && !platform::DeleteFile(path_).ok()) return false;
+    if (!platform::RenameNoReplace(writing_, path_).ok()) return false;
+    ended_ = true;
+    return true;
 }
 
 std::optional<TimesJournal> ReadTimesJournal(const std::u16string& folder) {

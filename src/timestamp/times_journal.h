@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/append_file.h"
 #include "platform/file_identity.h"
 #include "platform/file_times.h"
 #include "timestamp/times_plan.h"
@@ -41,9 +42,36 @@ struct TimesJournal {
 // folder.
 std::u16string TimesJournalPath(const std::u16string& folder);
 
-// Writes the journal of the plan's objects that change, replacing the folder's last one,
-// down to the disk. False when it cannot be written whole: the batch must not start then.
-bool WriteTimesJournal(const TimesPlan& plan);
+// Writes the journal of a batch while it is planned, a large part at a time, beside the
+// folder's last one, which it replaces once it is whole and on the disk (End). A journal
+// that was never ended is removed, and the last one stays.
+class TimesJournalWriter {
+public:
+    explicit TimesJournalWriter(std::u16string folder);
+    ~TimesJournalWriter();
+    TimesJournalWriter(const TimesJournalWriter&) = delete;
+    TimesJournalWriter& operator=(const TimesJournalWriter&) = delete;
+
+    // The record of an object that is to change, `below` the folder. False once the
+    // journal cannot be written: the batch must not start then.
+    bool Add(std::u16string_view below, const ObjectState& state, const PlanEntry& entry);
+    // Writes the rest and the end, down to the disk, and puts it in place of the last one.
+    bool End();
+    // Where the journal goes.
+    const std::u16string& Path() const { return path_; }
+
+private:
+    bool Open();
+    bool Write();
+
+    std::u16string folder_;
+    std::u16string path_;
+    std::u16string writing_;  // the journal while it is written
+    platform::AppendFile file_;
+    std::string pending_;
+    bool failed_ = false;
+    bool ended_ = false;
+};
 
 // The journal of `folder`, or nothing when there is none, it was cut short, it cannot be
 // read or it belongs to another folder.

@@ -36,15 +36,16 @@ private:
     bool safe_ = true;
 };
 
-PlanEntry PlanOne(const std::u16string& path, std::uint32_t openFlags, const TimesSource& source) {
+PlanEntry PlanOne(const std::u16string& path, std::uint32_t openFlags, const TimesSource& source,
+                  ObjectState& state) {
     PlanEntry entry;
-    if (!platform::GetFileIdentity(path, entry.Identity).ok() ||
-        !platform::ReadFileTimes(path, openFlags, entry.Now).ok()) {
+    if (!platform::GetFileIdentity(path, state.Identity).ok() ||
+        !platform::ReadFileTimes(path, openFlags, state.Now).ok()) {
         entry.Outcome = PlanOutcome::Unreadable;
         return entry;
     }
-    if (const std::optional<PlannedTimes> times = source.TimesFor(path, entry.Now)) {
-        entry.New = *times;
+    if (const std::optional<PlannedTimes> times = source.TimesFor(path, state.Now)) {
+        entry.SetNew(*times);
     } else {
         entry.Outcome = PlanOutcome::NoDate;
     }
@@ -52,6 +53,18 @@ PlanEntry PlanOne(const std::u16string& path, std::uint32_t openFlags, const Tim
 }
 
 }  // namespace
+
+PlannedTimes PlanEntry::New() const {
+    PlannedTimes times;
+    if (NewCreation != kKept) times.creation = platform::FileTime{NewCreation};
+    if (NewLastWrite != kKept) times.lastWrite = platform::FileTime{NewLastWrite};
+    return times;
+}
+
+void PlanEntry::SetNew(const PlannedTimes& times) {
+    NewCreation = times.creation ? times.creation->ticks : kKept;
+    NewLastWrite = times.lastWrite ? times.lastWrite->ticks : kKept;
+}
 
 std::optional<PlannedTimes> ConvertPickedTimes(const TimestampRequest& request) {
     PlannedTimes times;
@@ -67,8 +80,10 @@ std::optional<PlannedTimes> ConvertPickedTimes(const TimestampRequest& request) 
 }
 
 RunStatus PlanTimestamps(TimestampRequest& request, TimestampHost& host, RunControl& run,
-                         TimesPlan& plan, const TimesSource* source) {
+                         TimesPlan& plan, const TimesSource* source, PlanObserver* observer) {
+    const bool keepStates = plan.KeepStates;
     plan = {};
+    plan.KeepStates = keepStates;
     plan.Folder = request.Target;
     if (request.Target.empty()) {
         host.ShowMessage(Notice(kNothingMatched, MessageIcon::Warning));
@@ -97,26 +112,35 @@ RunStatus PlanTimestamps(TimestampRequest& request, TimestampHost& host, RunCont
     LinkGuard links;
     const std::size_t count = plan.Lists.TargetList.size();
     plan.Entries.reserve(count);
+    if (plan.KeepStates) plan.States.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        if (!links.Allows(plan.Lists, i)) {
-            PlanEntry& left = plan.Entries.emplace_back();
-            left.Outcome = PlanOutcome::LinkLeft;
-            continue;
+        ObjectState state;
+        PlanEntry entry;
+        if (links.Allows(plan.Lists, i)) {
+            entry = PlanOne(plan.PathOf(i), request.OpenFlags, *source, state);
+        } else {
+            entry.Outcome = PlanOutcome::LinkLeft;
         }
-        plan.Entries.push_back(PlanOne(plan.PathOf(i), request.OpenFlags, *source));
+        plan.Entries.push_back(entry);
+        if (plan.KeepStates) plan.States.push_back(state);
+        if (observer && !observer->Planned(i, state, entry)) return RunStatus::Stopped;
     }
     return RunStatus::Done;
 }
 
-bool SamePlan(const TimesPlan& shown, const TimesPlan& now) {
-    if (shown.Entries != now.Entries) return false;
-    for (std::size_t i = 0; i < now.Entries.size(); ++i) {
-        if (shown.Lists.EntryList.NativePathAt(shown.Lists.TargetList[i]) !=
-            now.Lists.EntryList.NativePathAt(now.Lists.TargetList[i])) {
-            return false;
-        }
+bool ShownPlanCheck::Planned(std::size_t i, const ObjectState& state, const PlanEntry& entry) {
+    if (i >= shown_.Entries.size() || i >= shown_.States.size() || !(shown_.Entries[i] == entry) ||
+        !(shown_.States[i] == state) ||
+        shown_.Lists.EntryList.NativePathAt(shown_.Lists.TargetList[i]) !=
+            planning_.Lists.EntryList.NativePathAt(planning_.Lists.TargetList[i])) {
+        differs_ = true;
+        return false;
     }
     return true;
+}
+
+bool ShownPlanCheck::AsShown() const {
+    return !differs_ && planning_.Entries.size() == shown_.Entries.size();
 }
 
 PlanCounts CountPlan(const TimesPlan& plan) {

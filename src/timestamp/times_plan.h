@@ -4,6 +4,7 @@
 // carries it out, so both come from PlanTimestamps; a batch started from a preview carries
 // out the plan shown or nothing.
 
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -59,13 +60,25 @@ enum class PlanOutcome : std::uint8_t {
     LinkLeft,    // a link its volume might follow: left as it is
 };
 
+// What the plan keeps of every target, small as a batch may have millions.
 struct PlanEntry {
+    static constexpr std::int64_t kKept = INT64_MIN;  // the kind is left as it is
+    std::int64_t NewCreation = kKept;
+    std::int64_t NewLastWrite = kKept;
+    PlanOutcome Outcome = PlanOutcome::Changes;
+
+    PlannedTimes New() const;
+    void SetNew(const PlannedTimes& times);
+    bool operator==(const PlanEntry&) const = default;
+};
+
+// What a target was found to be when it was planned.
+struct ObjectState {
     platform::FileIdentity Identity;
     platform::FileTimes Now;
-    PlannedTimes New;
-    PlanOutcome Outcome = PlanOutcome::Changes;
-    bool operator==(const PlanEntry& other) const {
-        return Identity == other.Identity && New == other.New && Outcome == other.Outcome;
+    bool operator==(const ObjectState& other) const {
+        return Identity == other.Identity && Now.creation == other.Now.creation &&
+               Now.lastWrite == other.Now.lastWrite;
     }
 };
 
@@ -73,20 +86,46 @@ struct TimesPlan {
     std::u16string Folder;  // the batch's folder, as the request names it
     BatchLists Lists;
     std::vector<PlanEntry> Entries;  // one per target, in walk order
+    // The state of each target, kept only when asked for (a preview shows them); a batch
+    // hands them to its observer instead.
+    bool KeepStates = false;
+    std::vector<ObjectState> States;
 
     std::u16string PathOf(std::size_t i) const { return Lists.TargetPath(i); }
+};
+
+// Told of each target once it is planned, in walk order (targets left alone as links have
+// no state: it is empty). False stops the planning: the plan is not to be carried out.
+class PlanObserver {
+public:
+    virtual ~PlanObserver() = default;
+    virtual bool Planned(std::size_t i, const ObjectState& state, const PlanEntry& entry) = 0;
 };
 
 // The walk of a batch over `request.Target` and the plan of each target, with the batch's
 // messages: Failed after the folder's, NothingFound after "該当するファイルがありませんでした。"
 // (or the invalid date-time), Stopped when the user stopped the walk, Done with `plan`
 // filled. `source` null: the picked values, read through the host after the walk.
+// Stopped, with nothing shown, when `observer` stopped it.
 RunStatus PlanTimestamps(TimestampRequest& request, TimestampHost& host, RunControl& run,
-                         TimesPlan& plan, const TimesSource* source = nullptr);
+                         TimesPlan& plan, const TimesSource* source = nullptr,
+                         PlanObserver* observer = nullptr);
 
-// Whether `now` is the plan `shown`: the same targets in the same order, each the same
-// object with the same new times and outcome.
-bool SamePlan(const TimesPlan& shown, const TimesPlan& now);
+// Compares a plan being made with `shown` (a preview's, with its states): the same
+// targets in the same order, each the same object with the same new times and outcome.
+class ShownPlanCheck : public PlanObserver {
+public:
+    ShownPlanCheck(const TimesPlan& shown, const TimesPlan& planning)
+        : shown_(shown), planning_(planning) {}
+    bool Planned(std::size_t i, const ObjectState& state, const PlanEntry& entry) override;
+    // After the planning: whether every target was as shown, and no other one came.
+    bool AsShown() const;
+
+private:
+    const TimesPlan& shown_;
+    const TimesPlan& planning_;
+    bool differs_ = false;
+};
 
 struct PlanCounts {
     std::int32_t Changes = 0;

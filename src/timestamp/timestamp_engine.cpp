@@ -70,6 +70,34 @@ TimestampResult Ended(RunStatus status) {
     return result;
 }
 
+// While the batch is planned: the check against the plan shown, and the journal.
+class BatchObserver : public PlanObserver {
+public:
+    BatchObserver(ShownPlanCheck* check, TimesJournalWriter* journal, const TimesPlan& plan,
+                  const std::u16string& folder)
+        : check_(check),
+          journal_(journal),
+          plan_(plan),
+          root_(platform::WithTrailingSeparator(folder)) {}
+    bool Planned(std::size_t i, const ObjectState& state, const PlanEntry& entry) override {
+        if (check_ && !check_->Planned(i, state, entry)) return false;
+        if (!journal_ || entry.Outcome != PlanOutcome::Changes) return true;
+        const std::u16string path = plan_.PathOf(i);
+        if (journal_->Add(std::u16string_view(path).substr(root_.size()), state, entry))
+            return true;
+        journalFailed_ = true;
+        return false;
+    }
+    bool JournalFailed() const { return journalFailed_; }
+
+private:
+    ShownPlanCheck* check_;
+    TimesJournalWriter* journal_;
+    const TimesPlan& plan_;
+    std::u16string root_;
+    bool journalFailed_ = false;
+};
+
 TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host, RunControl& run,
                               const TimesPlan* shown) {
     // One job at a time in a folder: its journal is the folder's only one.
@@ -77,15 +105,26 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host, Ru
     if (!request.Target.empty() && !HoldFolder(lock, request.Target, host))
         return Ended(RunStatus::Stopped);
     TimesPlan plan;
-    if (const RunStatus planned = PlanTimestamps(request, host, run, plan, request.Source);
-        planned != RunStatus::Done) {
-        return Ended(planned);
+    std::optional<ShownPlanCheck> check;
+    if (shown) check.emplace(*shown, plan);
+    std::optional<TimesJournalWriter> journal;
+    if (request.KeepJournal) journal.emplace(request.Target);
+    BatchObserver observer(check ? &*check : nullptr, journal ? &*journal : nullptr, plan,
+                           request.Target);
+    const RunStatus planned = PlanTimestamps(request, host, run, plan, request.Source, &observer);
+    // The planning stops early (Stopped) for a target not as shown, or a journal that
+    // cannot be written, as well as for the user.
+    if (planned != RunStatus::Done && planned != RunStatus::Stopped) return Ended(planned);
+    if (!observer.JournalFailed()) {
+        if (check && !check->AsShown()) {
+            (void)ReportChangedSinceShown(false, host);
+            return Ended(RunStatus::Outdated);
+        }
+        if (planned == RunStatus::Stopped) return Ended(planned);
     }
-    if (shown && ReportChangedSinceShown(SamePlan(*shown, plan), host) != RunStatus::Done)
-        return Ended(RunStatus::Outdated);
     // Nothing changes unless it can be taken back.
-    if (request.KeepJournal && !WriteTimesJournal(plan)) {
-        host.ShowMessage(Notice(u"日時を元に戻すための記録「" + TimesJournalPath(plan.Folder) +
+    if (journal && (observer.JournalFailed() || !journal->End())) {
+        host.ShowMessage(Notice(u"日時を元に戻すための記録「" + journal->Path() +
                                     u"」を書き込めないため、処理は行いません。",
                                 MessageIcon::Error));
         return Ended(RunStatus::Failed);
@@ -147,7 +186,7 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host, Ru
                     ++mine.Failed;
                     continue;
                 }
-                const NewTimes& times = entry.New;
+                const NewTimes times = entry.New();
                 const platform::TimesSetOutcome outcome =
                     ChangeObject(writer, lists.TargetPath(static_cast<std::size_t>(i)), times,
                                  request.OpenFlags);

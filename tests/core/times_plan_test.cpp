@@ -99,10 +99,10 @@ protected:
         const std::u16string root = temp.Folder();
         for (std::size_t i = 0; i < plan.Entries.size(); ++i) {
             const PlanEntry& entry = plan.Entries[i];
-            if (entry.Outcome != PlanOutcome::Changes || !entry.New.lastWrite) continue;
+            if (entry.Outcome != PlanOutcome::Changes || !entry.New().lastWrite) continue;
             std::u16string relative = plan.PathOf(i).substr(root.size());
             if (relative.back() == platform::PathSeparator()) relative.pop_back();
-            times[fs::path(relative).generic_string()] = *entry.New.lastWrite;
+            times[fs::path(relative).generic_string()] = *entry.New().lastWrite;
         }
         return times;
     }
@@ -124,6 +124,7 @@ TEST_P(PreviewEqualsBatch, ForEveryScopeAndSource) {
     if (c.shifted) request.Source = &shift;
 
     TimesPlan plan;
+    plan.KeepStates = true;
     TimestampRequest planning = request;
     ASSERT_EQ(PlanTimestamps(planning, host, Unwatched(), plan, request.Source), RunStatus::Done);
     EXPECT_EQ(CountPlan(plan), c.counts);
@@ -148,11 +149,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TimesPlanTest, PickedTimesArePlannedInUtcForEveryTarget) {
     TimestampRequest request = Batch(false, false);
     TimesPlan plan;
+    plan.KeepStates = true;
     ASSERT_EQ(PlanTimestamps(request, host, Unwatched(), plan), RunStatus::Done);
     ASSERT_EQ(plan.Entries.size(), 2u);
-    for (const PlanEntry& entry : plan.Entries) {
-        EXPECT_EQ(entry.New.lastWrite, kJulyNoonUtc);
-        EXPECT_EQ(entry.Now.lastWrite, kBaseline);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(plan.Entries[i].New().lastWrite, kJulyNoonUtc);
+        EXPECT_EQ(plan.States[i].Now.lastWrite, kBaseline);
     }
     EXPECT_EQ(PlanSummaryLines(CountPlan(plan)),
               std::vector<std::u16string>{u"2件のファイルの日時を変更します。"});
@@ -183,6 +185,7 @@ TEST_F(TimesPlanTest, ChangesSinceThePreviewAreRefused) {
         SCOPED_TRACE(what);
         TimestampRequest request = Batch(false, false);
         TimesPlan plan;
+        plan.KeepStates = true;
         TimestampRequest planning = request;
         ASSERT_EQ(PlanTimestamps(planning, host, Unwatched(), plan), RunStatus::Done);
         change();

@@ -211,6 +211,7 @@ RunStatus TimestampCommands::PreviewAndRun(const std::u16string& folder) {
     const TimestampRequest request = BuildRequest(TimesTarget::FolderContents, folder);
     QtTimestampHost host(Host(), [](TimestampRequest&) {});
     TimesPlan plan;
+    plan.KeepStates = true;  // the preview shows them, and the batch compares with them
     RunStatus planned = RunStatus::Failed;
     bool closeAfter = false;
     {

@@ -53,7 +53,10 @@ QString TimesPreviewModel::NameOf(int row) const {
 
 QVariant TimesPreviewModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
-    const PlanEntry& entry = plan_.Entries[static_cast<std::size_t>(index.row())];
+    const auto row = static_cast<std::size_t>(index.row());
+    const PlanEntry& entry = plan_.Entries[row];
+    const platform::FileTimes& now = plan_.States[row].Now;
+    const PlannedTimes planned = entry.New();
     const bool changes = entry.Outcome == PlanOutcome::Changes;
     const bool readable =
         entry.Outcome != PlanOutcome::Unreadable && entry.Outcome != PlanOutcome::LinkLeft;
@@ -70,13 +73,13 @@ QVariant TimesPreviewModel::data(const QModelIndex& index, int role) const {
                 case kName:
                     return NameOf(index.row());
                 case kCreationNow:
-                    return readable ? TimeText(entry.Now.creation) : QString();
+                    return readable ? TimeText(now.creation) : QString();
                 case kWriteNow:
-                    return readable ? TimeText(entry.Now.lastWrite) : QString();
+                    return readable ? TimeText(now.lastWrite) : QString();
                 case kCreationNew:
-                    return next(entry.New.creation, entry.Now.creation);
+                    return next(planned.creation, now.creation);
                 case kWriteNew:
-                    return next(entry.New.lastWrite, entry.Now.lastWrite);
+                    return next(planned.lastWrite, now.lastWrite);
                 default:
                     return changes ? QStringLiteral("変更する")
                                    : ToQString(PlanOutcomeText(entry.Outcome));
@@ -85,8 +88,8 @@ QVariant TimesPreviewModel::data(const QModelIndex& index, int role) const {
             return IsFailure(entry.Outcome) ? QBrush(kFailureBackground) : QVariant();
         case Qt::ForegroundRole: {
             if (IsFailure(entry.Outcome) && index.column() == kOutcome) return QBrush(kFailureText);
-            const bool kept = (index.column() == kCreationNew && !entry.New.creation) ||
-                              (index.column() == kWriteNew && !entry.New.lastWrite);
+            const bool kept = (index.column() == kCreationNew && !planned.creation) ||
+                              (index.column() == kWriteNew && !planned.lastWrite);
             if ((!changes && index.column() != kName) || kept) return QBrush(kUnchangedText);
             return {};
         }
