@@ -1,8 +1,8 @@
 // rivenor_bench: the engines against the machine's limit and the tools a user would pick
 // instead. `bench/run.sh` is the way in; see README.md, section Benchmarks.
 //
-//   rivenor_bench [--smoke] [--rounds N] [--warmups N] [--only rename,undo,names,times] [--keep]
-//   rivenor_bench child ...        one measured run (see children.h)
+//   rivenor_bench [--smoke] [--rounds N] [--warmups N] [--only rename,undo,names,times,dates]
+//   [--keep] rivenor_bench child ...        one measured run (see children.h)
 
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -28,14 +28,14 @@ struct Options {
     bool smoke = false;
     int rounds = -1;
     int warmups = -1;
-    std::string only = "rename,undo,names,times";
+    std::string only = "rename,undo,names,times,dates";
     bool keep = false;
 };
 
 int Usage() {
     std::fprintf(stderr,
                  "usage: rivenor_bench [--smoke] [--rounds N] [--warmups N] "
-                 "[--only rename,undo,names,times] [--keep]\n");
+                 "[--only rename,undo,names,times,dates] [--keep]\n");
     return 64;
 }
 
@@ -112,5 +112,6 @@ int main(int argc, char** argv) {
     if (Wanted(options, "names") || Wanted(options, "times")) MakeSharedTree(setup);
     if (Wanted(options, "names")) RunNameListJobs(driver, setup);
     if (Wanted(options, "times")) RunTimestampJobs(driver, setup);
+    if (Wanted(options, "dates")) RunDateTakenJobs(driver, setup);
     return driver.PrintSummary() ? 0 : 1;
 }

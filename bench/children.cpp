@@ -188,6 +188,9 @@ int RunChild(int argc, char** argv) {
     if (command == "limit-rename-reserving") return LimitRenameReserving(argc - 1, argv + 1);
     if (command == "engine-times") return EngineTimes(argc - 1, argv + 1);
     if (command == "limit-times") return LimitTimes(argc - 1, argv + 1);
+    if (command == "engine-dates" && argc == 3)
+        return EngineDatesTaken(argv[1], static_cast<unsigned>(std::atoi(argv[2])));
+    if (command == "limit-read64k" && argc == 2) return LimitRead64k(argv[1]);
     if (command == "engine-names") return EngineNames(argc - 1, argv + 1);
     if (command == "limit-names") return LimitNames(argc - 1, argv + 1);
     if (command == "make-undo-journal" && argc == 3)

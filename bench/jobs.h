@@ -43,5 +43,9 @@ int CheckUndoOffered(const std::string& folder, int checks, bool withoutSummary)
 void MakeSharedTree(const Setup& setup);
 void RunNameListJobs(Driver& driver, const Setup& setup);
 void RunTimestampJobs(Driver& driver, const Setup& setup);
+// Dates taken of photos and videos; the children that read them.
+void RunDateTakenJobs(Driver& driver, const Setup& setup);
+int EngineDatesTaken(const std::string& folder, unsigned threads);
+int LimitRead64k(const std::string& folder);
 
 }  // namespace rivenor::bench

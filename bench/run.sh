@@ -7,7 +7,7 @@
 #   --build DIR     build folder (default build/bench-release, optimised, with symbols)
 #   --prebuilt DIR  run the programs found in DIR, building nothing
 # Anything else goes to rivenor_bench: --rounds N, --warmups N,
-#   --only rename,undo,names,times, --keep (leave the fixtures in place).
+#   --only rename,undo,names,times,dates, --keep (leave the fixtures in place).
 # RIVENOR_BENCH_ARGS adds options from the environment (e.g. to the `bench` target).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

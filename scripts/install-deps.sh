@@ -5,11 +5,11 @@
 set -euo pipefail
 
 run_packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev libutf8proc-dev
-              qt6-translations-l10n fonts-ipafont-gothic fonts-dejavu-core xvfb xauth)
+              libexiv2-dev qt6-translations-l10n fonts-ipafont-gothic fonts-dejavu-core xvfb xauth)
 test_packages=(libgtest-dev libutf8proc-dev clang libclang-rt-dev e2fsprogs
                exfat-fuse exfatprogs fuse3 xfsprogs btrfs-progs bindfs unionfs-fuse
                sshfs openssh-server desktop-file-utils appstream lintian dpkg-dev xdg-utils
-               debootstrap)
+               debootstrap libimage-exiftool-perl libheif-examples)
 
 wanted=("${run_packages[@]}")
 if [[ "${1:-run}" == "test" ]]; then

@@ -7,15 +7,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/../../src"
 
-engines="settings rename timestamp listup platform common"
+engines="settings rename timestamp listup media platform common"
 declare -A allowed=(
   [app]="gui/main_window gui/list_up gui/preview gui/widgets $engines"
   [gui/main_window]="gui/preview gui/widgets $engines"
   [gui/list_up]="gui/widgets $engines"
   [gui/preview]="gui/widgets $engines"
   [gui/widgets]="$engines"
-  [settings]="platform common" [rename]="platform common" [timestamp]="rename platform common"
-  [listup]="platform common" [platform]="common" [common]=""
+  [settings]="platform common" [rename]="media platform common"
+  [timestamp]="rename media platform common"
+  [listup]="platform common" [media]="platform common" [platform]="common" [common]=""
 )
 layer() { [[ $1 == gui/* ]] && echo "${1%%/*}/$(cut -d/ -f2 <<< "$1")" || echo "${1%%/*}"; }
 

@@ -36,16 +36,17 @@ private:
     bool safe_ = true;
 };
 
-PlanEntry PlanOne(const std::u16string& path, std::uint32_t openFlags, const TimesSource& source,
-                  ObjectState& state) {
+PlanEntry PlanOne(const TimestampRequest& request, const TimeSourceInputs& inputs,
+                  const PlannedTimes& picked, const std::u16string& path, ObjectState& state) {
     PlanEntry entry;
     if (!platform::GetFileIdentity(path, state.Identity).ok() ||
-        !platform::ReadFileTimes(path, openFlags, state.Now).ok()) {
+        !platform::ReadFileTimes(path, request.OpenFlags, state.Now).ok()) {
         entry.Outcome = PlanOutcome::Unreadable;
         return entry;
     }
-    if (const std::optional<PlannedTimes> times = source.TimesFor(path, state.Now)) {
-        entry.SetNew(*times);
+    PlannedTimes times;
+    if (ObjectTimes(request, inputs, path, picked, times, &entry.Reason)) {
+        entry.SetNew(times);
     } else {
         entry.Outcome = PlanOutcome::NoDate;
     }
@@ -66,6 +67,31 @@ void PlanEntry::SetNew(const PlannedTimes& times) {
     NewLastWrite = times.lastWrite ? times.lastWrite->ticks : kKept;
 }
 
+bool PrepareSource(const TimestampRequest& request, TimeSourceInputs& inputs) {
+    inputs.Source = request.Source;
+    inputs.SetCreation = request.SetCreation && platform::CanSetCreationTime();
+    inputs.SetLastWrite = request.SetLastWrite;
+    inputs.CreationLocal = request.CreationLocal;
+    inputs.LastWriteLocal = request.LastWriteLocal;
+    inputs.ShiftSeconds = request.ShiftSeconds;
+    if (request.Source != TimeSource::ReferenceFile) return true;
+    return ReadReferenceTimes(request.ReferencePath, request.OpenFlags, inputs.Reference);
+}
+
+bool ObjectTimes(const TimestampRequest& request, const TimeSourceInputs& inputs,
+                 const std::u16string& path, const PlannedTimes& picked, PlannedTimes& times,
+                 NoTimesReason* reason) {
+    if (request.Source == TimeSource::Picked) {
+        times = picked;
+        return true;
+    }
+    const ObjectNewTimes found = NewTimesFor(inputs, path, request.OpenFlags);
+    if (reason) *reason = found.Reason;
+    if (!found.Found()) return false;
+    times = {found.Creation, found.LastWrite};
+    return true;
+}
+
 std::optional<PlannedTimes> ConvertPickedTimes(const TimestampRequest& request) {
     PlannedTimes times;
     if (request.SetCreation && platform::CanSetCreationTime()) {
@@ -80,7 +106,7 @@ std::optional<PlannedTimes> ConvertPickedTimes(const TimestampRequest& request) 
 }
 
 RunStatus PlanTimestamps(TimestampRequest& request, TimestampHost& host, RunControl& run,
-                         TimesPlan& plan, const TimesSource* source, PlanObserver* observer) {
+                         TimesPlan& plan, PlanObserver* observer) {
     const bool keepStates = plan.KeepStates;
     plan = {};
     plan.KeepStates = keepStates;
@@ -99,15 +125,20 @@ RunStatus PlanTimestamps(TimestampRequest& request, TimestampHost& host, RunCont
         return found == RunStatus::Stopped ? found : RunStatus::NothingFound;
     }
 
-    std::optional<PickedTimesSource> picked;
-    if (!source) {
-        host.ReadPickedTimes(request);
+    host.ReadPickedTimes(request);
+    PlannedTimes picked;
+    if (request.Source == TimeSource::Picked) {
         const std::optional<PlannedTimes> times = ConvertPickedTimes(request);
         if (!times) {
             host.ShowMessage(Notice(kInvalidDateTime, MessageIcon::Error));
             return RunStatus::NothingFound;
         }
-        source = &picked.emplace(*times);
+        picked = *times;
+    }
+    TimeSourceInputs inputs;
+    if (!PrepareSource(request, inputs)) {
+        host.ShowMessage(Notice(kReferenceTimesUnreadable, MessageIcon::Error));
+        return RunStatus::NothingFound;
     }
     LinkGuard links;
     const std::size_t count = plan.Lists.TargetList.size();
@@ -117,7 +148,7 @@ RunStatus PlanTimestamps(TimestampRequest& request, TimestampHost& host, RunCont
         ObjectState state;
         PlanEntry entry;
         if (links.Allows(plan.Lists, i)) {
-            entry = PlanOne(plan.PathOf(i), request.OpenFlags, *source, state);
+            entry = PlanOne(request, inputs, picked, plan.PathOf(i), state);
         } else {
             entry.Outcome = PlanOutcome::LinkLeft;
         }
@@ -174,12 +205,12 @@ std::vector<std::u16string> PlanSummaryLines(const PlanCounts& counts) {
     return lines;
 }
 
-std::u16string_view PlanOutcomeText(PlanOutcome outcome) {
-    switch (outcome) {
+std::u16string PlanOutcomeText(const PlanEntry& entry) {
+    switch (entry.Outcome) {
         case PlanOutcome::Changes:
             return u"";
         case PlanOutcome::NoDate:
-            return u"日時が見つからない";
+            return NoTimesReasonText(entry.Reason);
         case PlanOutcome::Unreadable:
             return u"日時を読めない";
         case PlanOutcome::LinkLeft:

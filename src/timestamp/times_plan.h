@@ -14,6 +14,7 @@
 #include "common/run_status.h"
 #include "platform/file_identity.h"
 #include "platform/file_times.h"
+#include "timestamp/time_source.h"
 #include "timestamp/timestamp_engine.h"
 
 namespace rivenor {
@@ -25,33 +26,21 @@ struct PlannedTimes {
     bool operator==(const PlannedTimes&) const = default;
 };
 
-// Where an object's new times come from. The picked date-times give every object the same
-// times; other sources may give each its own, or none.
-class TimesSource {
-public:
-    virtual ~TimesSource() = default;
-    // The new times of the object at `path`, whose times are `now`; nothing when the
-    // source has no date for it.
-    virtual std::optional<PlannedTimes> TimesFor(const std::u16string& path,
-                                                 const platform::FileTimes& now) const = 0;
-};
-
-// The picked values of the request, converted once.
-class PickedTimesSource : public TimesSource {
-public:
-    explicit PickedTimesSource(PlannedTimes times) : times_(times) {}
-    std::optional<PlannedTimes> TimesFor(const std::u16string&,
-                                         const platform::FileTimes&) const override {
-        return times_;
-    }
-
-private:
-    PlannedTimes times_;
-};
-
 // The picked values of the kinds to change, in UTC; creation times are left out where the
 // platform cannot set them. Nothing when a picked value is no valid date-time.
 std::optional<PlannedTimes> ConvertPickedTimes(const TimestampRequest& request);
+
+// The inputs of a source other than the pickers, the reference file's times read once.
+// False when the reference file cannot be read (kReferenceTimesUnreadable).
+bool PrepareSource(const TimestampRequest& request, TimeSourceInputs& inputs);
+inline constexpr char16_t kReferenceTimesUnreadable[] = u"基準ファイルの日時が読み取れません。";
+
+// The object's new times by the request's source (`picked` for the pickers); false when
+// its source gives it none, with `reason` saying why. The batch and its preview both take
+// each object's times from here.
+bool ObjectTimes(const TimestampRequest& request, const TimeSourceInputs& inputs,
+                 const std::u16string& path, const PlannedTimes& picked, PlannedTimes& times,
+                 NoTimesReason* reason = nullptr);
 
 enum class PlanOutcome : std::uint8_t {
     Changes,     // gets the new times
@@ -66,6 +55,7 @@ struct PlanEntry {
     std::int64_t NewCreation = kKept;
     std::int64_t NewLastWrite = kKept;
     PlanOutcome Outcome = PlanOutcome::Changes;
+    NoTimesReason Reason = NoTimesReason::None;  // NoDate: why
 
     PlannedTimes New() const;
     void SetNew(const PlannedTimes& times);
@@ -104,12 +94,11 @@ public:
 
 // The walk of a batch over `request.Target` and the plan of each target, with the batch's
 // messages: Failed after the folder's, NothingFound after "該当するファイルがありませんでした。"
-// (or the invalid date-time), Stopped when the user stopped the walk, Done with `plan`
-// filled. `source` null: the picked values, read through the host after the walk.
-// Stopped, with nothing shown, when `observer` stopped it.
+// (or the invalid date-time, or the reference file's), Stopped when the user stopped the
+// walk, Done with `plan` filled. The picked values are read through the host after the
+// walk. Stopped, with nothing shown, when `observer` stopped it.
 RunStatus PlanTimestamps(TimestampRequest& request, TimestampHost& host, RunControl& run,
-                         TimesPlan& plan, const TimesSource* source = nullptr,
-                         PlanObserver* observer = nullptr);
+                         TimesPlan& plan, PlanObserver* observer = nullptr);
 
 // Compares a plan being made with `shown` (a preview's, with its states): the same
 // targets in the same order, each the same object with the same new times and outcome.
@@ -141,6 +130,6 @@ PlanCounts CountPlan(const TimesPlan& plan);
 std::vector<std::u16string> PlanSummaryLines(const PlanCounts& counts);
 
 // Why a row gets no new times, as the preview shows it; empty for a row that changes.
-std::u16string_view PlanOutcomeText(PlanOutcome outcome);
+std::u16string PlanOutcomeText(const PlanEntry& entry);
 
 }  // namespace rivenor

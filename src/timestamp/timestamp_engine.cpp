@@ -111,7 +111,7 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host, Ru
     if (request.KeepJournal) journal.emplace(request.Target);
     BatchObserver observer(check ? &*check : nullptr, journal ? &*journal : nullptr, plan,
                            request.Target);
-    const RunStatus planned = PlanTimestamps(request, host, run, plan, request.Source, &observer);
+    const RunStatus planned = PlanTimestamps(request, host, run, plan, &observer);
     // The planning stops early (Stopped) for a target not as shown, or a journal that
     // cannot be written, as well as for the user.
     if (planned != RunStatus::Done && planned != RunStatus::Stopped) return Ended(planned);
@@ -179,21 +179,21 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host, Ru
                     continue;
                 }
                 if (entry.Outcome == PlanOutcome::NoDate) {
-                    ++mine.NoDate;
+                    ++mine.NoTimes;
                     continue;
                 }
                 if (entry.Outcome == PlanOutcome::Unreadable) {
                     ++mine.Failed;
                     continue;
                 }
-                const NewTimes times = entry.New();
+                const std::u16string path = lists.TargetPath(static_cast<std::size_t>(i));
+                const NewTimes objectTimes = entry.New();
                 const platform::TimesSetOutcome outcome =
-                    ChangeObject(writer, lists.TargetPath(static_cast<std::size_t>(i)), times,
-                                 request.OpenFlags);
+                    ChangeObject(writer, path, objectTimes, request.OpenFlags);
                 // Left alone after another thread found its volume refusing the time.
                 if (outcome.result.error == platform::FileTimesWriter::kLeftAlone) return;
                 // A volume that cannot keep the time gets no further object of the batch.
-                if (!Count(mine, outcome, times)) {
+                if (!Count(mine, outcome, objectTimes)) {
                     stop = true;
                     return;
                 }
@@ -227,7 +227,7 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host, Ru
     for (const TimestampResult& part : results) result += part;
     result.Unread = std::move(lists.Unread);
     if (result.NotStored) return result;
-    const std::int32_t tried = result.Changed + result.Failed + result.NoDate;
+    const std::int32_t tried = result.Changed + result.Failed + result.NoTimes;
     if (stopRequested && tried < total) {
         result.Status = RunStatus::Stopped;
         result.NotTried = total - tried;
@@ -238,11 +238,21 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host, Ru
 }
 
 TimestampResult ApplyToObject(const TimestampRequest& request, TimestampHost& host) {
-    const std::optional<NewTimes> times = ConvertPickedTimes(request);
-    if (!times) return NothingDone(host, kInvalidDateTime, MessageIcon::Error);
+    const std::optional<NewTimes> picked = request.Source == TimeSource::Picked
+                                               ? ConvertPickedTimes(request)
+                                               : std::optional<NewTimes>(NewTimes{});
+    if (!picked) return NothingDone(host, kInvalidDateTime, MessageIcon::Error);
+    TimeSourceInputs inputs;
+    if (!PrepareSource(request, inputs))
+        return NothingDone(host, kReferenceTimesUnreadable, MessageIcon::Error);
     TimestampResult result;
+    NewTimes times;
+    if (!ObjectTimes(request, inputs, request.Target, *picked, times)) {
+        ++result.NoTimes;
+        return result;
+    }
     platform::FileTimesWriter writer;
-    Count(result, ChangeObject(writer, request.Target, *times, request.OpenFlags), *times);
+    Count(result, ChangeObject(writer, request.Target, times, request.OpenFlags), times);
     return result;
 }
 
@@ -256,8 +266,8 @@ unsigned TimestampThreads(unsigned requested) {
 TimestampResult& TimestampResult::operator+=(const TimestampResult& other) {
     Changed += other.Changed;
     Failed += other.Failed;
+    NoTimes += other.NoTimes;
     LinksLeft += other.LinksLeft;
-    NoDate += other.NoDate;
     NotTried += other.NotTried;
     if (other.Status == RunStatus::Stopped) Status = RunStatus::Stopped;
     Unread.count += other.Unread.count;
@@ -453,14 +463,15 @@ std::optional<MessageBoxRequest> ResultMessage(const TimestampResult& result, bo
 std::optional<MessageBoxRequest> TimestampResultMessage(const TimestampResult& result,
                                                         bool singleTarget) {
     std::optional<MessageBoxRequest> message = ResultMessage(result, singleTarget);
-    if (result.NoDate > 0 && !result.NotStored) {
-        const std::u16string line = FormatDecimal(result.NoDate) +
+    if (result.NoTimes > 0 && !result.NotStored) {
+        const std::u16string line = FormatDecimal(result.NoTimes) +
                                     u"件のファイルは日時が見つからないため、変更しませんでした。";
-        if (message) {
+        if (!message) {
+            message = Notice(line, MessageIcon::Warning);
+        } else {
             message->text += kCrLf;
             message->text += line;
-        } else {
-            message = Notice(line, MessageIcon::Information);
+            if (message->icon == MessageIcon::Information) message->icon = MessageIcon::Warning;
         }
     }
     if (!message || result.Unread.empty()) return message;

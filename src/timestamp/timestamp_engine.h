@@ -16,10 +16,10 @@
 #include "platform/file_times.h"
 #include "platform/folder_walk.h"
 #include "platform/process.h"
+#include "timestamp/time_source.h"
 
 namespace rivenor {
 
-class TimesSource;
 struct TimesPlan;
 
 // What a change is applied to.
@@ -44,8 +44,11 @@ struct TimestampRequest {
     unsigned Threads = 0;
     // Threads reading folders at once in a batch's walk; 0 for every core.
     unsigned WalkThreads = 0;
-    // A batch: where each object's new times come from; null for the picked values.
-    const TimesSource* Source = nullptr;
+    // Where the new times come from; for any source but Picked, each object's own (an
+    // object its source gives none is left as it is and counted in NoTimes).
+    TimeSource Source = TimeSource::Picked;
+    std::int64_t ShiftSeconds = 0;  // Shift: the offset, from ParseTimeShift
+    std::u16string ReferencePath;   // ReferenceFile: the file whose times are copied
     // A batch writes the journal its undo reads (times_journal.h) before any change.
     bool KeepJournal = true;
 };
@@ -65,6 +68,8 @@ public:
 struct TimestampResult {
     std::int32_t Changed = 0;
     std::int32_t Failed = 0;
+    // Objects left as they were because their source gave them no date.
+    std::int32_t NoTimes = 0;
     // NothingFound: nothing was attempted, and the engine has already said why.
     // Stopped: the user stopped the run; `NotTried` objects were left as they were.
     RunStatus Status = RunStatus::Done;
@@ -78,8 +83,6 @@ struct TimestampResult {
     // Links left alone (and counted as failed) where their volume could not promise to
     // change them and not what they lead to.
     std::int32_t LinksLeft = 0;
-    // Objects whose source had no date for them: left as they were.
-    std::int32_t NoDate = 0;
     // Folders of the batch's walk that could not be read: nothing in them was changed.
     platform::UnreadFolders Unread{};
 

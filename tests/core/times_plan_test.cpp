@@ -34,16 +34,6 @@ public:
     void SetFocus(const FocusRequest& request) override { messages.SetFocus(request); }
 };
 
-// Each object an hour after its own last write; none for names ending in ".nodate".
-class ShiftSource : public TimesSource {
-public:
-    std::optional<PlannedTimes> TimesFor(const std::u16string& path,
-                                         const platform::FileTimes& now) const override {
-        if (path.ends_with(u".nodate")) return std::nullopt;
-        return PlannedTimes{std::nullopt, FileTime{now.lastWrite.ticks + 3600 * 10'000'000LL}};
-    }
-};
-
 void SetTimes(const std::u16string& path, FileTime time) {
     platform::FileTimesHandle handle;
     ASSERT_TRUE(
@@ -64,7 +54,8 @@ protected:
 
     void SetUp() override {
         rivenor::testing::PinBerlinTimeZone();
-        temp.Create({"a.jpg", "b.nodate", "sub/", "sub/c.jpg", "sub/deep/", "sub/deep/d.mp4"});
+        temp.Create({"IMG_20240715_103000.jpg", "notes.txt", "sub/", "sub/VID-20240716-WA0001.mp4",
+                     "sub/deep/", "sub/deep/plain.mp4"});
         SetTimes(temp.Folder(), kBaseline);
         for (const auto& entry : fs::recursive_directory_iterator(temp.path())) {
             SetTimes(temp.Path(fs::relative(entry.path(), temp.path()).generic_string()),
@@ -110,7 +101,8 @@ protected:
 
 struct PlanCase {
     const char* name;
-    bool folders, subfolders, shifted;
+    TimeSource source;
+    bool folders, subfolders;
     PlanCounts counts;
 };
 
@@ -119,31 +111,37 @@ class PreviewEqualsBatch : public TimesPlanTest, public ::testing::WithParamInte
 // What the preview shows is what the batch then does, object for object.
 TEST_P(PreviewEqualsBatch, ForEveryScopeAndSource) {
     const PlanCase& c = GetParam();
-    ShiftSource shift;
     TimestampRequest request = Batch(c.folders, c.subfolders);
-    if (c.shifted) request.Source = &shift;
+    request.Source = c.source;
+    request.ShiftSeconds = 3600;
 
     TimesPlan plan;
     plan.KeepStates = true;
     TimestampRequest planning = request;
-    ASSERT_EQ(PlanTimestamps(planning, host, Unwatched(), plan, request.Source), RunStatus::Done);
+    ASSERT_EQ(PlanTimestamps(planning, host, Unwatched(), plan), RunStatus::Done);
     EXPECT_EQ(CountPlan(plan), c.counts);
     const std::map<std::string, FileTime> expected = Planned(plan);
 
     const TimestampResult result = ApplyTimestamps(request, host, Unwatched(), &plan);
     EXPECT_EQ(result.Status, RunStatus::Done);
     EXPECT_EQ(result.Changed, c.counts.Changes);
-    EXPECT_EQ(result.NoDate, c.counts.NoDate);
+    EXPECT_EQ(result.NoTimes, c.counts.NoDate);
     EXPECT_EQ(Times(), expected);
     EXPECT_TRUE(host.messages.messages.empty());
+    if (c.source == TimeSource::NameDate) {
+        // 2024-07-15 10:30:00 in Berlin (summer time)
+        EXPECT_EQ(expected.at("IMG_20240715_103000.jpg"), FileTimeFromUnix(1721032200));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PreviewEqualsBatch,
-    ::testing::Values(PlanCase{"FilesDirectlyUnder", false, false, false, {2, 0, 0}},
-                      PlanCase{"WholeTreeWithFolders", true, true, false, {6, 0, 0}},
-                      PlanCase{"ShiftedFilesOfTheTree", false, true, true, {3, 1, 0}},
-                      PlanCase{"ShiftedWithFolders", true, false, true, {2, 1, 0}}),
+    ::testing::Values(
+        PlanCase{"PickedFilesDirectlyUnder", TimeSource::Picked, false, false, {2, 0, 0}},
+        PlanCase{"PickedWholeTreeWithFolders", TimeSource::Picked, true, true, {6, 0, 0}},
+        PlanCase{"ShiftedFilesOfTheTree", TimeSource::Shift, false, true, {4, 0, 0}},
+        PlanCase{"NameDatesOfTheTree", TimeSource::NameDate, false, true, {2, 2, 0}},
+        PlanCase{"NameDatesWithFolders", TimeSource::NameDate, true, false, {1, 2, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TimesPlanTest, PickedTimesArePlannedInUtcForEveryTarget) {
@@ -172,14 +170,14 @@ TEST(TimesPlanTexts, SummaryLines) {
 TEST_F(TimesPlanTest, ChangesSinceThePreviewAreRefused) {
     const std::vector<std::pair<const char*, std::function<void()>>> changes = {
         {"a file added", [&] { temp.Create({"new.jpg"}); }},
-        {"a file removed", [&] { fs::remove(temp.path() / "a.jpg"); }},
+        {"a file removed", [&] { fs::remove(temp.path() / "notes.txt"); }},
         {"a file replaced",
          [&] {
-             fs::remove(temp.path() / "a.jpg");
-             temp.WriteFile("a.jpg", "other");
-             SetTimes(temp.Path("a.jpg"), kBaseline);
+             fs::remove(temp.path() / "notes.txt");
+             temp.WriteFile("notes.txt", "other");
+             SetTimes(temp.Path("notes.txt"), kBaseline);
          }},
-        {"a file written", [&] { temp.WriteFile("a.jpg", "longer content"); }},
+        {"a file written", [&] { temp.WriteFile("notes.txt", "longer content"); }},
     };
     for (const auto& [what, change] : changes) {
         SCOPED_TRACE(what);

@@ -81,8 +81,7 @@ QVariant TimesPreviewModel::data(const QModelIndex& index, int role) const {
                 case kWriteNew:
                     return next(planned.lastWrite, now.lastWrite);
                 default:
-                    return changes ? QStringLiteral("変更する")
-                                   : ToQString(PlanOutcomeText(entry.Outcome));
+                    return changes ? QStringLiteral("変更する") : ToQString(PlanOutcomeText(entry));
             }
         case Qt::BackgroundRole:
             return IsFailure(entry.Outcome) ? QBrush(kFailureBackground) : QVariant();

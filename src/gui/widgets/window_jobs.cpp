@@ -84,7 +84,7 @@ RunStatus TimesPlanJob(WindowRun& run, TimestampRequest& request, TimestampHost&
                        TimesPlan& plan) {
     TimestampHostOnWindow onWindow(host, run);
     RunStatus status = RunStatus::Failed;
-    run.Run([&] { status = PlanTimestamps(request, onWindow, run, plan, request.Source); });
+    run.Run([&] { status = PlanTimestamps(request, onWindow, run, plan); });
     return status;
 }
 
