@@ -59,7 +59,8 @@ void ApplyCreationTimeSupport(QCheckBox* creationBox) {
 TimestampCommands::TimestampCommands(TimestampPage& page) : QObject(&page), page_(page) {
     connect(page_.TimesPreviewButton(), &QPushButton::clicked, this,
             [this] { ShowTimesPreview(); });
-    connect(page_.TimesUndoButton(), &QPushButton::clicked, this, [this] { UndoTimestampBatch(); });
+    connect(page_.TimesUndoButton(), &QPushButton::clicked, this,
+            [this] { UndoLastTimestampBatch(); });
     // File1 is read again whenever its folder changes and after every run; it takes on the
     // new folder only once its list is filled, so look once the change is over.
     connect(
@@ -254,7 +255,7 @@ RunStatus TimestampCommands::PreviewAndRun(const std::u16string& folder) {
     return result.Status;
 }
 
-void TimestampCommands::UndoTimestampBatch() {
+void TimestampCommands::UndoLastTimestampBatch() {
     const std::u16string folder = page_.Browser().Folder();
     bool closeAfter = false;
     {

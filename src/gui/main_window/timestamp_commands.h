@@ -41,7 +41,7 @@ public:
     // the user starts it; a folder changed since is previewed again.
     void ShowTimesPreview();
     // CommandTimesUndo: takes the last batch in File1's folder back.
-    void UndoTimestampBatch();
+    void UndoLastTimestampBatch();
     // Enables CommandTimesUndo when File1's folder has a batch to take back.
     void RefreshTimesUndo();
     void CopyPickedTimesAcross(int index);
