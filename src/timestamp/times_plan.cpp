@@ -1,5 +1,10 @@
 #include "timestamp/times_plan.h"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "common/strings.h"
 #include "platform/file_system.h"
 
@@ -51,6 +56,15 @@ PlanEntry PlanOne(const TimestampRequest& request, const TimeSourceInputs& input
         entry.Outcome = PlanOutcome::NoDate;
     }
     return entry;
+}
+
+// Looking at an object is a few system calls, as many at once as setting times takes; a
+// source that reads each file (the date taken) gains from every core.
+unsigned PlanThreads(const TimestampRequest& request, std::size_t count) {
+    if (count < 2 * 16) return 1;
+    if (request.Threads != 0 || request.Source == TimeSource::Picked)
+        return TimestampThreads(request.Threads);
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 }  // namespace
@@ -140,21 +154,48 @@ RunStatus PlanTimestamps(TimestampRequest& request, TimestampHost& host, RunCont
         host.ShowMessage(Notice(kReferenceTimesUnreadable, MessageIcon::Error));
         return RunStatus::NothingFound;
     }
-    LinkGuard links;
     const std::size_t count = plan.Lists.TargetList.size();
-    plan.Entries.reserve(count);
-    if (plan.KeepStates) plan.States.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        ObjectState state;
-        PlanEntry entry;
-        if (links.Allows(plan.Lists, i)) {
-            entry = PlanOne(request, inputs, picked, plan.PathOf(i), state);
-        } else {
-            entry.Outcome = PlanOutcome::LinkLeft;
+    plan.Entries.resize(count);
+    if (plan.KeepStates) plan.States.resize(count);
+    // Objects are looked at on several threads, a part of the batch at a time, in runs of a
+    // few; the observer hears of them in walk order once their part is done.
+    constexpr std::size_t kPart = 4096;
+    constexpr std::size_t kRun = 16;
+    const unsigned threads = PlanThreads(request, count);
+    std::vector<ObjectState> states(std::min(count, kPart));
+    for (std::size_t start = 0; start < count; start += kPart) {
+        // A long planning can be stopped between its parts; nothing has changed yet.
+        if (start > 0 && run.StopRequested()) return RunStatus::Stopped;
+        const std::size_t end = std::min(count, start + kPart);
+        std::atomic<std::size_t> next{start};
+        const auto work = [&] {
+            LinkGuard links;
+            for (std::size_t first; (first = next.fetch_add(kRun)) < end;) {
+                for (std::size_t i = first; i < std::min(end, first + kRun); ++i) {
+                    ObjectState& state = states[i - start];
+                    state = {};
+                    PlanEntry& entry = plan.Entries[i];
+                    if (links.Allows(plan.Lists, i)) {
+                        entry = PlanOne(request, inputs, picked, plan.PathOf(i), state);
+                    } else {
+                        entry = {};
+                        entry.Outcome = PlanOutcome::LinkLeft;
+                    }
+                }
+            }
+        };
+        std::vector<std::thread> helpers;
+        const unsigned partThreads =
+            static_cast<unsigned>(std::min<std::size_t>(threads, (end - start + kRun - 1) / kRun));
+        for (unsigned t = 1; t < partThreads; ++t) helpers.emplace_back(work);
+        work();
+        for (std::thread& helper : helpers) helper.join();
+        for (std::size_t i = start; i < end; ++i) {
+            const ObjectState& state = states[i - start];
+            if (plan.KeepStates) plan.States[i] = state;
+            if (observer && !observer->Planned(i, state, plan.Entries[i]))
+                return RunStatus::Stopped;
         }
-        plan.Entries.push_back(entry);
-        if (plan.KeepStates) plan.States.push_back(state);
-        if (observer && !observer->Planned(i, state, entry)) return RunStatus::Stopped;
     }
     return RunStatus::Done;
 }

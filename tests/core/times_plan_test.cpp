@@ -201,8 +201,9 @@ TEST_F(TimesPlanTest, ChangesSinceThePreviewAreRefused) {
 
 // Nothing changes that could not be taken back.
 TEST_F(TimesPlanTest, BatchDoesNotStartWhenItsJournalCannotBeWritten) {
-    const std::string journal = platform::ToNative(TimesJournalPath(temp.Folder()));
-    const std::string store = journal.substr(0, journal.rfind('/') + 1);
+    // The hook is given paths in UTF-8.
+    const std::u8string folder = fs::path(TimesJournalPath(temp.Folder())).parent_path().u8string();
+    const std::string store(folder.begin(), folder.end());
     platform::SetFaultHook([&](platform::FsCall call, std::string_view path) {
         return call == platform::FsCall::CreateFile && path.starts_with(store) ? EACCES : 0;
     });

@@ -78,8 +78,7 @@ protected:
     }
 
     void WriteJournal(const std::string& bytes) const {
-        std::ofstream(platform::ToNative(TimesJournalPath(temp.Folder())), std::ios::binary)
-            << bytes;
+        std::ofstream(fs::path(TimesJournalPath(temp.Folder())), std::ios::binary) << bytes;
     }
 };
 
@@ -163,7 +162,7 @@ TEST_F(TimesUndo, HostileJournalIsRefusedWhole) {
                 u"」に、このフォルダのファイルではないものがあるため、元に戻す処理は行いません。"
                 u"\r\n記録はそのまま残してあります。");
         EXPECT_NE(TimesOf(temp.Path("a.jpg")).lastWrite, kOld);
-        EXPECT_TRUE(fs::exists(platform::ToNative(TimesJournalPath(temp.Folder()))));
+        EXPECT_TRUE(fs::exists(fs::path(TimesJournalPath(temp.Folder()))));
     }
 }
 
