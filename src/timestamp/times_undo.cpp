@@ -27,9 +27,9 @@ Found Look(const TimesRecord& record, const std::u16string& path, std::uint32_t 
         identity.size != record.Identity.size ||
         !platform::ReadFileTimes(path, openFlags, now).ok())
         return Found::Replaced;
-    // A file made since may have been given the number of the one removed: its creation
-    // time tells them apart, where the batch left creation times alone.
-    if (!record.New.creation && record.Old.creation && now.creation &&
+    // A file made since may have been given the number of the one removed: its birth time
+    // tells them apart where no one can set it (Linux; Windows numbers files for good).
+    if (!platform::CanSetCreationTime() && record.Old.creation && now.creation &&
         *record.Old.creation != *now.creation) {
         return Found::Replaced;
     }

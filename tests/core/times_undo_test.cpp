@@ -113,7 +113,10 @@ TEST_F(TimesUndo, PutsTheOldTimesBackFromTheJournalAlone) {
 TEST_F(TimesUndo, SkipsAndCountsWhatChangedSinceTheBatch) {
     RunBatch();
     fs::remove(temp.path() / "a.jpg");
-    temp.WriteFile("a.jpg", "a.jpg");  // the same name and size, another file
+    // Another file under the same name. Its volume may give it the number of the one
+    // removed: where no one can set birth times, that tells them apart even at the same
+    // size; elsewhere (Windows numbers files for good, Wine does not) the size does.
+    temp.WriteFile("a.jpg", platform::CanSetCreationTime() ? "a.jpg, another" : "a.jpg");
     const FileTime replacedTime = TimesOf(temp.Path("a.jpg")).lastWrite;
     fs::remove(temp.path() / "b.jpg");
     SetTimes(temp.Path("c.jpg"), kLater);
