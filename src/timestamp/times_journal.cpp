@@ -1,5 +1,7 @@
 #include "timestamp/times_journal.h"
 
+#include <array>
+
 #include "platform/file_system.h"
 #include "platform/user_data.h"
 #include "rename/journal_fields.h"
@@ -16,7 +18,6 @@ using journal_fields::SplitTabs;
 constexpr std::string_view kHeader = "Rivenor times journal 1";
 
 void AppendTime(std::string& out, const std::optional<platform::FileTime>& time) {
-    out += '\t';
     if (time) {
         AppendNumber(out, time->ticks);
     } else {
@@ -48,17 +49,30 @@ bool IsBelowFolder(std::u16string_view path) {
     }
 }
 
-std::optional<TimesRecord> ParseRecord(std::string_view line) {
+// The numbers of a record, as text; "=" in the journal repeats the field of the record
+// before (the device, and the new times of picked values, are mostly the same).
+using RecordFields = std::array<std::string, 8>;
+
+std::optional<TimesRecord> ParseRecord(std::string_view line, RecordFields& previous) {
     const std::vector<std::string_view> f = SplitTabs(line);
     if (f.size() != 10 || f[0] != "T") return std::nullopt;
+    for (std::size_t k = 0; k < previous.size(); ++k) {
+        const std::string_view field = f[k + 2];
+        if (field != "=") {
+            previous[k].assign(field);
+        } else if (previous[k].empty()) {
+            return std::nullopt;
+        }
+    }
     std::optional<std::u16string> path = UnescapeJournalName(f[1]);
     TimesRecord record;
     std::optional<platform::FileTime> access, write;
-    if (!path || !IsBelowFolder(*path) || !ParseNumber(f[2], record.Identity.device) ||
-        !ParseNumber(f[3], record.Identity.file) || !ParseNumber(f[4], record.Identity.size) ||
-        !ParseTime(f[5], record.Old.creation) || !ParseTime(f[6], access) || !access ||
-        !ParseTime(f[7], write) || !write || !ParseTime(f[8], record.New.creation) ||
-        !ParseTime(f[9], record.New.lastWrite)) {
+    const RecordFields& n = previous;
+    if (!path || !IsBelowFolder(*path) || !ParseNumber(n[0], record.Identity.device) ||
+        !ParseNumber(n[1], record.Identity.file) || !ParseNumber(n[2], record.Identity.size) ||
+        !ParseTime(n[3], record.Old.creation) || !ParseTime(n[4], access) || !access ||
+        !ParseTime(n[5], write) || !write || !ParseTime(n[6], record.New.creation) ||
+        !ParseTime(n[7], record.New.lastWrite)) {
         return std::nullopt;
     }
     record.Old.lastAccess = *access;
@@ -115,17 +129,25 @@ bool TimesJournalWriter::Add(std::u16string_view below, const ObjectState& state
     if (!below.empty() && below.back() == platform::PathSeparator()) below.remove_suffix(1);
     pending_ += "T\t";
     pending_ += EscapeJournalName(below);
-    for (const std::uint64_t number :
-         {state.Identity.device, state.Identity.file, state.Identity.size}) {
-        pending_ += '\t';
-        AppendNumber(pending_, number);
-    }
     const PlannedTimes next = entry.New();
-    AppendTime(pending_, state.Now.creation);
-    AppendTime(pending_, state.Now.lastAccess);
-    AppendTime(pending_, state.Now.lastWrite);
-    AppendTime(pending_, next.creation);
-    AppendTime(pending_, next.lastWrite);
+    RecordFields fields;
+    AppendNumber(fields[0], state.Identity.device);
+    AppendNumber(fields[1], state.Identity.file);
+    AppendNumber(fields[2], state.Identity.size);
+    AppendTime(fields[3], state.Now.creation);
+    AppendTime(fields[4], state.Now.lastAccess);
+    AppendTime(fields[5], state.Now.lastWrite);
+    AppendTime(fields[6], next.creation);
+    AppendTime(fields[7], next.lastWrite);
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        pending_ += '\t';
+        if (fields[k] == previous_[k]) {
+            pending_ += '=';
+        } else {
+            pending_ += fields[k];
+            previous_[k] = std::move(fields[k]);
+        }
+    }
     pending_ += "\r\n";
     constexpr std::size_t kPart = 1 << 20;
     return pending_.size() < kPart || Write();
@@ -147,6 +169,7 @@ std::optional<TimesJournal> ReadTimesJournal(const std::u16string& folder) {
     if (path.empty() || !platform::ReadWholeFile(path, bytes).ok()) return std::nullopt;
     TimesJournal journal;
     std::optional<platform::FolderIdentity> recorded;
+    RecordFields previous;
     bool named = false, ended = false;
     std::size_t lineNumber = 0;
     for (std::size_t start = 0, end; (end = bytes.find('\n', start)) != std::string::npos;
@@ -166,7 +189,7 @@ std::optional<TimesJournal> ReadTimesJournal(const std::u16string& folder) {
             named = true;
         } else if (line.starts_with("K\t") || line.starts_with("M\t")) {
             ReadJournalFolderLine(line, recorded);
-        } else if (std::optional<TimesRecord> record = ParseRecord(line)) {
+        } else if (std::optional<TimesRecord> record = ParseRecord(line, previous)) {
             journal.Records.push_back(std::move(*record));
         } else {
             // Records are input like any file: one that is not a plain object of the

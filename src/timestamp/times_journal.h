@@ -8,9 +8,11 @@
 // escaped as in a rename journal, the parts between path separators), its device, file
 // number and size, its old creation (or "-" where the volume keeps none), last-access and
 // last-write times, and its new creation and last-write times ("-": not changed), times
-// in 100 ns ticks since 1601-01-01 UTC, tab-separated; "E" once every record is written.
+// in 100 ns ticks since 1601-01-01 UTC, tab-separated, "=" for a number the same as in the
+// record before; "E" once every record is written.
 // A journal without its "E" line was cut short and is never used.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -69,6 +71,7 @@ private:
     std::u16string writing_;  // the journal while it is written
     platform::AppendFile file_;
     std::string pending_;
+    std::array<std::string, 8> previous_;  // the numbers of the record before
     bool failed_ = false;
     bool ended_ = false;
 };
