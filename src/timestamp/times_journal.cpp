@@ -17,14 +17,6 @@ using journal_fields::SplitTabs;
 
 constexpr std::string_view kHeader = "Rivenor times journal 1";
 
-void AppendTime(std::string& out, const std::optional<platform::FileTime>& time) {
-    if (time) {
-        AppendNumber(out, time->ticks);
-    } else {
-        out += '-';
-    }
-}
-
 bool ParseTime(std::string_view text, std::optional<platform::FileTime>& time) {
     if (text == "-") {
         time.reset();
@@ -130,24 +122,34 @@ bool TimesJournalWriter::Add(std::u16string_view below, const ObjectState& state
     pending_ += "T\t";
     pending_ += EscapeJournalName(below);
     const PlannedTimes next = entry.New();
-    RecordFields fields;
-    AppendNumber(fields[0], state.Identity.device);
-    AppendNumber(fields[1], state.Identity.file);
-    AppendNumber(fields[2], state.Identity.size);
-    AppendTime(fields[3], state.Now.creation);
-    AppendTime(fields[4], state.Now.lastAccess);
-    AppendTime(fields[5], state.Now.lastWrite);
-    AppendTime(fields[6], next.creation);
-    AppendTime(fields[7], next.lastWrite);
-    for (std::size_t k = 0; k < fields.size(); ++k) {
+    // Up to 20 digits and a sign each; made on the stack, as a batch has millions.
+    const auto time = [](const std::optional<platform::FileTime>& t) {
+        return t ? t->ticks : PlanEntry::kKept;
+    };
+    const std::int64_t numbers[] = {static_cast<std::int64_t>(state.Identity.device),
+                                    static_cast<std::int64_t>(state.Identity.file),
+                                    static_cast<std::int64_t>(state.Identity.size),
+                                    time(state.Now.creation),
+                                    state.Now.lastAccess.ticks,
+                                    state.Now.lastWrite.ticks,
+                                    time(next.creation),
+                                    time(next.lastWrite)};
+    for (std::size_t k = 0; k < previous_.size(); ++k) {
         pending_ += '\t';
-        if (fields[k] == previous_[k]) {
+        if (known_ && numbers[k] == previous_[k]) {
             pending_ += '=';
+            continue;
+        }
+        previous_[k] = numbers[k];
+        if (numbers[k] == PlanEntry::kKept && k >= 3) {
+            pending_ += '-';
+        } else if (k < 3) {
+            AppendNumber(pending_, static_cast<std::uint64_t>(numbers[k]));
         } else {
-            pending_ += fields[k];
-            previous_[k] = std::move(fields[k]);
+            AppendNumber(pending_, numbers[k]);
         }
     }
+    known_ = true;
     pending_ += "\r\n";
     constexpr std::size_t kPart = 1 << 20;
     return pending_.size() < kPart || Write();

@@ -71,7 +71,8 @@ private:
     std::u16string writing_;  // the journal while it is written
     platform::AppendFile file_;
     std::string pending_;
-    std::array<std::string, 8> previous_;  // the numbers of the record before
+    std::array<std::int64_t, 8> previous_{};  // the numbers of the record before
+    bool known_ = false;                      // there was a record before
     bool failed_ = false;
     bool ended_ = false;
 };

@@ -78,13 +78,16 @@ public:
         : check_(check),
           journal_(journal),
           plan_(plan),
-          root_(platform::WithTrailingSeparator(folder)) {}
+          nativeRoot_(platform::ToNative(platform::WithTrailingSeparator(folder)).size()) {}
     bool Planned(std::size_t i, const ObjectState& state, const PlanEntry& entry) override {
         if (check_ && !check_->Planned(i, state, entry)) return false;
         if (!journal_ || entry.Outcome != PlanOutcome::Changes) return true;
-        const std::u16string path = plan_.PathOf(i);
-        if (journal_->Add(std::u16string_view(path).substr(root_.size()), state, entry))
-            return true;
+        // Only the part below the folder, converted from the walk's own form.
+        const platform::NativeView path =
+            plan_.Lists.EntryList.NativePathAt(plan_.Lists.TargetList[i]);
+        const std::u16string below =
+            platform::ToUtf16(path.substr(std::min(path.size(), nativeRoot_)));
+        if (journal_->Add(below, state, entry)) return true;
         journalFailed_ = true;
         return false;
     }
@@ -94,7 +97,7 @@ private:
     ShownPlanCheck* check_;
     TimesJournalWriter* journal_;
     const TimesPlan& plan_;
-    std::u16string root_;
+    std::size_t nativeRoot_;  // the length of the folder's path, separator included
     bool journalFailed_ = false;
 };
 
