@@ -44,8 +44,7 @@ private:
 PlanEntry PlanOne(const TimestampRequest& request, const TimeSourceInputs& inputs,
                   const PlannedTimes& picked, const std::u16string& path, ObjectState& state) {
     PlanEntry entry;
-    if (!platform::GetFileIdentity(path, state.Identity).ok() ||
-        !platform::ReadFileTimes(path, request.OpenFlags, state.Now).ok()) {
+    if (!platform::ReadIdentityAndTimes(path, request.OpenFlags, state.Identity, state.Now).ok()) {
         entry.Outcome = PlanOutcome::Unreadable;
         return entry;
     }
