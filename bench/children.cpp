@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "common/strings.h"
 #include "fixtures.h"
@@ -137,7 +138,7 @@ int LimitRename(int argc, char** argv) {
 
 // Last-write (and so last-access) time of every file and folder of the tree.
 int EngineTimes(int argc, char** argv) {
-    if (argc != 7 && argc != 8) return Usage("engine-times");
+    if (argc < 7 || argc > 9) return Usage("engine-times");
     TimestampRequest request;
     request.Target = Path16(argv[0]);
     request.TargetMode = TimesTarget::FolderContents;
@@ -147,7 +148,9 @@ int EngineTimes(int argc, char** argv) {
     request.IncludeSubfolders = true;
     request.IncludeFolders = true;
     request.OpenFlags = platform::kOpenFolderFlag;
-    if (argc == 8) request.Threads = static_cast<unsigned>(std::atoi(argv[7]));
+    if (argc >= 8) request.Threads = static_cast<unsigned>(std::atoi(argv[7]));
+    // The same batch without the journal its undo reads: what the journal costs.
+    if (argc == 9) request.KeepJournal = std::string_view(argv[8]) != "nojournal";
     YesTimestampHost host;
     const TimestampResult result = ApplyTimestamps(request, host);
     return result.Changed > 0 && result.Failed == 0 ? 0 : 1;

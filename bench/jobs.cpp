@@ -773,6 +773,15 @@ void RunTimestampJobs(Driver& driver, const Setup& setup) {
                   std::to_string(t.second), std::to_string(std::thread::hardware_concurrency())});
          },
          "", 0, false},
+        {"engine ApplyTimestamps without its journal",
+         [=] {
+             const platform::LocalDateTime& t = current().local;
+             return Child(setup,
+                          {"engine-times", root, std::to_string(t.year), std::to_string(t.month),
+                           std::to_string(t.day), std::to_string(t.hour), std::to_string(t.minute),
+                           std::to_string(t.second), "0", "nojournal"});
+         },
+         "", 1.10, false},
         {"find -exec touch -d {} +",
          [=] {
              return Command{{"find", root, "-mindepth", "1", "-exec", "touch", "-d",

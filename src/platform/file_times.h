@@ -183,6 +183,10 @@ private:
 
 // Opens, reads and closes in one step.
 FsResult ReadFileTimes(const std::u16string& path, std::uint32_t openFlags, FileTimes& times);
+// The object's identity (as GetFileIdentity) and its times (as ReadFileTimes) together, in
+// one look where the platform allows: what a batch records before it changes anything.
+FsResult ReadIdentityAndTimes(const std::u16string& path, std::uint32_t openFlags,
+                              FileIdentity& identity, FileTimes& times);
 
 // A local calendar time to a UTC file time, with the time-zone rules in force at that
 // date (daylight saving as it was or will be then, not as it is now). Empty when the

@@ -493,4 +493,48 @@ void JournalWriter::Discard() {
     (void)platform::DeleteFile(path_);
 }
 
+std::string JournalFolderLines(const std::u16string& folder) {
+    std::string lines = "F\t" + EscapeJournalName(folder) + "\r\n";
+    if (const std::optional<platform::FolderIdentity> identity = FolderIdentity(folder)) {
+        lines += "K\t";
+        AppendNumber(lines, identity->device);
+        lines += '\t';
+        AppendNumber(lines, identity->file);
+        lines += '\t';
+        AppendNumber(lines, identity->created);
+        lines += "\r\n";
+        if (identity->mount != 0) {
+            lines += "M\t";
+            AppendNumber(lines, identity->mount);
+            lines += "\r\n";
+        }
+    }
+    return lines;
+}
+
+void ReadJournalFolderLine(std::string_view line,
+                           std::optional<platform::FolderIdentity>& recordedIdentity) {
+    const std::vector<std::string_view> f = SplitTabs(line);
+    platform::FolderIdentity id;
+    if (f.size() == 4 && f[0] == "K" && ParseNumber(f[1], id.device) &&
+        ParseNumber(f[2], id.file) && ParseNumber(f[3], id.created)) {
+        recordedIdentity = id;
+    } else if (f.size() == 2 && f[0] == "M" && recordedIdentity) {
+        ParseNumber(f[1], recordedIdentity->mount);
+    }
+}
+
+bool JournalIsOfFolder(const std::u16string& recorded,
+                       const std::optional<platform::FolderIdentity>& recordedIdentity,
+                       const std::u16string& folder) {
+    const std::optional<platform::FolderIdentity> identity = FolderIdentity(folder);
+    Journal header;
+    header.Folder = recorded;
+    if (recordedIdentity && identity && recordedIdentity->mount != 0 &&
+        recordedIdentity->mount != identity->mount) {
+        return platform::FolderNameKey(recorded) == platform::FolderNameKey(folder);
+    }
+    return Belongs(header, recordedIdentity, folder, identity);
+}
+
 }  // namespace rivenor

@@ -178,4 +178,15 @@ std::optional<JournalSummary> ReadJournalSummary(const std::u16string& folder);
 // job goes on: the caller then changes nothing.
 bool HoldFolder(platform::FolderLock& lock, const std::u16string& folder, MessageHost& host);
 
+// For the other journals of the same store (the timestamp journal): the lines that name
+// the folder ("F", "K", "M", as above), and whether a journal naming `recorded` (its "F"
+// path) and `recordedIdentity` (its "K" and "M" lines, when it has them) is that of
+// `folder` by the rules above. ReadJournalFolderLine takes one "K" or "M" line.
+std::string JournalFolderLines(const std::u16string& folder);
+void ReadJournalFolderLine(std::string_view line,
+                           std::optional<platform::FolderIdentity>& recordedIdentity);
+bool JournalIsOfFolder(const std::u16string& recorded,
+                       const std::optional<platform::FolderIdentity>& recordedIdentity,
+                       const std::u16string& folder);
+
 }  // namespace rivenor

@@ -9,7 +9,11 @@
 #include "common/strings.h"
 #include "platform/file_system.h"
 #include "platform/file_times.h"
+#include "rename/rename_journal.h"
+#include "rename/shown_targets.h"
 #include "timestamp/date_time_text.h"
+#include "timestamp/times_journal.h"
+#include "timestamp/times_plan.h"
 
 namespace rivenor {
 
@@ -18,45 +22,12 @@ namespace {
 constexpr char16_t kNothingMatched[] = u"該当するファイルがありませんでした。";
 constexpr char16_t kInvalidDateTime[] = u"指定された日時が正しくありません。";
 constexpr char16_t kUnreadConsequence[] = u"その中のファイルは変更していません。";
-constexpr char16_t kReferenceUnreadable[] = u"基準ファイルの日時が読み取れません。";
 
 std::u16string UnreadNotice(const platform::UnreadFolders& unread) {
     return UnreadFoldersNotice(unread.count, unread.named, kUnreadConsequence);
 }
 
-// The new times of one run, already in UTC. An empty field is left as it is.
-struct NewTimes {
-    std::optional<platform::FileTime> creation;
-    std::optional<platform::FileTime> lastWrite;
-};
-
-// Converts the picked values of the kinds to change. Creation times are left out where
-// the platform cannot set them, so a run never claims to have changed them. False when
-// a picked value is no valid date-time.
-bool ConvertPickedTimes(const TimestampRequest& request, NewTimes& times) {
-    if (request.SetCreation && platform::CanSetCreationTime()) {
-        times.creation = platform::LocalToFileTime(request.CreationLocal);
-        if (!times.creation) return false;
-    }
-    if (request.SetLastWrite) {
-        times.lastWrite = platform::LocalToFileTime(request.LastWriteLocal);
-        if (!times.lastWrite) return false;
-    }
-    return true;
-}
-
-// The object's new times by its source; false when it gets none.
-bool ObjectTimes(const TimestampRequest& request, const TimeSourceInputs& inputs,
-                 const std::u16string& path, const NewTimes& picked, NewTimes& times) {
-    if (request.Source == TimeSource::Picked) {
-        times = picked;
-        return true;
-    }
-    const ObjectNewTimes found = NewTimesFor(inputs, path, request.OpenFlags);
-    if (!found.Found()) return false;
-    times = {found.Creation, found.LastWrite};
-    return true;
-}
+using NewTimes = PlannedTimes;
 
 platform::TimesSetOutcome ChangeObject(platform::FileTimesWriter& writer,
                                        const std::u16string& path, const NewTimes& times,
@@ -86,32 +57,6 @@ bool Count(TimestampResult& result, const platform::TimesSetOutcome& outcome,
     return false;
 }
 
-// Whether a link among the targets may have its times set: asked of its folder's volume,
-// once for each run of targets in one folder.
-class LinkGuard {
-public:
-    bool Allows(const BatchLists& lists, std::size_t i) {
-        const std::size_t entry = lists.TargetList[i];
-        if ((lists.EntryList.AttributesAt(entry) & platform::kAttributeReparsePoint) == 0) {
-            return true;
-        }
-        const platform::NativeView path = lists.EntryList.NativePathAt(entry);
-        const platform::NativeView folder = path.substr(
-            0, path.rfind(static_cast<platform::NativeChar>(platform::PathSeparator())) + 1);
-        if (!known_ || folder != folder_) {
-            folder_.assign(folder);
-            safe_ = platform::LinkTimesSafe(platform::ToUtf16(folder_));
-            known_ = true;
-        }
-        return safe_;
-    }
-
-private:
-    platform::NativeString folder_;
-    bool known_ = false;
-    bool safe_ = true;
-};
-
 TimestampResult NothingDone(TimestampHost& host, const char16_t* message, MessageIcon icon) {
     host.ShowMessage(Notice(message, icon));
     TimestampResult result;
@@ -119,32 +64,75 @@ TimestampResult NothingDone(TimestampHost& host, const char16_t* message, Messag
     return result;
 }
 
-TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host, RunControl& run) {
-    if (request.Target.empty()) return NothingDone(host, kNothingMatched, MessageIcon::Warning);
-    // A folder that cannot be read is no folder without matches.
-    if (CheckBatchFolder(request.Target, host) != RunStatus::Done) {
-        TimestampResult result;
-        result.Status = RunStatus::Failed;
-        return result;
-    }
-    const TargetKind kind =
-        request.IncludeFolders ? TargetKind::FilesAndFolders : TargetKind::FilesOnly;
-    BatchLists lists;
-    if (const RunStatus found = SelectTargets(request.Target, kind, request.IncludeSubfolders, host,
-                                              lists, request.WalkThreads, run);
-        found != RunStatus::Done) {
-        TimestampResult result;
-        result.Status = found == RunStatus::Stopped ? found : RunStatus::NothingFound;
-        return result;
-    }
+TimestampResult Ended(RunStatus status) {
+    TimestampResult result;
+    result.Status = status;
+    return result;
+}
 
-    host.ReadPickedTimes(request);
-    NewTimes times;
-    if (request.Source == TimeSource::Picked && !ConvertPickedTimes(request, times))
-        return NothingDone(host, kInvalidDateTime, MessageIcon::Error);
-    TimeSourceInputs inputs;
-    if (!PrepareTimeSource(request, inputs))
-        return NothingDone(host, kReferenceUnreadable, MessageIcon::Error);
+// While the batch is planned: the check against the plan shown, and the journal.
+class BatchObserver : public PlanObserver {
+public:
+    BatchObserver(ShownPlanCheck* check, TimesJournalWriter* journal, const TimesPlan& plan,
+                  const std::u16string& folder)
+        : check_(check),
+          journal_(journal),
+          plan_(plan),
+          nativeRoot_(platform::ToNative(platform::WithTrailingSeparator(folder)).size()) {}
+    bool Planned(std::size_t i, const ObjectState& state, const PlanEntry& entry) override {
+        if (check_ && !check_->Planned(i, state, entry)) return false;
+        if (!journal_ || entry.Outcome != PlanOutcome::Changes) return true;
+        // Only the part below the folder, converted from the walk's own form.
+        const platform::NativeView path =
+            plan_.Lists.EntryList.NativePathAt(plan_.Lists.TargetList[i]);
+        const std::u16string below =
+            platform::ToUtf16(path.substr(std::min(path.size(), nativeRoot_)));
+        if (journal_->Add(below, state, entry)) return true;
+        journalFailed_ = true;
+        return false;
+    }
+    bool JournalFailed() const { return journalFailed_; }
+
+private:
+    ShownPlanCheck* check_;
+    TimesJournalWriter* journal_;
+    const TimesPlan& plan_;
+    std::size_t nativeRoot_;  // the length of the folder's path, separator included
+    bool journalFailed_ = false;
+};
+
+TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host, RunControl& run,
+                              const TimesPlan* shown) {
+    // One job at a time in a folder: its journal is the folder's only one.
+    platform::FolderLock lock;
+    if (!request.Target.empty() && !HoldFolder(lock, request.Target, host))
+        return Ended(RunStatus::Stopped);
+    TimesPlan plan;
+    std::optional<ShownPlanCheck> check;
+    if (shown) check.emplace(*shown, plan);
+    std::optional<TimesJournalWriter> journal;
+    if (request.KeepJournal) journal.emplace(request.Target);
+    BatchObserver observer(check ? &*check : nullptr, journal ? &*journal : nullptr, plan,
+                           request.Target);
+    const RunStatus planned = PlanTimestamps(request, host, run, plan, &observer);
+    // The planning stops early (Stopped) for a target not as shown, or a journal that
+    // cannot be written, as well as for the user.
+    if (planned != RunStatus::Done && planned != RunStatus::Stopped) return Ended(planned);
+    if (!observer.JournalFailed()) {
+        if (check && !check->AsShown()) {
+            (void)ReportChangedSinceShown(false, host);
+            return Ended(RunStatus::Outdated);
+        }
+        if (planned == RunStatus::Stopped) return Ended(planned);
+    }
+    // Nothing changes unless it can be taken back.
+    if (journal && (observer.JournalFailed() || !journal->End())) {
+        host.ShowMessage(Notice(u"日時を元に戻すための記録「" + journal->Path() +
+                                    u"」を書き込めないため、処理は行いません。",
+                                MessageIcon::Error));
+        return Ended(RunStatus::Failed);
+    }
+    const BatchLists& lists = plan.Lists;
 
     const auto total = static_cast<std::int32_t>(
         std::min<std::size_t>(lists.TargetList.size(), std::numeric_limits<std::int32_t>::max()));
@@ -177,7 +165,6 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host, Ru
     };
     const auto work = [&](TimestampResult& mine, bool calling) {
         platform::FileTimesWriter writer(root, &checks, lists.EntryList.Root());
-        LinkGuard links;
         for (bool first = calling;; first = false) {
             const std::int32_t start = first ? 0 : next.fetch_add(kRun);
             if (start >= total) return;
@@ -188,17 +175,22 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host, Ru
                     if (i > start) run.Progress(done.load() + (i - start));
                 }
                 if (stop.load(std::memory_order_relaxed)) return;
-                if (!links.Allows(lists, static_cast<std::size_t>(i))) {
+                const PlanEntry& entry = plan.Entries[static_cast<std::size_t>(i)];
+                if (entry.Outcome == PlanOutcome::LinkLeft) {
                     ++mine.Failed;
                     ++mine.LinksLeft;
                     continue;
                 }
-                const std::u16string path = lists.TargetPath(static_cast<std::size_t>(i));
-                NewTimes objectTimes;
-                if (!ObjectTimes(request, inputs, path, times, objectTimes)) {
+                if (entry.Outcome == PlanOutcome::NoDate) {
                     ++mine.NoTimes;
                     continue;
                 }
+                if (entry.Outcome == PlanOutcome::Unreadable) {
+                    ++mine.Failed;
+                    continue;
+                }
+                const std::u16string path = lists.TargetPath(static_cast<std::size_t>(i));
+                const NewTimes objectTimes = entry.New();
                 const platform::TimesSetOutcome outcome =
                     ChangeObject(writer, path, objectTimes, request.OpenFlags);
                 // Left alone after another thread found its volume refusing the time.
@@ -249,15 +241,16 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host, Ru
 }
 
 TimestampResult ApplyToObject(const TimestampRequest& request, TimestampHost& host) {
-    NewTimes picked;
-    if (request.Source == TimeSource::Picked && !ConvertPickedTimes(request, picked))
-        return NothingDone(host, kInvalidDateTime, MessageIcon::Error);
+    const std::optional<NewTimes> picked = request.Source == TimeSource::Picked
+                                               ? ConvertPickedTimes(request)
+                                               : std::optional<NewTimes>(NewTimes{});
+    if (!picked) return NothingDone(host, kInvalidDateTime, MessageIcon::Error);
     TimeSourceInputs inputs;
-    if (!PrepareTimeSource(request, inputs))
-        return NothingDone(host, kReferenceUnreadable, MessageIcon::Error);
+    if (!PrepareSource(request, inputs))
+        return NothingDone(host, kReferenceTimesUnreadable, MessageIcon::Error);
     TimestampResult result;
     NewTimes times;
-    if (!ObjectTimes(request, inputs, request.Target, picked, times)) {
+    if (!ObjectTimes(request, inputs, request.Target, *picked, times)) {
         ++result.NoTimes;
         return result;
     }
@@ -267,17 +260,6 @@ TimestampResult ApplyToObject(const TimestampRequest& request, TimestampHost& ho
 }
 
 }  // namespace
-
-bool PrepareTimeSource(const TimestampRequest& request, TimeSourceInputs& inputs) {
-    inputs.Source = request.Source;
-    inputs.SetCreation = request.SetCreation && platform::CanSetCreationTime();
-    inputs.SetLastWrite = request.SetLastWrite;
-    inputs.CreationLocal = request.CreationLocal;
-    inputs.LastWriteLocal = request.LastWriteLocal;
-    inputs.ShiftSeconds = request.ShiftSeconds;
-    if (request.Source != TimeSource::ReferenceFile) return true;
-    return ReadReferenceTimes(request.ReferencePath, request.OpenFlags, inputs.Reference);
-}
 
 unsigned TimestampThreads(unsigned requested) {
     if (requested != 0) return requested;
@@ -304,10 +286,11 @@ TimestampResult& TimestampResult::operator+=(const TimestampResult& other) {
     return *this;
 }
 
-TimestampResult ApplyTimestamps(TimestampRequest request, TimestampHost& host, RunControl& run) {
+TimestampResult ApplyTimestamps(TimestampRequest request, TimestampHost& host, RunControl& run,
+                                const TimesPlan* shown) {
     switch (request.TargetMode) {
         case TimesTarget::FolderContents:
-            return ApplyToFolder(request, host, run);
+            return ApplyToFolder(request, host, run, shown);
         case TimesTarget::OneObject:
             return ApplyToObject(request, host);
     }

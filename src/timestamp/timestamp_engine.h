@@ -20,6 +20,8 @@
 
 namespace rivenor {
 
+struct TimesPlan;
+
 // What a change is applied to.
 enum class TimesTarget : std::uint8_t {
     FolderContents,  // a batch over the folder's files (and folders, and subfolders)
@@ -47,12 +49,9 @@ struct TimestampRequest {
     TimeSource Source = TimeSource::Picked;
     std::int64_t ShiftSeconds = 0;  // Shift: the offset, from ParseTimeShift
     std::u16string ReferencePath;   // ReferenceFile: the file whose times are copied
+    // A batch writes the journal its undo reads (times_journal.h) before any change.
+    bool KeepJournal = true;
 };
-
-// The inputs of NewTimesFor for `request`, as its batch computes each object's times
-// (a preview calls it too): creation times only where the platform sets them, the
-// reference file's times read once. False when the reference file cannot be read.
-bool PrepareTimeSource(const TimestampRequest& request, TimeSourceInputs& inputs);
 
 // Setting times scales with threads up to a few: past that they wait for one another
 // in the file system's lock. The threads a batch asked for `requested` (0) uses.
@@ -93,9 +92,11 @@ struct TimestampResult {
 
 // A batch shows its progress through `run` (TimestampProgressCaption) and asks it for a
 // stop once per folder of its walk and before each object; a stopped batch changes
-// nothing after the object in hand.
+// nothing after the object in hand. It carries out the plan of PlanTimestamps
+// (times_plan.h); with `shown`, only when its plan is that one (Outdated otherwise, after
+// the message).
 TimestampResult ApplyTimestamps(TimestampRequest request, TimestampHost& host,
-                                RunControl& run = Unwatched());
+                                RunControl& run = Unwatched(), const TimesPlan* shown = nullptr);
 
 // Several objects, one after the other, their results summed: `run` is asked for a stop
 // before each (Stopped, with the objects left counted as not tried), and an object whose

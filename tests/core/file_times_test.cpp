@@ -125,6 +125,29 @@ TEST_F(FileTimesOnDisk, FoldersOpenOnlyWithTheFolderFlag) {
     EXPECT_EQ(Read("sub").lastWrite, kOld);
 }
 
+// One look gives what the two separate reads give, for a file and a folder alike.
+TEST_F(FileTimesOnDisk, IdentityAndTimesTogetherAreThoseReadApart) {
+    temp.Create({"a.txt", "sub/"});
+    ASSERT_TRUE(Write("a.txt", {std::nullopt, kOld, kNewer}).ok());
+    for (const char* name : {"a.txt", "sub"}) {
+        SCOPED_TRACE(name);
+        FileIdentity identity, apart;
+        FileTimes times;
+        ASSERT_TRUE(ReadIdentityAndTimes(temp.Path(name), kOpenFolderFlag, identity, times).ok());
+        ASSERT_TRUE(GetFileIdentity(temp.Path(name), apart).ok());
+        EXPECT_EQ(identity, apart);
+        const FileTimes read = Read(name);
+        EXPECT_EQ(times.creation, read.creation);
+        EXPECT_EQ(times.lastAccess, read.lastAccess);
+        EXPECT_EQ(times.lastWrite, read.lastWrite);
+    }
+    FileIdentity identity;
+    FileTimes times;
+    EXPECT_FALSE(ReadIdentityAndTimes(temp.Path("sub"), 0, identity, times).ok());
+    EXPECT_FALSE(
+        ReadIdentityAndTimes(temp.Path("gone.txt"), kOpenFolderFlag, identity, times).ok());
+}
+
 TEST_F(FileTimesOnDisk, ReportsWhatCannotBeDone) {
     temp.Create({"a.txt"});
     const FileTime before = Read("a.txt").lastWrite;

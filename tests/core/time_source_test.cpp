@@ -1,4 +1,5 @@
 #include "timestamp/time_source.h"
+#include "timestamp/times_plan.h"
 
 #include <gtest/gtest.h>
 
@@ -269,7 +270,7 @@ TEST_F(TimeSources, PreviewAndBatchShareTheNewTimes) {
     temp.Create({"IMG_20240715_103000.jpg", "VID-20240716-WA0001.mp4", "x.jpg"});
     const TimestampRequest request = Batch(TimeSource::NameDate);
     TimeSourceInputs inputs;
-    ASSERT_TRUE(PrepareTimeSource(request, inputs));
+    ASSERT_TRUE(PrepareSource(request, inputs));
     std::vector<ObjectNewTimes> previewed;
     for (const char* name : {"IMG_20240715_103000.jpg", "VID-20240716-WA0001.mp4", "x.jpg"})
         previewed.push_back(NewTimesFor(inputs, temp.Path(name), 0));

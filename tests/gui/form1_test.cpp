@@ -279,6 +279,8 @@ TEST_F(Form1Test, ControlsSitWhereDesignedAndEveryCaptionIsWhole) {
         {"Command4", 3000, 2160, 1215, 375},
         {"Check4", 120, 2760, 2055, 255},
         {"Check3", 2280, 2760, 1935, 255},
+        {"CommandTimesPreview", 120, 3120, 2535, 375},
+        {"CommandTimesUndo", 3000, 3120, 1215, 375},
     };
     const Twips twips(window.logicalDpiY());
     // The window starts as designed, its menu bar within the design's width. Where the

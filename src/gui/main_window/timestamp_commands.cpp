@@ -11,12 +11,14 @@
 #include "gui/main_window/qt_timestamp_host.h"
 #include "gui/main_window/time_source_row.h"
 #include "gui/main_window/timestamp_page.h"
+#include "gui/preview/times_preview_window.h"
 #include "gui/widgets/control_values.h"
 #include "gui/widgets/qt_strings.h"
 #include "gui/widgets/window_jobs.h"
 #include "platform/file_system.h"
 #include "platform/file_times.h"
 #include "timestamp/date_time_text.h"
+#include "timestamp/times_undo.h"
 
 namespace rivenor {
 
@@ -54,7 +56,18 @@ void ApplyCreationTimeSupport(QCheckBox* creationBox) {
     creationBox->setToolTip(ToQString(kCreationNotSupported));
 }
 
-TimestampCommands::TimestampCommands(TimestampPage& page) : QObject(&page), page_(page) {}
+TimestampCommands::TimestampCommands(TimestampPage& page) : QObject(&page), page_(page) {
+    connect(page_.TimesPreviewButton(), &QPushButton::clicked, this,
+            [this] { ShowTimesPreview(); });
+    connect(page_.TimesUndoButton(), &QPushButton::clicked, this,
+            [this] { UndoLastTimestampBatch(); });
+    // File1 is read again whenever its folder changes and after every run; it takes on the
+    // new folder only once its list is filled, so look once the change is over.
+    connect(
+        page_.Browser().FileView()->model(), &QAbstractItemModel::modelReset, this,
+        [this] { RefreshTimesUndo(); }, Qt::QueuedConnection);
+    RefreshTimesUndo();
+}
 
 void TimestampCommands::CreatePickers() {
     pickers_.Create({page_.DateHolder(0), page_.DateHolder(1)},
@@ -154,16 +167,22 @@ void TimestampCommands::ShowResult(const TimestampResult& result, bool singleTar
         Host().ShowMessage(*message);
 }
 
-void TimestampCommands::StartFolderTimestampBatch() {
+std::u16string TimestampCommands::FolderForBatch() {
     FileList* fileView = page_.Browser().FileView();
     fileView->Refresh();
-    if (!CheckKinds() || !CheckPickedValues()) return;
+    if (!CheckKinds() || !CheckPickedValues()) return {};
 
     const std::u16string folder = page_.Browser().Folder();
     if (CheckBatchFolder(folder, Host()) != RunStatus::Done) {
         page_.Browser().ShowNearestReadableFolder();
-        return;
+        return {};
     }
+    return folder;
+}
+
+void TimestampCommands::StartFolderTimestampBatch() {
+    const std::u16string folder = FolderForBatch();
+    if (folder.empty()) return;
     std::u16string question = u"'" + WithTrailingSeparator(folder) + u"' " +
                               ScopePhrase(CheckValue(page_.SubfoldersBox()));
     question += kCrLf;
@@ -182,7 +201,75 @@ void TimestampCommands::StartFolderTimestampBatch() {
     }
     if (result.Status == RunStatus::Failed) page_.Browser().ShowNearestReadableFolder();
     ShowResult(result, false);
+    RefreshTimesUndo();
     if (closeAfter) page_.Window().close();
+}
+
+void TimestampCommands::ShowTimesPreview() {
+    const std::u16string folder = FolderForBatch();
+    if (folder.empty()) return;
+    while (PreviewAndRun(folder) == RunStatus::Outdated) {
+    }
+    RefreshTimesUndo();
+}
+
+RunStatus TimestampCommands::PreviewAndRun(const std::u16string& folder) {
+    // The values the preview shows are the ones the batch applies: read once, here.
+    const TimestampRequest request = BuildRequest(TimesTarget::FolderContents, folder);
+    QtTimestampHost host(Host(), [](TimestampRequest&) {});
+    TimesPlan plan;
+    plan.KeepStates = true;  // the preview shows them, and the batch compares with them
+    RunStatus planned = RunStatus::Failed;
+    bool closeAfter = false;
+    {
+        WindowRun run(&page_.Window(), page_.TimesPreviewButton(), kSparedDuringRun);
+        TimestampRequest planning = request;
+        planned = TimesPlanJob(run, planning, host, plan);
+        closeAfter = run.CloseRequested();
+    }
+    if (closeAfter) {
+        page_.Window().close();
+        return RunStatus::Stopped;
+    }
+    if (planned != RunStatus::Done) {
+        if (planned == RunStatus::Failed) page_.Browser().ShowNearestReadableFolder();
+        return planned;
+    }
+    TimesPreviewWindow window(std::move(plan), &page_.Window());
+    if (window.exec() != QDialog::Accepted) return RunStatus::Declined;
+
+    RecordPickedTimes();
+    TimestampResult result;
+    {
+        WindowRun run(&page_.Window(), page_.FolderBatchButton(), kSparedDuringRun);
+        result = TimestampJob(run, request, host, &window.Model()->Plan());
+        closeAfter = run.CloseRequested();
+    }
+    if (result.Status == RunStatus::Outdated) {
+        page_.Browser().FileView()->Refresh();
+        return RunStatus::Outdated;
+    }
+    if (result.Status == RunStatus::Failed) page_.Browser().ShowNearestReadableFolder();
+    ShowResult(result, false);
+    if (closeAfter) page_.Window().close();
+    return result.Status;
+}
+
+void TimestampCommands::UndoLastTimestampBatch() {
+    const std::u16string folder = page_.Browser().Folder();
+    bool closeAfter = false;
+    {
+        WindowRun run(&page_.Window(), page_.TimesUndoButton(), kSparedDuringRun);
+        TimesUndoJob(run, folder, page_.FolderOpenFlag() | platform::kOpenFolderFlag, Host());
+        closeAfter = run.CloseRequested();
+    }
+    page_.Browser().FileView()->Refresh();
+    RefreshTimesUndo();
+    if (closeAfter) page_.Window().close();
+}
+
+void TimestampCommands::RefreshTimesUndo() {
+    page_.TimesUndoButton()->setEnabled(HasTimesUndo(page_.Browser().Folder()));
 }
 
 void TimestampCommands::StartSelectionTimestampBatch() {

@@ -37,6 +37,13 @@ public:
 
     void StartFolderTimestampBatch();
     void StartSelectionTimestampBatch();
+    // CommandTimesPreview: the plan of Command2's batch, and the batch of that plan when
+    // the user starts it; a folder changed since is previewed again.
+    void ShowTimesPreview();
+    // CommandTimesUndo: takes the last batch in File1's folder back.
+    void UndoLastTimestampBatch();
+    // Enables CommandTimesUndo when File1's folder has a batch to take back.
+    void RefreshTimesUndo();
     void CopyPickedTimesAcross(int index);
     void PickHistoryEntry(int index);
 
@@ -60,6 +67,10 @@ private:
     // caption; `run` lets the user stop them.
     TimestampResult Apply(const std::vector<TimestampRequest>& requests, WindowRun& run);
     void ShowResult(const TimestampResult& result, bool singleTarget) const;
+    // The checks and the folder of Command2 before its question; empty when refused.
+    std::u16string FolderForBatch();
+    // Shows one preview and runs it when asked: Outdated when it must be shown again.
+    RunStatus PreviewAndRun(const std::u16string& folder);
 
     TimestampPage& page_;
     DateTimePickers pickers_;

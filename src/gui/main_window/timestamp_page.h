@@ -53,6 +53,9 @@ public:
     int FitHistoryBoxes();
     QPushButton* FolderBatchButton() const { return folderBatchButton_; }
     QPushButton* SelectionButton() const { return selectionButton_; }
+    // Beyond the design: the preview of Command2's batch, and the undo of the last batch.
+    QPushButton* TimesPreviewButton() const { return timesPreviewButton_; }
+    QPushButton* TimesUndoButton() const { return timesUndoButton_; }
     QCheckBox* SubfoldersBox() const { return subfoldersBox_; }
     QCheckBox* FoldersTooBox() const { return foldersTooBox_; }
     // Where the new times come from (TimeSource and its fields).
@@ -87,6 +90,8 @@ private:
     std::array<QComboBox*, 2> historyBoxes_{};
     QPushButton* folderBatchButton_ = nullptr;
     QPushButton* selectionButton_ = nullptr;
+    QPushButton* timesPreviewButton_ = nullptr;
+    QPushButton* timesUndoButton_ = nullptr;
     QCheckBox* foldersTooBox_ = nullptr;
     QCheckBox* subfoldersBox_ = nullptr;
     TimestampCommands* commands_ = nullptr;

@@ -52,6 +52,13 @@ void TimestampPage::Build(QWidget* page, const Twips& t) {
     selectionButton_ =
         PlaceControl<QPushButton>(page, QStringLiteral("Command4"), t.Rect(3000, 2160, 1215, 375),
                                   QStringLiteral("個別変更(&I)"));
+    // A row of their own below the design's controls, under Command2 and Command4.
+    timesPreviewButton_ =
+        PlaceControl<QPushButton>(page, QStringLiteral("CommandTimesPreview"),
+                                  t.Rect(120, 3120, 2535, 375), QStringLiteral("プレビュー"));
+    timesUndoButton_ =
+        PlaceControl<QPushButton>(page, QStringLiteral("CommandTimesUndo"),
+                                  t.Rect(3000, 3120, 1215, 375), QStringLiteral("元に戻す"));
     foldersTooBox_ =
         PlaceControl<QCheckBox>(page, QStringLiteral("Check4"), t.Rect(120, 2760, 2055, 255),
                                 QStringLiteral("フォルダの日時も変更"));

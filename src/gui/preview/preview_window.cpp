@@ -32,11 +32,19 @@ constexpr int kDefaultWidth = 760;
 constexpr int kDefaultHeight = 480;
 constexpr int kDefaultNameColumn = 230;
 
-PreviewModel::PreviewModel(RenameReport report, QObject* parent)
-    : QAbstractTableModel(parent), report_(std::move(report)) {
-    for (std::size_t row = 0; row < report_.Targets.size(); ++row) {
-        if (IsFailure(report_.Targets[row].Outcome)) failureRows_.push_back(static_cast<int>(row));
-    }
+int PreviewRows::NextFailureRow(int row) const {
+    if (failureRows_.empty()) return -1;
+    const auto next = std::upper_bound(failureRows_.begin(), failureRows_.end(), row);
+    return next != failureRows_.end() ? *next : failureRows_.front();
+}
+
+void PreviewRows::SetColours(const RowColours& colours) {
+    colours_ = colours;
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+PreviewModel::PreviewModel(RenameReport report, QObject* parent) : PreviewRows(parent) {
+    SetReport(std::move(report));
 }
 
 void PreviewModel::SetReport(RenameReport report) {
@@ -47,12 +55,6 @@ void PreviewModel::SetReport(RenameReport report) {
         if (IsFailure(report_.Targets[row].Outcome)) failureRows_.push_back(static_cast<int>(row));
     }
     endResetModel();
-}
-
-int PreviewModel::NextFailureRow(int row) const {
-    if (failureRows_.empty()) return -1;
-    const auto next = std::upper_bound(failureRows_.begin(), failureRows_.end(), row);
-    return next != failureRows_.end() ? *next : failureRows_.front();
 }
 
 int PreviewModel::rowCount(const QModelIndex& parent) const {
@@ -103,11 +105,6 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-void PreviewModel::SetColours(const RowColours& colours) {
-    colours_ = colours;
-    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, kColumns - 1));
-}
-
 QVariant PreviewModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Vertical) return section + 1;
@@ -121,15 +118,13 @@ QVariant PreviewModel::headerData(int section, Qt::Orientation orientation, int 
     }
 }
 
-PreviewWindow::PreviewWindow(const std::u16string& folder, RenameReport report, QWidget* parent,
-                             const PreviewLayout& layout, const std::u16string& refusal,
-                             const std::u16string& note)
-    : QDialog(parent),
-      model_(new PreviewModel(std::move(report), this)),
-      table_(new QTableView(this)),
-      note_(note) {
-    setObjectName(QStringLiteral("FormPreview"));
-    setWindowTitle(QStringLiteral("変換のプレビュー"));
+PreviewDialog::PreviewDialog(const PreviewTexts& texts, const std::u16string& folder,
+                             PreviewRows* rows, const std::u16string& summary, bool refused,
+                             QWidget* parent, const PreviewLayout& layout)
+    : QDialog(parent), rows_(rows), table_(new QTableView(this)) {
+    rows_->setParent(this);
+    setObjectName(texts.objectName);
+    setWindowTitle(texts.title);
     setFont(DesignFont(DesignFontRole::Control));
 
     // A deep folder's path would make the window wider than any screen: it is shortened
@@ -138,70 +133,73 @@ PreviewWindow::PreviewWindow(const std::u16string& folder, RenameReport report, 
     folderLabel->setObjectName(QStringLiteral("lblFolder"));
 
     table_->setObjectName(QStringLiteral("grdTargets"));
-    table_->setAccessibleName(QStringLiteral("変換の対象"));
-    table_->setAccessibleDescription(
-        QStringLiteral("1行に1件：現在の名前、新しい名前、結果。変換出来ない行は色が付きます"));
+    table_->setAccessibleName(texts.tableName);
+    table_->setAccessibleDescription(texts.tableDescription);
     table_->setFont(NameListFont());
-    table_->setModel(model_);
+    table_->setModel(rows_);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setWordWrap(false);
     table_->setTextElideMode(Qt::ElideMiddle);
     // Every row the same height and no column measured against its contents: opening a
     // list of any length touches only the rows on screen.
-    QHeaderView* rows = table_->verticalHeader();
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    QHeaderView* rowHeader = table_->verticalHeader();
+    rowHeader->setSectionResizeMode(QHeaderView::Fixed);
+    rowHeader->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     QHeaderView* columns = table_->horizontalHeader();
     columns->setSectionResizeMode(QHeaderView::Interactive);
     const auto width = [](std::int32_t kept) { return kept > 0 ? kept : kDefaultNameColumn; };
-    columns->resizeSection(PreviewModel::kOldName, width(layout.OldNameWidth));
-    columns->resizeSection(PreviewModel::kNewName, width(layout.NewNameWidth));
+    columns->resizeSection(0, width(layout.OldNameWidth));
+    if (rows_->columnCount() > 2) columns->resizeSection(1, width(layout.NewNameWidth));
     columns->setStretchLastSection(true);
 
     summary_ = new QLabel(this);
-    QLabel* summary = summary_;
-    summary->setObjectName(QStringLiteral("lblSummary"));
-    summary->setTextFormat(Qt::PlainText);
-    summary->setWordWrap(true);
+    summary_->setObjectName(QStringLiteral("lblSummary"));
+    summary_->setTextFormat(Qt::PlainText);
+    summary_->setWordWrap(true);
 
-    next_ = new QPushButton(QStringLiteral("次の変換出来ない行へ(&N)"), this);
-    QPushButton* next = next_;
-    next->setObjectName(QStringLiteral("cmdNextFailure"));
-    next->setToolTip(QStringLiteral("F8"));
-    next->setAutoDefault(false);
-    connect(next, &QPushButton::clicked, this, &PreviewWindow::GoToNextFailure);
+    next_ = new QPushButton(texts.nextFailure, this);
+    next_->setObjectName(QStringLiteral("cmdNextFailure"));
+    next_->setToolTip(QStringLiteral("F8"));
+    next_->setAutoDefault(false);
+    connect(next_, &QPushButton::clicked, this, &PreviewDialog::GoToNextFailure);
     auto* nextKey = new QShortcut(QKeySequence(Qt::Key_F8), this);
-    connect(nextKey, &QShortcut::activated, this, &PreviewWindow::GoToNextFailure);
+    connect(nextKey, &QShortcut::activated, this, &PreviewDialog::GoToNextFailure);
 
-    run_ = new QPushButton(QStringLiteral("変換開始(&G)"), this);
-    QPushButton* run = run_;
-    run->setObjectName(QStringLiteral("cmdRun"));
-    ShowSummary(refusal);
+    run_ = new QPushButton(texts.start, this);
+    run_->setObjectName(QStringLiteral("cmdRun"));
     auto* close = new QPushButton(QStringLiteral("閉じる(&C)"), this);
     close->setObjectName(QStringLiteral("cmdClose"));
     close->setDefault(true);
-    connect(run, &QPushButton::clicked, this, &QDialog::accept);
+    connect(run_, &QPushButton::clicked, this, &QDialog::accept);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(next);
+    buttons->addWidget(next_);
     buttons->addStretch(1);
-    buttons->addWidget(run);
+    buttons->addWidget(run_);
     buttons->addWidget(close);
     auto* box = new QVBoxLayout(this);
     box->addWidget(folderLabel);
     box->addWidget(table_, 1);
-    box->addWidget(summary);
+    box->addWidget(summary_);
     box->addLayout(buttons);
     resize(layout.Width > 0 ? layout.Width : kDefaultWidth,
            layout.Height > 0 ? layout.Height : kDefaultHeight);
-    UseThemeColours();
+    ShowSummary(summary, refused);
     table_->installEventFilter(this);
 }
 
-void PreviewWindow::UseThemeColours() {
-    model_->SetColours(RowColoursFor(table_->palette()));
+void PreviewDialog::ShowSummary(const std::u16string& summary, bool refused) {
+    summary_->setText(ToQString(summary).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    refused_ = refused;
+    next_->setEnabled(!rows_->FailureRows().empty());
+    run_->setEnabled(!refused);
+    UseThemeColours();
+}
+
+void PreviewDialog::UseThemeColours() {
+    rows_->SetColours(RowColoursFor(table_->palette()));
     const QPalette theme = palette();
     QPalette shown = summary_->palette();
     shown.setColor(QPalette::WindowText, refused_ ? WarningTextOn(theme.color(QPalette::Window),
@@ -210,25 +208,67 @@ void PreviewWindow::UseThemeColours() {
     summary_->setPalette(shown);
 }
 
-void PreviewWindow::ShowSummary(const std::u16string& refusal) {
-    const PreviewCounts counts = CountOutcomes(model_->Report());
-    // A run that will refuse before its first rename renames none of the rows.
-    std::u16string summaryText = refusal.empty() ? JoinLines(PreviewSummaryLines(counts)) : refusal;
-    if (!note_.empty()) summaryText += u"\r\n" + note_;
-    summary_->setText(ToQString(summaryText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    refused_ = !refusal.empty();
-    UseThemeColours();
-    next_->setEnabled(counts.Failed > 0);
-    run_->setEnabled(refusal.empty());
+bool PreviewDialog::eventFilter(QObject* watched, QEvent* event) {
+    // The theme changed while the preview is open.
+    if (watched == table_ &&
+        (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange))
+        UseThemeColours();
+    return QDialog::eventFilter(watched, event);
+}
+
+PreviewLayout PreviewDialog::Layout() const {
+    const QHeaderView* columns = table_->horizontalHeader();
+    return {width(), height(), columns->sectionSize(0), columns->sectionSize(1)};
+}
+
+void PreviewDialog::GoToNextFailure() {
+    const int row = rows_->NextFailureRow(table_->currentIndex().row());
+    if (row < 0) return;
+    const QModelIndex index = rows_->index(row, 0);
+    table_->setCurrentIndex(index);
+    table_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+void PreviewDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // A size kept from a larger screen, or a parent near the screen's edge.
+    KeepOnScreen(this);
+}
+
+PreviewWindow::PreviewWindow(const std::u16string& folder, RenameReport report, QWidget* parent,
+                             const PreviewLayout& layout, const std::u16string& refusal,
+                             const std::u16string& note)
+    : PreviewWindow(folder, new PreviewModel(std::move(report), nullptr), parent, layout, refusal,
+                    note) {}
+
+PreviewWindow::PreviewWindow(const std::u16string& folder, PreviewModel* model, QWidget* parent,
+                             const PreviewLayout& layout, const std::u16string& refusal,
+                             const std::u16string& note)
+    : PreviewDialog(
+          {QStringLiteral("FormPreview"), QStringLiteral("変換のプレビュー"),
+           QStringLiteral("変換開始(&G)"), QStringLiteral("次の変換出来ない行へ(&N)"),
+           QStringLiteral("変換の対象"),
+           QStringLiteral("1行に1件：現在の名前、新しい名前、結果。変換出来ない行は色が付きます")},
+          folder, model, {}, !refusal.empty(), parent, layout),
+      model_(model),
+      note_(note) {
+    ShowSummary(SummaryOf(refusal), !refusal.empty());
+}
+
+// A run that will refuse before its first rename renames none of the rows.
+std::u16string PreviewWindow::SummaryOf(const std::u16string& refusal) const {
+    std::u16string text =
+        refusal.empty() ? JoinLines(PreviewSummaryLines(CountOutcomes(model_->Report()))) : refusal;
+    if (!note_.empty()) text += u"\r\n" + note_;
+    return text;
 }
 
 void PreviewWindow::SetRowsMovable(bool movable) {
     if (rowsMovable_ == movable) return;
     rowsMovable_ = movable;
-    table_->viewport()->installEventFilter(this);
-    table_->installEventFilter(this);
-    table_->setToolTip(movable ? QStringLiteral("行はドラッグか Alt+↑／Alt+↓ で移せます。")
-                               : QString());
+    Table()->viewport()->installEventFilter(this);
+    Table()->setToolTip(movable ? QStringLiteral("行はドラッグか Alt+↑／Alt+↓ で移せます。")
+                                : QString());
 }
 
 bool PreviewWindow::MoveRow(int from, int to) {
@@ -239,17 +279,17 @@ bool PreviewWindow::MoveRow(int from, int to) {
     report.Targets.erase(report.Targets.begin() + from);
     report.Targets.insert(report.Targets.begin() + to, std::move(moved));
     model_->SetReport(std::move(report));
-    table_->setCurrentIndex(model_->index(to, PreviewModel::kOldName));
+    Table()->setCurrentIndex(model_->index(to, PreviewModel::kOldName));
     emit rowMoved();
     return true;
 }
 
 void PreviewWindow::ShowReport(RenameReport report, const std::u16string& refusal) {
-    const int current = table_->currentIndex().row();
+    const int current = Table()->currentIndex().row();
     model_->SetReport(std::move(report));
     if (current >= 0 && current < model_->rowCount())
-        table_->setCurrentIndex(model_->index(current, PreviewModel::kOldName));
-    ShowSummary(refusal);
+        Table()->setCurrentIndex(model_->index(current, PreviewModel::kOldName));
+    ShowSummary(SummaryOf(refusal), !refusal.empty());
 }
 
 std::vector<std::u16string> PreviewWindow::ShownNames() const {
@@ -262,53 +302,30 @@ std::vector<std::u16string> PreviewWindow::ShownNames() const {
 // Rows are moved by pressing on one and letting go over another, or by Alt+Up and
 // Alt+Down on the current row.
 bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
-    // The theme changed while the preview is open.
-    if (watched == table_ &&
-        (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange))
-        UseThemeColours();
-    if (!rowsMovable_) return QDialog::eventFilter(watched, event);
-    if (watched == table_ && event->type() == QEvent::KeyPress) {
+    if (!rowsMovable_) return PreviewDialog::eventFilter(watched, event);
+    QTableView* table = Table();
+    if (watched == table && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() == Qt::AltModifier &&
             (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
-            const int row = table_->currentIndex().row();
+            const int row = table->currentIndex().row();
             MoveRow(row, row + (key->key() == Qt::Key_Up ? -1 : 1));
             return true;
         }
     }
-    if (watched == table_->viewport()) {
+    if (watched == table->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::LeftButton)
-                draggedRow_ = table_->rowAt(mouse->position().toPoint().y());
+                draggedRow_ = table->rowAt(mouse->position().toPoint().y());
         } else if (event->type() == QEvent::MouseButtonRelease && draggedRow_ >= 0) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             const int from = draggedRow_;
             draggedRow_ = -1;
-            if (MoveRow(from, table_->rowAt(mouse->position().toPoint().y()))) return true;
+            if (MoveRow(from, table->rowAt(mouse->position().toPoint().y()))) return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
-}
-
-PreviewLayout PreviewWindow::Layout() const {
-    const QHeaderView* columns = table_->horizontalHeader();
-    return {width(), height(), columns->sectionSize(PreviewModel::kOldName),
-            columns->sectionSize(PreviewModel::kNewName)};
-}
-
-void PreviewWindow::GoToNextFailure() {
-    const int row = model_->NextFailureRow(table_->currentIndex().row());
-    if (row < 0) return;
-    const QModelIndex index = model_->index(row, PreviewModel::kOldName);
-    table_->setCurrentIndex(index);
-    table_->scrollTo(index, QAbstractItemView::PositionAtCenter);
-}
-
-void PreviewWindow::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    // A size kept from a larger screen, or a parent near the screen's edge.
-    KeepOnScreen(this);
+    return PreviewDialog::eventFilter(watched, event);
 }
 
 PreviewCommand::PreviewCommand(RenameSource source, QAction* action, std::optional<RenameRule> rule,

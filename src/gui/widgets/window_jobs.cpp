@@ -1,6 +1,7 @@
 #include "gui/widgets/window_jobs.h"
 
 #include "rename/rename_undo.h"
+#include "timestamp/times_undo.h"
 
 namespace rivenor {
 
@@ -80,11 +81,28 @@ RunStatus UndoBackToJob(WindowRun& run, const std::u16string& folder, std::uint6
     return status;
 }
 
-TimestampResult TimestampJob(WindowRun& run, const TimestampRequest& request, TimestampHost& host) {
+TimestampResult TimestampJob(WindowRun& run, const TimestampRequest& request, TimestampHost& host,
+                             const TimesPlan* shown) {
     TimestampHostOnWindow onWindow(host, run);
     TimestampResult result;
-    run.Run([&] { result = ApplyTimestamps(request, onWindow, run); });
+    run.Run([&] { result = ApplyTimestamps(request, onWindow, run, shown); });
     return result;
+}
+
+RunStatus TimesPlanJob(WindowRun& run, TimestampRequest& request, TimestampHost& host,
+                       TimesPlan& plan) {
+    TimestampHostOnWindow onWindow(host, run);
+    RunStatus status = RunStatus::Failed;
+    run.Run([&] { status = PlanTimestamps(request, onWindow, run, plan); });
+    return status;
+}
+
+RunStatus TimesUndoJob(WindowRun& run, const std::u16string& folder, std::uint32_t openFlags,
+                       MessageHost& host) {
+    MessagesOnWindow onWindow(host, run);
+    RunStatus status = RunStatus::Failed;
+    run.Run([&] { status = UndoTimestampBatch(folder, openFlags, onWindow, nullptr, run); });
+    return status;
 }
 
 TimestampResult TimestampEachJob(WindowRun& run, const std::vector<TimestampRequest>& requests,

@@ -13,6 +13,7 @@
 #include "listup/name_list_writer.h"
 #include "rename/rename_run.h"
 #include "rename/rename_undo.h"
+#include "timestamp/times_plan.h"
 #include "timestamp/timestamp_engine.h"
 
 namespace rivenor {
@@ -26,7 +27,13 @@ RunStatus HistoryStepJob(WindowRun& run, const std::u16string& folder, HistorySt
 // ここまで元に戻す: change `number` and every newer one.
 RunStatus UndoBackToJob(WindowRun& run, const std::u16string& folder, std::uint64_t number,
                         MessageHost& host);
-TimestampResult TimestampJob(WindowRun& run, const TimestampRequest& request, TimestampHost& host);
+TimestampResult TimestampJob(WindowRun& run, const TimestampRequest& request, TimestampHost& host,
+                             const TimesPlan* shown = nullptr);
+// The plan of a batch for its preview (PlanTimestamps).
+RunStatus TimesPlanJob(WindowRun& run, TimestampRequest& request, TimestampHost& host,
+                       TimesPlan& plan);
+RunStatus TimesUndoJob(WindowRun& run, const std::u16string& folder, std::uint32_t openFlags,
+                       MessageHost& host);
 // One object after the other (ApplyTimestampsToEach).
 TimestampResult TimestampEachJob(WindowRun& run, const std::vector<TimestampRequest>& requests,
                                  TimestampHost& host);

@@ -157,6 +157,32 @@ FsResult FileTimesHandle::Get(FileTimes& times) const {
     return FsResult::Success();
 }
 
+FsResult ReadIdentityAndTimes(const std::u16string& path, std::uint32_t openFlags,
+                              FileIdentity& identity, FileTimes& times) {
+    std::string native = posix::NativePath(path);
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    if (const int fault = InjectedFault(FsCall::GetTimes, native)) return FsResult::Failure(fault);
+    struct statx st {};
+    const posix::LongAt at(native);
+    if (!at.ok()) return FsResult::Failure(at.error());
+    if (statx(at.at().dir, at.at().name, AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT,
+              STATX_BASIC_STATS | STATX_BTIME, &st) != 0) {
+        return FsResult::Failure(errno);
+    }
+    if ((openFlags & kOpenFolderFlag) == 0 && S_ISDIR(st.stx_mode))
+        return FsResult::Failure(EISDIR);
+    identity.device = static_cast<std::uint64_t>(makedev(st.stx_dev_major, st.stx_dev_minor));
+    identity.file = st.stx_ino;
+    identity.size = st.stx_size;
+    identity.modified = static_cast<std::int64_t>(st.stx_mtime.tv_sec) * 1000000000 +
+                        static_cast<std::int64_t>(st.stx_mtime.tv_nsec);
+    times.creation.reset();
+    if (st.stx_mask & STATX_BTIME) times.creation = FromStatx(st.stx_btime);
+    times.lastAccess = FromStatx(st.stx_atime);
+    times.lastWrite = FromStatx(st.stx_mtime);
+    return FsResult::Success();
+}
+
 FsResult FileTimesHandle::Set(const FileTimeChange& change) {
     if (!open_ || access_ != TimesAccess::ReadWrite) return FsResult::Failure(EBADF);
     if (change.creation && !CanSetCreationTime()) return FsResult::Failure(ENOTSUP);

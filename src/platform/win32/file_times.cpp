@@ -304,4 +304,10 @@ std::optional<LocalDateTime> FileTimeToLocal(FileTime time) {
                          local.wHour, local.wMinute, local.wSecond};
 }
 
+FsResult ReadIdentityAndTimes(const std::u16string& path, std::uint32_t openFlags,
+                              FileIdentity& identity, FileTimes& times) {
+    if (FsResult got = GetFileIdentity(path, identity); !got) return got;
+    return ReadFileTimes(path, openFlags, times);
+}
+
 }  // namespace rivenor::platform

@@ -1,0 +1,213 @@
+#include "timestamp/times_journal.h"
+
+#include <array>
+
+#include "platform/file_system.h"
+#include "platform/user_data.h"
+#include "rename/journal_fields.h"
+#include "rename/rename_journal.h"
+
+namespace rivenor {
+
+namespace {
+
+using journal_fields::AppendNumber;
+using journal_fields::ParseNumber;
+using journal_fields::SplitTabs;
+
+constexpr std::string_view kHeader = "Rivenor times journal 1";
+
+bool ParseTime(std::string_view text, std::optional<platform::FileTime>& time) {
+    if (text == "-") {
+        time.reset();
+        return true;
+    }
+    platform::FileTime value;
+    if (!ParseNumber(text, value.ticks)) return false;
+    time = value;
+    return true;
+}
+
+// A path below the folder: entries of it joined by the separator, never leading out.
+bool IsBelowFolder(std::u16string_view path) {
+    if (path.empty()) return false;
+    const char16_t separator = platform::PathSeparator();
+    for (std::size_t start = 0;;) {
+        const std::size_t end = path.find(separator, start);
+        const std::u16string_view part = path.substr(start, end - start);
+        if (!platform::NameIsValidHere(part)) return false;
+        if (end == std::u16string_view::npos) return true;
+        start = end + 1;
+    }
+}
+
+// The numbers of a record, as text; "=" in the journal repeats the field of the record
+// before (the device, and the new times of picked values, are mostly the same).
+using RecordFields = std::array<std::string, 8>;
+
+std::optional<TimesRecord> ParseRecord(std::string_view line, RecordFields& previous) {
+    const std::vector<std::string_view> f = SplitTabs(line);
+    if (f.size() != 10 || f[0] != "T") return std::nullopt;
+    for (std::size_t k = 0; k < previous.size(); ++k) {
+        const std::string_view field = f[k + 2];
+        if (field != "=") {
+            previous[k].assign(field);
+        } else if (previous[k].empty()) {
+            return std::nullopt;
+        }
+    }
+    std::optional<std::u16string> path = UnescapeJournalName(f[1]);
+    TimesRecord record;
+    std::optional<platform::FileTime> access, write;
+    const RecordFields& n = previous;
+    if (!path || !IsBelowFolder(*path) || !ParseNumber(n[0], record.Identity.device) ||
+        !ParseNumber(n[1], record.Identity.file) || !ParseNumber(n[2], record.Identity.size) ||
+        !ParseTime(n[3], record.Old.creation) || !ParseTime(n[4], access) || !access ||
+        !ParseTime(n[5], write) || !write || !ParseTime(n[6], record.New.creation) ||
+        !ParseTime(n[7], record.New.lastWrite)) {
+        return std::nullopt;
+    }
+    record.Old.lastAccess = *access;
+    record.Old.lastWrite = *write;
+    record.Path = std::move(*path);
+    return record;
+}
+
+}  // namespace
+
+std::u16string TimesJournalPath(const std::u16string& folder) {
+    std::u16string path = JournalPath(folder);
+    constexpr std::u16string_view kJournal = u".journal";
+    if (!path.ends_with(kJournal)) return {};
+    path.resize(path.size() - kJournal.size());
+    return path + u".times";
+}
+
+TimesJournalWriter::TimesJournalWriter(std::u16string folder)
+    : folder_(std::move(folder)), path_(TimesJournalPath(folder_)) {}
+
+TimesJournalWriter::~TimesJournalWriter() {
+    if (ended_ || writing_.empty()) return;
+    (void)file_.Close();
+    (void)platform::DeleteFile(writing_);
+}
+
+bool TimesJournalWriter::Open() {
+    // Beside the rename journals, which may not have been made yet.
+    const std::size_t folderEnd = path_.rfind(platform::PathSeparator());
+    if (path_.empty() || folderEnd == std::u16string::npos ||
+        !platform::CreateFolders(path_.substr(0, folderEnd)).ok()) {
+        return false;
+    }
+    writing_ = path_ + u"-new";
+    if (!file_.Open(writing_, true).ok()) return false;
+    pending_ = std::string(kHeader) + "\r\n" + JournalFolderLines(folder_);
+    return true;
+}
+
+bool TimesJournalWriter::Write() {
+    if (!file_.Append(pending_).ok()) failed_ = true;
+    pending_.clear();
+    return !failed_;
+}
+
+bool TimesJournalWriter::Add(std::u16string_view below, const ObjectState& state,
+                             const PlanEntry& entry) {
+    if (failed_) return false;
+    if (!file_.IsOpen() && !Open()) {
+        failed_ = true;
+        return false;
+    }
+    if (!below.empty() && below.back() == platform::PathSeparator()) below.remove_suffix(1);
+    pending_ += "T\t";
+    pending_ += EscapeJournalName(below);
+    const PlannedTimes next = entry.New();
+    // Up to 20 digits and a sign each; made on the stack, as a batch has millions.
+    const auto time = [](const std::optional<platform::FileTime>& t) {
+        return t ? t->ticks : PlanEntry::kKept;
+    };
+    const std::int64_t numbers[] = {static_cast<std::int64_t>(state.Identity.device),
+                                    static_cast<std::int64_t>(state.Identity.file),
+                                    static_cast<std::int64_t>(state.Identity.size),
+                                    time(state.Now.creation),
+                                    state.Now.lastAccess.ticks,
+                                    state.Now.lastWrite.ticks,
+                                    time(next.creation),
+                                    time(next.lastWrite)};
+    for (std::size_t k = 0; k < previous_.size(); ++k) {
+        pending_ += '\t';
+        if (known_ && numbers[k] == previous_[k]) {
+            pending_ += '=';
+            continue;
+        }
+        previous_[k] = numbers[k];
+        if (numbers[k] == PlanEntry::kKept && k >= 3) {
+            pending_ += '-';
+        } else if (k < 3) {
+            AppendNumber(pending_, static_cast<std::uint64_t>(numbers[k]));
+        } else {
+            AppendNumber(pending_, numbers[k]);
+        }
+    }
+    known_ = true;
+    pending_ += "\r\n";
+    constexpr std::size_t kPart = 1 << 20;
+    return pending_.size() < kPart || Write();
+}
+
+bool TimesJournalWriter::End() {
+    if (failed_ || (!file_.IsOpen() && !Open())) return false;
+    pending_ += "E\r\n";
+    if (!Write() || !file_.Sync().ok() || !file_.Close().ok()) return false;
+    if (platform::PathExists(path_) && !platform::DeleteFile(path_).ok()) return false;
+    if (!platform::RenameNoReplace(writing_, path_).ok()) return false;
+    ended_ = true;
+    return true;
+}
+
+std::optional<TimesJournal> ReadTimesJournal(const std::u16string& folder) {
+    const std::u16string path = TimesJournalPath(folder);
+    std::string bytes;
+    if (path.empty() || !platform::ReadWholeFile(path, bytes).ok()) return std::nullopt;
+    TimesJournal journal;
+    std::optional<platform::FolderIdentity> recorded;
+    RecordFields previous;
+    bool named = false, ended = false;
+    std::size_t lineNumber = 0;
+    for (std::size_t start = 0, end; (end = bytes.find('\n', start)) != std::string::npos;
+         start = end + 1, ++lineNumber) {
+        std::string_view line(bytes.data() + start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (lineNumber == 0) {
+            if (line != kHeader) return std::nullopt;
+        } else if (ended) {
+            return std::nullopt;  // nothing follows the end
+        } else if (line == "E") {
+            ended = true;
+        } else if (line.starts_with("F\t") && !named) {
+            std::optional<std::u16string> name = UnescapeJournalName(line.substr(2));
+            if (!name) return std::nullopt;
+            journal.Folder = std::move(*name);
+            named = true;
+        } else if (line.starts_with("K\t") || line.starts_with("M\t")) {
+            ReadJournalFolderLine(line, recorded);
+        } else if (std::optional<TimesRecord> record = ParseRecord(line, previous)) {
+            journal.Records.push_back(std::move(*record));
+        } else {
+            // Records are input like any file: one that is not a plain object of the
+            // folder makes the whole journal untrustworthy.
+            journal.Refused = true;
+        }
+    }
+    if (!named || !ended || !JournalIsOfFolder(journal.Folder, recorded, folder))
+        return std::nullopt;
+    if (journal.Refused) journal.Records.clear();
+    return journal;
+}
+
+void RemoveTimesJournal(const std::u16string& folder) {
+    const std::u16string path = TimesJournalPath(folder);
+    if (!path.empty() && platform::PathExists(path)) (void)platform::DeleteFile(path);
+}
+
+}  // namespace rivenor

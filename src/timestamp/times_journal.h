@@ -1,0 +1,86 @@
+#pragma once
+// The record that lets the last timestamp batch in a folder be taken back. It lives beside
+// the rename journals (rename_journal.h), found by the same folder identity, named with
+// ".times" instead of ".journal", and is written whole before the batch changes anything.
+//
+// Layout, UTF-8 with CR LF: the line "Rivenor times journal 1"; the folder's lines "F", "K"
+// and "M" as in a rename journal; per object "T", its path below the folder (a name
+// escaped as in a rename journal, the parts between path separators), its device, file
+// number and size, its old creation (or "-" where the volume keeps none), last-access and
+// last-write times, and its new creation and last-write times ("-": not changed), times
+// in 100 ns ticks since 1601-01-01 UTC, tab-separated, "=" for a number the same as in the
+// record before; "E" once every record is written.
+// A journal without its "E" line was cut short and is never used.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/append_file.h"
+#include "platform/file_identity.h"
+#include "platform/file_times.h"
+#include "timestamp/times_plan.h"
+
+namespace rivenor {
+
+struct TimesRecord {
+    std::u16string Path;              // below the folder, without a trailing separator
+    platform::FileIdentity Identity;  // device, file and size; `modified` is not kept
+    platform::FileTimes Old;
+    PlannedTimes New;
+};
+
+struct TimesJournal {
+    std::u16string Folder;
+    std::vector<TimesRecord> Records;
+    // A record names something outside the folder (an absolute path, "." or "..", a name
+    // the system cannot hold) or cannot be read: nothing of it is taken back.
+    bool Refused = false;
+};
+
+// Where the timestamp journal of `folder` lives; empty when the platform names no data
+// folder.
+std::u16string TimesJournalPath(const std::u16string& folder);
+
+// Writes the journal of a batch while it is planned, a large part at a time, beside the
+// folder's last one, which it replaces once it is whole and on the disk (End). A journal
+// that was never ended is removed, and the last one stays.
+class TimesJournalWriter {
+public:
+    explicit TimesJournalWriter(std::u16string folder);
+    ~TimesJournalWriter();
+    TimesJournalWriter(const TimesJournalWriter&) = delete;
+    TimesJournalWriter& operator=(const TimesJournalWriter&) = delete;
+
+    // The record of an object that is to change, `below` the folder. False once the
+    // journal cannot be written: the batch must not start then.
+    bool Add(std::u16string_view below, const ObjectState& state, const PlanEntry& entry);
+    // Writes the rest and the end, down to the disk, and puts it in place of the last one.
+    bool End();
+    // Where the journal goes.
+    const std::u16string& Path() const { return path_; }
+
+private:
+    bool Open();
+    bool Write();
+
+    std::u16string folder_;
+    std::u16string path_;
+    std::u16string writing_;  // the journal while it is written
+    platform::AppendFile file_;
+    std::string pending_;
+    std::array<std::int64_t, 8> previous_{};  // the numbers of the record before
+    bool known_ = false;                      // there was a record before
+    bool failed_ = false;
+    bool ended_ = false;
+};
+
+// The journal of `folder`, or nothing when there is none, it was cut short, it cannot be
+// read or it belongs to another folder.
+std::optional<TimesJournal> ReadTimesJournal(const std::u16string& folder);
+
+void RemoveTimesJournal(const std::u16string& folder);
+
+}  // namespace rivenor
