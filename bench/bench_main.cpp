@@ -1,5 +1,5 @@
 // rivenor_bench: the engines against the machine's limit and the tools a user would pick
-// instead. `bench/run.sh` is the way in; see README.md, section Benchmarks.
+// instead. `bench/run.sh` is the way in; see docs/DEVELOPMENT.md, section Benchmarks.
 //
 //   rivenor_bench [--smoke] [--rounds N] [--warmups N] [--only rename,undo,names,times] [--keep]
 //   rivenor_bench child ...        one measured run (see children.h)

@@ -4,7 +4,7 @@
 #   scripts/install-deps.sh test    also what the full test run needs
 set -euo pipefail
 
-run_packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev libutf8proc-dev
+run_packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev libutf8proc-dev libicu-dev
               qt6-translations-l10n fonts-ipafont-gothic fonts-dejavu-core xvfb xauth)
 test_packages=(libgtest-dev libutf8proc-dev clang libclang-rt-dev e2fsprogs
                exfat-fuse exfatprogs fuse3 xfsprogs btrfs-progs bindfs unionfs-fuse

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program when needed and starts it.
 # Without a display ($DISPLAY and $WAYLAND_DISPLAY empty) it runs on a virtual display
-# (Xvfb), saves a screenshot of each page of the main window as PNG, says where, and
-# exits. RIVENOR_SCREENSHOT_DIR chooses the folder of the screenshots.
+# (Xvfb), saves screenshots of its windows as PNG, says where, and exits.
+# RIVENOR_SCREENSHOT_DIR chooses the folder of the screenshots.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -70,5 +70,5 @@ if ((status != 0)) || ((${#written[@]} == 0)); then
   echo "Rivenor could not take its screenshots (exit status $status). Details: $log" >&2
   exit 1
 fi
-echo "Screenshots of the main window:"
+echo "Screenshots of the windows:"
 printf '  %s\n' "${written[@]}"

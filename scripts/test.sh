@@ -47,6 +47,9 @@ reusing_ci_build=(bench-smoke package)
 main_lane() {
   step "build $build" build_ci
   step "tests (ctest)" ctest --test-dir "$build" --output-on-failure -j"$jobs"
+  # The user guide's pictures, from this build, into the build tree.
+  RIVENOR_PROGRAM="$root/$build/src/app/rivenor" step screenshots bash scripts/screenshots.sh \
+    "$build/screenshots"
   step bench-smoke bash scripts/test.d/bench-smoke.sh
   RIVENOR_PACKAGE_BUILD=$build step package bash scripts/test.d/package.sh
 }

@@ -2,10 +2,9 @@
 // The command line is read before the application object exists, so that --help and
 // --version print without a display; without one, the start says so and fails.
 //
-// RIVENOR_SCREENSHOT=/path/prefix is a switch for set-up checks: the window is shown,
-// each page is saved as prefix-page0.png and prefix-page1.png, the list-up window as
-// prefix-listup.png, and the program ends. RIVENOR_SELF_CHECK=1 prints the report of
-// app/self_check.h instead.
+// RIVENOR_SCREENSHOT=/path/prefix is a switch for set-up checks and the user guide: the
+// window is shown, photographed as app/screenshot_tour.h says, and the program ends.
+// RIVENOR_SELF_CHECK=1 prints the report of app/self_check.h instead.
 
 #include <QApplication>
 #include <QTimer>
@@ -13,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/screenshot_tour.h"
 #include "app/self_check.h"
 #include "gui/list_up/list_up_window.h"
 #include "gui/main_window/browser_panel.h"
@@ -71,6 +71,7 @@ int main(int argc, char* argv[]) {
     // Matches the installed desktop entry, so that the desktop groups the window under it.
     QApplication::setDesktopFileName(QStringLiteral("io.github.rivenor.Rivenor"));
     rivenor::UseJapaneseQtTexts();
+    rivenor::UseScreenshotPalette();
     // SIGTERM or SIGHUP closes the window as the user would: a run stops first.
     rivenor::CloseWindowsOnTermination();
 
@@ -88,14 +89,11 @@ int main(int argc, char* argv[]) {
     const QString screenshots = qEnvironmentVariable("RIVENOR_SCREENSHOT");
     if (!screenshots.isEmpty()) {
         QTimer::singleShot(300, &form, [&form, &screenshots] {
-            QStringList written = form.SaveScreenshots(screenshots);
-            const QString listUp = screenshots + QStringLiteral("-listup.png");
-            const std::u16string folder = form.Browser().Folder();
-            if (rivenor::SaveListUpScreenshot(folder, &form, listUp)) written << listUp;
+            const QStringList written = rivenor::SaveScreenshotTour(form, screenshots);
             for (const QString& file : written) std::printf("%s\n", qPrintable(file));
             std::fflush(stdout);
             form.close();
-            if (written.size() != 3) QCoreApplication::exit(1);
+            if (written.size() != rivenor::ScreenshotNames().size()) QCoreApplication::exit(1);
         });
     }
     if (qEnvironmentVariableIsSet("RIVENOR_SELF_CHECK")) {

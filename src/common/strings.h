@@ -52,6 +52,8 @@ bool HasLoneSurrogate(std::u16string_view text);
 // UTF-8 for text files: escaped bytes and other lone surrogates become U+FFFD.
 std::string EncodeUtf8Strict(std::u16string_view text);
 void AppendUtf8Strict(std::string& out, std::u16string_view text);
+// One code point (at most U+10FFFF, no surrogate) as UTF-8.
+void AppendCodePointUtf8(std::string& out, char32_t cp);
 
 // `text` with what would break a line or cannot be shown made visible: LF, CR and tab as
 // \n, \r and \t, other control characters as \xNN (\u00NN from U+0080 on), the

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "common/message_box.h"
+#include "common/strings.h"
 #include "platform/file_system.h"
 #include "platform/user_data.h"
 #include "rename/journal_fields.h"
@@ -21,24 +22,6 @@ constexpr char kHex[] = "0123456789ABCDEF";
 
 bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -121,14 +104,14 @@ void AppendEscaped(std::string& out, std::u16string_view name) {
         }
         const char16_t c = name[i];
         if (IsHigh(c) && i + 1 < name.size() && IsLow(name[i + 1])) {
-            AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
-                                (static_cast<char32_t>(name[i + 1]) - 0xDC00));
+            AppendCodePointUtf8(out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
+                                         (static_cast<char32_t>(name[i + 1]) - 0xDC00));
             ++i;
         } else if (IsHigh(c) || IsLow(c) || NeedsEscape(c)) {
             out += '%';
             for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 0xF];
         } else {
-            AppendUtf8(out, c);
+            AppendCodePointUtf8(out, c);
         }
     }
 }

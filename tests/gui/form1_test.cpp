@@ -277,17 +277,16 @@ TEST_F(Form1Test, ControlsSitWhereDesignedAndEveryCaptionIsWhole) {
         {"Check3", 2280, 2760, 1935, 255},
     };
     const Twips twips(window.logicalDpiY());
-    // The window starts as designed, only as much wider as the menu bar needs to show
-    // every item; that room goes to the two columns of lists. Where the font needs a
-    // wider page for a whole date-time in the history boxes, the pages and File1 take
-    // that much more, and the boxes may reach left towards the buttons beside them.
+    // The window starts as designed, its menu bar within the design's width. Where the
+    // font needs a wider page for a whole date-time in the history boxes, the pages and
+    // File1 take that much more, and the boxes may reach left towards the buttons beside
+    // them.
     const int pagesWider = Find("Frame1(1)")->width() - twips(4335);
     EXPECT_GE(pagesWider, 0);
     EXPECT_EQ(Find("Frame1(0)")->width(), Find("Frame1(1)")->width());
     const int designWidth = twips(4575) + pagesWider;
     const QSize client = window.centralWidget()->size();
-    EXPECT_EQ(client,
-              QSize(std::max(designWidth, window.menuBar()->sizeHint().width()), twips(6210)));
+    EXPECT_EQ(client, QSize(designWidth, twips(6210)));
     const int wider = client.width() - designWidth;
     for (const Place& p : places) {
         const QRect got = Find(p.name)->geometry();

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "gui/list_up/form2.h"
+#include "gui/widgets/accessible_texts.h"
 #include "gui/widgets/drop_line_edit.h"
 #include "gui/widgets/option_group.h"
 #include "gui/widgets/press_keys.h"
@@ -96,6 +97,15 @@ void Form2::BuildControls() {
     }
     TabToCheckedButton(kindButtons_);
     TabToCheckedButton(attributeButtons_);
+    DescribeControls(client_, {
+                                  {"Text1", "Label1(0)", nullptr,
+                                   u"一覧にするフォルダ。%NAME% の形の環境変数も使えます"},
+                                  {"Text2", "Label1(1)", nullptr,
+                                   u"一覧を書き出すファイル。%NAME% の形の環境変数も使えます"},
+                                  {"Command2", nullptr, nullptr, u"対象フォルダを選びます"},
+                                  {"Picture1", nullptr, u"対象にするファイルとフォルダ"},
+                                  {"Command1", nullptr, nullptr, u"一覧をファイルに書き出します"},
+                              });
 }
 
 void Form2::SizeToCaptionsAndTitle() {

@@ -178,6 +178,14 @@ public:
         inputFields_ = InputFields(format);
     }
 
+    // A screen reader announces the picker by its name, and its fields and the field
+    // chosen by the description, which follows each move between the fields.
+    void SetAccessibleTexts(const QString& name, const QString& fields) {
+        this->setAccessibleName(name);
+        fields_ = fields;
+        AnnounceField();
+    }
+
 protected:
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
 
@@ -189,6 +197,7 @@ protected:
             // input stays in that one.
             if (!event->text().isEmpty() && !TakesInput(this->currentSectionIndex()))
                 ChooseField(this->currentSectionIndex(), -1);
+            AnnounceField();
             return;
         }
         const int field = this->currentSectionIndex() + step;
@@ -220,9 +229,37 @@ private:
         if (!TakesInput(field)) return;
         this->setCurrentSectionIndex(field);
         this->setSelectedSection(this->sectionAt(field));
+        AnnounceField();
+    }
+
+    void AnnounceField() {
+        const QString chosen = FieldName(this->currentSection());
+        const QString text =
+            chosen.isEmpty() ? fields_ : fields_ + QStringLiteral("。選択中の欄：") + chosen;
+        if (this->accessibleDescription() != text) this->setAccessibleDescription(text);
+    }
+
+    static QString FieldName(QDateTimeEdit::Section section) {
+        switch (section) {
+            case QDateTimeEdit::YearSection:
+                return QStringLiteral("年");
+            case QDateTimeEdit::MonthSection:
+                return QStringLiteral("月");
+            case QDateTimeEdit::DaySection:
+                return QStringLiteral("日");
+            case QDateTimeEdit::HourSection:
+                return QStringLiteral("時");
+            case QDateTimeEdit::MinuteSection:
+                return QStringLiteral("分");
+            case QDateTimeEdit::SecondSection:
+                return QStringLiteral("秒");
+            default:
+                return {};
+        }
     }
 
     std::vector<bool> inputFields_;
+    QString fields_;
 };
 
 template <class Picker>
@@ -231,7 +268,16 @@ Picker* MakePicker(QWidget* holder, const char* group, int index, const char* fo
     picker->setObjectName(IndexedName(group, index));
     picker->setLocale(PickerLocale());
     picker->SetFormat(QLatin1String(format));
-    if constexpr (std::is_same_v<Picker, QDateEdit>) picker->setCalendarPopup(true);
+    constexpr bool kDate = std::is_same_v<Picker, QDateEdit>;
+    if constexpr (kDate) picker->setCalendarPopup(true);
+    picker->SetAccessibleTexts(
+        QString(index == 0 ? QStringLiteral("作成日時") : QStringLiteral("更新日時")) +
+            (kDate ? QStringLiteral("の日付") : QStringLiteral("の時刻")),
+        kDate
+            ? QStringLiteral(
+                  "年／月／日（曜日）の欄。左右の矢印キーで欄を選び、上下の矢印キーで値を変えます")
+            : QStringLiteral(
+                  "時：分：秒の欄。左右の矢印キーで欄を選び、上下の矢印キーで値を変えます"));
     picker->setGeometry(holder->rect());
     FitToText(holder, picker, format);
     FillHolder(holder, picker);

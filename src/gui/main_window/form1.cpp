@@ -23,10 +23,13 @@
 #include "gui/preview/preview_window.h"
 #include "gui/preview/rename_source.h"
 #include "gui/preview/undo_command.h"
+#include "gui/widgets/accessible_texts.h"
 #include "gui/widgets/control_values.h"
 #include "gui/widgets/option_group.h"
 #include "gui/widgets/press_keys.h"
 #include "gui/widgets/qt_host.h"
+#include "gui/widgets/screen_fit.h"
+#include "gui/widgets/scrolling_client.h"
 #include "gui/widgets/window_jobs.h"
 #include "gui/widgets/window_layout.h"
 #include "platform/file_system.h"
@@ -55,6 +58,7 @@ Form1::Form1(Form1Options options) : options_(std::move(options)) {
     new PreviewCommand(PreviewSource(), mnuNormalize_, RenameRule::Normalize);
     SetTabOrder();
     AddPressKeys();
+    DescribeControlsForScreenReaders();
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { SaveOnce(); });
 }
 
@@ -86,7 +90,6 @@ void Form1::BuildWindow() {
     client_->setObjectName(QStringLiteral("client"));
     client_->setFont(DesignFont(DesignFontRole::Control));
     client_->resize(twips(4575), twips(6210));
-    setCentralWidget(client_);
 
     const std::vector<Volume> volumes = options_.volumes ? *options_.volumes : MountedVolumes();
     const std::u16string start =
@@ -127,10 +130,15 @@ void Form1::BuildWindow() {
         timestamp_->FitHistoryBoxes();
     }
     growth_ = new BrowserGrowth(client_);
-    // The window may grow, never shrink below its design; and never so narrow that
-    // the menu bar hides items behind its overflow button.
-    client_->setMinimumSize(
-        growth_->DesignSize().expandedTo(QSize(menuBar()->sizeHint().width(), 0)));
+    // The window may grow, never shrink below its design, unless the screen is smaller.
+    client_->setMinimumSize(growth_->DesignSize());
+    scroll_ = new ScrollingClient(client_, this);
+    setCentralWidget(scroll_);
+}
+
+void Form1::FitClientToScreen() {
+    const QSize room = RoomOnScreen(this) - QSize(0, menuBar()->sizeHint().height());
+    scroll_->FitInto(room);
 }
 
 // The pages, the rules and the check boxes have design captions without access keys.
@@ -183,6 +191,7 @@ void Form1::Start() {
 }
 
 void Form1::Load() {
+    FitClientToScreen();
     CentreOnScreen(this);
     settings_->Load();
     ApplySavedSize(settings_->Loaded().WindowSize);
@@ -204,6 +213,7 @@ void Form1::Load() {
     timestamp_->CreatePickers();
     timestamp_->CheckBothKinds();
     timestamp_->FillHistoryBoxes();
+    NameMenus(this);  // menus filled while loading, too
     loaded_ = true;
 }
 
@@ -349,7 +359,7 @@ void Form1::ApplySavedSize(const MainWindowSize& saved) {
                  static_cast<int>(std::lround(saved.Height * dpi / 1440.0)));
     // Called right after the window was sized to its contents: the client is at its
     // smallest then, and the rest of the window is the menu bar.
-    const QSize aroundClient = size() - client_->minimumSize();
+    const QSize aroundClient = size() - scroll_->minimumSize();
     // The title bar and borders are known only once the window is shown; until then
     // room is left for a usual frame.
     const QSize frame = frameGeometry().size() - size() == QSize(0, 0)
@@ -358,7 +368,7 @@ void Form1::ApplySavedSize(const MainWindowSize& saved) {
     const QScreen* where = screen();
     const QRect area = where != nullptr ? where->availableGeometry() : QRect();
     if (where != nullptr) client = client.boundedTo(area.size() - aroundClient - frame);
-    resize(client.expandedTo(client_->minimumSize()) + aroundClient);
+    resize(client.expandedTo(scroll_->minimumSize()) + aroundClient);
     if (where != nullptr) {
         move(area.x() + (area.width() - width() - frame.width()) / 2,
              area.y() + (area.height() - height() - frame.height()) / 2);

@@ -27,6 +27,7 @@ class BrowserPanel;
 class QtHost;
 struct RenameSource;
 class RenamePanel;
+class ScrollingClient;
 class TimestampPage;
 class WindowRun;
 class Form1;
@@ -81,7 +82,10 @@ protected:
 private:
     void BuildWindow();
     void BuildMenu();
+    // Where the design size does not fit the screen, the client area scrolls.
+    void FitClientToScreen();
     void SetTabOrder();
+    void DescribeControlsForScreenReaders();
     void AddPressKeys();
     void SwitchMode(int index);
     // The inputs of a run as Command1 takes them: File1's folder and entries, the page's values.
@@ -104,6 +108,7 @@ private:
     Form1Options options_;
     std::unique_ptr<QtHost> ownHost_;
     QWidget* client_ = nullptr;
+    ScrollingClient* scroll_ = nullptr;
     BrowserPanel* browser_ = nullptr;
     BrowserGrowth* growth_ = nullptr;
     RenamePanel* rename_ = nullptr;

@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "gui/widgets/design_fonts.h"
+#include "gui/widgets/palette_colours.h"
 #include "gui/widgets/qt_strings.h"
 #include "gui/widgets/screen_fit.h"
 #include "gui/widgets/window_jobs.h"
@@ -24,14 +25,6 @@
 #include "settings/settings_store.h"
 
 namespace rivenor {
-
-namespace {
-
-const QColor kFailureBackground(255, 228, 225);
-const QColor kFailureText(160, 0, 0);
-const QColor kUnchangedText(110, 110, 110);
-
-}  // namespace
 
 constexpr int kDefaultWidth = 760;
 constexpr int kDefaultHeight = 480;
@@ -75,17 +68,32 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
                     return ToQString(PreviewOutcomeText(target));
             }
         }
+        case Qt::AccessibleTextRole:
+            // A screen reader names the column with the value.
+            return headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString() +
+                   QStringLiteral("：") + data(index, Qt::DisplayRole).toString();
+        case Qt::AccessibleDescriptionRole:
+            // And tells the whole row wherever the user is in it.
+            return QStringLiteral("現在の名前：%1、新しい名前：%2、結果：%3")
+                .arg(data(this->index(index.row(), kOldName), Qt::DisplayRole).toString(),
+                     data(this->index(index.row(), kNewName), Qt::DisplayRole).toString(),
+                     data(this->index(index.row(), kOutcome), Qt::DisplayRole).toString());
         case Qt::BackgroundRole:
-            return failed ? QBrush(kFailureBackground) : QVariant();
+            return failed ? QBrush(colours_.failureBackground) : QVariant();
         case Qt::ForegroundRole:
-            if (failed && index.column() == kOutcome) return QBrush(kFailureText);
+            if (failed && index.column() == kOutcome) return QBrush(colours_.failureText);
             if (target.Outcome == RenameOutcome::Unchanged && index.column() != kOldName) {
-                return QBrush(kUnchangedText);
+                return QBrush(colours_.quietText);
             }
             return {};
         default:
             return {};
     }
+}
+
+void PreviewModel::SetColours(const RowColours& colours) {
+    colours_ = colours;
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, kColumns - 1));
 }
 
 QVariant PreviewModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -116,6 +124,9 @@ PreviewWindow::PreviewWindow(const std::u16string& folder, RenameReport report, 
     folderLabel->setObjectName(QStringLiteral("lblFolder"));
 
     table_->setObjectName(QStringLiteral("grdTargets"));
+    table_->setAccessibleName(QStringLiteral("変換の対象"));
+    table_->setAccessibleDescription(
+        QStringLiteral("1行に1件：現在の名前、新しい名前、結果。変換出来ない行は色が付きます"));
     table_->setFont(NameListFont());
     table_->setModel(model_);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -143,11 +154,8 @@ PreviewWindow::PreviewWindow(const std::u16string& folder, RenameReport report, 
     summary->setObjectName(QStringLiteral("lblSummary"));
     summary->setTextFormat(Qt::PlainText);
     summary->setWordWrap(true);
-    if (!refusal.empty()) {
-        QPalette palette = summary->palette();
-        palette.setColor(QPalette::WindowText, kFailureText);
-        summary->setPalette(palette);
-    }
+    summary_ = summary;
+    refused_ = !refusal.empty();
 
     auto* next = new QPushButton(QStringLiteral("次の変換出来ない行へ(&N)"), this);
     next->setObjectName(QStringLiteral("cmdNextFailure"));
@@ -179,6 +187,26 @@ PreviewWindow::PreviewWindow(const std::u16string& folder, RenameReport report, 
     box->addLayout(buttons);
     resize(layout.Width > 0 ? layout.Width : kDefaultWidth,
            layout.Height > 0 ? layout.Height : kDefaultHeight);
+    UseThemeColours();
+    table_->installEventFilter(this);
+}
+
+void PreviewWindow::UseThemeColours() {
+    model_->SetColours(RowColoursFor(table_->palette()));
+    if (!refused_) return;
+    const QPalette theme = palette();
+    QPalette shown = summary_->palette();
+    shown.setColor(QPalette::WindowText,
+                   WarningTextOn(theme.color(QPalette::Window), theme.color(QPalette::WindowText)));
+    summary_->setPalette(shown);
+}
+
+bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The theme changed while the preview is open.
+    if (watched == table_ &&
+        (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange))
+        UseThemeColours();
+    return QDialog::eventFilter(watched, event);
 }
 
 PreviewLayout PreviewWindow::Layout() const {

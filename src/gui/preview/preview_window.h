@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gui/preview/rename_source.h"
+#include "gui/widgets/palette_colours.h"
 #include "rename/rename_plan.h"
 #include "settings/settings.h"
 
@@ -42,9 +43,12 @@ public:
     const std::vector<int>& FailureRows() const { return failureRows_; }
     // The first failing row after `row`, round to the first; -1 when none fails.
     int NextFailureRow(int row) const;
+    // The colours of failing and unchanged rows, made from the table's palette.
+    void SetColours(const RowColours& colours);
 
 private:
     RenameReport report_;
+    RowColours colours_;
     std::vector<int> failureRows_;
 };
 
@@ -65,10 +69,15 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void UseThemeColours();
+
     PreviewModel* model_;
     QTableView* table_;
+    QLabel* summary_ = nullptr;
+    bool refused_ = false;
 };
 
 // Wires MNU_Preview: enabled while the file-name page is chosen; a click takes the inputs
