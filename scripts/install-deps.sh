@@ -9,7 +9,9 @@ run_packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev li
 test_packages=(libgtest-dev libutf8proc-dev clang libclang-rt-dev e2fsprogs
                exfat-fuse exfatprogs fuse3 xfsprogs btrfs-progs bindfs unionfs-fuse
                sshfs openssh-server desktop-file-utils appstream lintian dpkg-dev xdg-utils
-               debootstrap python3 tzdata zsh)
+               debootstrap)
+# rivenor-cli's tests: the script that drives the binary, the zones it reads, zsh's completion.
+test_packages+=(python3 tzdata zsh)
 
 wanted=("${run_packages[@]}")
 if [[ "${1:-run}" == "test" ]]; then
