@@ -10,12 +10,12 @@ test_packages=(libgtest-dev libutf8proc-dev clang libclang-rt-dev e2fsprogs
                exfat-fuse exfatprogs fuse3 xfsprogs btrfs-progs bindfs unionfs-fuse
                sshfs openssh-server desktop-file-utils appstream lintian dpkg-dev xdg-utils
                debootstrap)
-# rivenor-cli's tests: the script that drives the binary, the zones it reads, zsh's completion.
-test_packages+=(python3 tzdata zsh)
 
 wanted=("${run_packages[@]}")
 if [[ "${1:-run}" == "test" ]]; then
   wanted+=("${test_packages[@]}")
+  # rivenor-cli's tests: the script that drives the binary, the zones it reads, zsh's completion.
+  wanted+=(python3 tzdata zsh)
   [[ -n "${RIVENOR_EXTRA_PACKAGES:-}" ]] && read -r -a extra <<<"$RIVENOR_EXTRA_PACKAGES" && wanted+=("${extra[@]}")
 fi
 
