@@ -1,8 +1,9 @@
 // rivenor_bench: the engines against the machine's limit and the tools a user would pick
 // instead. `bench/run.sh` is the way in; see docs/DEVELOPMENT.md, section Benchmarks.
 //
-//   rivenor_bench [--smoke] [--rounds N] [--warmups N] [--only rename,undo,names,times] [--keep]
-//   rivenor_bench child ...        one measured run (see children.h)
+//   rivenor_bench [--smoke] [--rounds N] [--warmups N] [--only
+//   rename,convert,undo,names,times,dates]
+//   [--keep] rivenor_bench child ...        one measured run (see children.h)
 
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -28,14 +29,14 @@ struct Options {
     bool smoke = false;
     int rounds = -1;
     int warmups = -1;
-    std::string only = "rename,undo,names,times";
+    std::string only = "rename,convert,undo,names,times,dates";
     bool keep = false;
 };
 
 int Usage() {
     std::fprintf(stderr,
                  "usage: rivenor_bench [--smoke] [--rounds N] [--warmups N] "
-                 "[--only rename,undo,names,times] [--keep]\n");
+                 "[--only rename,convert,undo,names,times,dates] [--keep]\n");
     return 64;
 }
 
@@ -108,9 +109,11 @@ int main(int argc, char** argv) {
     driver.PrintHeader(std::string("Rivenor benchmarks, ") + (options.smoke ? "smoke" : "full") +
                        " size, fixtures in " + setup.scratch + "\n" + MachineLine());
     if (Wanted(options, "rename")) RunRenameJobs(driver, setup);
+    if (Wanted(options, "convert")) RunConversionJobs(driver, setup);
     if (Wanted(options, "undo")) RunUndoJobs(driver, setup);
     if (Wanted(options, "names") || Wanted(options, "times")) MakeSharedTree(setup);
     if (Wanted(options, "names")) RunNameListJobs(driver, setup);
     if (Wanted(options, "times")) RunTimestampJobs(driver, setup);
+    if (Wanted(options, "dates")) RunDateTakenJobs(driver, setup);
     return driver.PrintSummary() ? 0 : 1;
 }

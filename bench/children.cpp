@@ -64,9 +64,11 @@ int Usage(const char* what) {
 std::u16string Path16(const char* path) { return DecodeUtf8Escaped(path); }
 
 // Rule 0 replaces "file" by "doc", rule 2 renumbers as "img" + DIGITS digits, rule 3
-// reverses, 5 makes the names NFC; no selection, no log.
+// reverses, 5 makes the names NFC, 6 converts them by the CharForm numbered ARG; no
+// selection, no log.
 int EngineRename(int argc, char** argv) {
-    if (argc != 3) return Usage("engine-rename");
+    // Rule 2 may be given its prefix, start number, order and whether names are freed first.
+    if (argc != 3 && argc != 7) return Usage("engine-rename");
     RenameOptions options;
     options.Folder = Path16(argv[0]) + u"/";
     options.Rule = static_cast<RenameRule>(std::atoi(argv[1]));
@@ -77,6 +79,14 @@ int EngineRename(int argc, char** argv) {
     } else if (options.Rule == RenameRule::Renumber) {
         options.TargetText = u"img";
         options.DigitsText = Path16(argv[2]);
+    } else if (options.Rule == RenameRule::Convert) {
+        options.Conversion = static_cast<CharForm>(std::atoi(argv[2]));
+    }
+    if (argc == 7) {
+        options.TargetText = Path16(argv[3]);
+        options.StartNumber = std::atoi(argv[4]);
+        options.SortOrder = static_cast<TargetOrder>(std::atoi(argv[5]));
+        options.FreeNamesFirst = std::atoi(argv[6]) != 0;
     }
     YesRenameHost host;
     return RunRename(options, host) == RunStatus::Done ? 0 : 1;
@@ -185,6 +195,9 @@ int RunChild(int argc, char** argv) {
     if (command == "limit-rename-reserving") return LimitRenameReserving(argc - 1, argv + 1);
     if (command == "engine-times") return EngineTimes(argc - 1, argv + 1);
     if (command == "limit-times") return LimitTimes(argc - 1, argv + 1);
+    if (command == "engine-dates" && argc == 3)
+        return EngineDatesTaken(argv[1], static_cast<unsigned>(std::atoi(argv[2])));
+    if (command == "limit-read64k" && argc == 2) return LimitRead64k(argv[1]);
     if (command == "engine-names") return EngineNames(argc - 1, argv + 1);
     if (command == "limit-names") return LimitNames(argc - 1, argv + 1);
     if (command == "make-undo-journal" && argc == 3)

@@ -2,7 +2,7 @@
 // The measured side of the bench: one job done once by an engine or by its limit, in a
 // child process of its own, so its time and peak memory are its alone.
 //
-//   rivenor_bench child engine-rename FOLDER RULE DIGITS
+//   rivenor_bench child engine-rename FOLDER RULE DIGITS [PREFIX START ORDER FREE]
 //   rivenor_bench child engine-undo FOLDER
 //   rivenor_bench child limit-rename FOLDER PAIRS [PAIRS...]
 //   rivenor_bench child engine-times ROOT YEAR MONTH DAY HOUR MINUTE SECOND

@@ -21,7 +21,9 @@
 #include "gui/main_window/file_list.h"
 #include "gui/main_window/folder_list.h"
 #include "gui/main_window/form1.h"
+#include "gui/preview/preview_window.h"
 #include "measure.h"
+#include "rename/rename_preview.h"
 
 namespace {
 
@@ -29,6 +31,7 @@ using rivenor::bench::Grouped;
 
 constexpr double kGoalSeconds = 0.2;
 constexpr double kStartGoalSeconds = 0.5;
+constexpr double kPreviewGoalSeconds = 0.05;
 
 struct Case {
     std::string title;
@@ -73,6 +76,28 @@ double TimeStartWithFiles(const std::string& folder, const std::vector<std::stri
     if (selected != static_cast<int>(names.size()))
         wrong = "File1 selects " + Grouped(selected) + " names";
     form.close();
+    return seconds;
+}
+
+// What the preview costs after one keystroke in Text1 (rule 1, 30,000 targets): the dry
+// run and the rows shown again, painted. Says what is wrong in `wrong`.
+double TimePreviewUpdate(rivenor::PreviewWindow& window, const std::string& folder,
+                         const std::u16string& added, int count, std::string& wrong) {
+    const auto start = std::chrono::steady_clock::now();
+    rivenor::RenameOptions options;
+    options.Folder = rivenor::DecodeUtf8Escaped(folder) + u"/";
+    options.Rule = rivenor::RenameRule::Add;
+    options.TargetText = added;
+    rivenor::SilentHost silent;
+    rivenor::RenamePreview preview;
+    if (rivenor::PreviewRename(options, silent, preview) != rivenor::RunStatus::Done)
+        wrong = "the dry run refused";
+    window.ShowReport(std::move(preview.Report), preview.Refusal);
+    window.repaint();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (window.Model()->rowCount() != count)
+        wrong = "the preview shows " + Grouped(window.Model()->rowCount()) + " rows";
     return seconds;
 }
 
@@ -178,8 +203,36 @@ int main(int argc, char** argv) {
                 ("start with " + Grouped(argumentCount) + " file arguments").c_str(), startMedian,
                 kStartGoalSeconds, startMet ? "met" : "NOT met",
                 startWrong.empty() ? "" : ("; wrong: " + startWrong).c_str());
+    // The preview redone for one more character typed, each round another text.
+    const int previewCount = smoke ? 300 : 30000;
+    const std::string previewFolder = scratch.path() + "/preview";
+    rivenor::bench::MakeFlatFolder(previewFolder, previewCount);
+    std::vector<double> previewSeconds;
+    std::string previewWrong;
+    {
+        rivenor::PreviewWindow window(rivenor::DecodeUtf8Escaped(previewFolder) + u"/", {},
+                                      nullptr);
+        window.show();
+        QCoreApplication::processEvents();
+        std::u16string typed = u"n";
+        for (int r = 0; r < rounds + 1 && previewWrong.empty(); ++r) {
+            typed += static_cast<char16_t>(u'a' + r % 26);
+            const double seconds =
+                TimePreviewUpdate(window, previewFolder, typed, previewCount, previewWrong);
+            if (r > 0) previewSeconds.push_back(seconds);  // the first warms the caches
+        }
+    }
+    const double previewMedian = rivenor::bench::Median(previewSeconds);
+    const bool previewMet = previewWrong.empty() && previewMedian <= kPreviewGoalSeconds;
+    allRan = allRan && previewWrong.empty();
+    std::printf("  %-52s %8.3f s  goal <= %.2f s  %s%s\n",
+                ("preview update after a keystroke, " + Grouped(previewCount) + " rows").c_str(),
+                previewMedian, kPreviewGoalSeconds, previewMet ? "met" : "NOT met",
+                previewWrong.empty() ? "" : ("; wrong: " + previewWrong).c_str());
     std::printf("Goals\n  %-8s each fill under %.2f s\n", allMet ? "met" : "NOT met", kGoalSeconds);
     std::printf("  %-8s the start under %.2f s\n", startMet ? "met" : "NOT met", kStartGoalSeconds);
+    std::printf("  %-8s a preview update within %.2f s\n", previewMet ? "met" : "NOT met",
+                kPreviewGoalSeconds);
     std::fflush(stdout);
     return allRan ? 0 : 1;
 }

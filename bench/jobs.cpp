@@ -222,6 +222,71 @@ void RunNormalizeNames(Driver& driver, const Setup& setup, std::size_t count) {
     RemoveTree(folder);
 }
 
+// Each conversion of character forms on names it changes, against a C loop renaming the
+// same pairs. The number keeps every name apart; the conversion changes the word before it.
+void RunCharFormConversions(Driver& driver, const Setup& setup, std::size_t count) {
+    static const struct {
+        int form;  // CharForm
+        const char* what;
+        const char* from;
+        const char* to;
+        const char* extFrom;
+        const char* extTo;
+    } kForms[] = {
+        {0, "full-width ASCII to half-width", "\uFF29\uFF2D\uFF27\uFF3F", "IMG_", ".txt", ".txt"},
+        {1, "half-width kana to full-width", "\uFF76\uFF9E\uFF72\uFF84\uFF9E", "\u30AC\u30A4\u30C9",
+         ".txt", ".txt"},
+        {2, "hiragana to katakana", "\u3072\u3089\u304C\u306A", "\u30D2\u30E9\u30AC\u30CA", ".txt",
+         ".txt"},
+        {3, "katakana to hiragana", "\u30AB\u30BF\u30AB\u30CA", "\u304B\u305F\u304B\u306A", ".txt",
+         ".txt"},
+        {4, "lower case", "IMG_", "img_", ".JPG", ".jpg"},
+        {5, "upper case", "img_", "IMG_", ".jpg", ".JPG"},
+        {6, "lower-case extension", "IMG_", "IMG_", ".JPG", ".jpg"},
+        {7, "NFKC", "\u337F\u2460", "\u682A\u5F0F\u4F1A\u793E1", ".txt", ".txt"},
+        {8, "Shift_JIS repair", "\x93\xfa\x96\x7b", "\u65E5\u672C", ".txt", ".txt"},
+    };
+    const std::string folder = setup.scratch + "/forms";
+    const int digits = Digits(count);
+    for (const auto& form : kForms) {
+        std::vector<NamePair> pairs;
+        std::vector<std::string> names;
+        for (std::size_t i = 1; i <= count; ++i) {
+            const std::string number = Padded(i, digits);
+            pairs.push_back({form.from + number + form.extFrom, form.to + number + form.extTo});
+            names.push_back(pairs.back().from);
+        }
+        MakeFolderOf(folder, names);
+        const std::string pairsFile = setup.scratch + "/pairs-form" + std::to_string(form.form);
+        WritePairs(pairsFile, pairs);
+
+        Job job;
+        job.title = std::string("rename, ") + form.what + ", no selection (" +
+                    Grouped(static_cast<std::int64_t>(count)) + " empty files)";
+        job.entries = static_cast<std::int64_t>(count);
+        const std::string formArg = std::to_string(form.form);
+        job.tools = {
+            {std::string("engine RunRename ") + form.what,
+             [=] {
+                 return Child(setup, {"engine-rename", folder, "6", formArg});
+             },
+             "", 0, false},
+            {"limit renameat2 loop (C)",
+             [=] {
+                 return Child(setup, {"limit-rename", folder, pairsFile});
+             },
+             "", 1.10, false},
+        };
+        job.before = [=](std::size_t) { ForgetEarlierRuns(setup); };
+        job.after = RenamedThenBack(folder, pairs, [=] {
+            RemoveTree(folder);
+            MakeFolderOf(folder, names);
+        });
+        driver.Run(job);
+        RemoveTree(folder);
+    }
+}
+
 // Rule 3 parks every file under "~<index>" and then gives it its mirror's name; the
 // limit makes the same two passes.
 void RunReverseRule(Driver& driver, const Setup& setup, const std::string& folder,
@@ -535,15 +600,64 @@ std::string CheckTimes(const Setup& setup, std::int64_t seconds) {
 
 }  // namespace
 
+// Rule 2 in natural order against the same job in name order (the flat folder's numbers
+// are zero-padded, so both give the same names), and a renumbering shifted by one with
+// names freed first against the plain job into free names.
+void RunNumberingJobs(Driver& driver, const Setup& setup, const std::string& folder,
+                      const std::vector<std::string>& names) {
+    const int digits = Digits(names.size());
+    const auto engine = [&](std::string prefix, int start, int order, int free) {
+        return [=] {
+            return Child(setup,
+                         {"engine-rename", folder, "2", std::to_string(digits), prefix,
+                          std::to_string(start), std::to_string(order), std::to_string(free)});
+        };
+    };
+    std::vector<NamePair> renumbered;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        renumbered.push_back({names[i], "img" + Padded(i + 1, digits) + ".txt"});
+    const auto rebuild = [=] { RebuildFlat(folder, names.size()); };
+    const std::string files = Grouped(static_cast<std::int64_t>(names.size())) + " empty files";
+
+    Job natural;
+    natural.title = "rename, rule 2 in natural order (" + files + ")";
+    natural.entries = static_cast<std::int64_t>(names.size());
+    natural.tools = {{"engine RunRename, natural order", engine("img", 1, 1, 0), "", 0, false},
+                     {"engine RunRename, name order", engine("img", 1, 0, 0), "", 1.05, false}};
+    natural.before = [=](std::size_t) { ForgetEarlierRuns(setup); };
+    natural.after = RenamedThenBack(folder, renumbered, rebuild);
+    driver.Run(natural);
+
+    // file1 -> file2, file2 -> file3 ...: each name is held by the target before it.
+    std::vector<NamePair> shifted;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        shifted.push_back({names[i], "file" + Padded(i + 2, digits) + ".txt"});
+    Job freed;
+    freed.title = "rename, rule 2 shifted by one, names freed first (" + files + ")";
+    freed.entries = static_cast<std::int64_t>(names.size());
+    freed.tools = {{"engine RunRename, freed first", engine("file", 2, 0, 1), "", 0, false},
+                   {"engine RunRename, into free names", engine("img", 1, 0, 0), "", 1.2, false}};
+    freed.before = [=](std::size_t) { ForgetEarlierRuns(setup); };
+    freed.after = [=](std::size_t tool) {
+        return RenamedThenBack(folder, tool == 0 ? shifted : renumbered, rebuild)(tool);
+    };
+    driver.Run(freed);
+}
+
 void RunRenameJobs(Driver& driver, const Setup& setup) {
     const std::string folder = setup.scratch + "/flat";
     const std::vector<std::string> names = MakeFlatFolder(folder, setup.sizes.flatFiles);
     RunOneRenameRule(driver, setup, folder, names, 2);
+    RunNumberingJobs(driver, setup, folder, names);
     RunOneRenameRule(driver, setup, folder, names, 0);
     RunReverseRule(driver, setup, folder, names);
     RunReservingRename(driver, setup, folder, names);
     RemoveTree(folder);
     RunNormalizeNames(driver, setup, names.size());
+}
+
+void RunConversionJobs(Driver& driver, const Setup& setup) {
+    RunCharFormConversions(driver, setup, static_cast<std::size_t>(setup.sizes.flatFiles));
 }
 
 void RunUndoJobs(Driver& driver, const Setup& setup) {

@@ -27,6 +27,8 @@ struct Setup {
 
 void RunRenameJobs(Driver& driver, const Setup& setup);
 // The undo of a reverse-order run, beside that run.
+// Each conversion of character forms, on as many names as the flat folder holds.
+void RunConversionJobs(Driver& driver, const Setup& setup);
 void RunUndoJobs(Driver& driver, const Setup& setup);
 // Whether undo is offered, against a journal of many records.
 void RunUndoOfferedJob(Driver& driver, const Setup& setup);
@@ -43,5 +45,9 @@ int CheckUndoOffered(const std::string& folder, int checks, bool withoutSummary)
 void MakeSharedTree(const Setup& setup);
 void RunNameListJobs(Driver& driver, const Setup& setup);
 void RunTimestampJobs(Driver& driver, const Setup& setup);
+// Dates taken of photos and videos; the children that read them.
+void RunDateTakenJobs(Driver& driver, const Setup& setup);
+int EngineDatesTaken(const std::string& folder, unsigned threads);
+int LimitRead64k(const std::string& folder);
 
 }  // namespace rivenor::bench

@@ -7,7 +7,7 @@
 #   --build DIR     build folder (default build/bench-release, optimised, with symbols)
 #   --prebuilt DIR  run the programs found in DIR, building nothing
 # Anything else goes to rivenor_bench: --rounds N, --warmups N,
-#   --only rename,undo,names,times, --keep (leave the fixtures in place).
+#   --only rename,convert,undo,names,times,dates, --keep (leave the fixtures in place).
 # RIVENOR_BENCH_ARGS adds options from the environment (e.g. to the `bench` target).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -50,6 +50,7 @@ else
   targets=(rivenor_bench)
   known=$(cmake --build "$build" --target help)
   grep -qw rivenor_gui_bench <<<"$known" && targets+=(rivenor_gui_bench)
+  grep -qw rivenor_history_bench <<<"$known" && targets+=(rivenor_history_bench)
   cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
   bin="$build/bench"
 fi
@@ -66,5 +67,11 @@ if [[ -x "$bin/rivenor_gui_bench" ]]; then
   gui_args=()
   ((smoke)) && gui_args+=(--smoke)
   QT_QPA_PLATFORM=offscreen "$bin/rivenor_gui_bench" "${gui_args[@]}" || status=$?
+fi
+if [[ -x "$bin/rivenor_history_bench" ]]; then
+  echo
+  history_args=()
+  ((smoke)) && history_args+=(--smoke)
+  QT_QPA_PLATFORM=offscreen "$bin/rivenor_history_bench" "${history_args[@]}" || status=$?
 fi
 exit "$status"

@@ -16,7 +16,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # a font with Japanese glyphs (the design font falls back to IPA Gothic by name, so that
 # comes first; DejaVu Sans draws the name lists), Qt's Japanese texts for the standard
 # dialogs, the platform plugins libqt6gui6 only recommends, and xdg-open for opening the
-# written lists. CPack adds what dpkg-shlibdeps finds to these.
+# written lists. CPack adds what dpkg-shlibdeps finds to these (libutf8proc, and libicu
+# with its data for the conversions of names).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "fonts-ipafont-gothic | fonts-noto-cjk | fonts-vlgothic, fonts-dejavu-core, qt6-translations-l10n, qt6-qpa-plugins, xdg-utils")
 # Names with emoji sequences are boxes without a colour emoji font; Wayland sessions get

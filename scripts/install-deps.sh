@@ -5,17 +5,15 @@
 set -euo pipefail
 
 run_packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev libutf8proc-dev libicu-dev
-              qt6-translations-l10n fonts-ipafont-gothic fonts-dejavu-core xvfb xauth)
+              libexiv2-dev qt6-translations-l10n fonts-ipafont-gothic fonts-dejavu-core xvfb xauth)
 test_packages=(libgtest-dev libutf8proc-dev clang libclang-rt-dev e2fsprogs
                exfat-fuse exfatprogs fuse3 xfsprogs btrfs-progs bindfs unionfs-fuse
                sshfs openssh-server desktop-file-utils appstream lintian dpkg-dev xdg-utils
-               debootstrap)
+               debootstrap python3 tzdata zsh libimage-exiftool-perl libheif-examples)
 
 wanted=("${run_packages[@]}")
 if [[ "${1:-run}" == "test" ]]; then
   wanted+=("${test_packages[@]}")
-  # rivenor-cli's tests: the script that drives the binary, the zones it reads, zsh's completion.
-  wanted+=(python3 tzdata zsh)
   [[ -n "${RIVENOR_EXTRA_PACKAGES:-}" ]] && read -r -a extra <<<"$RIVENOR_EXTRA_PACKAGES" && wanted+=("${extra[@]}")
 fi
 

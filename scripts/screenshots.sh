@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes the user guide's pictures from the real program on a virtual display (Xvfb): the
-# main window's pages and rules, the ツール menu, the preview, the normalisation preview
-# and the list-up window, on a sample folder, in the default theme and in a dark one.
+# main window's pages and rules, the ツール menu, the preview, the normalisation preview,
+# the list-up window and the timestamp page with a source of times chosen, on a sample folder, in the default theme and in a dark one.
 #
 #   scripts/screenshots.sh [FOLDER]      (default: docs/images)
 #
@@ -67,14 +67,14 @@ fi
 
 # Each theme runs a copy of the program of its own: its settings file is made beside the
 # copy, so no run reads another's settings or changes the user's.
-names=(page0 page1 rule0 rule1 rule2 rule3 rule4 tools preview normalize listup)
+names=(page0 page1 rule0 rule1 rule2 rule3 rule4 tools preview normalize listup timesource)
 pids=()
 for theme in light dark; do
   mkdir -m 700 -p "$scratch/$theme/runtime"
   cp "$program" "$scratch/$theme/rivenor"
   prefix="$out/rivenor"
   [[ $theme == dark ]] && prefix="$out/rivenor-dark"
-  rm -f "$prefix"-{page0,page1,rule0,rule1,rule2,rule3,rule4,tools,preview,normalize,listup}.png
+  rm -f "$prefix"-{page0,page1,rule0,rule1,rule2,rule3,rule4,tools,preview,normalize,listup,timesource}.png
   (cd "$scratch/$theme" && RIVENOR_SCREENSHOT="$prefix" RIVENOR_SCREENSHOT_PALETTE=$theme \
     QT_QPA_PLATFORM=$platform XDG_RUNTIME_DIR="$scratch/$theme/runtime" \
     XDG_CONFIG_HOME="$scratch/$theme/config" LANG=ja_JP.UTF-8 \

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Bounded libFuzzer runs over the seed corpus in fuzz/corpus (the four side by side,
+# Bounded libFuzzer runs over the seed corpus in fuzz/corpus (the five side by side,
 # 30 seconds each). New inputs go to a scratch folder; the committed seeds are only read.
 # The build is the one of the sanitizer tests (scripts/sanitize-build.sh).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-build=$(bash scripts/sanitize-build.sh fuzz_profile fuzz_path_expansion fuzz_new_names fuzz_journal)
+build=$(bash scripts/sanitize-build.sh fuzz_profile fuzz_path_expansion fuzz_new_names fuzz_journal fuzz_date_taken)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 seconds=${RIVENOR_FUZZ_SECONDS:-30}
-targets=(profile path_expansion new_names journal)
+targets=(profile path_expansion new_names journal date_taken)
 declare -A runs
 for target in "${targets[@]}"; do
   mkdir -p "$scratch/$target"

@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../../src"
 
-engines="settings rename timestamp listup platform common"
+engines="settings rename timestamp listup media platform common"
 declare -A allowed=(
   [app]="gui/main_window gui/list_up gui/preview gui/widgets $engines"
   [cli]="$engines"
@@ -15,8 +15,8 @@ declare -A allowed=(
   [gui/list_up]="gui/widgets $engines"
   [gui/preview]="gui/widgets $engines"
   [gui/widgets]="$engines"
-  [settings]="platform common" [rename]="platform common" [timestamp]="platform common"
-  [listup]="platform common" [platform]="common" [common]=""
+  [settings]="platform common" [rename]="media platform common" [timestamp]="media platform common"
+  [listup]="platform common" [media]="platform common" [platform]="common" [common]=""
 )
 layer() { [[ $1 == gui/* ]] && echo "${1%%/*}/$(cut -d/ -f2 <<< "$1")" || echo "${1%%/*}"; }
 
@@ -36,7 +36,7 @@ while IFS= read -r file; do
   fi
 done < <(find . -name '*.h' -o -name '*.cpp' | sed 's#^\./##' | sort)
 
-long_jobs='\b(RunRename|UndoLastRun|ApplyTimestamps|ApplyTimestampsToEach|WriteNameList)[[:space:]]*\('
+long_jobs='\b(RunRename|UndoLastRun|StepHistory|UndoBackTo|ApplyTimestamps|ApplyTimestampsToEach|WriteNameList)[[:space:]]*\('
 adapter=gui/widgets/window_jobs.cpp
 while IFS= read -r file; do
   [[ $file == "$adapter" ]] && continue

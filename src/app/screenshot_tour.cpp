@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -111,6 +112,16 @@ QPixmap ToolsMenuOpen(Form1& form) {
     return picture;
 }
 
+// The timestamp page with its times taken from each file's own, shifted back an hour.
+void ChooseTimeShift(Form1& form) {
+    if (auto* page = form.findChild<QRadioButton*>(QStringLiteral("Option1(1)"))) page->click();
+    if (auto* source = form.findChild<QComboBox*>(QStringLiteral("TimeSource")))
+        source->setCurrentIndex(source->findText(QStringLiteral("日時をずらす")));
+    if (auto* shift = form.findChild<QLineEdit*>(QStringLiteral("TimeShift")))
+        shift->setText(QStringLiteral("-01:00:00"));
+    QCoreApplication::processEvents();
+}
+
 }  // namespace
 
 void UseScreenshotPalette() {
@@ -120,10 +131,10 @@ void UseScreenshotPalette() {
 }
 
 QStringList ScreenshotNames() {
-    return {QStringLiteral("page0"),     QStringLiteral("page1"), QStringLiteral("rule0"),
-            QStringLiteral("rule1"),     QStringLiteral("rule2"), QStringLiteral("rule3"),
-            QStringLiteral("rule4"),     QStringLiteral("tools"), QStringLiteral("preview"),
-            QStringLiteral("normalize"), QStringLiteral("listup")};
+    return {QStringLiteral("page0"),     QStringLiteral("page1"),  QStringLiteral("rule0"),
+            QStringLiteral("rule1"),     QStringLiteral("rule2"),  QStringLiteral("rule3"),
+            QStringLiteral("rule4"),     QStringLiteral("tools"),  QStringLiteral("preview"),
+            QStringLiteral("normalize"), QStringLiteral("listup"), QStringLiteral("timesource")};
 }
 
 QStringList SaveScreenshotTour(Form1& form, const QString& prefix) {
@@ -149,6 +160,8 @@ QStringList SaveScreenshotTour(Form1& form, const QString& prefix) {
               written);
     if (SaveListUpScreenshot(form.Browser().Folder(), &form, file("listup")))
         written << file("listup");
+    ChooseTimeShift(form);
+    Save(form.grab(), file("timesource"), written);
     return written;
 }
 

@@ -147,6 +147,8 @@ std::string ReasonKey(RenameOutcome outcome) {
             return "parking-failed";
         case RenameOutcome::NotParked:
             return "not-parked";
+        case RenameOutcome::Undecodable:
+            return "undecodable";
         case RenameOutcome::Failed:
             return "failed";
     }

@@ -26,6 +26,10 @@ enum class InputField : std::uint8_t {
 struct FocusRequest {
     InputField field;
     int index = 0;  // which one, where there are several alike
+    // A part of the field's text to select, in UTF-16 units (the fault of a pattern);
+    // selectFrom -1: as the control does when it gets the focus.
+    int selectFrom = -1;
+    int selectLength = 0;
     bool operator==(const FocusRequest&) const = default;
 };
 

@@ -17,15 +17,15 @@ bool PlainlyNfc(std::u16string_view text) {
     return true;
 }
 
-}  // namespace
-
-std::u16string NormalizedNfc(std::u16string_view text) {
-    if (PlainlyNfc(text)) return std::u16string(text);
+// `convert` applied to each valid run of `text` on its own; unpaired surrogates between
+// the runs copied as they are.
+template <typename Convert>
+std::u16string ByValidRuns(std::u16string_view text, Convert convert) {
     std::u16string out;
     out.reserve(text.size());
     std::size_t start = 0;
     const auto flush = [&](std::size_t end) {
-        if (end > start) AppendNfc(text.substr(start, end - start), out);
+        if (end > start) convert(text.substr(start, end - start), out);
     };
     for (std::size_t i = 0; i < text.size();) {
         const char16_t c = text[i];
@@ -41,6 +41,26 @@ std::u16string NormalizedNfc(std::u16string_view text) {
     }
     flush(text.size());
     return out;
+}
+
+}  // namespace
+
+std::u16string NormalizedNfc(std::u16string_view text) {
+    if (PlainlyNfc(text)) return std::u16string(text);
+    return ByValidRuns(text, AppendNfc);
+}
+
+std::u16string FoldedForms(std::u16string_view text) {
+    bool ascii = true;
+    for (const char16_t c : text) ascii = ascii && c < 0x80;
+    if (ascii) {
+        std::u16string out(text);
+        for (char16_t& c : out) {
+            if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + (u'a' - u'A'));
+        }
+        return out;
+    }
+    return ByValidRuns(text, AppendFoldedForms);
 }
 
 bool HasDecomposedCharacters(std::u16string_view text) {

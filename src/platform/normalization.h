@@ -1,6 +1,6 @@
 #pragma once
-// Unicode normalization of names, from the system's own tables (utf8proc on POSIX,
-// NormalizeString on Windows).
+// Unicode normalization of names, from the system's own tables (ICU on POSIX,
+// NormalizeString and LCMapStringEx on Windows).
 
 #include <string>
 #include <string_view>
@@ -16,5 +16,12 @@ std::u16string NormalizedNfc(std::u16string_view text);
 // voiced mark, a letter and its accent, as names made on a Mac hold them. Such a name looks
 // just like its composed twin.
 bool HasDecomposedCharacters(std::u16string_view text);
+
+// `text` in the form in which names are compared across the forms of their characters:
+// NFKC and case folding, so that full-width ＡＢＣ, half-width ｶﾞ and NFD ガ read as abc,
+// ガ and ガ. Unpaired surrogates are kept in place as for NormalizedNfc. The two systems
+// fold a few letters apart: ICU folds fully (ß to ss), Windows maps to lower case
+// (ß stays).
+std::u16string FoldedForms(std::u16string_view text);
 
 }  // namespace rivenor::platform

@@ -1,6 +1,7 @@
 #pragma once
 // Facts about the running process and its surroundings.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -38,5 +39,8 @@ int TerminationRequests();
 
 // 2 for the NT family (folders can be opened to set their times), as Windows reports it.
 int GetPlatformId();
+
+// This process's id: what a change kept in the history is told apart by.
+std::uint64_t ProcessId();
 
 }  // namespace rivenor::platform

@@ -1,6 +1,7 @@
 #include "rename/rename_checks.h"
 
 #include "common/strings.h"
+#include "rename/pattern_search.h"
 
 namespace rivenor {
 
@@ -14,12 +15,29 @@ RunStatus Refuse(MessageHost& host, std::u16string text, InputField focus) {
     return RunStatus::Stopped;
 }
 
+// A pattern that cannot be used: its message, and the focus on its box with the faulty
+// character selected. Done when it can be used.
+RunStatus CheckPattern(MessageHost& host, std::u16string_view label, std::u16string_view pattern,
+                       InputField field) {
+    int at = 0, length = 0;
+    std::u16string refusal = PatternRefusal(label, pattern, &at, &length);
+    if (refusal.empty()) return RunStatus::Done;
+    host.ShowMessage(Notice(std::move(refusal), MessageIcon::Error));
+    FocusRequest focus{field};
+    if (length > 0) focus.selectFrom = at, focus.selectLength = length;
+    host.SetFocus(focus);
+    return RunStatus::Stopped;
+}
+
 RunStatus CheckDeleteInputs(RenameOptions& options, MessageHost& host) {
     const bool byCount = options.DeleteBy == DeleteMeasure::Count;
     const std::u16string label = byCount ? u"文字数" : u"区切文字列";
     if (byCount) options.DeleteText = NormalizedNumberText(options.DeleteText);
     if (options.DeleteText.empty()) {
         return Refuse(host, label + u"を入力してください。", InputField::DeleteText);
+    }
+    if (!byCount && options.UseRegex) {
+        return CheckPattern(host, label, options.DeleteText, InputField::DeleteText);
     }
     return RunStatus::Done;
 }
@@ -38,13 +56,24 @@ RunStatus CheckTextInputs(RenameOptions& options, MessageHost& host) {
         ToHalfWidth(options.TargetText.front()) == u' ') {
         return Refuse(host, u"先頭にスペースを入れることは出来ません。", InputField::RuleText);
     }
-    if (CheckFileNameChars(options.TargetText, host) == RunStatus::Stopped) {
+    // A pattern is no name: \ * ? | and the like are its own syntax.
+    const bool pattern = options.Rule == RenameRule::Replace && options.UseRegex;
+    if (pattern) {
+        if (CheckPattern(host, u"対象文字列", options.TargetText, InputField::RuleText) ==
+            RunStatus::Stopped) {
+            return RunStatus::Stopped;
+        }
+    } else if (CheckFileNameChars(options.TargetText, host) == RunStatus::Stopped) {
         host.SetFocus({InputField::RuleText});
         return RunStatus::Stopped;
     }
     if (CheckFileNameChars(options.ReplacementText, host) == RunStatus::Stopped) {
         host.SetFocus({InputField::ReplacementText});
         return RunStatus::Stopped;
+    }
+    if (pattern) {
+        std::u16string refusal = MissingGroupRefusal(options.TargetText, options.ReplacementText);
+        if (!refusal.empty()) return Refuse(host, std::move(refusal), InputField::ReplacementText);
     }
     return RunStatus::Done;
 }
@@ -79,6 +108,7 @@ RunStatus CheckRenameInputs(RenameOptions& options, MessageHost& host) {
     switch (options.Rule) {
         case RenameRule::Reverse:
         case RenameRule::Normalize:
+        case RenameRule::Convert:
             return RunStatus::Done;
         case RenameRule::DeletePart:
             return CheckDeleteInputs(options, host);

@@ -5,7 +5,10 @@
 
 #include "common/message_box.h"
 #include "common/strings.h"
+#include "platform/change_history.h"
 #include "platform/file_system.h"
+#include "platform/process.h"
+#include "platform/stored_text.h"
 #include "platform/user_data.h"
 #include "rename/journal_fields.h"
 
@@ -18,26 +21,6 @@ using journal_fields::ParseNumber;
 using journal_fields::SplitTabs;
 
 constexpr std::string_view kHeader = "Rivenor rename journal 1";
-constexpr char kHex[] = "0123456789ABCDEF";
-
-bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-std::u16string Hex16(std::uint64_t value) {
-    std::u16string text(16, u'0');
-    for (int i = 15; i >= 0; --i, value >>= 4) {
-        text[static_cast<std::size_t>(i)] = static_cast<char16_t>(kHex[value & 0xF]);
-    }
-    return text;
-}
-
 // A name an undo may give or look for: one entry of the folder (no separator, NUL, "."
 // or ".."), never a path that leads out of it or into another folder. Windows takes no new
 // name ending in a dot or blank, yet a folder may hold one (made through the long form of
@@ -65,19 +48,6 @@ std::optional<JournalEntry> ParseEntry(std::string_view line) {
     return entry;
 }
 
-// FNV-1a over the folder as the platform compares names: the name earlier versions gave
-// the journal of a folder.
-std::u16string LegacyJournalName(const std::u16string& folder) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char16_t c : platform::FolderNameKey(folder)) {
-        for (const unsigned byte :
-             {static_cast<unsigned>(c & 0xFF), static_cast<unsigned>(c >> 8)}) {
-            hash = (hash ^ byte) * 1099511628211ull;
-        }
-    }
-    return Hex16(hash);
-}
-
 // The folder's identity, where it can be read.
 std::optional<platform::FolderIdentity> FolderIdentity(const std::u16string& folder) {
     platform::FolderIdentity identity;
@@ -85,43 +55,12 @@ std::optional<platform::FolderIdentity> FolderIdentity(const std::u16string& fol
     return identity;
 }
 
-std::u16string JournalFolder() {
-    const std::u16string data = platform::UserDataFolder();
-    return data.empty() ? data : data + u"undo";
-}
-
-bool NeedsEscape(char16_t c) { return c < 0x20 || c == 0x7F || c == u'%'; }
-
-void AppendEscaped(std::string& out, std::u16string_view name) {
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        // Names are mostly plain ASCII: a run of it is copied as it stands.
-        std::size_t end = i;
-        while (end < name.size() && name[end] < 0x80 && !NeedsEscape(name[end])) ++end;
-        if (end > i) {
-            out.append(name.begin() + static_cast<std::ptrdiff_t>(i),
-                       name.begin() + static_cast<std::ptrdiff_t>(end));
-            if ((i = end) == name.size()) break;
-        }
-        const char16_t c = name[i];
-        if (IsHigh(c) && i + 1 < name.size() && IsLow(name[i + 1])) {
-            AppendCodePointUtf8(out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
-                                         (static_cast<char32_t>(name[i + 1]) - 0xDC00));
-            ++i;
-        } else if (IsHigh(c) || IsLow(c) || NeedsEscape(c)) {
-            out += '%';
-            for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 0xF];
-        } else {
-            AppendCodePointUtf8(out, c);
-        }
-    }
-}
-
 void AppendRecord(std::string& out, std::u16string_view from, std::u16string_view to,
                   const platform::FileIdentity& identity) {
     out += "R\t";
-    AppendEscaped(out, from);
+    platform::AppendEscapedText(out, from);
     out += '\t';
-    AppendEscaped(out, to);
+    platform::AppendEscapedText(out, to);
     out += '\t';
     AppendNumber(out, identity.device);
     out += '\t';
@@ -153,63 +92,23 @@ void ApplyOutcomes(std::string_view line, std::vector<JournalEntry>& entries) {
 
 }  // namespace
 
-std::string EscapeJournalName(std::u16string_view name) {
-    std::string out;
-    out.reserve(name.size() + 8);
-    AppendEscaped(out, name);
-    return out;
-}
+std::string EscapeJournalName(std::u16string_view name) { return platform::EscapeStoredText(name); }
 
 std::optional<std::u16string> UnescapeJournalName(std::string_view text) {
-    std::u16string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        if (lead == '%') {
-            if (i + 5 > text.size()) return std::nullopt;
-            char16_t unit = 0;
-            for (std::size_t k = 1; k <= 4; ++k) {
-                const int digit = HexValue(text[i + k]);
-                if (digit < 0) return std::nullopt;
-                unit = static_cast<char16_t>((unit << 4) | digit);
-            }
-            out += unit;
-            i += 5;
-            continue;
-        }
-        const std::size_t length = lead < 0x80    ? 1
-                                   : lead >= 0xF0 ? 4
-                                   : lead >= 0xE0 ? 3
-                                   : lead >= 0xC0 ? 2
-                                                  : 0;
-        if (length == 0 || lead > 0xF4 || i + length > text.size()) return std::nullopt;
-        char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
-        for (std::size_t k = 1; k < length; ++k) {
-            const unsigned char next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return std::nullopt;
-            c = (c << 6) | (next & 0x3F);
-        }
-        if (c >= 0x10000) {
-            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(c);
-        }
-        i += length;
-    }
-    return out;
+    return platform::UnescapeStoredText(text);
 }
 
 std::u16string JournalPath(const std::u16string& folder) {
-    const std::u16string journals = JournalFolder();
-    if (journals.empty()) return journals;
-    // By the folder's identity, so that a path through a link finds the same journal; by
-    // its spelling where the folder cannot be looked at, or where its number lasts only
-    // until the volume is mounted again (FUSE).
-    const std::optional<platform::FolderIdentity> identity = FolderIdentity(folder);
-    const std::u16string name = identity && identity->mount == 0
-                                    ? Hex16(identity->device) + u"-" + Hex16(identity->file)
-                                    : LegacyJournalName(folder);
-    return journals + platform::PathSeparator() + name + u".journal";
+    // The change an undo would take back; a folder without one keeps the single journal of
+    // a program without a history there.
+    const std::vector<platform::Change> changes = platform::ReadChanges(folder);
+    for (auto change = changes.rbegin(); change != changes.rend(); ++change) {
+        if (change->Kind == platform::ChangeKind::Rename &&
+            change->State != platform::ChangeState::Undone) {
+            return change->Journal;
+        }
+    }
+    return platform::SingleJournalPath(folder);
 }
 
 namespace {
@@ -254,7 +153,9 @@ std::optional<Journal> ParseJournal(std::string_view bytes, const std::u16string
             continue;
         }
         journal.Finished = line == "E";
-        if (line.starts_with("O\t")) {
+        if (line == "U" || line == "A") {
+            journal.RunRecords = std::min(journal.RunRecords, journal.Entries.size());
+        } else if (line.starts_with("O\t")) {
             ApplyOutcomes(line, journal.Entries);
         } else if (line == "D" || line == "X") {
             if (!journal.Entries.empty() &&
@@ -289,6 +190,7 @@ std::optional<Journal> ParseJournal(std::string_view bytes, const std::u16string
     }
     if (lineNumber < 2) return std::nullopt;
     if (journal.Refused) journal.Entries.clear();
+    journal.RunRecords = std::min(journal.RunRecords, journal.Entries.size());
     journal.Remounted =
         recorded && identity && recorded->mount != 0 && recorded->mount != identity->mount;
     if (journal.Remounted) {
@@ -310,9 +212,9 @@ void RemoveSummary(const std::u16string& journalPath) {
 
 // Earlier versions named a journal after the spelling of its folder's path: one found so
 // is moved to where this version looks, and read there from then on.
-void AdoptLegacyJournal(const std::u16string& folder, const std::u16string& path) {
-    const std::u16string legacy =
-        JournalFolder() + platform::PathSeparator() + LegacyJournalName(folder) + u".journal";
+void AdoptLegacyJournalAt(const std::u16string& folder, const std::u16string& path) {
+    const std::u16string base = platform::LegacyChangeStoreBase(folder);
+    const std::u16string legacy = base.empty() ? base : base + u".journal";
     if (legacy == path || platform::PathExists(path) || !platform::PathExists(legacy)) return;
     std::string bytes;
     if (!platform::ReadWholeFile(legacy, bytes) ||
@@ -324,10 +226,17 @@ void AdoptLegacyJournal(const std::u16string& folder, const std::u16string& path
 
 }  // namespace
 
+void AdoptEarlierJournal(const std::u16string& folder) {
+    AdoptLegacyJournalAt(folder, platform::SingleJournalPath(folder));
+}
+
 std::optional<Journal> ReadJournal(const std::u16string& folder) {
-    const std::u16string path = JournalPath(folder);
+    AdoptEarlierJournal(folder);
+    return ReadJournalAt(JournalPath(folder), folder);
+}
+
+std::optional<Journal> ReadJournalAt(const std::u16string& path, const std::u16string& folder) {
     if (path.empty()) return std::nullopt;
-    AdoptLegacyJournal(folder, path);
     std::string bytes;
     if (!platform::ReadWholeFile(path, bytes)) return std::nullopt;
     return ParseJournal(bytes, folder, FolderIdentity(folder));
@@ -345,6 +254,9 @@ bool HoldFolder(platform::FolderLock& lock, const std::u16string& folder, Messag
 void RemoveJournal(const std::u16string& folder) {
     const std::u16string path = JournalPath(folder);
     if (path.empty()) return;
+    for (const platform::Change& change : platform::ReadChanges(folder)) {
+        if (change.Journal == path) platform::ForgetChange(folder, change.Number);
+    }
     RemoveSummary(path);
     // A journal that stays is refused once its folder has changed; nothing to tell here.
     if (platform::PathExists(path)) (void)platform::DeleteFile(path);
@@ -370,21 +282,64 @@ std::optional<JournalSummary> ReadJournalSummary(const std::u16string& folder) {
     return summary;
 }
 
-JournalWriter::JournalWriter(std::u16string folder, Mode mode)
-    : folder_(std::move(folder)), mode_(mode) {}
+JournalWriter::JournalWriter(std::u16string folder, Mode mode, std::u16string what)
+    : folder_(std::move(folder)), mode_(mode), what_(std::move(what)) {}
+
+JournalWriter::JournalWriter(std::u16string folder, std::u16string path, Phase phase)
+    : folder_(std::move(folder)), path_(std::move(path)), mode_(Mode::Continue), phase_(phase) {}
+
+// A new run is a new change of the folder's history, unless the newest was a run that
+// never ended (killed): its renames still count, and this run goes on with its journal.
+bool JournalWriter::OpenNewRun(std::optional<Journal>& old) {
+    AdoptEarlierJournal(folder_);
+    const std::vector<platform::Change> changes = platform::ReadChanges(folder_);
+    if (!changes.empty() && changes.back().Kind == platform::ChangeKind::Rename &&
+        changes.back().State == platform::ChangeState::Done) {
+        old = ReadJournalAt(changes.back().Journal, folder_);
+        if (old && !old->Refused && !old->Finished) {
+            change_ = changes.back();
+            path_ = change_->Journal;
+            return true;
+        }
+    }
+    old.reset();
+    platform::Change change;
+    change.When = platform::CurrentLocalTime();
+    change.Process = platform::ProcessId();
+    change.Objects = 0;
+    change.What = what_;
+    // Nothing may be renamed that the history would not know of.
+    if (!platform::AddChange(folder_, change)) return false;
+    change_ = change;
+    path_ = change.Journal;
+    return true;
+}
 
 bool JournalWriter::Open() {
-    path_ = JournalPath(folder_);
-    if (path_.empty() || !platform::CreateFolders(JournalFolder())) return false;
-    const std::optional<Journal> old = ReadJournal(folder_);
+    if (!platform::CreateFolders(platform::ChangeStoreFolder())) return false;
+    std::optional<Journal> old;
+    if (mode_ == Mode::NewRun) {
+        if (!OpenNewRun(old)) return false;
+    } else {
+        if (path_.empty()) path_ = JournalPath(folder_);
+        old = ReadJournalAt(path_, folder_);
+    }
+    if (path_.empty()) return false;
     // A journal that was refused is never added to; a new run starts one of its own.
-    continues_ = old && !old->Refused && (mode_ == Mode::Continue || !old->Finished);
+    continues_ = old && !old->Refused;
     // From the first change on, the summary would tell of another journal.
     RemoveSummary(path_);
-    if (!file_.Open(path_, !continues_)) return false;
+    if (!file_.Open(path_, !continues_)) {
+        if (change_ && !continues_) platform::ForgetChange(folder_, change_->Number);
+        change_.reset();
+        return false;
+    }
     if (continues_) {
         // Outcomes count the records of the whole file.
         nextRecord_ = nextOutcome_ = firstOutcome_ = old->Entries.size();
+        // Where an undo's or a redo's records begin: a redo gives each file the name the
+        // run gave it, read from the records before the first such line.
+        if (phase_ != Phase::Run) pending_ = phase_ == Phase::Undo ? "U\r\n" : "A\r\n";
         return true;
     }
     std::string header = std::string(kHeader) + "\r\nF\t" + EscapeJournalName(folder_) + "\r\n";
@@ -429,7 +384,7 @@ bool JournalWriter::Add(std::u16string_view from, std::u16string_view to,
         return false;
     }
     AppendRecord(pending_, from, to, identity);
-    if (final && !continues_) candidates_.push_back({nextRecord_, {std::u16string(to), identity}});
+    if (final) candidates_.push_back({nextRecord_, {std::u16string(to), identity}});
     ++nextRecord_;
     return true;
 }
@@ -452,8 +407,10 @@ void JournalWriter::Outcome(bool renamed) {
     if (!candidates_.empty() && candidates_.front().record == nextOutcome_) {
         if (renamed) {
             ++renamedFiles_;
-            probes_.push_back(std::move(candidates_.front().probe));
-            if (probes_.size() > kJournalProbes) probes_.erase(probes_.begin());
+            if (!continues_) {
+                probes_.push_back(std::move(candidates_.front().probe));
+                if (probes_.size() > kJournalProbes) probes_.erase(probes_.begin());
+            }
         }
         candidates_.pop_front();
     }
@@ -490,6 +447,13 @@ void JournalWriter::Finish(bool keep) {
     if (keep && !file_.Sync()) failed_ = true;
     if (!file_.Close()) failed_ = true;
     if (keep && !failed_ && !continues_) WriteSummary();
+    if (keep && change_) {
+        // The count is for the history's list; a history that cannot take it keeps the
+        // change all the same.
+        change_->Objects = std::max<std::int64_t>(change_->Objects, 0) + renamedFiles_;
+        (void)platform::UpdateChange(folder_, *change_);
+    }
+    if (keep) platform::KeepStoreWithinLimit(path_);
 }
 
 void JournalWriter::WriteSummary() {
@@ -508,10 +472,22 @@ void JournalWriter::WriteSummary() {
     (void)platform::ReplaceFileContents(JournalSummaryPath(path_), FormatJournalSummary(summary));
 }
 
+void JournalWriter::RecordLog(const std::u16string& path) {
+    if (!change_) return;
+    platform::ChangeLog log{path, {}};
+    if (!platform::GetFileIdentity(path, log.identity)) return;
+    change_->Log = log;
+    (void)platform::UpdateChange(folder_, *change_);
+}
+
 void JournalWriter::Discard() {
     // The journal goes anyway; how its file closed no longer matters.
     (void)file_.Close();
     if (path_.empty()) return;
+    if (change_) {
+        platform::ForgetChange(folder_, change_->Number);
+        change_.reset();
+    }
     RemoveSummary(path_);
     // A journal that stays is refused once its folder has changed; nothing to tell here.
     (void)platform::DeleteFile(path_);

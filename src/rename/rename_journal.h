@@ -33,6 +33,7 @@
 
 #include "common/host.h"
 #include "platform/append_file.h"
+#include "platform/change_history.h"
 #include "platform/file_identity.h"
 #include "platform/folder_lock.h"
 #include "rename/rename_journal_summary.h"
@@ -57,26 +58,42 @@ struct Journal {
     // A record names something other than one entry of the folder (a path, ".", "..", a
     // name the system cannot hold): nothing of it is taken back, and it has no entries.
     bool Refused = false;
+    // The records of the run itself; an undo's and a redo's come after them.
+    std::size_t RunRecords = static_cast<std::size_t>(-1);
 };
 
 std::string EscapeJournalName(std::u16string_view name);
 std::optional<std::u16string> UnescapeJournalName(std::string_view text);
 
-// Where the journal of `folder` lives; empty when the platform names no data folder.
+// Where the journal of the newest change of `folder` that is not undone lives (with none,
+// where a program without a history kept its one journal); empty when the platform names
+// no data folder.
 std::u16string JournalPath(const std::u16string& folder);
 
 // The journal of `folder`, or nothing when there is none, it cannot be read, or it
 // belongs to another folder (one that had the folder's path before, or its identity). A last line
 // cut short by a killed process is left out.
 std::optional<Journal> ReadJournal(const std::u16string& folder);
+// Moves a journal that an earlier version named after the folder's path to where this
+// version looks, so that the history takes it in.
+void AdoptEarlierJournal(const std::u16string& folder);
+// The same of the journal at `path`.
+std::optional<Journal> ReadJournalAt(const std::u16string& path, const std::u16string& folder);
 
 class JournalWriter {
 public:
     enum class Mode : std::uint8_t {
-        NewRun,   // replaces the folder's journal, or continues it when it was left unfinished
-        Continue  // always continues the folder's journal (the undo records its own renames)
+        // A new change of the folder's history, or the newest run when it was left
+        // unfinished (killed)
+        NewRun,
+        Continue  // always continues a journal (the undo records its own renames)
     };
-    JournalWriter(std::u16string folder, Mode mode);
+    // What the records that follow are, in a journal continued.
+    enum class Phase : std::uint8_t { Run, Undo, Redo };
+    // `what`: the rule and its inputs, as the history lists the run.
+    JournalWriter(std::u16string folder, Mode mode, std::u16string what = {});
+    // Continues the journal at `path` (that of the newest change not undone when empty).
+    JournalWriter(std::u16string folder, std::u16string path, Phase phase);
 
     // Adds the record of a rename to be tried, opening the journal with the first. It
     // reaches the file with the next Flush, which must come before the rename is tried.
@@ -108,6 +125,9 @@ public:
     void Finish(bool keep);
     // Closes and removes the journal (nothing is left to take back).
     void Discard();
+    // The history keeps the log the run wrote at `path`, as it is now, so that an undo or
+    // a redo can add its renames to it.
+    void RecordLog(const std::u16string& path);
 
     bool Opened() const { return file_.IsOpen(); }
     bool Failed() const { return failed_; }
@@ -115,6 +135,7 @@ public:
 
 private:
     bool Open();
+    bool OpenNewRun(std::optional<Journal>& old);
     bool Write(std::string_view bytes);
     // The outcomes not written yet, as a line of their own (empty when there are none).
     void TakeOutcomes(std::string& out);
@@ -128,6 +149,9 @@ private:
     std::u16string folder_;
     std::u16string path_;
     Mode mode_;
+    std::u16string what_;
+    Phase phase_ = Phase::Run;
+    std::optional<platform::Change> change_;  // of the history, once a new run opened
     platform::AppendFile file_;
     std::string pending_;               // records (and the header) not written yet
     std::string outcomes_;              // "D" and "X", not written yet

@@ -2,6 +2,8 @@
 
 #include "common/code_page.h"
 #include "common/strings.h"
+#include "platform/append_file.h"
+#include "platform/file_identity.h"
 
 namespace rivenor {
 
@@ -61,6 +63,26 @@ void RenameLog::Finish(const std::vector<std::u16string>& summaryLines, bool any
     for (const auto& line : summaryLines) Write(line);
     for (const auto& line : afterSummary) Write(line);
     if (writer_.IsOpen() && !writer_.Close()) complete_ = false;
+}
+
+bool AppendToLog(platform::ChangeLog& log, std::u16string_view heading,
+                 const std::vector<std::u16string>& lines) {
+    platform::FileIdentity now;
+    // Another run's log, or one edited since, is left alone: its lines would not be ours.
+    if (!platform::GetFileIdentity(log.path, now) || now != log.identity) return false;
+    std::string bytes = "\r\n";
+    (void)AppendToSystemCodePage(bytes, heading);
+    bytes += "\r\n";
+    for (const std::u16string& line : lines) {
+        (void)AppendToSystemCodePage(bytes, line);
+        bytes += "\r\n";
+    }
+    platform::AppendFile file;
+    if (!file.Open(log.path, false)) return false;
+    const bool written = file.Append(bytes).ok();
+    const bool closed = file.Close().ok();
+    if (!written || !closed || !platform::GetFileIdentity(log.path, log.identity)) return false;
+    return true;
 }
 
 void RenameLog::Write(std::u16string_view line) {

@@ -9,6 +9,7 @@
 
 #include "common/host.h"
 #include "common/run_status.h"
+#include "platform/change_history.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
 
@@ -27,6 +28,12 @@ RunStatus RemoveOldLog(const std::u16string& logPath, bool writeLog, MessageHost
 
 // "old path → new path", each path in its visible form (VisibleText).
 std::u16string RenameLine(std::u16string_view oldPath, std::u16string_view newPath);
+
+// Appends an empty line, `heading` and `lines` to the log a run wrote, when the file at
+// its path is still the one `log` names (same file, size and last write); `log` then names
+// the file as it is afterwards. False when nothing was appended.
+bool AppendToLog(platform::ChangeLog& log, std::u16string_view heading,
+                 const std::vector<std::u16string>& lines);
 
 class RenameLog {
 public:

@@ -19,6 +19,8 @@ enum class RenameRule : std::int16_t {
     DeletePart = 4,  // before or after a delimiter, or a count of characters
     // Names made NFC: a command of its own, never a rule button nor a setting.
     Normalize = 5,
+    // The forms of the names' characters converted (CharForm): commands of their own too.
+    Convert = 6,
 };
 inline constexpr int kRuleCount = 5;  // the rule buttons
 
@@ -27,6 +29,31 @@ enum class NamePart : std::uint8_t { Base, Extension };        // rule 0: where 
 enum class AddAt : std::uint8_t { Front, End };                // rule 1: where the text goes
 enum class DeleteMeasure : std::uint8_t { Delimiter, Count };  // rule 4: what marks the part
 enum class PartSide : std::uint8_t { Before, After };          // rule 4: which part goes
+
+// The order in which rules 2 and 3 take their targets; numbered as the settings file keeps
+// them. Name is the binary order of the names, which the program always had.
+enum class TargetOrder : std::uint8_t {
+    Name = 0,      // 名前順
+    Natural = 1,   // 自然順: digit runs by value, the rest ignoring case
+    Modified = 2,  // 更新日時順, oldest first
+    Size = 3,      // サイズ順, smallest first
+    Taken = 4,     // 撮影日時順, once a reader of dates taken is built in
+    Manual = 5,    // 手動: the order the user gave the rows of the preview
+};
+inline constexpr std::int32_t kLargestStartNumber = 999'999'999;
+inline constexpr std::int32_t kLargestNumberStep = 999'999;
+// What the conversion of character forms does to each name.
+enum class CharForm : std::uint8_t {
+    HalfWidthAscii,      // full-width ASCII forms and the ideographic space to half-width
+    FullWidthKana,       // half-width katakana to full-width
+    HiraganaToKatakana,  //
+    KatakanaToHiragana,  //
+    Lower,               // the whole name
+    Upper,               // the whole name
+    LowerExtension,      // the extension alone, as SplitName gives it
+    Nfkc,                // compatibility characters to their standard form
+    ShiftJisRepair,      // a name of Shift_JIS bytes to its UTF-8 form (POSIX only)
+};
 
 struct FileEntry {
     std::u16string name;  // file name without folder
@@ -50,7 +77,27 @@ struct RenameOptions {
     PartSide DeleteSide = PartSide::Before;             // rule 4
     bool IncludeDelimiter = true;                       // rule 4: the delimiter goes too
     bool WriteLog = true;                               // a rename log is written
+    // Rules 2 and 3: the order of the targets; rule 2: its first number and step.
+    TargetOrder SortOrder = TargetOrder::Name;
+    std::int32_t StartNumber = 1;  // 0 .. kLargestStartNumber
+    std::int32_t NumberStep = 1;   // 1 .. kLargestNumberStep
+    // Rule 2: a new name borne by another target that moves on is freed before it is given.
+    bool FreeNamesFirst = false;
+    // Manual order: the target names as the preview shows them; targets it does not name
+    // follow in natural order.
+    std::vector<std::u16string> ManualOrder;
+    // Rule 0's find text and rule 4's delimiter are regular expressions.
+    bool UseRegex = false;
+    // Rule 0 finds its text in any form of its characters (width, case, composition);
+    // not with UseRegex.
+    bool IgnoreCharForms = false;
+    CharForm Conversion = CharForm::HalfWidthAscii;  // RenameRule::Convert
 };
+
+// Whether the rule puts its targets in `SortOrder`.
+inline bool RuleTakesOrder(RenameRule rule) {
+    return rule == RenameRule::Renumber || rule == RenameRule::Reverse;
+}
 
 class RenameHost : public MessageHost {
 public:

@@ -38,6 +38,8 @@ std::u16string_view OutcomeText(RenameOutcome outcome) {
             return u"一時名に移せない";
         case RenameOutcome::NotParked:
             return u"一時名への移動が中断";
+        case RenameOutcome::Undecodable:
+            return u"Shift_JISとして読めない";
         case RenameOutcome::Failed:
             break;
     }
@@ -85,7 +87,72 @@ RenameSequence::RenameSequence(const RenameOptions& options, std::vector<std::u1
             return model_.HolderOf(name).has_value();
         });
     }
+    if (options.Rule == RenameRule::Renumber && options.FreeNamesFirst) PlanFreeing();
     if (keepOutcomes_) report_.Targets.reserve(targets_.size());
+}
+
+void RenameSequence::PlanFreeing() {
+    freeing_ = true;
+    // Numbered by place, so that the order of the renames changes no number.
+    newNames_.resize(targets_.size());
+    for (std::size_t i = 0; i < targets_.size(); ++i) {
+        NewNameInto(options_, targets_[i], static_cast<std::int32_t>(i), newNames_[i]);
+        newNames_[i].erase(0, std::min(newNames_[i].find_first_not_of(u' '), newNames_[i].size()));
+    }
+    freeingSteps_ =
+        FreeingOrder(targets_.size(), [this](std::uint32_t i) -> std::optional<std::uint32_t> {
+            const std::optional<int> holder = model_.HolderOf(newNames_[i]);
+            if (!holder || *holder < 0 || model_.SameEntry(targets_[i], newNames_[i]))
+                return std::nullopt;
+            const auto other = static_cast<std::size_t>(*holder);
+            // A target that keeps its name frees nothing.
+            if (other >= targets_.size() || model_.SameEntry(targets_[other], newNames_[other]))
+                return std::nullopt;
+            return static_cast<std::uint32_t>(other);
+        });
+    cycleOpen_.assign(freeingSteps_.size(), false);
+    settledBefore_.assign(freeingSteps_.size() + 1, 0);
+    bool open = false;
+    bool anyCycle = false;
+    for (std::size_t k = 0; k < freeingSteps_.size(); ++k) {
+        const FreeingStep::Action kind = freeingSteps_[k].Kind;
+        if (kind == FreeingStep::Action::Park) open = anyCycle = true;
+        cycleOpen_[k] = open && kind != FreeingStep::Action::Park;
+        if (kind == FreeingStep::Action::Unpark) open = false;
+        settledBefore_[k + 1] = settledBefore_[k] + (kind == FreeingStep::Action::Park ? 0 : 1);
+    }
+    if (!anyCycle) return;
+    // Temporary names that no entry bears nor any target is to get.
+    std::vector<std::u16string> wanted = newNames_;
+    std::sort(wanted.begin(), wanted.end());
+    temporary_ = TemporaryNamesFor(targets_, [this, &wanted](std::u16string_view name) {
+        return model_.HolderOf(name).has_value() ||
+               std::binary_search(wanted.begin(), wanted.end(), name);
+    });
+}
+
+bool RenameSequence::Parked(std::size_t target) const {
+    const std::optional<int> holder = model_.HolderOf(temporary_[target]);
+    return holder && *holder == static_cast<int>(target);
+}
+
+const RenameStep* RenameSequence::OfferFreeing() {
+    const FreeingStep& next = freeingSteps_[index_];
+    const std::size_t target = next.Target;
+    const std::u16string& name = targets_[target];
+    switch (next.Kind) {
+        case FreeingStep::Action::Park:
+            return Offer(RenameStep::Action::Park, name, name, temporary_[target]);
+        case FreeingStep::Action::Unpark:
+            // Were it not parked, it tries its new name from its own, and fails as it would have.
+            if (Parked(target))
+                return Offer(RenameStep::Action::Rename, name, temporary_[target],
+                             newNames_[target]);
+            break;
+        case FreeingStep::Action::Rename:
+            break;
+    }
+    return Offer(RenameStep::Action::Rename, name, name, newNames_[target]);
 }
 
 const RenameStep* RenameSequence::Next() {
@@ -93,18 +160,34 @@ const RenameStep* RenameSequence::Next() {
     for (;;) {
         switch (phase_) {
             case Phase::Rules: {
-                if (index_ >= count) {
-                    phase_ = Phase::Done;
+                if (index_ >= RulesCount()) {
+                    // A target that could not take its new name goes back from a temporary one.
+                    phase_ = freeing_ ? Phase::Restore : Phase::Done;
                     continue;
                 }
+                if (freeing_) return OfferFreeing();
                 const std::u16string& name = targets_[index_];
-                if (!NewNameInto(options_, name, report_.Counts.ConvertedCount, newName_)) {
+                const platform::ConversionResult made =
+                    options_.Rule == RenameRule::Convert
+                        ? ConvertedNameInto(options_.Conversion, name, newName_)
+                    : NewNameInto(options_, name, report_.Counts.ConvertedCount, newName_)
+                        ? platform::ConversionResult::Changed
+                        : platform::ConversionResult::Unchanged;
+                if (made == platform::ConversionResult::Undecodable) {
+                    // Counted as not converted: the name stays, but it is not as asked.
+                    ++report_.Counts.FailedCount;
+                    Settle(index_++, name, RenameOutcome::Undecodable);
+                    continue;
+                }
+                if (made == platform::ConversionResult::Unchanged) {
                     Settle(index_++, name, RenameOutcome::Unchanged);
                     continue;
                 }
                 // A computed name never begins with spaces: they are easily lost or mistyped.
-                // The normalization changes the form of the characters and nothing else.
-                if (options_.Rule != RenameRule::Normalize) {
+                // The normalization and the conversions change the form of the characters
+                // and nothing else.
+                if (options_.Rule != RenameRule::Normalize &&
+                    options_.Rule != RenameRule::Convert) {
                     newName_.erase(0, std::min(newName_.find_first_not_of(u' '), newName_.size()));
                 }
                 return Offer(RenameStep::Action::Rename, name, name, newName_);
@@ -212,9 +295,17 @@ void RenameSequence::Apply(bool renamed, Planned* planned) {
     }
     switch (phase_) {
         case Phase::Rules:
+            if (step_.Kind == RenameStep::Action::Park) {
+                // A target that stays put fails where its new name is tried.
+                ++index_;
+                break;
+            }
             ++(renamed ? report_.Counts.ConvertedCount : report_.Counts.FailedCount);
             CountHidden(renamed);
-            Settle(index_++, step_.To, outcome);
+            if (!renamed && freeing_ && step_.From != step_.Target) {
+                stillParked_.push_back(step_.TargetIndex);
+            }
+            Settle(TargetAt(index_++), step_.To, outcome);
             break;
         case Phase::Parking:
             if (renamed) {
@@ -318,6 +409,7 @@ void RenameSequence::DropAhead() {
     parkingFailure_ = before.parkingFailure;
     report_.Counts = before.counts;
     report_.Targets.resize(before.settled);
+    if (freeing_ && keepOutcomes_) settledTargets_.resize(before.settled);
     stillParked_.resize(before.stillParked);
     awaiting_ = false;
     waiting_ = 0;
@@ -327,6 +419,13 @@ void RenameSequence::DropAhead() {
 std::optional<std::size_t> RenameSequence::Stop() {
     DropAhead();
     if (phase_ != Phase::Rules && !(phase_ == Phase::Parking && index_ == 0)) return std::nullopt;
+    if (freeing_) {
+        // Never while a target of a cycle bears its temporary name.
+        if (index_ < cycleOpen_.size() && cycleOpen_[index_]) return std::nullopt;
+        const std::size_t done = settledBefore_[std::min(index_, freeingSteps_.size())];
+        phase_ = Phase::Done;
+        return targets_.size() - done;
+    }
     const std::size_t left = targets_.size() - std::min(index_, targets_.size());
     phase_ = Phase::Done;
     return left;
@@ -334,7 +433,26 @@ std::optional<std::size_t> RenameSequence::Stop() {
 
 void RenameSequence::Settle(std::size_t target, const std::u16string& newName,
                             RenameOutcome outcome) {
-    if (keepOutcomes_) report_.Targets.push_back({targets_[target], newName, outcome});
+    if (!keepOutcomes_) return;
+    report_.Targets.push_back({targets_[target], newName, outcome});
+    if (freeing_) settledTargets_.push_back(target);
+}
+
+RenameReport RenameSequence::TakeResult() {
+    if (freeing_ && settledTargets_.size() == report_.Targets.size()) {
+        std::vector<TargetOutcome> ordered(targets_.size());
+        std::vector<bool> filled(targets_.size(), false);
+        for (std::size_t i = 0; i < settledTargets_.size(); ++i) {
+            ordered[settledTargets_[i]] = std::move(report_.Targets[i]);
+            filled[settledTargets_[i]] = true;
+        }
+        // A stopped run settled only some.
+        report_.Targets.clear();
+        for (std::size_t t = 0; t < ordered.size(); ++t) {
+            if (filled[t]) report_.Targets.push_back(std::move(ordered[t]));
+        }
+    }
+    return std::move(report_);
 }
 
 }  // namespace rivenor

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "rename/folder_model.h"
+#include "rename/freeing_order.h"
 #include "rename/rename_options.h"
 
 namespace rivenor {
@@ -37,6 +38,7 @@ enum class RenameOutcome : std::uint8_t {
     ParkingFailed,   // reverse order: it could not be moved to its temporary name
     NotParked,       // reverse order: the moving aside stopped before this target
     Failed,          // the platform refused for a reason the model did not foresee
+    Undecodable,     // Shift_JIS repair: the name's bytes are no Shift_JIS either
 };
 
 bool IsFailure(RenameOutcome outcome);
@@ -52,7 +54,7 @@ struct TargetOutcome {
 };
 
 struct RenameReport {
-    std::vector<TargetOutcome> Targets;  // in run order
+    std::vector<TargetOutcome> Targets;  // in run order; in target order with names freed first
     RenameCounts Counts;
     bool operator==(const RenameReport&) const = default;
 };
@@ -114,7 +116,9 @@ public:
     const RenameReport& Result() const { return report_; }
     const std::vector<std::u16string>& Targets() const { return targets_; }
     // Once the run is over: what it made, and the target names, without copies.
-    RenameReport TakeResult() { return std::move(report_); }
+    // With names freed first, the outcomes are listed in target order (the order of the
+    // numbers), not in the order the renames went.
+    RenameReport TakeResult();
     std::vector<std::u16string> TakeTargets() { return std::move(targets_); }
     bool FoldsCase() const { return model_.FoldsCase(); }
 
@@ -149,8 +153,24 @@ private:
     // A rename that went through and gave its file a name that hides it.
     void CountHidden(bool renamed);
 
+    // Rule 2 with names freed first: every new name is known before the first rename, and
+    // the rules phase walks freeing_ instead of the targets.
+    void PlanFreeing();
+    std::size_t RulesCount() const { return freeing_ ? freeingSteps_.size() : targets_.size(); }
+    std::size_t TargetAt(std::size_t index) const {
+        return freeing_ ? freeingSteps_[index].Target : index;
+    }
+    const RenameStep* OfferFreeing();
+    bool Parked(std::size_t target) const;
+
     const RenameOptions& options_;
     std::vector<std::u16string> targets_;
+    bool freeing_ = false;
+    std::vector<FreeingStep> freeingSteps_;
+    std::vector<std::u16string> newNames_;     // freeing: per target
+    std::vector<bool> cycleOpen_;              // freeing: per step, a target of it is parked
+    std::vector<std::size_t> settledBefore_;   // freeing: per step, the targets settled before
+    std::vector<std::size_t> settledTargets_;  // freeing: the target of each settled outcome
     std::vector<std::u16string> temporary_;
     FolderModel model_;
     std::u16string heldName_;

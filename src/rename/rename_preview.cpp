@@ -12,9 +12,16 @@
 
 namespace rivenor {
 
+std::u16string ConversionNote(const RenameOptions& options) {
+    if (options.Rule != RenameRule::Convert || options.Conversion != CharForm::Nfkc) return {};
+    return u"※互換文字の変換は、新しい名前だけからは元の名前が分かりません（「元に戻す」では戻せ"
+           u"ます）。";
+}
+
 RunStatus PreviewRename(RenameOptions& options, MessageHost& host, RenamePreview& preview) {
     std::optional<TargetSelection> selection = CheckedSelection(options, host);
     if (!selection) return RunStatus::Stopped;
+    preview.Note = ConversionNote(options);
 
     // The run deletes an old log before it lists the folder, and keeps its new log open
     // while it renames.
@@ -48,6 +55,8 @@ RunStatus PreviewRename(RenameOptions& options, MessageHost& host, RenamePreview
         if (undeletable) host.ShowMessage(Notice(preview.Refusal, MessageIcon::Error));
         return RunStatus::Stopped;
     }
+    OrderTargets(options, listing.Names, entries);
+    OrderTargets(options, targets);
     const bool foldsCase = platform::FolderFoldsCase(options.Folder, listing.Names);
     FolderModel model =
         fromListing

@@ -23,7 +23,13 @@ struct RenamePreview {
     // The run's refusal before its first rename, which the run would show as an error
     // ("…が削除出来ないため、処理は行いません。"); empty when it will rename.
     std::u16string Refusal;
+    // What the user should know of the change beyond its rows (ConversionNote).
+    std::u16string Note;
 };
+
+// For a conversion whose new names do not tell the old ones (NFKC: "①" and "1" both
+// become "1"), the line the preview shows under its summary; empty for any other rule.
+std::u16string ConversionNote(const RenameOptions& options);
 
 // Stopped after the message (and focus move) of a refusal of the inputs, as the run would;
 // Done with `preview` filled. Writes back the normalised texts as the run does.

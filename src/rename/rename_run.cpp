@@ -104,6 +104,64 @@ std::u16string ParkedNotice(const std::vector<std::u16string>& lines) {
 
 }  // namespace
 
+std::u16string DescribeRename(const RenameOptions& o) {
+    const auto quoted = [](const std::u16string& text) {
+        return u"「" + VisibleText(text) + u"」";
+    };
+    std::u16string what;
+    switch (o.Rule) {
+        case RenameRule::Replace:
+            what = (o.ExtensionScope == NamePart::Extension ? u"拡張子の置換 " : u"文字列の置換 ") +
+                   quoted(o.TargetText) + u" → " + quoted(o.ReplacementText);
+            break;
+        case RenameRule::Add:
+            what = (o.AddPosition == AddAt::Front ? u"先頭に追加 " : u"末尾に追加 ") +
+                   quoted(o.TargetText);
+            break;
+        case RenameRule::Renumber:
+            what = u"連番 " + quoted(o.TargetText) + u" 桁数 " + o.DigitsText;
+            break;
+        case RenameRule::Reverse:
+            what = u"逆順";
+            break;
+        case RenameRule::DeletePart:
+            what =
+                o.DeleteBy == DeleteMeasure::Count
+                    ? std::u16string(o.DeleteSide == PartSide::Before ? u"先頭から" : u"末尾から") +
+                          o.DeleteText + u"文字を削除"
+                    : quoted(o.DeleteText) +
+                          (o.DeleteSide == PartSide::Before ? u"より前を削除" : u"より後を削除");
+            break;
+        case RenameRule::Normalize:
+            what = u"名前の正規化";
+            break;
+        case RenameRule::Convert: {
+            // As the commands of 文字種の変換 name them.
+            static constexpr std::u16string_view kConversions[] = {
+                u"英数字・記号を半角に",
+                u"半角カナを全角に",
+                u"ひらがなをカタカナに",
+                u"カタカナをひらがなに",
+                u"小文字に",
+                u"大文字に",
+                u"拡張子を小文字に",
+                u"互換文字を標準形に（NFKC）",
+                u"文字化けした名前を修復（Shift_JIS）",
+            };
+            const auto form = static_cast<std::size_t>(o.Conversion);
+            what = u"文字種の変換 " +
+                   std::u16string(form < std::size(kConversions) ? kConversions[form] : u"");
+            break;
+        }
+    }
+    if (o.UseRegex && (o.Rule == RenameRule::Replace || o.Rule == RenameRule::DeletePart))
+        what += u"（正規表現）";
+    if (o.IgnoreCharForms && !o.UseRegex && o.Rule == RenameRule::Replace)
+        what += u"（文字種の違いを無視）";
+    if (!o.ExtensionFilter.empty()) what += u"（拡張子 " + VisibleText(o.ExtensionFilter) + u"）";
+    return what;
+}
+
 RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* report,
                     StartQuestion start, const ShownTargets* shown, RunControl& run) {
     const std::u16string logName = LogFileName();
@@ -133,8 +191,7 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
     // The preview was the user's consent to its plan and to nothing else: an old log is
     // kept when that plan is gone, and the plan is checked again before the first rename.
     if (shown != nullptr && platform::NormalFileExists(logPath) &&
-        ReportChangedSinceShown(FolderAsShown(*shown, options.Folder, selection->TargetNames,
-                                              options.ExtensionFilter, logName),
+        ReportChangedSinceShown(FolderAsShown(*shown, options, selection->TargetNames, logName),
                                 host) != RunStatus::Done) {
         return RunStatus::Outdated;
     }
@@ -151,6 +208,8 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
                                      entries) != RunStatus::Done) {
         return RunStatus::Stopped;
     }
+    OrderTargets(options, listing.Names, entries);
+    OrderTargets(options, targets);
     if (shown != nullptr &&
         ReportChangedSinceShown(fromListing
                                     ? SameAsShown(*shown, options.Folder, listing.Names, entries)
@@ -184,7 +243,7 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
         targets.push_back(std::move(listing.Names[entry]));
         numbers.push_back(listing.Numbers[entry]);
     }
-    JournalWriter journal(options.Folder, JournalWriter::Mode::NewRun);
+    JournalWriter journal(options.Folder, JournalWriter::Mode::NewRun, DescribeRename(options));
     const std::u16string caption = run.Caption();
     ExecutedRenames done =
         ExecuteRenames(options, std::move(targets), std::move(model), heldName, journal,
@@ -206,7 +265,8 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
         done.Stopped ? StoppedSummaryLines(counts, done.NotTried) : SummaryLines(counts);
     std::u16string summaryText = JoinLines(summary);
     // Rule 0 may find nothing only because names and find text differ in form.
-    if (!done.Stopped && options.Rule == RenameRule::Replace && counts.ConvertedCount == 0 &&
+    if (!done.Stopped && options.Rule == RenameRule::Replace &&
+        ReplaceFindBy(options) == FindBy::Exactly && counts.ConvertedCount == 0 &&
         counts.FailedCount == 0 &&
         std::any_of(
             done.Targets.begin(), done.Targets.end(), [&options](const std::u16string& name) {
@@ -232,6 +292,7 @@ RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* repo
     if (!parked.empty()) afterSummary.push_back(u"");
     afterSummary.insert(afterSummary.end(), parked.begin(), parked.end());
     log.Finish(summary, counts.ConvertedCount > 0, afterSummary);
+    if (log.Complete()) journal.RecordLog(logPath);
     folderLock.Release();
     const std::u16string unheld = UnheldNamesNotice(log.UnheldNames());
     if (log.Complete()) {

@@ -28,6 +28,9 @@ enum class StartQuestion { Ask, Skip };
 // its message, when the folder's targets are others by the time of the first rename.
 // `run` shows the progress of the renames and is asked for a stop between them; its
 // caption is the one it had again before the summary.
+// The rule and its inputs in one line, as the history of changes lists a run.
+std::u16string DescribeRename(const RenameOptions& options);
+
 RunStatus RunRename(RenameOptions& options, RenameHost& host, RenameReport* report = nullptr,
                     StartQuestion start = StartQuestion::Ask, const ShownTargets* shown = nullptr,
                     RunControl& run = Unwatched());

@@ -4,8 +4,13 @@
 #include <array>
 #include <limits>
 
+#include <unordered_map>
+
 #include "common/strings.h"
+#include "media/date_taken.h"
+#include "platform/file_identity.h"
 #include "platform/file_system.h"
+#include "platform/natural_order.h"
 
 namespace rivenor {
 
@@ -49,6 +54,58 @@ void SortByName(const std::vector<std::u16string>& names, std::vector<std::uint3
         return names[a.entry] < names[b.entry];  // alike so far (a unit 0 pads as well)
     });
     for (std::size_t i = 0; i < keys.size(); ++i) entries[i] = keys[i].entry;
+}
+
+// What an order compares before the names: the time or the size, the place in the
+// preview; unknown ones after every known one.
+struct OrderKey {
+    bool unknown = false;
+    std::int64_t value = 0;
+    std::uint32_t entry = 0;
+};
+
+std::vector<OrderKey> OrderKeys(const RenameOptions& options,
+                                const std::vector<std::u16string>& names,
+                                const std::vector<std::uint32_t>& entries) {
+    std::vector<OrderKey> keys(entries.size());
+    std::unordered_map<std::u16string_view, std::int64_t> shownAt;
+    if (options.SortOrder == TargetOrder::Manual) {
+        for (std::size_t i = options.ManualOrder.size(); i-- > 0;)
+            shownAt[options.ManualOrder[i]] = static_cast<std::int64_t>(i);
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        OrderKey& key = keys[i];
+        key.entry = entries[i];
+        const std::u16string& name = names[entries[i]];
+        switch (options.SortOrder) {
+            case TargetOrder::Modified:
+            case TargetOrder::Size: {
+                platform::FileIdentity identity;
+                key.unknown = !platform::GetFileIdentity(options.Folder + name, identity).ok();
+                key.value = options.SortOrder == TargetOrder::Size
+                                ? static_cast<std::int64_t>(identity.size)
+                                : identity.modified;
+                break;
+            }
+            case TargetOrder::Manual: {
+                const auto at = shownAt.find(name);
+                key.unknown = at == shownAt.end();
+                key.value = key.unknown ? 0 : at->second;
+                break;
+            }
+            case TargetOrder::Taken: {
+                // Files without a date taken go last, in natural order.
+                const std::optional<platform::FileTime> taken =
+                    media::ReadDateTaken(options.Folder + name);
+                key.unknown = !taken;
+                key.value = taken ? taken->ticks : 0;
+                break;
+            }
+            default:
+                break;  // natural: the name alone
+        }
+    }
+    return keys;
 }
 
 void ReportUnreadable(const std::u16string& folder, MessageHost& host) {
@@ -157,6 +214,34 @@ RunStatus TargetEntries(const std::u16string& folder, const FolderListing& listi
     }
     SortByName(listing.Names, entries);
     return RunStatus::Done;
+}
+
+bool NaturallyBefore(std::u16string_view a, std::u16string_view b) {
+    const int order = platform::CompareNaturally(a, b);
+    return order != 0 ? order < 0 : a < b;
+}
+
+void OrderTargets(const RenameOptions& options, const std::vector<std::u16string>& names,
+                  std::vector<std::uint32_t>& entries) {
+    if (!RuleTakesOrder(options.Rule) || options.SortOrder == TargetOrder::Name) return;
+    std::vector<OrderKey> keys = OrderKeys(options, names, entries);
+    std::sort(keys.begin(), keys.end(), [&names](const OrderKey& a, const OrderKey& b) {
+        if (a.unknown != b.unknown) return b.unknown;
+        if (a.value != b.value) return a.value < b.value;
+        return NaturallyBefore(names[a.entry], names[b.entry]);
+    });
+    for (std::size_t i = 0; i < keys.size(); ++i) entries[i] = keys[i].entry;
+}
+
+void OrderTargets(const RenameOptions& options, std::vector<std::u16string>& targetNames) {
+    if (!RuleTakesOrder(options.Rule) || options.SortOrder == TargetOrder::Name) return;
+    std::vector<std::uint32_t> entries(targetNames.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) entries[i] = static_cast<std::uint32_t>(i);
+    OrderTargets(options, targetNames, entries);
+    std::vector<std::u16string> ordered;
+    ordered.reserve(entries.size());
+    for (const std::uint32_t entry : entries) ordered.push_back(std::move(targetNames[entry]));
+    targetNames = std::move(ordered);
 }
 
 }  // namespace rivenor

@@ -65,4 +65,15 @@ RunStatus TargetEntries(const std::u16string& folder, const FolderListing& listi
                         std::u16string_view extensionFilter, std::u16string_view goneName,
                         MessageHost& host, std::vector<std::uint32_t>& entries);
 
+// Rules 2 and 3 take their targets in `options.SortOrder`; any order but Name puts a
+// selection in it as well as a whole folder. Names that compare equal in an order are
+// ordered naturally, then by code units, so the order is total. Files whose size or time
+// cannot be read go last. Target i is `names[entries[i]]`; the names alone in the second.
+void OrderTargets(const RenameOptions& options, const std::vector<std::u16string>& names,
+                  std::vector<std::uint32_t>& entries);
+void OrderTargets(const RenameOptions& options, std::vector<std::u16string>& targetNames);
+
+// True when `a` sorts before `b` naturally, ties broken by code units.
+bool NaturallyBefore(std::u16string_view a, std::u16string_view b);
+
 }  // namespace rivenor

@@ -26,6 +26,7 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 struct Chain {
     std::u16string original;
     std::vector<std::u16string> names;
+    std::u16string runName;           // the name the run itself gave it (what a redo gives)
     platform::FileIdentity identity;  // as last recorded
     std::size_t last = 0;             // its last record
     bool byName = false;              // known again by name, size and last write
@@ -68,7 +69,8 @@ std::vector<Chain> ChainsOf(const Journal& journal, bool numbersLast) {
         const JournalEntry& entry = journal.Entries[k];
         const auto [found, added] =
             byName.try_emplace(key(entry.From, entry.Identity), chains.size());
-        if (added) chains.push_back({entry.From, {entry.From}, {}, 0, false, false, false});
+        if (added)
+            chains.push_back({entry.From, {entry.From}, entry.From, {}, 0, false, false, false});
         const std::size_t index = found->second;
         Chain& chain = chains[index];
         chain.names.push_back(entry.To);
@@ -76,7 +78,10 @@ std::vector<Chain> ChainsOf(const Journal& journal, bool numbersLast) {
         chain.byName = ByName(entry.Identity, numbersLast);
         chain.last = k;
         chain.gone = entry.Gone;
-        if (entry.Outcome != JournalEntry::Result::Failed) chain.moved = true;
+        if (entry.Outcome != JournalEntry::Result::Failed) {
+            chain.moved = true;
+            if (k < journal.RunRecords) chain.runName = entry.To;
+        }
         byName[key(entry.To, entry.Identity)] = index;
     }
     return chains;
@@ -113,6 +118,7 @@ struct Move {
     std::size_t last;  // the chain's last record: later ones go back first
     std::u16string from, to;
     platform::FileIdentity identity;
+    std::u16string start;  // its name before the undo
 };
 
 // A file that did not get its old name back, and why.
@@ -125,11 +131,14 @@ struct Stayed {
 // The undo's progress on the run control: the start, at most once per interval, the end.
 class ProgressThrottle {
 public:
-    ProgressThrottle(RunControl& run, std::int32_t total) : run_(run), total_(total) {
+    ProgressThrottle(RunControl& run, std::int32_t total, HistoryStep step)
+        : run_(run), total_(total) {
         run_.StartProgress(
-            [](std::int64_t done, std::int64_t all) {
-                return UndoProgressCaption(static_cast<std::int32_t>(done),
-                                           static_cast<std::int32_t>(all));
+            [step](std::int64_t done, std::int64_t all) {
+                const auto d = static_cast<std::int32_t>(done);
+                const auto a = static_cast<std::int32_t>(all);
+                return step == HistoryStep::Undo ? UndoProgressCaption(d, a)
+                                                 : RedoProgressCaption(d, a);
             },
             total);
         run_.Progress(0);
@@ -150,16 +159,19 @@ private:
 // number of times, so the whole undo costs O(n log n) and about one rename a file.
 class Undo {
 public:
-    Undo(const std::u16string& folder, std::vector<Move> moves, RunControl& progress)
+    Undo(const std::u16string& folder, const std::u16string& journal, HistoryStep step,
+         std::vector<Move> moves, RunControl& progress)
         : folder_(folder),
           moves_(std::move(moves)),
-          journal_(folder, JournalWriter::Mode::Continue),
+          journal_(
+              folder, journal,
+              step == HistoryStep::Undo ? JournalWriter::Phase::Undo : JournalWriter::Phase::Redo),
           model_(FolderModelOf(folder_)),
           done_(moves_.size(), false),
           parked_(moves_.size(), false),
           firstWaiter_(moves_.size(), kNone),
           nextWaiter_(moves_.size(), kNone),
-          progress_(progress, static_cast<std::int32_t>(moves_.size())) {
+          progress_(progress, static_cast<std::int32_t>(moves_.size()), step) {
         // Should the folder not open, each call goes by full path instead.
         (void)handle_.Open(folder_);
         handle_.SetFoldsCase(model_.FoldsCase());
@@ -170,11 +182,7 @@ public:
     RenameCounts Run() {
         for (std::size_t i = 0; i < moves_.size(); ++i) WaitOrReady(i);
         for (std::size_t first = 0;;) {
-            while (!ready_.empty() && !StopNow()) {
-                const std::size_t i = ready_.top();
-                ready_.pop();
-                if (!done_[i]) Try(i);
-            }
+            while (!ready_.empty() && !StopNow()) TryBatch();
             while (first < moves_.size() && done_[first]) ++first;
             if (first == moves_.size() || StopNow()) break;
             BreakCycle(first);
@@ -190,6 +198,8 @@ public:
     }
     bool Stopped() const { return stopRequested_; }
     const std::vector<Stayed>& Refusals() const { return refused_; }
+    // The renames made, from the name before the undo to the one it gave.
+    const std::vector<std::pair<std::u16string, std::u16string>>& Made() const { return made_; }
 
 private:
     void Refused(std::size_t i, bool nameTaken) {
@@ -233,18 +243,56 @@ private:
         firstWaiter_[i] = kNone;
     }
 
-    void Try(std::size_t i) {
-        if (Blocker(i) != kNone) {
-            WaitOrReady(i);  // a parked file took the name in the meantime
-            return;
+    // Up to a batch of ready files, recorded in one write before the first of their renames
+    // (as a run records its own), then renamed one by one; a stop between two of them
+    // leaves the rest untried and so recorded.
+    static constexpr std::size_t kBatch = 64;
+    void TryBatch() {
+        std::vector<std::size_t> batch;
+        while (!ready_.empty() && batch.size() < kBatch) {
+            const std::size_t i = ready_.top();
+            ready_.pop();
+            if (done_[i]) continue;
+            if (Blocker(i) != kNone) {
+                WaitOrReady(i);  // a parked file took the name in the meantime
+                continue;
+            }
+            // Free (or the file's own name in another case), or taken by a file that is
+            // not going back: never replaced.
+            const std::optional<int> holder = model_.HolderOf(moves_[i].to);
+            if (holder && *holder != static_cast<int>(i)) {
+                Settle(i, false, true);
+                continue;
+            }
+            batch.push_back(i);
         }
-        // Free (or the file's own name in another case), or taken by a file that is not
-        // going back: never replaced.
-        const std::optional<int> holder = model_.HolderOf(moves_[i].to);
-        const bool free = !holder || *holder == static_cast<int>(i);
-        const bool renamed = free && Rename(i, moves_[i].to);
+        bool recorded = !stopped_ && handle_.IsOpen();
+        for (const std::size_t i : batch) {
+            recorded = recorded && journal_.Add(moves_[i].from, moves_[i].to, moves_[i].identity);
+        }
+        recorded = recorded && journal_.Flush();
+        if (!recorded) stopped_ = true;  // what could not be recorded is not done
+        for (std::size_t k = 0; k < batch.size(); ++k) {
+            if (recorded && k > 0 && StopNow()) {
+                for (; k < batch.size(); ++k) journal_.Outcome(false);
+                break;
+            }
+            Move& move = moves_[batch[k]];
+            const bool renamed = recorded && handle_.RenameNoReplace(move.from, move.to).ok();
+            if (recorded) journal_.Outcome(renamed);
+            if (renamed) {
+                model_.Move(move.from, move.to);
+                move.from = move.to;
+            }
+            Settle(batch[k], renamed, !renamed && NameBorne(move.to));
+        }
+    }
+
+    // What became of `i`, tried or refused; those waiting for it try again.
+    void Settle(std::size_t i, bool renamed, bool nameTaken) {
         ++(renamed ? counts_.ConvertedCount : counts_.FailedCount);
-        if (!renamed) Refused(i, !free || NameBorne(moves_[i].to));
+        if (renamed) made_.emplace_back(moves_[i].start, moves_[i].to);
+        if (!renamed) Refused(i, nameTaken);
         done_[i] = true;
         if (parked_[i]) {
             parked_[i] = false;
@@ -312,38 +360,85 @@ private:
     ProgressThrottle progress_;
     RenameCounts counts_;
     std::vector<Stayed> refused_;
+    std::vector<std::pair<std::u16string, std::u16string>> made_;
     std::int64_t parkings_ = 1;
     bool stopped_ = false;
 };
 
-// The summary of an undo: the renames taken back, and those that could not be.
-std::vector<std::u16string> UndoSummaryLines(const RenameCounts& counts) {
-    const std::u16string undone = FormatDecimal(counts.ConvertedCount);
-    const std::u16string failed = FormatDecimal(counts.FailedCount);
-    if (counts.FailedCount == 0) return {undone + u"件の変換を元に戻しました。"};
-    if (counts.ConvertedCount > 0) {
-        return {undone + u"件の変換を元に戻しましたが、",
-                failed + u"件の変換を元に戻せませんでした。"};
-    }
-    return {failed + u"件の変換を元に戻せませんでした。"};
+// The texts of one direction: an undo takes files back to the names they had before the
+// run, a redo gives them the names the run gave them again.
+struct StepTexts {
+    const char16_t* done;         // "件の変換を元に戻しました。"
+    const char16_t* doneBut;      // "件の変換を元に戻しましたが、"
+    const char16_t* failed;       // "件の変換を元に戻せませんでした。"
+    const char16_t* gone;         // after the count of files found gone
+    const char16_t* stayed;       // heading of the files that kept their names
+    const char16_t* nameTaken;    // why
+    const char16_t* stoppedAt;    // "件の変換を元に戻した所で中止しました。"
+    const char16_t* stopped;      // nothing done before the stop
+    const char16_t* filesFailed;  // "件のファイルを元に戻せませんでした。"
+    const char16_t* notTried;     // "件のファイルは元に戻していません。"
+    const char16_t* again;        // how to take the rest
+    const char16_t* nothing;      // nothing left to do
+};
+
+constexpr StepTexts kUndoTexts{
+    u"件の変換を元に戻しました。",
+    u"件の変換を元に戻しましたが、",
+    u"件の変換を元に戻せませんでした。",
+    u"件のファイルは変換後に削除または置き換えられたため、元に戻しませんでした。",
+    u"次のファイルは元の名前に戻っていません。",
+    u"元の名前が使用中",
+    u"件の変換を元に戻した所で中止しました。",
+    u"元に戻す処理を中止しました。",
+    u"件のファイルを元に戻せませんでした。",
+    u"件のファイルは元に戻していません。",
+    u"もう一度「元に戻す」を行うと、残りを元に戻します。",
+    u"元に戻せる変換はありません。",
+};
+
+constexpr StepTexts kRedoTexts{
+    u"件の変換をやり直しました。",
+    u"件の変換をやり直しましたが、",
+    u"件の変換をやり直せませんでした。",
+    u"件のファイルは元に戻した後で削除または置き換えられたため、やり直しませんでした。",
+    u"次のファイルは変換後の名前になっていません。",
+    u"変換後の名前が使用中",
+    u"件の変換をやり直した所で中止しました。",
+    u"やり直す処理を中止しました。",
+    u"件のファイルをやり直せませんでした。",
+    u"件のファイルはやり直していません。",
+    u"もう一度「やり直す」を行うと、残りをやり直します。",
+    u"やり直せる変換はありません。",
+};
+
+const StepTexts& TextsOf(HistoryStep step) {
+    return step == HistoryStep::Undo ? kUndoTexts : kRedoTexts;
 }
 
-std::u16string GoneLine(std::int64_t gone) {
-    return FormatDecimal(gone) +
-           u"件のファイルは変換後に削除または置き換えられたため、元に戻しませんでした。";
+std::vector<std::u16string> StepSummaryLines(const RenameCounts& counts, const StepTexts& t) {
+    const std::u16string undone = FormatDecimal(counts.ConvertedCount);
+    const std::u16string failed = FormatDecimal(counts.FailedCount);
+    if (counts.FailedCount == 0) return {undone + t.done};
+    if (counts.ConvertedCount > 0) return {undone + t.doneBut, failed + t.failed};
+    return {failed + t.failed};
+}
+
+std::u16string GoneLine(std::int64_t gone, const StepTexts& t) {
+    return FormatDecimal(gone) + t.gone;
 }
 
 constexpr std::size_t kStayedShown = 10;  // the rest is counted
 
 // Each file that kept the name it has now, with why: refused ones first, then those gone.
-std::vector<std::u16string> StayedLines(const std::vector<Stayed>& stayed) {
+std::vector<std::u16string> StayedLines(const std::vector<Stayed>& stayed, const StepTexts& t) {
     std::vector<std::u16string> lines;
     if (stayed.empty()) return lines;
     lines.push_back(u"");
-    lines.push_back(u"次のファイルは元の名前に戻っていません。");
+    lines.push_back(t.stayed);
     for (std::size_t k = 0; k < std::min(stayed.size(), kStayedShown); ++k) {
         const Stayed& file = stayed[k];
-        const char16_t* why = file.reason == Stayed::Reason::NameTaken ? u"元の名前が使用中"
+        const char16_t* why = file.reason == Stayed::Reason::NameTaken ? t.nameTaken
                               : file.reason == Stayed::Reason::Gone ? u"削除または置き換えられた"
                                                                     : u"名前を変更出来なかった";
         lines.push_back(RenameLine(file.name, file.original) + u"（" + why + u"）");
@@ -355,19 +450,16 @@ std::vector<std::u16string> StayedLines(const std::vector<Stayed>& stayed) {
     return lines;
 }
 
-// What an undo the user stopped took back, and what it left for a later undo.
-std::vector<std::u16string> StoppedLines(const RenameCounts& counts, std::int32_t notTried) {
+// What a step the user stopped did, and what it left for a later one.
+std::vector<std::u16string> StoppedLines(const RenameCounts& counts, std::int32_t notTried,
+                                         const StepTexts& t) {
     std::vector<std::u16string> lines;
-    lines.push_back(counts.ConvertedCount > 0 ? FormatDecimal(counts.ConvertedCount) +
-                                                    u"件の変換を元に戻した所で中止しました。"
-                                              : u"元に戻す処理を中止しました。");
-    if (counts.FailedCount > 0) {
-        lines.push_back(FormatDecimal(counts.FailedCount) +
-                        u"件のファイルを元に戻せませんでした。");
-    }
+    lines.push_back(counts.ConvertedCount > 0 ? FormatDecimal(counts.ConvertedCount) + t.stoppedAt
+                                              : std::u16string(t.stopped));
+    if (counts.FailedCount > 0) lines.push_back(FormatDecimal(counts.FailedCount) + t.filesFailed);
     if (notTried > 0) {
-        lines.push_back(FormatDecimal(notTried) + u"件のファイルは元に戻していません。");
-        lines.push_back(u"もう一度「元に戻す」を行うと、残りを元に戻します。");
+        lines.push_back(FormatDecimal(notTried) + t.notTried);
+        lines.push_back(t.again);
     }
     return lines;
 }
@@ -386,11 +478,12 @@ struct GoneFile {
     std::u16string name, original;
 };
 
-// Where each file of the folder's journal is now: those to move back, and the last
-// records of those removed or replaced since. The journal is let go before the renames.
-Found FindFiles(const std::u16string& folder, std::vector<Move>& moves,
-                std::vector<GoneFile>& gone) {
-    const std::optional<Journal> journal = ReadJournal(folder);
+// Where each file of the journal at `path` is now: those to move (back to the names they
+// had before the run, or for a redo to those the run gave them), and the last records of
+// those removed or replaced since. The journal is let go before the renames.
+Found FindFiles(const std::u16string& folder, const std::u16string& path, HistoryStep step,
+                std::vector<Move>& moves, std::vector<GoneFile>& gone) {
+    const std::optional<Journal> journal = ReadJournalAt(path, folder);
     if (!journal) return Found::Files;
     if (journal->Refused) return Found::Refused;
     const bool numbersLast = platform::IdentityIsReliable(folder);
@@ -399,17 +492,20 @@ Found FindFiles(const std::u16string& folder, std::vector<Move>& moves,
     if (!handle.Open(folder) || !handle.IsOpen()) return Found::Unopenable;
     for (const Chain& chain : ChainsOf(*journal, numbersLast)) {
         if (!chain.moved || chain.gone) continue;
+        const std::u16string& to = step == HistoryStep::Undo ? chain.original : chain.runName;
+        if (step == HistoryStep::Redo && chain.runName == chain.original) continue;
         if (const std::optional<Location> now = Locate(handle, chain); !now) {
-            gone.push_back({chain.last, chain.names.back(), chain.original});
-        } else if (now->name != chain.original) {
-            moves.push_back({chain.last, now->name, chain.original, now->identity});
+            gone.push_back({chain.last, chain.names.back(), to});
+        } else if (now->name != to) {
+            moves.push_back({chain.last, now->name, to, now->identity, now->name});
         }
     }
     return Found::Files;
 }
 
 // The message when FindFiles found nothing it may take back; nothing when it did.
-std::optional<MessageBoxRequest> CannotUndo(Found found, const std::u16string& folder) {
+std::optional<MessageBoxRequest> CannotUndo(Found found, const std::u16string& folder,
+                                            const std::u16string& journal) {
     switch (found) {
         case Found::Files:
             return std::nullopt;
@@ -420,7 +516,7 @@ std::optional<MessageBoxRequest> CannotUndo(Found found, const std::u16string& f
                 u"元に戻す処理は行いません。",
                 MessageIcon::Warning);
         case Found::Refused:
-            return Notice(u"元に戻すための記録「" + JournalPath(folder) +
+            return Notice(u"元に戻すための記録「" + journal +
                               u"」に、このフォルダのファイル名ではない名前があるため、"
                               u"元に戻す処理は行いません。\r\n記録はそのまま残してあります。",
                           MessageIcon::Error);
@@ -452,11 +548,9 @@ std::optional<bool> HasUndoBySummary(const std::u16string& folder) {
     return std::nullopt;
 }
 
-}  // namespace
-
-bool HasUndo(const std::u16string& folder) {
-    if (const std::optional<bool> known = HasUndoBySummary(folder)) return *known;
-    const std::optional<Journal> journal = ReadJournal(folder);
+// Whether the journal at `path` still has a file to take back.
+bool JournalHasUndo(const std::u16string& folder, const std::u16string& path) {
+    const std::optional<Journal> journal = ReadJournalAt(path, folder);
     if (!journal) return false;
     if (journal->Refused) return true;  // to say why it is not done
     const bool numbersLast = platform::IdentityIsReliable(folder);
@@ -472,57 +566,137 @@ bool HasUndo(const std::u16string& folder) {
     });
 }
 
-RunStatus UndoLastRun(const std::u16string& folder, MessageHost& host, RenameCounts* counts,
-                      RunControl& progress) {
+bool Undoable(const platform::Change& change) {
+    return change.State != platform::ChangeState::Undone;
+}
+
+// The change an undo takes back: the newest not undone. A change of another kind than a
+// rename is a timestamp batch's (undone by its own engine).
+std::optional<platform::Change> ChangeToUndo(const std::vector<platform::Change>& changes) {
+    for (auto change = changes.rbegin(); change != changes.rend(); ++change) {
+        if (Undoable(*change)) return *change;
+    }
+    return std::nullopt;
+}
+
+// The change a redo carries out again: the oldest of those undone after the newest done.
+std::optional<platform::Change> ChangeToRedo(const std::vector<platform::Change>& changes) {
+    std::optional<platform::Change> found;
+    for (auto change = changes.rbegin(); change != changes.rend(); ++change) {
+        if (change->State == platform::ChangeState::Done) break;
+        found = *change;
+        if (change->State == platform::ChangeState::PartlyUndone) break;
+    }
+    return found;
+}
+
+// The renames a step made, appended to the log the run wrote, when the file there is still
+// the one that program left (no other run has replaced it since).
+void AppendToRunLog(const std::u16string& folder, platform::Change& change, HistoryStep step,
+                    const std::vector<std::pair<std::u16string, std::u16string>>& made) {
+    if (!change.Log || made.empty()) return;
+    std::vector<std::u16string> lines;
+    lines.reserve(made.size());
+    for (const auto& [from, to] : made) lines.push_back(RenameLine(folder + from, folder + to));
+    platform::ChangeLog log = *change.Log;
+    if (AppendToLog(log, step == HistoryStep::Undo ? u"元に戻した変換" : u"やり直した変換", lines))
+        change.Log = log;
+}
+
+}  // namespace
+
+RunStatus StepHistory(const std::u16string& folder, HistoryStep step, MessageHost& host,
+                      RenameCounts* counts, RunControl& progress, const StepOptions& options) {
+    const StepTexts& texts = TextsOf(step);
     // Held from the journal's first read to its last write, the question included, so
     // that what the question counts is what is taken back.
     platform::FolderLock folderLock;
     if (!HoldFolder(folderLock, folder, host)) return RunStatus::Stopped;
+    AdoptEarlierJournal(folder);
+    std::vector<platform::Change> changes = platform::ReadChanges(folder);
     std::vector<Move> moves;
     std::vector<GoneFile> gone;
-    const Found found = FindFiles(folder, moves, gone);
-    if (const std::optional<MessageBoxRequest> refusal = CannotUndo(found, folder)) {
-        // Numbers given anew could match other files: nothing is guessed. A journal that
-        // was refused stays for the user to look at.
-        if (found == Found::Remounted) RemoveJournal(folder);
-        folderLock.Release();
-        host.ShowMessage(*refusal);
-        return RunStatus::Failed;
-    }
-    if (moves.empty()) {
-        // Nothing is left that could be taken back, now or later.
-        RemoveJournal(folder);
-        folderLock.Release();
-        std::u16string text = u"元に戻せる変換はありません。";
-        if (!gone.empty()) {
-            text += kCrLf;
-            text += GoneLine(static_cast<std::int64_t>(gone.size()));
+    std::optional<platform::Change> change;
+    std::int64_t deadGone = 0;  // files found gone of changes with nothing left
+    for (;;) {
+        change = step == HistoryStep::Undo ? ChangeToUndo(changes) : ChangeToRedo(changes);
+        if (change && options.only && change->Number != *options.only) change.reset();
+        if (!change) break;
+        if (change->Kind != platform::ChangeKind::Rename) {
+            // Its own engine takes it, with the folder free for it to hold.
+            folderLock.Release();
+            if (const platform::ChangeStepper stepper = platform::ChangeStepperOf(change->Kind)) {
+                return stepper(folder, *change, step == HistoryStep::Undo, !options.ask, host,
+                               progress, options.quiet ? options.lines : nullptr);
+            }
+            host.ShowMessage(
+                Notice(u"タイムスタンプの変更は、ここでは元に戻せません。", MessageIcon::Warning));
+            return RunStatus::Failed;
         }
-        host.ShowMessage(Notice(std::move(text), MessageIcon::Information));
+        moves.clear();
+        const std::size_t goneBefore = gone.size();
+        const Found found = FindFiles(folder, change->Journal, step, moves, gone);
+        if (const std::optional<MessageBoxRequest> refusal =
+                CannotUndo(found, folder, change->Journal)) {
+            // Numbers given anew could match other files: nothing is guessed. A journal
+            // that was refused stays for the user to look at.
+            if (found == Found::Remounted) platform::ForgetChange(folder, change->Number);
+            folderLock.Release();
+            host.ShowMessage(*refusal);
+            return RunStatus::Failed;
+        }
+        if (!moves.empty()) break;
+        // Nothing is left of it that could be taken back (or carried out again), now or
+        // later: an undo looks at the change before it.
+        deadGone += static_cast<std::int64_t>(gone.size() - goneBefore);
+        gone.resize(goneBefore);
+        platform::ForgetChange(folder, change->Number);
+        changes = platform::ReadChanges(folder);
+        if (step == HistoryStep::Redo || options.only) {
+            change.reset();
+            break;
+        }
+    }
+    if (!change) {
+        folderLock.Release();
+        std::vector<std::u16string> lines{texts.nothing};
+        if (deadGone > 0) lines.push_back(GoneLine(deadGone, texts));
+        if (options.quiet) {
+            if (options.lines) *options.lines = lines;
+        } else {
+            host.ShowMessage(Notice(JoinLines(lines), MessageIcon::Information));
+        }
         return RunStatus::NothingFound;
     }
-    const std::u16string question = u"'" + folder + u"' フォルダで最後に行った" +
-                                    FormatDecimal(static_cast<std::int64_t>(moves.size())) +
-                                    u"件の変換を\r\n\r\n元に戻してよろしいですか?";
-    if (host.ShowMessage(Question(question, MessageIcon::Question)) != kAnswerYes) {
-        return RunStatus::Declined;
+    if (options.ask) {
+        const std::u16string count = FormatDecimal(static_cast<std::int64_t>(moves.size()));
+        const std::u16string question = step == HistoryStep::Undo
+                                            ? u"'" + folder + u"' フォルダで最後に行った" + count +
+                                                  u"件の変換を\r\n\r\n元に戻してよろしいですか?"
+                                            : u"'" + folder + u"' フォルダで元に戻した" + count +
+                                                  u"件の変換を\r\n\r\nやり直してよろしいですか?";
+        if (host.ShowMessage(Question(question, MessageIcon::Question)) != kAnswerYes) {
+            return RunStatus::Declined;
+        }
     }
 
     std::stable_sort(moves.begin(), moves.end(),
                      [](const Move& a, const Move& b) { return a.last > b.last; });
     const std::u16string caption = progress.Caption();
-    Undo undo(folder, std::move(moves), progress);
+    Undo undo(folder, change->Journal, step, std::move(moves), progress);
     const RenameCounts result = undo.Run();
     const bool stopped = undo.Stopped();
-    if (!stopped && result.FailedCount == 0) {
-        undo.Journal().Discard();
-        RemoveJournal(folder);
-    } else {
-        // What is left can be tried again once its way is clear; the files found gone
-        // are not looked for again.
-        for (const GoneFile& file : gone) undo.Journal().MarkGone(file.record);
-        undo.Journal().Finish(true);
-    }
+    // The journal stays whole either way: it is what a redo (or a later undo) reads. The
+    // files found gone are not looked for again.
+    for (const GoneFile& file : gone) undo.Journal().MarkGone(file.record);
+    undo.Journal().Finish(true);
+    const bool whole = !stopped && result.FailedCount == 0;
+    change->State = whole ? (step == HistoryStep::Undo ? platform::ChangeState::Undone
+                                                       : platform::ChangeState::Done)
+                          : platform::ChangeState::PartlyUndone;
+    AppendToRunLog(folder, *change, step, undo.Made());
+    // The renames stand whatever the history can still take.
+    (void)platform::UpdateChange(folder, *change);
     folderLock.Release();
     // Once the renames are over, before the summary: the window's own caption again.
     progress.SetCaption(caption);
@@ -531,18 +705,108 @@ RunStatus UndoLastRun(const std::u16string& folder, MessageHost& host, RenameCou
     for (const GoneFile& file : gone)
         stayed.push_back({file.name, file.original, Stayed::Reason::Gone});
     std::vector<std::u16string> lines =
-        stopped ? StoppedLines(result, undo.NotTried()) : UndoSummaryLines(result);
-    if (!gone.empty()) lines.push_back(GoneLine(static_cast<std::int64_t>(gone.size())));
-    const std::vector<std::u16string> named = StayedLines(stayed);
+        stopped ? StoppedLines(result, undo.NotTried(), texts) : StepSummaryLines(result, texts);
+    if (!gone.empty() || deadGone > 0)
+        lines.push_back(GoneLine(static_cast<std::int64_t>(gone.size()) + deadGone, texts));
+    const std::vector<std::u16string> named = StayedLines(stayed, texts);
     lines.insert(lines.end(), named.begin(), named.end());
-    host.ShowMessage(
-        Notice(JoinLines(lines), stayed.empty() ? MessageIcon::Information : MessageIcon::Warning));
+    if (options.quiet) {
+        if (options.lines) *options.lines = lines;
+        if (options.warned) *options.warned = !stayed.empty();
+    } else {
+        host.ShowMessage(Notice(JoinLines(lines),
+                                stayed.empty() ? MessageIcon::Information : MessageIcon::Warning));
+    }
     if (counts != nullptr) *counts = result;
     return stopped ? RunStatus::Stopped : RunStatus::Done;
 }
 
+RunStatus UndoLastRun(const std::u16string& folder, MessageHost& host, RenameCounts* counts,
+                      RunControl& progress) {
+    return StepHistory(folder, HistoryStep::Undo, host, counts, progress);
+}
+
+bool HasUndo(const std::u16string& folder) {
+    AdoptEarlierJournal(folder);
+    const std::vector<platform::Change> changes = platform::ReadChanges(folder);
+    bool newest = true;
+    for (auto change = changes.rbegin(); change != changes.rend(); ++change) {
+        if (!Undoable(*change)) continue;
+        if (change->Kind != platform::ChangeKind::Rename) return true;
+        if (newest) {
+            if (const std::optional<bool> known = HasUndoBySummary(folder)) return *known;
+            newest = false;
+        }
+        if (JournalHasUndo(folder, change->Journal)) return true;
+    }
+    return false;
+}
+
+RunStatus UndoBackTo(const std::u16string& folder, std::uint64_t number, MessageHost& host,
+                     RunControl& progress) {
+    std::vector<platform::Change> taken;
+    for (const platform::Change& change : platform::ReadChanges(folder)) {
+        if (change.Number >= number && Undoable(change)) taken.push_back(change);
+    }
+    if (taken.empty()) {
+        host.ShowMessage(Notice(kUndoTexts.nothing, MessageIcon::Information));
+        return RunStatus::NothingFound;
+    }
+    const std::u16string question = u"'" + folder + u"' フォルダで行った変更のうち、新しい方から" +
+                                    FormatDecimal(static_cast<std::int64_t>(taken.size())) +
+                                    u"件を\r\n\r\n元に戻してよろしいですか?";
+    if (host.ShowMessage(Question(question, MessageIcon::Question)) != kAnswerYes)
+        return RunStatus::Declined;
+    std::vector<std::u16string> lines;
+    bool warned = false;
+    RunStatus status = RunStatus::Done;
+    for (auto change = taken.rbegin(); change != taken.rend(); ++change) {
+        if (progress.StopRequested()) {
+            status = RunStatus::Stopped;
+            break;
+        }
+        std::vector<std::u16string> stepLines;
+        bool stepWarned = false;
+        StepOptions options{false, true, &stepLines, &stepWarned, change->Number};
+        const RunStatus step =
+            StepHistory(folder, HistoryStep::Undo, host, nullptr, progress, options);
+        if (!lines.empty()) lines.push_back(u"");
+        lines.push_back(u"■ " +
+                        (change->What.empty() ? std::u16string(u"以前の変換") : change->What));
+        lines.insert(lines.end(), stepLines.begin(), stepLines.end());
+        warned = warned || stepWarned;
+        if (step == RunStatus::Stopped || step == RunStatus::Failed) {
+            status = step;
+            break;
+        }
+    }
+    if (status != RunStatus::Failed || !lines.empty())
+        host.ShowMessage(
+            Notice(JoinLines(lines), warned ? MessageIcon::Warning : MessageIcon::Information));
+    return status;
+}
+
+std::vector<std::pair<std::u16string, std::u16string>> RenamesOfChange(
+    const std::u16string& folder, const std::u16string& journalPath) {
+    std::vector<std::pair<std::u16string, std::u16string>> renames;
+    const std::optional<Journal> journal = ReadJournalAt(journalPath, folder);
+    if (!journal) return renames;
+    for (const Chain& chain : ChainsOf(*journal, platform::IdentityIsReliable(folder))) {
+        if (chain.runName != chain.original) renames.emplace_back(chain.original, chain.runName);
+    }
+    return renames;
+}
+
+bool HasRedo(const std::u16string& folder) {
+    return ChangeToRedo(platform::ReadChanges(folder)).has_value();
+}
+
 std::u16string UndoProgressCaption(std::int32_t done, std::int32_t total) {
     return u"元に戻し中・・・ " + FormatGrouped(done) + u"／" + FormatGrouped(total);
+}
+
+std::u16string RedoProgressCaption(std::int32_t done, std::int32_t total) {
+    return u"やり直し中・・・ " + FormatGrouped(done) + u"／" + FormatGrouped(total);
 }
 
 }  // namespace rivenor

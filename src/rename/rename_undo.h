@@ -16,7 +16,10 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/host.h"
 #include "common/run_control.h"
@@ -24,6 +27,41 @@
 #include "rename/rename_plan.h"
 
 namespace rivenor {
+
+// Each run is a change of the folder's history (platform/change_history.h): an undo takes
+// back the newest change not undone yet, a redo carries out again the oldest of those
+// undone after the newest done, finding each file by the same rules and giving it the name
+// the run gave it. Both append their renames to the log the run wrote, when it is still
+// the file the run left there.
+enum class HistoryStep : std::uint8_t { Undo, Redo };
+
+struct StepOptions {
+    bool ask = true;  // the question before the renames
+    // No message at the end: its lines go to `lines`, whether it warns to `warned`.
+    bool quiet = false;
+    std::vector<std::u16string>* lines = nullptr;
+    bool* warned = nullptr;
+    // Only this change (by its number) may be the one taken: nothing is done otherwise.
+    std::optional<std::uint64_t> only;
+};
+
+// One undo or redo, as UndoLastRun describes (the redo's texts say やり直す).
+RunStatus StepHistory(const std::u16string& folder, HistoryStep step, MessageHost& host,
+                      RenameCounts* counts, RunControl& run, const StepOptions& options = {});
+
+// Takes back, after one question, every change of `folder` from number `number` on that is
+// not undone, newest first, as one job: `run` can stop it between two files, and one
+// message at the end says what became of each change.
+RunStatus UndoBackTo(const std::u16string& folder, std::uint64_t number, MessageHost& host,
+                     RunControl& run = Unwatched());
+
+// The renames of a run as its journal at `journalPath` lists them: each file's name before
+// the run and the one the run gave it, in the order the run renamed them.
+std::vector<std::pair<std::u16string, std::u16string>> RenamesOfChange(
+    const std::u16string& folder, const std::u16string& journalPath);
+
+// Whether `folder` has a change that was undone and can be carried out again.
+bool HasRedo(const std::u16string& folder);
 
 // Whether `folder` has a run that can still be taken back: a file of it is still there
 // under a name the run gave it. Stops at the first such file, so a fresh run costs a look
@@ -44,7 +82,9 @@ bool HasUndo(const std::u16string& folder);
 RunStatus UndoLastRun(const std::u16string& folder, MessageHost& host,
                       RenameCounts* counts = nullptr, RunControl& run = Unwatched());
 
-// The caption during an undo: "元に戻し中・・・ 1,234／50,000".
+// The caption during an undo: "元に戻し中・・・ 1,234／50,000"; during a redo
+// "やり直し中・・・ 1,234／50,000".
 std::u16string UndoProgressCaption(std::int32_t done, std::int32_t total);
+std::u16string RedoProgressCaption(std::int32_t done, std::int32_t total);
 
 }  // namespace rivenor

@@ -99,7 +99,7 @@ RenameReport PredictRenames(const RenameOptions& options, std::vector<std::u16st
     while (const RenameStep* step = sequence.Next()) {
         sequence.Report(!folderRefuses && step->Predicted == RenameOutcome::Renamed);
     }
-    return sequence.Result();
+    return sequence.TakeResult();
 }
 
 namespace {

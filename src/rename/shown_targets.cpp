@@ -88,6 +88,23 @@ bool FolderAsShown(const ShownTargets& shown, const std::u16string& folder,
            SameAsShown(shown, folder, listing.Names, entries);
 }
 
+bool FolderAsShown(const ShownTargets& shown, const RenameOptions& options,
+                   std::vector<std::u16string> selected, std::u16string_view goneName) {
+    if (!selected.empty()) {
+        OrderTargets(options, selected);
+        return FolderAsShown(shown, options.Folder, selected, options.ExtensionFilter, goneName);
+    }
+    const FolderListing listing = ListFolder(options.Folder);
+    std::vector<std::uint32_t> entries;
+    SilentHost silent;
+    if (TargetEntries(options.Folder, listing, options.ExtensionFilter, goneName, silent,
+                      entries) != RunStatus::Done) {
+        return false;
+    }
+    OrderTargets(options, listing.Names, entries);
+    return SameAsShown(shown, options.Folder, listing.Names, entries);
+}
+
 RunStatus ReportChangedSinceShown(bool asShown, MessageHost& host) {
     if (asShown) return RunStatus::Done;
     host.ShowMessage(

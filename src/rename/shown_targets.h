@@ -10,6 +10,7 @@
 #include "common/host.h"
 #include "common/run_status.h"
 #include "platform/file_identity.h"
+#include "rename/rename_options.h"
 
 namespace rivenor {
 
@@ -40,6 +41,9 @@ bool SameAsShown(const ShownTargets& shown, const std::u16string& folder,
 bool FolderAsShown(const ShownTargets& shown, const std::u16string& folder,
                    const std::vector<std::u16string>& selected, std::u16string_view extensionFilter,
                    std::u16string_view goneName);
+// The same for a run of `options`, its targets in the order the rule takes them.
+bool FolderAsShown(const ShownTargets& shown, const RenameOptions& options,
+                   std::vector<std::u16string> selected, std::u16string_view goneName);
 
 // Outdated after "プレビューの後でフォルダの内容が変わりました。プレビューを更新しました。"
 // unless `asShown`; Done, silently, when it is.

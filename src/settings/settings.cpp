@@ -40,6 +40,8 @@ constexpr SettingKey kKeys[] = {
     {u"SubFolder", KeyType::Integer, 0, 2, nullptr, &Settings::SubFolder},
     {u"Folder_Change", KeyType::Integer, 0, 2, nullptr, &Settings::Folder_Change},
     {u"Log_Output", KeyType::Integer, 1, 2, nullptr, &Settings::Log_Output},
+    {u"UseRegex", KeyType::Integer, 0, 1, nullptr, &Settings::UseRegex},
+    {u"IgnoreCharForms", KeyType::Integer, 0, 1, nullptr, &Settings::IgnoreCharForms},
 };
 
 std::u16string SlotKey(std::u16string_view prefix, int slot) {
@@ -89,6 +91,52 @@ constexpr PreviewKey kPreviewKeys[] = {
     {u"NewNameWidth", &PreviewLayout::NewNameWidth},
 };
 constexpr std::int32_t kLargestPreviewLength = 32767;
+
+struct NumberingKey {
+    std::u16string_view name;
+    std::int32_t NumberingSettings::*value;
+    std::int32_t smallest, largest;
+};
+
+constexpr NumberingKey kNumberingKeys[] = {
+    {u"SortOrder", &NumberingSettings::SortOrder, 0, 5},
+    {u"StartNumber", &NumberingSettings::StartNumber, 0, 999'999'999},
+    {u"NumberStep", &NumberingSettings::NumberStep, 1, 999'999},
+    {u"FreeNamesFirst", &NumberingSettings::FreeNamesFirst, 0, 1},
+};
+
+NumberingSettings LoadNumbering(const std::u16string& path) {
+    NumberingSettings numbering;
+    for (const NumberingKey& key : kNumberingKeys) {
+        const std::optional<std::int64_t> number =
+            platform::ProfileNumber(ToSystemCodePage(ReadText(key.name, path)));
+        if (number && *number >= key.smallest && *number <= key.largest)
+            numbering.*key.value = static_cast<std::int32_t>(*number);
+    }
+    return numbering;
+}
+
+constexpr std::u16string_view kHistorySection = u"History";
+struct HistoryKey {
+    std::u16string_view name;
+    std::int32_t HistorySettings::*value;
+    std::int32_t largest;
+};
+constexpr HistoryKey kHistoryKeys[] = {
+    {u"Width", &HistorySettings::Width, 32767},
+    {u"Height", &HistorySettings::Height, 32767},
+    {u"MaxEntries", &HistorySettings::MaxEntries, 1000},
+    {u"MaxMegabytes", &HistorySettings::MaxMegabytes, 1000000},
+};
+
+HistorySettings LoadHistorySettings(const std::u16string& path) {
+    HistorySettings history;
+    for (const HistoryKey& key : kHistoryKeys) {
+        const std::int32_t value = platform::ReadProfileInt(kHistorySection, key.name, 0, path);
+        history.*key.value = value >= 1 && value <= key.largest ? value : 0;
+    }
+    return history;
+}
 
 MainWindowSize LoadWindowSize(const std::u16string& path) {
     const auto length = [&](std::u16string_view key) {
@@ -144,13 +192,16 @@ Settings LoadSettings(const std::u16string& path) {
     }
     settings.WindowSize = LoadWindowSize(path);
     settings.Preview = LoadPreviewLayout(path);
+    settings.Numbering = LoadNumbering(path);
+    settings.Presets = LoadRenamePresets(path);
+    settings.History = LoadHistorySettings(path);
     return settings;
 }
 
 namespace {
 
 struct Change {
-    std::u16string_view section;
+    std::u16string section;
     std::u16string key;
     std::u16string value;
 };
@@ -164,7 +215,8 @@ std::vector<Change> Changes(const Settings& atLoad, const Settings& current, boo
             const HistoryList& slots = current.*key.history;
             if (!everyKey && slots == atLoad.*key.history) continue;
             for (int slot = 1; slot <= kHistorySlots; ++slot) {
-                changes.push_back({kSection, SlotKey(key.name, slot), OneLine(slots[slot - 1])});
+                changes.push_back(
+                    {std::u16string(kSection), SlotKey(key.name, slot), OneLine(slots[slot - 1])});
             }
             continue;
         }
@@ -172,24 +224,42 @@ std::vector<Change> Changes(const Settings& atLoad, const Settings& current, boo
         // The mode is 1 only while the timestamp page is chosen.
         if (key.integer == &Settings::Switch) value = value == 1 ? 1 : 0;
         if (everyKey || value != atLoad.*key.integer)
-            changes.push_back({kSection, std::u16string(key.name), FormatDecimal(value)});
+            changes.push_back(
+                {std::u16string(kSection), std::u16string(key.name), FormatDecimal(value)});
     }
     // A size is written whole, and only one that is kept: a window never resized leaves
     // the file's size alone.
     const MainWindowSize noSize;
     const MainWindowSize& sizeBefore = everyKey ? noSize : atLoad.WindowSize;
     if (current.WindowSize.Saved() && current.WindowSize != sizeBefore) {
-        changes.push_back(
-            {kSection, std::u16string(kWidthKey), FormatDecimal(current.WindowSize.Width)});
-        changes.push_back(
-            {kSection, std::u16string(kHeightKey), FormatDecimal(current.WindowSize.Height)});
+        changes.push_back({std::u16string(kSection), std::u16string(kWidthKey),
+                           FormatDecimal(current.WindowSize.Width)});
+        changes.push_back({std::u16string(kSection), std::u16string(kHeightKey),
+                           FormatDecimal(current.WindowSize.Height)});
+    }
+    const NumberingSettings& numberingBefore = atLoad.Numbering;
+    for (const NumberingKey& key : kNumberingKeys) {
+        const std::int32_t value = current.Numbering.*key.value;
+        if (everyKey || value != numberingBefore.*key.value)
+            changes.push_back(
+                {std::u16string(kSection), std::u16string(key.name), FormatDecimal(value)});
     }
     const PreviewLayout noLayout;
     const PreviewLayout& layoutBefore = everyKey ? noLayout : atLoad.Preview;
     for (const PreviewKey& key : kPreviewKeys) {
         if (current.Preview.*key.value == layoutBefore.*key.value) continue;
-        changes.push_back(
-            {kPreviewSection, std::u16string(key.name), FormatDecimal(current.Preview.*key.value)});
+        changes.push_back({std::u16string(kPreviewSection), std::u16string(key.name),
+                           FormatDecimal(current.Preview.*key.value)});
+    }
+    for (PresetLine& line : RenamePresetLines(atLoad.Presets, current.Presets, everyKey)) {
+        changes.push_back({std::move(line.Section), std::move(line.Key), std::move(line.Value)});
+    }
+    const HistorySettings noHistory;
+    const HistorySettings& historyBefore = everyKey ? noHistory : atLoad.History;
+    for (const HistoryKey& key : kHistoryKeys) {
+        if (current.History.*key.value == historyBefore.*key.value) continue;
+        changes.push_back({std::u16string(kHistorySection), std::u16string(key.name),
+                           FormatDecimal(current.History.*key.value)});
     }
     return changes;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Everything the program keeps in its settings file from one run to the next: in section
-// "MainForm" the mode, three check boxes, the two date-time history lists and the size of
+// "MainForm" the mode, the check boxes, the two date-time history lists and the size of
 // the main window; in section "Preview" the size of the rename preview and the widths of
 // its name columns. Only values that differ from what was loaded are written, so a run
 // that changes nothing leaves the file (or its absence) as it was. SettingsStore
@@ -12,6 +12,7 @@
 
 #include "common/history_list.h"
 #include "platform/fs_result.h"
+#include "settings/rename_presets.h"
 
 namespace rivenor {
 
@@ -36,20 +37,51 @@ struct PreviewLayout {
     bool operator==(const PreviewLayout&) const = default;
 };
 
+// The numbering and order of rules 2 and 3, in section "MainForm"; the defaults give the
+// program's first behaviour.
+struct NumberingSettings {
+    std::int32_t SortOrder = 0;       // TargetOrder: 0 名前順 .. 5 手動
+    std::int32_t StartNumber = 1;     // 0 .. 999,999,999
+    std::int32_t NumberStep = 1;      // 1 .. 999,999
+    std::int32_t FreeNamesFirst = 0;  // check box value, 0 or 1
+
+    bool operator==(const NumberingSettings&) const = default;
+};
+
+// Section "History": the size of the history window (device-independent pixels) and how
+// much of the history of changes the store keeps. 0 where nothing is kept: the window then
+// takes its own size, the store its defaults (50 changes a folder, 200 MB in all).
+struct HistorySettings {
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    std::int32_t MaxEntries = 0;    // changes kept per folder, 1..1000
+    std::int32_t MaxMegabytes = 0;  // megabytes of journals in all, 1..1000000
+
+    bool operator==(const HistorySettings&) const = default;
+};
+
 // Everything the settings file keeps. Loaded values are always sound: a value the file
 // holds that no control could take is replaced by the key's default.
 struct Settings {
-    HistoryList CreationHistory;     // C_RecentFile1..4, packed from slot 1, newest first
-    HistoryList WriteHistory;        // W_RecentFile1..4
-    std::int16_t Switch = 0;         // mode: 0 file-name page, 1 timestamp page
-    std::int16_t SubFolder = 0;      // check box value of Check3
-    std::int16_t Folder_Change = 0;  // check box value of Check4 (also when it is hidden)
-    std::int16_t Log_Output = 1;     // check box value of Check5
+    HistoryList CreationHistory;       // C_RecentFile1..4, packed from slot 1, newest first
+    HistoryList WriteHistory;          // W_RecentFile1..4
+    std::int16_t Switch = 0;           // mode: 0 file-name page, 1 timestamp page
+    std::int16_t SubFolder = 0;        // check box value of Check3
+    std::int16_t Folder_Change = 0;    // check box value of Check4 (also when it is hidden)
+    std::int16_t Log_Output = 1;       // check box value of Check5
+    std::int16_t UseRegex = 0;         // check box value of UseRegex (rule 0 and rule 4)
+    std::int16_t IgnoreCharForms = 0;  // check box value of IgnoreCharForms (rule 0)
     // Width and Height; none when either is missing or beyond any screen.
     MainWindowSize WindowSize;
     // Width, Height, OldNameWidth and NewNameWidth of [Preview]; a value outside 1..32767
     // reads as 0.
     PreviewLayout Preview;
+    // SortOrder, StartNumber, NumberStep and FreeNamesFirst; a value out of range reads as
+    // the default.
+    NumberingSettings Numbering;
+    // The saved inputs of the rename page (settings/rename_presets.h), sections of their own.
+    RenamePresets Presets;
+    HistorySettings History;
 
     bool operator==(const Settings&) const = default;
 };

@@ -18,6 +18,7 @@ namespace {
 constexpr char16_t kNothingMatched[] = u"該当するファイルがありませんでした。";
 constexpr char16_t kInvalidDateTime[] = u"指定された日時が正しくありません。";
 constexpr char16_t kUnreadConsequence[] = u"その中のファイルは変更していません。";
+constexpr char16_t kReferenceUnreadable[] = u"基準ファイルの日時が読み取れません。";
 
 std::u16string UnreadNotice(const platform::UnreadFolders& unread) {
     return UnreadFoldersNotice(unread.count, unread.named, kUnreadConsequence);
@@ -41,6 +42,19 @@ bool ConvertPickedTimes(const TimestampRequest& request, NewTimes& times) {
         times.lastWrite = platform::LocalToFileTime(request.LastWriteLocal);
         if (!times.lastWrite) return false;
     }
+    return true;
+}
+
+// The object's new times by its source; false when it gets none.
+bool ObjectTimes(const TimestampRequest& request, const TimeSourceInputs& inputs,
+                 const std::u16string& path, const NewTimes& picked, NewTimes& times) {
+    if (request.Source == TimeSource::Picked) {
+        times = picked;
+        return true;
+    }
+    const ObjectNewTimes found = NewTimesFor(inputs, path, request.OpenFlags);
+    if (!found.Found()) return false;
+    times = {found.Creation, found.LastWrite};
     return true;
 }
 
@@ -126,8 +140,11 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host, Ru
 
     host.ReadPickedTimes(request);
     NewTimes times;
-    if (!ConvertPickedTimes(request, times))
+    if (request.Source == TimeSource::Picked && !ConvertPickedTimes(request, times))
         return NothingDone(host, kInvalidDateTime, MessageIcon::Error);
+    TimeSourceInputs inputs;
+    if (!PrepareTimeSource(request, inputs))
+        return NothingDone(host, kReferenceUnreadable, MessageIcon::Error);
 
     const auto total = static_cast<std::int32_t>(
         std::min<std::size_t>(lists.TargetList.size(), std::numeric_limits<std::int32_t>::max()));
@@ -176,13 +193,18 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host, Ru
                     ++mine.LinksLeft;
                     continue;
                 }
+                const std::u16string path = lists.TargetPath(static_cast<std::size_t>(i));
+                NewTimes objectTimes;
+                if (!ObjectTimes(request, inputs, path, times, objectTimes)) {
+                    ++mine.NoTimes;
+                    continue;
+                }
                 const platform::TimesSetOutcome outcome =
-                    ChangeObject(writer, lists.TargetPath(static_cast<std::size_t>(i)), times,
-                                 request.OpenFlags);
+                    ChangeObject(writer, path, objectTimes, request.OpenFlags);
                 // Left alone after another thread found its volume refusing the time.
                 if (outcome.result.error == platform::FileTimesWriter::kLeftAlone) return;
                 // A volume that cannot keep the time gets no further object of the batch.
-                if (!Count(mine, outcome, times)) {
+                if (!Count(mine, outcome, objectTimes)) {
                     stop = true;
                     return;
                 }
@@ -216,7 +238,7 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host, Ru
     for (const TimestampResult& part : results) result += part;
     result.Unread = std::move(lists.Unread);
     if (result.NotStored) return result;
-    const std::int32_t tried = result.Changed + result.Failed;
+    const std::int32_t tried = result.Changed + result.Failed + result.NoTimes;
     if (stopRequested && tried < total) {
         result.Status = RunStatus::Stopped;
         result.NotTried = total - tried;
@@ -227,16 +249,35 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host, Ru
 }
 
 TimestampResult ApplyToObject(const TimestampRequest& request, TimestampHost& host) {
-    NewTimes times;
-    if (!ConvertPickedTimes(request, times))
+    NewTimes picked;
+    if (request.Source == TimeSource::Picked && !ConvertPickedTimes(request, picked))
         return NothingDone(host, kInvalidDateTime, MessageIcon::Error);
+    TimeSourceInputs inputs;
+    if (!PrepareTimeSource(request, inputs))
+        return NothingDone(host, kReferenceUnreadable, MessageIcon::Error);
     TimestampResult result;
+    NewTimes times;
+    if (!ObjectTimes(request, inputs, request.Target, picked, times)) {
+        ++result.NoTimes;
+        return result;
+    }
     platform::FileTimesWriter writer;
     Count(result, ChangeObject(writer, request.Target, times, request.OpenFlags), times);
     return result;
 }
 
 }  // namespace
+
+bool PrepareTimeSource(const TimestampRequest& request, TimeSourceInputs& inputs) {
+    inputs.Source = request.Source;
+    inputs.SetCreation = request.SetCreation && platform::CanSetCreationTime();
+    inputs.SetLastWrite = request.SetLastWrite;
+    inputs.CreationLocal = request.CreationLocal;
+    inputs.LastWriteLocal = request.LastWriteLocal;
+    inputs.ShiftSeconds = request.ShiftSeconds;
+    if (request.Source != TimeSource::ReferenceFile) return true;
+    return ReadReferenceTimes(request.ReferencePath, request.OpenFlags, inputs.Reference);
+}
 
 unsigned TimestampThreads(unsigned requested) {
     if (requested != 0) return requested;
@@ -246,6 +287,7 @@ unsigned TimestampThreads(unsigned requested) {
 TimestampResult& TimestampResult::operator+=(const TimestampResult& other) {
     Changed += other.Changed;
     Failed += other.Failed;
+    NoTimes += other.NoTimes;
     LinksLeft += other.LinksLeft;
     NotTried += other.NotTried;
     if (other.Status == RunStatus::Stopped) Status = RunStatus::Stopped;
@@ -441,6 +483,17 @@ std::optional<MessageBoxRequest> ResultMessage(const TimestampResult& result, bo
 std::optional<MessageBoxRequest> TimestampResultMessage(const TimestampResult& result,
                                                         bool singleTarget) {
     std::optional<MessageBoxRequest> message = ResultMessage(result, singleTarget);
+    if (result.NoTimes > 0 && !result.NotStored) {
+        const std::u16string line = FormatDecimal(result.NoTimes) +
+                                    u"件のファイルは日時が見つからないため、変更しませんでした。";
+        if (!message) {
+            message = Notice(line, MessageIcon::Warning);
+        } else {
+            message->text += kCrLf;
+            message->text += line;
+            if (message->icon == MessageIcon::Information) message->icon = MessageIcon::Warning;
+        }
+    }
     if (!message || result.Unread.empty()) return message;
     message->text += UnreadNotice(result.Unread);
     if (message->icon == MessageIcon::Information) message->icon = MessageIcon::Warning;

@@ -16,6 +16,7 @@
 #include "platform/file_times.h"
 #include "platform/folder_walk.h"
 #include "platform/process.h"
+#include "timestamp/time_source.h"
 
 namespace rivenor {
 
@@ -41,7 +42,17 @@ struct TimestampRequest {
     unsigned Threads = 0;
     // Threads reading folders at once in a batch's walk; 0 for every core.
     unsigned WalkThreads = 0;
+    // Where the new times come from; for any source but Picked, each object's own (an
+    // object its source gives none is left as it is and counted in NoTimes).
+    TimeSource Source = TimeSource::Picked;
+    std::int64_t ShiftSeconds = 0;  // Shift: the offset, from ParseTimeShift
+    std::u16string ReferencePath;   // ReferenceFile: the file whose times are copied
 };
+
+// The inputs of NewTimesFor for `request`, as its batch computes each object's times
+// (a preview calls it too): creation times only where the platform sets them, the
+// reference file's times read once. False when the reference file cannot be read.
+bool PrepareTimeSource(const TimestampRequest& request, TimeSourceInputs& inputs);
 
 // Setting times scales with threads up to a few: past that they wait for one another
 // in the file system's lock. The threads a batch asked for `requested` (0) uses.
@@ -58,6 +69,8 @@ public:
 struct TimestampResult {
     std::int32_t Changed = 0;
     std::int32_t Failed = 0;
+    // Objects left as they were because their source gave them no date.
+    std::int32_t NoTimes = 0;
     // NothingFound: nothing was attempted, and the engine has already said why.
     // Stopped: the user stopped the run; `NotTried` objects were left as they were.
     RunStatus Status = RunStatus::Done;

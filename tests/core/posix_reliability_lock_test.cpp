@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/change_history.h"
 #include "reliability_fixture.h"
 #include "rename/rename_undo.h"
 #include "rename_test_fixture.h"
@@ -168,6 +169,35 @@ TEST_F(FolderLockTest, AJobThatEndsWithinTheWaitIsFollowedAndOtherFoldersNeverWa
     EXPECT_EQ(host.LastMessage(), Info(u"300件のファイルを変換しました。"));
     EXPECT_EQ(job.Finish(), RunStatus::Done);
     EXPECT_EQ(dir.Names().front(), "yxxf1000.txt");  // after both runs of the child
+}
+
+// Two processes one after the other on the folder: each change is the history's own entry,
+// with the process that made it and its own renames, and each is taken back on its own.
+TEST_F(FolderLockTest, TwoProcessesKeepTheirOwnChangesInOneHistory) {
+    HeldJob job(Renaming(u"x"), 300);
+    ASSERT_TRUE(job.Renaming());
+    RenameOptions second = Adding(dir, u"y");
+    EXPECT_EQ(RunRename(second, host), RunStatus::Done);
+    EXPECT_EQ(job.Finish(), RunStatus::Done);
+
+    const std::vector<platform::Change> changes = platform::ReadChanges(dir.Folder());
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_NE(changes[0].Process, changes[1].Process);
+    EXPECT_EQ(changes[1].Process, static_cast<std::uint64_t>(getpid()));
+    for (const platform::Change& change : changes) EXPECT_EQ(change.Objects, kFiles);
+    const auto first = RenamesOfChange(dir.Folder(), changes[0].Journal);
+    const auto last = RenamesOfChange(dir.Folder(), changes[1].Journal);
+    ASSERT_EQ(first.size(), static_cast<std::size_t>(kFiles));
+    ASSERT_EQ(last.size(), static_cast<std::size_t>(kFiles));
+    EXPECT_EQ(first.front(),
+              (std::pair<std::u16string, std::u16string>{u"f1000.txt", u"xf1000.txt"}));
+    EXPECT_EQ(last.front(),
+              (std::pair<std::u16string, std::u16string>{u"xf1000.txt", u"yxf1000.txt"}));
+
+    ASSERT_EQ(UndoLastRun(dir.Folder(), host), RunStatus::Done);
+    EXPECT_EQ(dir.Names().front(), "xf1000.txt");
+    ASSERT_EQ(UndoLastRun(dir.Folder(), host), RunStatus::Done);
+    EXPECT_EQ(dir.Names(), original);
 }
 
 }  // namespace

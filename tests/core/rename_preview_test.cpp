@@ -14,6 +14,7 @@
 
 #include "platform/characters.h"
 #include "platform/file_identity.h"
+#include "platform/regex.h"
 #include "rename/rename_plan.h"
 #include "rename/rename_undo.h"
 #include "rename_test_fixture.h"
@@ -338,6 +339,60 @@ TEST_F(PreviewTest, PredictsWhatTheRunThenDoesOutcomeByOutcome) {
                          [](auto& o) { o.TargetText = u"い"; },
                          {},
                          {O::NameTooLong}});
+    }
+    // The orders, start and step, and names freed first, planned as they are carried out.
+    cases.push_back({"natural order, from 0 in steps of 10",
+                     {"img1.jpg", "img10.jpg", "img2.jpg", "p10.jpg"},
+                     2,
+                     [](auto& o) {
+                         o.TargetText = u"p", o.SortOrder = TargetOrder::Natural;
+                         o.StartNumber = 0, o.NumberStep = 10, o.ExtensionFilter = u"jpg";
+                     },
+                     {u"img10.jpg", u"img1.jpg", u"img2.jpg"},
+                     {O::Renamed, O::TakenByOther, O::TakenByOther}});
+    cases.push_back(
+        {"names freed first: a shift by one and a non-target holder",
+         {"a.jpg", "img001.jpg", "img002.jpg", "img004.jpg", "z.jpg"},
+         2,
+         [](auto& o) { o.TargetText = u"img", o.DigitsText = u"3", o.FreeNamesFirst = true; },
+         {u"a.jpg", u"img001.jpg", u"img002.jpg", u"z.jpg"},
+         {O::Renamed, O::Renamed, O::Renamed, O::TakenByOther}});
+    cases.push_back({"names freed first: a swap through a temporary name",
+                     {"p1.txt", "p2.txt", "q.txt"},
+                     2,
+                     [](auto& o) {
+                         o.TargetText = u"p", o.FreeNamesFirst = true;
+                         o.SortOrder = TargetOrder::Manual, o.ManualOrder = {u"p2.txt", u"p1.txt"};
+                     },
+                     {u"p1.txt", u"p2.txt"},
+                     {O::Renamed, O::Renamed}});
+    // Finding across forms, and by pattern where the system has regular expressions.
+    cases.push_back(
+        {"across forms onto a file that is not a target",
+         {"ＡＢＣ.txt", "x.txt", "abc.txt"},
+         0,
+         [](auto& o) { o.IgnoreCharForms = true, o.TargetText = u"abc", o.ReplacementText = u"x"; },
+         {u"ＡＢＣ.txt"},
+         {O::TakenByOther}});
+    if (platform::RegexAvailable()) {
+        cases.push_back({"groups swapped: two names that would trade places both fail",
+                         {"a-b.txt", "b-a.txt", "c-d.txt"},
+                         0,
+                         [](auto& o) {
+                             o.UseRegex = true, o.TargetText = u"^(\\w)-(\\w)$",
+                             o.ReplacementText = u"$2-$1";
+                         },
+                         {},
+                         {O::TakenByWaiting, O::TakenByWaiting, O::Renamed}});
+        cases.push_back({"a delimiter pattern cutting two names to one",
+                         {"a1x.txt", "a22y.txt"},
+                         4,
+                         [](auto& o) {
+                             o.UseRegex = true, o.DeleteText = u"\\d+",
+                             o.DeleteSide = PartSide::After, o.IncludeDelimiter = true;
+                         },
+                         {},
+                         {O::Renamed, O::TakenByRenamed}});
     }
     if (NamesAreBytes()) {
         cases.push_back({"names that are not UTF-8",

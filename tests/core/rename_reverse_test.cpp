@@ -214,9 +214,11 @@ TEST_F(ReverseTest, EachTargetCostsOneRenameAndTheFolderIsListedOnce) {
         options.TargetText = u"n";
         host = {};
         {
-            platform::ScopedFaultHook count([&](FsCall call, std::string_view) {
+            const std::string folder = dir.path().string();
+            platform::ScopedFaultHook count([&](FsCall call, std::string_view path) {
                 renames += call == FsCall::Rename;
-                listings += call == FsCall::OpenDir;
+                // The store of the journals is listed for its size; the renamed folder once.
+                listings += call == FsCall::OpenDir && path.starts_with(folder);
                 return 0;
             });
             EXPECT_EQ(Run(options), RunStatus::Done);

@@ -575,7 +575,7 @@ TEST_F(UndoTest, RenamesThatCannotBeRecordedAreNotMade) {
     EXPECT_EQ(host.messages[2],
               Warning(u"元に戻すための記録が書き込めないため、変換しなかったファイルがあります。"
                       u"\r\n（" +
-                      JournalPath(dir.Folder()) + u"）"));
+                      platform::ChangeStoreBase(dir.Folder()) + u".1.journal）"));
     EXPECT_FALSE(HasUndo(dir.Folder()));
 }
 

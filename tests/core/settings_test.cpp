@@ -178,6 +178,34 @@ TEST_F(SettingsTest, ValuesNoControlCouldTakeGiveTheDefault) {
     }
 }
 
+// The history's section: the window's size and the store's limits, each key within its
+// range or 0 (the default), written only when changed.
+TEST_F(SettingsTest, TheHistorySectionKeepsItsSizeAndLimits) {
+    const struct {
+        std::string line;
+        std::int32_t HistorySettings::*field;
+        std::int32_t expected;
+    } cases[] = {
+        {"MaxEntries=10", &HistorySettings::MaxEntries, 10},
+        {"MaxEntries=0", &HistorySettings::MaxEntries, 0},
+        {"MaxEntries=1001", &HistorySettings::MaxEntries, 0},
+        {"MaxMegabytes=500", &HistorySettings::MaxMegabytes, 500},
+        {"MaxMegabytes=-1", &HistorySettings::MaxMegabytes, 0},
+        {"Width=800", &HistorySettings::Width, 800},
+        {"Height=40000", &HistorySettings::Height, 0},
+    };
+    for (const auto& c : cases) {
+        Store("[History]\r\n" + c.line + "\r\n");
+        EXPECT_EQ(LoadSettings(Path()).History.*c.field, c.expected) << c.line;
+    }
+    Store("[MainForm]\r\nLog_Output=0\r\n");
+    Run([](Settings& s) {
+        s.History.Width = 640;
+        s.History.Height = 420;
+    });
+    EXPECT_EQ(Stored(), "[MainForm]\r\nLog_Output=0\r\n[History]\r\nWidth=640\r\nHeight=420\r\n");
+}
+
 TEST(AnsiBufferToString, KeepsCountBytesAndTurnsAFinalNulIntoASpace) {
     const std::string buffer = "ab\0cd"s;
     EXPECT_EQ(AnsiBufferToString(buffer, 2), u"ab");

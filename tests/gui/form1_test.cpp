@@ -231,9 +231,11 @@ TEST_F(Form1Test, MenuItemsCarryTheirCaptionsAndListUpOpensTheListUpWindow) {
     EXPECT_EQ(bar[3]->text(), Q(u"ツール(&T)"));
     ASSERT_NE(bar[3]->menu(), nullptr);
     const QList<QAction*> tools = bar[3]->menu()->actions();
-    ASSERT_GE(tools.size(), 2);
+    ASSERT_GE(tools.size(), 4);
     EXPECT_EQ(tools[0]->objectName(), QStringLiteral("MNU_Undo"));
-    EXPECT_EQ(tools[1]->objectName(), QStringLiteral("MNU_Normalize"));
+    EXPECT_EQ(tools[1]->objectName(), QStringLiteral("MNU_Redo"));
+    EXPECT_EQ(tools[2]->objectName(), QStringLiteral("MNU_History"));
+    EXPECT_EQ(tools[3]->objectName(), QStringLiteral("MNU_Normalize"));
     listUp->trigger();
     EXPECT_EQ(opened, 1);
     EXPECT_TRUE(form->isVisible());
@@ -252,8 +254,9 @@ TEST_F(Form1Test, ControlsSitWhereDesignedAndEveryCaptionIsWhole) {
         {"File1", 2400, 120, 2055, 2250},
         {"Option1(0)", 240, 2520, 1935, 255},
         {"Option1(1)", 2160, 2520, 1935, 255},
-        {"Frame1(0)", 120, 2760, 4335, 3255},
-        {"Frame1(1)", 120, 2760, 4335, 3255},
+        // The pages are two rows taller than designed: rule 4's pattern box and PresetList.
+        {"Frame1(0)", 120, 2760, 4335, 3885},
+        {"Frame1(1)", 120, 2760, 4335, 3885},
         {"Option2(4)", 120, 1200, 2655, 255},
         {"Picture3", 2880, 240, 1335, 495},
         {"Text5", 2880, 1080, 1215, 270},
@@ -267,6 +270,7 @@ TEST_F(Form1Test, ControlsSitWhereDesignedAndEveryCaptionIsWhole) {
         {"Text4", 960, 120, 1470, 270},
         {"Check5", 3000, 2640, 975, 255},
         {"chkLock", 3000, 2895, 855, 255},
+        {"PresetList", 1080, 3540, 3135, 300},
         {"Picture1(1)", 1320, 1200, 1695, 315},
         {"Picture2(0)", 3240, 360, 975, 315},
         {"Command3(1)", 120, 1560, 1575, 315},
@@ -286,7 +290,7 @@ TEST_F(Form1Test, ControlsSitWhereDesignedAndEveryCaptionIsWhole) {
     EXPECT_EQ(Find("Frame1(0)")->width(), Find("Frame1(1)")->width());
     const int designWidth = twips(4575) + pagesWider;
     const QSize client = window.centralWidget()->size();
-    EXPECT_EQ(client, QSize(designWidth, twips(6210)));
+    EXPECT_EQ(client, QSize(designWidth, twips(6840)));
     const int wider = client.width() - designWidth;
     for (const Place& p : places) {
         const QRect got = Find(p.name)->geometry();
@@ -373,15 +377,15 @@ TEST_F(Form1Test, LargerWindowGrowsTheListsAndIsKeptInTheSettings) {
         return got;
     };
     const auto before = places();
-    window.resize(window.size() + QSize(200, 300));
+    window.resize(window.size() + QSize(200, 240));
     QApplication::processEvents();
-    ASSERT_EQ(client->size(), start + QSize(200, 300));
+    ASSERT_EQ(client->size(), start + QSize(200, 240));
     const auto after = places();
     EXPECT_EQ(after.at("Drive1"), before.at("Drive1").adjusted(0, 0, 100, 0));
-    EXPECT_EQ(after.at("Dir1"), before.at("Dir1").adjusted(0, 0, 100, 300));
-    EXPECT_EQ(after.at("File1"), before.at("File1").adjusted(100, 0, 200, 300));
+    EXPECT_EQ(after.at("Dir1"), before.at("Dir1").adjusted(0, 0, 100, 240));
+    EXPECT_EQ(after.at("File1"), before.at("File1").adjusted(100, 0, 200, 240));
     for (const char* below : {"Option1(0)", "Option1(1)", "Frame1(0)", "Frame1(1)"}) {
-        EXPECT_EQ(after.at(below), before.at(below).translated(0, 300)) << below;
+        EXPECT_EQ(after.at(below), before.at(below).translated(0, 240)) << below;
     }
     window.close();
     form.reset();
@@ -389,7 +393,7 @@ TEST_F(Form1Test, LargerWindowGrowsTheListsAndIsKeptInTheSettings) {
     EXPECT_NE(stored.find("Width="), std::string::npos) << stored;
 
     Open();
-    EXPECT_EQ(form->centralWidget()->size(), start + QSize(200, 300));
+    EXPECT_EQ(form->centralWidget()->size(), start + QSize(200, 240));
     form->close();
     form.reset();
 

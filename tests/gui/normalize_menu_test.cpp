@@ -59,13 +59,13 @@ private:
     std::u16string dataBefore_;
 };
 
-TEST_F(NormalizeMenuTest, StandsAfterUndoAndGoesWithTheFileNamePage) {
+TEST_F(NormalizeMenuTest, StandsAfterTheHistoryItemsAndGoesWithTheFileNamePage) {
     Open();
     QList<QAction*> items = form->findChild<QMenu*>(QStringLiteral("MNU_Tools"))->actions();
-    const auto undoAt = items.indexOf(Item("MNU_Undo"));
-    ASSERT_GE(undoAt, 0);
-    ASSERT_LT(undoAt + 1, items.size());
-    EXPECT_EQ(items[undoAt + 1], Item("MNU_Normalize"));
+    const auto historyAt = items.indexOf(Item("MNU_History"));
+    ASSERT_GE(historyAt, 0);
+    ASSERT_LT(historyAt + 1, items.size());
+    EXPECT_EQ(items[historyAt + 1], Item("MNU_Normalize"));
     EXPECT_EQ(Item("MNU_Normalize")->text(), Q(u"名前の正規化(&N)"));
     EXPECT_TRUE(Item("MNU_Normalize")->isEnabled());
     TimestampMode()->click();

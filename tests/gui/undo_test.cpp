@@ -3,10 +3,16 @@
 
 #include <QAction>
 #include <QDateEdit>
+#include <QListView>
+#include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTimeEdit>
+#include <QTimer>
+#include <QTreeWidget>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 
 #include "gui/form1_fixture.h"
 #include "gui/widgets/window_run.h"
@@ -252,6 +258,123 @@ TEST_F(UndoMenuTest, IsOfferedForTheFolderOpenedThroughALink) {
     ASSERT_TRUE(FileView()->SetPath(Work()));
     QApplication::processEvents();
     EXPECT_FALSE(Undo()->isEnabled());
+}
+
+// MNU_Redo follows MNU_Undo in the ツール menu: enabled once a run was undone, it gives the
+// files their new names again, and a new run after an undo leaves nothing to redo.
+TEST_F(UndoMenuTest, RedoCarriesTheUndoneRunOutAgain) {
+    Open();
+    QStringList items;
+    for (QAction* action : Find<QMenu>("MNU_Tools")->actions())
+        items.push_back(action->objectName());
+    EXPECT_EQ(items.mid(0, 3), (QStringList{QStringLiteral("MNU_Undo"), QStringLiteral("MNU_Redo"),
+                                            QStringLiteral("MNU_History")}));
+    QAction* redo = Item("MNU_Redo");
+    EXPECT_EQ(redo->text(), Q(u"やり直す(&R)"));
+    EXPECT_EQ(Item("MNU_History")->text(), Q(u"履歴(&H)"));
+    EXPECT_FALSE(redo->isEnabled());
+    RenameWithNewInFront();
+    Undo()->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(FileNames(), (std::vector<std::u16string>{u"a.txt", u"b.txt"}));
+    EXPECT_TRUE(redo->isEnabled());
+
+    host = {};
+    redo->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(
+        host.messages[0].text,
+        u"'" + Work() + u"/' フォルダで元に戻した2件の変換を\r\n\r\nやり直してよろしいですか?");
+    EXPECT_EQ(host.messages[1].text, u"2件の変換をやり直しました。");
+    EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"new_a.txt", u"new_b.txt"}));
+    EXPECT_FALSE(redo->isEnabled());
+    EXPECT_TRUE(Undo()->isEnabled());
+
+    Undo()->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(redo->isEnabled());
+    RenameWithNewInFront();
+    EXPECT_FALSE(redo->isEnabled());
+}
+
+// 履歴: the changes newest first with counts and states, the renames of the one chosen,
+// ここまで元に戻す from the keyboard, and the window's size kept.
+TEST_F(UndoMenuTest, HistoryWindowListsTheChangesAndUndoesBackToTheOneChosen) {
+    Open();
+    RenameWithNewInFront();
+    TargetText()->setText(QStringLiteral("x_"));
+    Find<QPushButton>("Command1")->click();
+    QApplication::processEvents();
+    ASSERT_EQ(FileNames(), (std::vector<std::u16string>{u"x_new_a.txt", u"x_new_b.txt"}));
+
+    const auto withHistory = [&](const std::function<void(QDialog&)>& inspect) {
+        bool shown = false;
+        QTimer::singleShot(0, form.get(), [&] {
+            auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (window == nullptr || window->objectName() != QStringLiteral("FormHistory")) return;
+            shown = true;
+            inspect(*window);
+            if (window->isVisible()) window->reject();
+        });
+        Item("MNU_History")->trigger();
+        return shown;
+    };
+    host = {};
+    EXPECT_TRUE(withHistory([&](QDialog& window) {
+        // The renames of the chosen change follow the list.
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(window.windowTitle(), Q(u"履歴"));
+        auto* list = window.findChild<QTreeWidget*>(QStringLiteral("HistoryList"));
+        auto* details = window.findChild<QListView*>(QStringLiteral("HistoryDetails"));
+        const auto lines = [details] {
+            QStringList shown;
+            for (int row = 0; row < details->model()->rowCount(); ++row)
+                shown.push_back(details->model()->index(row, 0).data().toString());
+            return shown.join(QLatin1Char('\n'));
+        };
+        auto* undoTo = window.findChild<QPushButton*>(QStringLiteral("HistoryUndoTo"));
+        ASSERT_TRUE(list && details && undoTo);
+        EXPECT_EQ(undoTo->text(), Q(u"ここまで元に戻す(&B)"));
+        EXPECT_EQ(window.focusWidget(), list);
+        // Tab goes list, details, ここまで元に戻す, 閉じる.
+        const auto nextTab = [](QWidget* from) {
+            QWidget* next = from->nextInFocusChain();
+            while (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisibleTo(from->window()))
+                next = next->nextInFocusChain();
+            return next;
+        };
+        EXPECT_EQ(nextTab(list), details);
+        EXPECT_EQ(nextTab(details), undoTo);
+        EXPECT_EQ(nextTab(undoTo)->objectName(), QStringLiteral("HistoryClose"));
+        ASSERT_EQ(list->topLevelItemCount(), 2);
+        const QTreeWidgetItem* newest = list->topLevelItem(0);
+        EXPECT_EQ(newest->text(1), Q(u"先頭に追加 「x_」（拡張子 txt）"));
+        EXPECT_EQ(newest->text(2), QStringLiteral("2"));
+        EXPECT_EQ(newest->text(3), Q(u"実行済み"));
+        EXPECT_EQ(lines(), Q(u"new_a.txt → x_new_a.txt\nnew_b.txt → x_new_b.txt"));
+        // Down to the older run, then the button from the keyboard: both runs go back.
+        QTest::keyClick(list, Qt::Key_Down);
+        EXPECT_EQ(list->currentItem(), list->topLevelItem(1));
+        EXPECT_EQ(lines(), Q(u"a.txt → new_a.txt\nb.txt → new_b.txt"));
+        QTest::keyClick(undoTo, Qt::Key_Space);
+        QApplication::processEvents();
+        ASSERT_EQ(list->topLevelItemCount(), 2);
+        EXPECT_EQ(list->topLevelItem(0)->text(3), Q(u"元に戻した"));
+        EXPECT_EQ(list->topLevelItem(1)->text(3), Q(u"元に戻した"));
+        window.resize(640, 420);
+    }));
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(
+        host.messages[0].text,
+        u"'" + Work() +
+            u"/' フォルダで行った変更のうち、新しい方から2件を\r\n\r\n元に戻してよろしいですか?");
+    EXPECT_EQ(host.messages[1].text,
+              u"■ 先頭に追加 「x_」（拡張子 txt）\r\n2件の変換を元に戻しました。\r\n\r\n"
+              u"■ 先頭に追加 「new_」（拡張子 txt）\r\n2件の変換を元に戻しました。");
+    EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"a.txt", u"b.txt"}));
+    EXPECT_TRUE(withHistory([&](QDialog& window) { EXPECT_EQ(window.size(), QSize(640, 420)); }));
 }
 
 }  // namespace

@@ -24,9 +24,16 @@ bool BrowserGrowth::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+void BrowserGrowth::SetExtraRoom(int room, std::vector<QWidget*> taller) {
+    extraRoom_ = std::max(0, room);
+    taller_ = std::move(taller);
+    Arrange(client_->size());
+}
+
 void BrowserGrowth::Arrange(QSize size) const {
-    const int wider = std::max(0, size.width() - design_.width());
-    const int taller = std::max(0, size.height() - design_.height());
+    const QSize design = DesignSize();
+    const int wider = std::max(0, size.width() - design.width());
+    const int taller = std::max(0, size.height() - design.height());
     const int left = wider / 2;
     const int right = wider - left;
     for (const Placed& p : placed_) {
@@ -44,6 +51,8 @@ void BrowserGrowth::Arrange(QSize size) const {
                 break;
             case Part::Below:
                 place.translate(0, taller);
+                if (std::find(taller_.begin(), taller_.end(), p.control) != taller_.end())
+                    place.setHeight(place.height() + extraRoom_);
                 break;
         }
         p.control->setGeometry(place);

@@ -18,7 +18,11 @@ public:
     // Takes the places of the client's controls as they are now as the design.
     explicit BrowserGrowth(QWidget* client);
 
-    QSize DesignSize() const { return design_; }
+    // The design's size, with the room below that the file-name page takes now.
+    QSize DesignSize() const { return design_ + QSize(0, extraRoom_); }
+    int ExtraRoom() const { return extraRoom_; }
+    // `taller` (the pages) grow by `room` pixels in height; the window grows by as much.
+    void SetExtraRoom(int room, std::vector<QWidget*> taller);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -35,6 +39,8 @@ private:
     QWidget* client_;
     QSize design_;
     std::vector<Placed> placed_;
+    int extraRoom_ = 0;
+    std::vector<QWidget*> taller_;
 };
 
 }  // namespace rivenor

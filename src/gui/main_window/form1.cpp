@@ -12,14 +12,18 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 #include "gui/main_window/browser_growth.h"
 #include "gui/main_window/browser_panel.h"
 #include "gui/main_window/browser_paths.h"
 #include "gui/main_window/command_line.h"
+#include "gui/main_window/numbering_group.h"
+#include "gui/main_window/preset_commands.h"
 #include "gui/main_window/rename_panel.h"
 #include "gui/main_window/timestamp_page.h"
+#include "gui/preview/history_window.h"
 #include "gui/preview/preview_window.h"
 #include "gui/preview/rename_source.h"
 #include "gui/preview/undo_command.h"
@@ -32,11 +36,20 @@
 #include "gui/widgets/scrolling_client.h"
 #include "gui/widgets/window_jobs.h"
 #include "gui/widgets/window_layout.h"
+#include "platform/change_history.h"
+#include "platform/char_forms.h"
 #include "platform/file_system.h"
 #include "platform/file_times.h"
 #include "platform/process.h"
 
 namespace rivenor {
+
+namespace {
+
+// The row of PresetList below the rename page's design controls; both pages and the
+// window grow by it.
+
+}  // namespace
 
 Form1::Form1(Form1Options options) : options_(std::move(options)) {
     setObjectName(QStringLiteral("Form1"));
@@ -55,7 +68,13 @@ Form1::Form1(Form1Options options) : options_(std::move(options)) {
     // The rename preview and undo need the browser and the file-name page.
     new PreviewCommand(PreviewSource(), mnuPreview_);
     new UndoCommand(PreviewSource(), mnuUndo_);
+    new UndoCommand(PreviewSource(), mnuRedo_, HistoryStep::Redo);
+    new HistoryCommand(PreviewSource(), mnuHistory_);
     new PreviewCommand(PreviewSource(), mnuNormalize_, RenameRule::Normalize);
+    for (const auto& [item, conversion] : conversionItems_) {
+        new PreviewCommand(PreviewSource(), item, RenameRule::Convert, conversion);
+    }
+    presets_ = new PresetCommands(this, mnuTools_, *rename_, *settings_, Host());
     SetTabOrder();
     AddPressKeys();
     DescribeControlsForScreenReaders();
@@ -80,8 +99,54 @@ void Form1::BuildMenu() {
     mnuTools_->menuAction()->setObjectName(QStringLiteral("MNU_Tools"));
     mnuUndo_ = mnuTools_->addAction(QStringLiteral("元に戻す(&U)"));
     mnuUndo_->setObjectName(QStringLiteral("MNU_Undo"));
+    mnuRedo_ = mnuTools_->addAction(QStringLiteral("やり直す(&R)"));
+    mnuRedo_->setObjectName(QStringLiteral("MNU_Redo"));
+    mnuHistory_ = mnuTools_->addAction(QStringLiteral("履歴(&H)"));
+    mnuHistory_->setObjectName(QStringLiteral("MNU_History"));
     mnuNormalize_ = mnuTools_->addAction(QStringLiteral("名前の正規化(&N)"));
     mnuNormalize_->setObjectName(QStringLiteral("MNU_Normalize"));
+    BuildConversionMenu();
+}
+
+// Each item opens the preview of its conversion first, as 名前の正規化 does.
+void Form1::BuildConversionMenu() {
+    QMenu* convert = mnuTools_->addMenu(QStringLiteral("文字種の変換"));
+    convert->setObjectName(QStringLiteral("MNU_Convert"));
+    convert->menuAction()->setObjectName(QStringLiteral("MNU_Convert"));
+    static const struct {
+        const char* objectName;
+        const char16_t* caption;
+        CharForm conversion;
+    } kItems[] = {
+        {"MNU_ConvertHalfWidth", u"英数字・記号を半角に", CharForm::HalfWidthAscii},
+        {"MNU_ConvertFullWidthKana", u"半角カナを全角に", CharForm::FullWidthKana},
+        {"MNU_ConvertKatakana", u"ひらがなをカタカナに", CharForm::HiraganaToKatakana},
+        {"MNU_ConvertHiragana", u"カタカナをひらがなに", CharForm::KatakanaToHiragana},
+        {"MNU_ConvertLower", u"小文字に", CharForm::Lower},
+        {"MNU_ConvertUpper", u"大文字に", CharForm::Upper},
+        {"MNU_ConvertExtensionLower", u"拡張子を小文字に", CharForm::LowerExtension},
+        {"MNU_ConvertNfkc", u"互換文字を標準形に（NFKC）", CharForm::Nfkc},
+        {"MNU_ConvertShiftJis", u"文字化けした名前を修復（Shift_JIS）", CharForm::ShiftJisRepair},
+    };
+    for (const auto& item : kItems) {
+        // Names on Windows are UTF-16: none of them can be made of another code page's bytes.
+        if (item.conversion == CharForm::ShiftJisRepair &&
+            !platform::ConversionAvailable(platform::CharConversion::ShiftJisRepair)) {
+            continue;
+        }
+        QAction* action = convert->addAction(QString::fromUtf16(item.caption));
+        action->setObjectName(QString::fromLatin1(item.objectName));
+        conversionItems_.emplace_back(action, item.conversion);
+    }
+}
+
+// What the settings file asks of the history of changes; the store's defaults otherwise.
+void Form1::ApplyHistoryLimits(const HistorySettings& history) {
+    platform::ChangeLimits limits;
+    if (history.MaxEntries > 0) limits.Changes = static_cast<std::size_t>(history.MaxEntries);
+    if (history.MaxMegabytes > 0)
+        limits.Bytes = static_cast<std::uint64_t>(history.MaxMegabytes) * 1024 * 1024;
+    platform::SetChangeLimits(limits);
 }
 
 void Form1::BuildWindow() {
@@ -89,7 +154,7 @@ void Form1::BuildWindow() {
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("client"));
     client_->setFont(DesignFont(DesignFontRole::Control));
-    client_->resize(twips(4575), twips(6210));
+    client_->resize(twips(4575), twips(6210 + RenamePanel::kExtraPageHeight));
 
     const std::vector<Volume> volumes = options_.volumes ? *options_.volumes : MountedVolumes();
     const std::u16string start =
@@ -113,8 +178,9 @@ void Form1::BuildWindow() {
     }
     GroupButtons(this, modeButtons_);
     for (int i = 0; i < 2; ++i) {
-        pages_[i] = PlaceControl<QFrame>(client_, IndexedName("Frame1", i),
-                                         twips.Rect(120, 2760, 4335, 3255));
+        pages_[i] =
+            PlaceControl<QFrame>(client_, IndexedName("Frame1", i),
+                                 twips.Rect(120, 2760, 4335, 3255 + RenamePanel::kExtraPageHeight));
         pages_[i]->setFrameStyle(QFrame::Box | QFrame::Sunken);
         pages_[i]->setAutoFillBackground(true);  // the page in front hides the other
     }
@@ -134,11 +200,30 @@ void Form1::BuildWindow() {
     client_->setMinimumSize(growth_->DesignSize());
     scroll_ = new ScrollingClient(client_, this);
     setCentralWidget(scroll_);
+    connect(rename_->Numbering(), &NumberingGroup::roomChanged, this,
+            [this] { MakeNumberingRoom(); });
 }
 
 void Form1::FitClientToScreen() {
     const QSize room = RoomOnScreen(this) - QSize(0, menuBar()->sizeHint().height());
     scroll_->FitInto(room);
+}
+
+void Form1::MakeNumberingRoom() {
+    if (growth_ == nullptr) return;
+    const int room = Mode() == 0 ? rename_->Numbering()->Room() : 0;
+    const int change = room - growth_->ExtraRoom();
+    if (change == 0) return;
+    const int heightBefore = height();
+    growth_->SetExtraRoom(room, {pages_[0], pages_[1]});
+    client_->setMinimumSize(growth_->DesignSize());
+    FitClientToScreen();
+    // The window keeps its width and whatever height the user gave it beyond the design;
+    // its layout learns the new smallest size first (growing the window to it), or a
+    // smaller window would be refused. On a screen too small for it the client scrolls.
+    if (layout() != nullptr) layout()->activate();
+    resize(width(),
+           std::min(heightBefore + change, std::max(heightBefore, RoomOnScreen(this).height())));
 }
 
 // The pages, the rules and the check boxes have design captions without access keys.
@@ -177,6 +262,9 @@ void Form1::SetTabOrder() {
         if (previous != nullptr) setTabOrder(previous, control);
         previous = control;
     }
+    // The find options come after the rule's last input, before the start button.
+    setTabOrder(rename_->IncludeDelimiterBox(), rename_->UseRegexBox());
+    setTabOrder(rename_->UseRegexBox(), rename_->IgnoreCharFormsBox());
 }
 
 void Form1::Start() {
@@ -195,6 +283,7 @@ void Form1::Load() {
     CentreOnScreen(this);
     settings_->Load();
     ApplySavedSize(settings_->Loaded().WindowSize);
+    ApplyHistoryLimits(settings_->Loaded().History);
 
     const int platformId = options_.platformId ? *options_.platformId : platform::GetPlatformId();
     folderOpenFlag_ = platformId < 2 ? 0 : platform::kOpenFolderFlag;
@@ -224,6 +313,10 @@ void Form1::ApplySettings(const Settings& settings) {
     SetCheckValue(timestamp_->SubfoldersBox(), settings.SubFolder);
     SetCheckValue(timestamp_->FoldersTooBox(), settings.Folder_Change);
     SetCheckValue(rename_->LogOutputBox(), settings.Log_Output);
+    rename_->Numbering()->Apply(settings.Numbering);
+    SetCheckValue(rename_->UseRegexBox(), settings.UseRegex);
+    SetCheckValue(rename_->IgnoreCharFormsBox(), settings.IgnoreCharForms);
+    presets_->Refresh();
 }
 
 void Form1::StoreSettings(Settings& current) const {
@@ -235,6 +328,9 @@ void Form1::StoreSettings(Settings& current) const {
     current.SubFolder = CheckValue(timestamp_->SubfoldersBox());
     current.Folder_Change = CheckValue(timestamp_->FoldersTooBox());
     current.Log_Output = CheckValue(rename_->LogOutputBox());
+    rename_->Numbering()->Store(current.Numbering);
+    current.UseRegex = CheckValue(rename_->UseRegexBox());
+    current.IgnoreCharForms = CheckValue(rename_->IgnoreCharFormsBox());
     current.WindowSize = CurrentSize();
 }
 
@@ -247,6 +343,7 @@ void Form1::SwitchMode(int index) {
     pages_[index]->raise();
     pages_[index]->setEnabled(true);
     pages_[1 - index]->setEnabled(false);
+    MakeNumberingRoom();
 }
 
 void Form1::OnListUpClick() {
@@ -262,6 +359,7 @@ RenameOptions Form1::RenameInputs() const {
     options.Folder = WithTrailingSeparator(browser_->Folder());
     options.FileEntries = browser_->FileEntries();
     rename_->FillOptions(options);
+    options.ManualOrder = manualOrder_;
     return options;
 }
 
@@ -274,6 +372,9 @@ RenameSource Form1::PreviewSource() {
     source.writeBack = [this](const RenameOptions& options) { rename_->WriteBack(options); };
     source.startRun = [this](const ShownTargets& shown) {
         return StartRename(StartQuestion::Skip, &shown);
+    };
+    source.setManualOrder = [this](std::vector<std::u16string> names) {
+        manualOrder_ = std::move(names);
     };
     source.settings = settings_.get();
     source.files = browser_->FileView()->model();

@@ -24,6 +24,7 @@ namespace rivenor {
 
 class BrowserGrowth;
 class BrowserPanel;
+class PresetCommands;
 class QtHost;
 struct RenameSource;
 class RenamePanel;
@@ -88,6 +89,8 @@ private:
     void DescribeControlsForScreenReaders();
     void AddPressKeys();
     void SwitchMode(int index);
+    // The file-name page takes the room its numbering group needs, and the window with it.
+    void MakeNumberingRoom();
     // The inputs of a run as Command1 takes them: File1's folder and entries, the page's values.
     RenameOptions RenameInputs() const;
     // What the preview and the undo use of this window.
@@ -101,8 +104,10 @@ private:
     void ApplySettings(const Settings& settings);
     // The controls' values into the settings record.
     void StoreSettings(Settings& settings) const;
+    void BuildConversionMenu();
     void SaveOnce();
     void ApplySavedSize(const MainWindowSize& saved);
+    void ApplyHistoryLimits(const HistorySettings& history);
     MainWindowSize CurrentSize() const;
 
     Form1Options options_;
@@ -111,6 +116,8 @@ private:
     ScrollingClient* scroll_ = nullptr;
     BrowserPanel* browser_ = nullptr;
     BrowserGrowth* growth_ = nullptr;
+    // Manual order: the target names as the user last arranged the preview's rows.
+    std::vector<std::u16string> manualOrder_;
     RenamePanel* rename_ = nullptr;
     TimestampPage* timestamp_ = nullptr;
     QRadioButton* modeButtons_[2] = {};
@@ -120,7 +127,12 @@ private:
     QAction* mnuPreview_ = nullptr;
     QMenu* mnuTools_ = nullptr;
     QAction* mnuUndo_ = nullptr;
+    QAction* mnuRedo_ = nullptr;
+    QAction* mnuHistory_ = nullptr;
     QAction* mnuNormalize_ = nullptr;
+    // The items of the submenu MNU_Convert and the conversion each runs.
+    std::vector<std::pair<QAction*, CharForm>> conversionItems_;
+    PresetCommands* presets_ = nullptr;
     std::uint32_t folderOpenFlag_ = 0;
     // The settings file's one owner; the preview keeps its layout there too.
     std::unique_ptr<SettingsStore> settings_;

@@ -1,6 +1,7 @@
 #include "gui/main_window/rename_panel.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,10 +10,12 @@
 #include <QRadioButton>
 #include <QValidator>
 
+#include "gui/main_window/numbering_group.h"
 #include "gui/widgets/control_values.h"
 #include "gui/widgets/option_group.h"
 #include "gui/widgets/qt_strings.h"
 #include "gui/widgets/window_layout.h"
+#include "platform/regex.h"
 
 namespace rivenor {
 
@@ -33,6 +36,7 @@ public:
 constexpr int kDelimiterWidth = 1470;
 constexpr int kCountWidth = 255;
 constexpr int kDelimiterMaxLength = 260;
+constexpr int kPageHeight = 3255;  // twips: Frame1's design height
 
 QWidget* MakePanel(QWidget* parent, const char* name, const QRect& place) {
     auto* panel = PlaceControl<QWidget>(parent, QLatin1String(name), place);
@@ -58,6 +62,11 @@ RenamePanel::RenamePanel(QWidget* page, const Twips& twips) : QObject(page), twi
     connect(includeDelimiterBox_, &QCheckBox::stateChanged, this,
             [this] { OnIncludeDelimiterToggled(); });
     connect(ruleLockBox_, &QCheckBox::stateChanged, this, [this] { OnRuleLockToggled(); });
+    connect(useRegexBox_, &QCheckBox::stateChanged, this, [this] {
+        // A saved choice the system cannot serve shows as off.
+        if (!regexAvailable_ && CheckValue(useRegexBox_) != 0) SetCheckValue(useRegexBox_, 0);
+        ignoreCharFormsBox_->setEnabled(CheckValue(useRegexBox_) != 1);
+    });
     Text(1)->installEventFilter(this);
     Text(3)->setValidator(new DigitValidator(Text(3)));
     text4Digits_ = new DigitValidator(Text(4));
@@ -146,6 +155,19 @@ void RenamePanel::Build(QWidget* page) {
     ruleLockBox_ = PlaceControl<QCheckBox>(page, QStringLiteral("chkLock"),
                                            t.Rect(3000, 2895, 855, 255), QStringLiteral("ロック"));
 
+    // Below the pattern boxes' row, in a row the page grows by.
+    PlaceSizedLabel(page, QStringLiteral("lblPreset"),
+                    t.Point(120, kPageHeight + kPatternRowHeight + 90),
+                    QStringLiteral("プリセット"));
+    presetList_ =
+        PlaceControl<QComboBox>(page, QStringLiteral("PresetList"),
+                                t.Rect(1080, kPageHeight + kPatternRowHeight + 45, 3135, 300));
+    presetList_->setPlaceholderText(QStringLiteral("（保存したプリセットを適用）"));
+    presetList_->setAccessibleName(QStringLiteral("プリセット"));
+    // Below the design's controls, while rule 2 or 3 is chosen.
+    numbering_ = new NumberingGroup(page, t, kPageHeight + kExtraPageHeight);
+    BuildFindOptions(page);
+
     // Captions start at the top of their labels, which sit a little below the text
     // boxes they name, so both line up.
     for (QLabel* label : page->findChildren<QLabel*>())
@@ -160,6 +182,39 @@ void RenamePanel::Build(QWidget* page) {
     GroupButtons(this, positionButtons_);
     GroupButtons(this, deleteByButtons_);
     GroupButtons(this, sideButtons_);
+}
+
+// Beyond the design: how rule 0 finds its text and rule 4 its delimiter. One pattern box
+// serves both, moved to the rule shown; rule 4's sits below the deletion panel, in the row
+// the page has grown by.
+void RenamePanel::BuildFindOptions(QWidget* page) {
+    const Twips& t = twips_;
+    useRegexBox_ = PlaceControl<QCheckBox>(
+        page, QStringLiteral("UseRegex"), t.Rect(120, 2280, 1455, 255), QStringLiteral("正規表現"));
+    ignoreCharFormsBox_ =
+        PlaceControl<QCheckBox>(page, QStringLiteral("IgnoreCharForms"),
+                                t.Rect(120, 2520, 2655, 255), QStringLiteral("文字種の違いを無視"));
+    ignoreCharFormsBox_->setToolTip(QStringLiteral(
+        "全角と半角、大文字と小文字、濁点の表し方などが違っても同じ文字として探します。"));
+    regexAvailable_ = platform::RegexAvailable();
+    if (regexAvailable_) {
+        useRegexBox_->setToolTip(
+            QStringLiteral("対象文字列（部分削除では区切文字列）を正規表現として探します。"
+                           "変換文字列では $1～$9 が括弧の中、$0 が見つかった全体になります。"));
+    } else {
+        useRegexBox_->setEnabled(false);
+        useRegexBox_->setToolTip(
+            QStringLiteral("このシステムには正規表現の機能（icu.dll、Windows 10 バージョン 1903 "
+                           "以降に付属）がないため使えません。"));
+    }
+}
+
+void RenamePanel::PlaceFindOptions() {
+    const int rule = CheckedIndex(ruleButtons_.data(), kRuleCount);
+    const bool byDelimiter = rule == 4 && deleteByButtons_[0]->isChecked();
+    useRegexBox_->setVisible(rule == 0 || byDelimiter);
+    ignoreCharFormsBox_->setVisible(rule == 0);
+    useRegexBox_->move(twips_(120), twips_(rule == 4 ? 3150 : 2280));
 }
 
 void RenamePanel::EmptyTexts() {
@@ -186,12 +241,14 @@ void RenamePanel::OnRuleClick(int rule) {
     addPanel_->setVisible(rule == 1);
     numberingPanel_->setVisible(rule == 2);
     partDeletePanel_->setVisible(rule == 4);
+    numbering_->ShowFor(static_cast<RenameRule>(rule));
     if (rule == 0) {
         partButtons_[1]->setEnabled(true);
     } else {
         partButtons_[0]->setChecked(true);
         partButtons_[1]->setEnabled(false);
     }
+    PlaceFindOptions();
 }
 
 void RenamePanel::OnDeleteByClick(int mode) {
@@ -209,6 +266,7 @@ void RenamePanel::OnDeleteByClick(int mode) {
         SetSideCaptions();
     }
     includeDelimiterBox_->setVisible(!byCount);
+    PlaceFindOptions();
 }
 
 void RenamePanel::SetSideCaptions() {
@@ -268,6 +326,27 @@ void RenamePanel::FillOptions(RenameOptions& options) const {
     options.DeleteSide = second(sideButtons_) ? PartSide::After : PartSide::Before;
     options.IncludeDelimiter = CheckValue(includeDelimiterBox_) == 1;
     options.WriteLog = CheckValue(logOutputBox_) == 1;
+    numbering_->FillOptions(options);
+    options.UseRegex = regexAvailable_ && CheckValue(useRegexBox_) == 1;
+    options.IgnoreCharForms = CheckValue(ignoreCharFormsBox_) == 1;
+}
+
+void RenamePanel::ApplyOptions(const RenameOptions& options) {
+    const auto rule = static_cast<std::size_t>(options.Rule);
+    if (rule >= ruleButtons_.size()) return;
+    // The rule first and the way of deleting next: choosing either empties the texts.
+    ruleButtons_[rule]->setChecked(true);
+    deleteByButtons_[options.DeleteBy == DeleteMeasure::Count ? 1 : 0]->setChecked(true);
+    if (options.Rule == RenameRule::Replace)
+        partButtons_[options.ExtensionScope == NamePart::Extension ? 1 : 0]->setChecked(true);
+    positionButtons_[options.AddPosition == AddAt::End ? 1 : 0]->setChecked(true);
+    sideButtons_[options.DeleteSide == PartSide::After ? 1 : 0]->setChecked(true);
+    SetCheckValue(includeDelimiterBox_, options.IncludeDelimiter ? 1 : 0);
+    Text(1)->setText(ToQString(options.TargetText));
+    Text(2)->setText(ToQString(options.ReplacementText));
+    Text(3)->setText(ToQString(options.DigitsText));
+    Text(4)->setText(ToQString(options.DeleteText));
+    Text(5)->setText(ToQString(options.ExtensionFilter));
 }
 
 void RenamePanel::WriteBack(const RenameOptions& options) {

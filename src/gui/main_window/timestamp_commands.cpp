@@ -9,6 +9,7 @@
 #include "gui/main_window/browser_panel.h"
 #include "gui/main_window/browser_paths.h"
 #include "gui/main_window/qt_timestamp_host.h"
+#include "gui/main_window/time_source_row.h"
 #include "gui/main_window/timestamp_page.h"
 #include "gui/widgets/control_values.h"
 #include "gui/widgets/qt_strings.h"
@@ -84,6 +85,8 @@ std::optional<platform::LocalDateTime> TimestampCommands::ReadPair(int index) co
 }
 
 bool TimestampCommands::CheckPickedValues() const {
+    // A source that reads no picker needs its own inputs instead.
+    if (!page_.SourceRow()->UsesPickers()) return page_.SourceRow()->CheckInputs(Host());
     for (int kind = 0; kind < 2; ++kind) {
         if (KindChecked(kind) && !ReadPair(kind)) return false;
     }
@@ -91,6 +94,8 @@ bool TimestampCommands::CheckPickedValues() const {
 }
 
 void TimestampCommands::RecordPickedTimes() {
+    // The history keeps the date-times that were picked and applied as they stand.
+    if (page_.SourceRow()->Source() != TimeSource::Picked) return;
     PickedTexts picked;
     picked.creationChecked = KindChecked(0);
     picked.creationDate = pickers_.DateText(0);
@@ -132,6 +137,7 @@ TimestampRequest TimestampCommands::BuildRequest(TimesTarget mode,
     request.IncludeFolders =
         CheckValue(page_.FoldersTooBox()) == 1 && !page_.FoldersTooBox()->isHidden();
     request.OpenFlags = page_.FolderOpenFlag();
+    page_.SourceRow()->FillRequest(request);
     return request;
 }
 

@@ -19,6 +19,7 @@ namespace rivenor {
 class BrowserPanel;
 class MessageHost;
 class TimestampCommands;
+class TimeSourceRow;
 
 class TimestampPage : public QObject {
     Q_OBJECT
@@ -54,6 +55,8 @@ public:
     QPushButton* SelectionButton() const { return selectionButton_; }
     QCheckBox* SubfoldersBox() const { return subfoldersBox_; }
     QCheckBox* FoldersTooBox() const { return foldersTooBox_; }
+    // Where the new times come from (TimeSource and its fields).
+    TimeSourceRow* SourceRow() const { return sourceRow_; }
     QWidget& Window() const { return window_; }
     BrowserPanel& Browser() const { return browser_; }
     MessageHost& Host() const { return host_; }
@@ -71,6 +74,8 @@ private:
     void CopyPickedTimesAcross(int index);
     void StartSelectionTimestampBatch();
     void PickHistoryEntry(int index);
+    // The pickers and their helpers are off while the source reads none of them.
+    void EnablePickersForSource();
 
     QWidget& window_;
     BrowserPanel& browser_;
@@ -85,6 +90,7 @@ private:
     QCheckBox* foldersTooBox_ = nullptr;
     QCheckBox* subfoldersBox_ = nullptr;
     TimestampCommands* commands_ = nullptr;
+    TimeSourceRow* sourceRow_ = nullptr;
 };
 
 }  // namespace rivenor

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "gui/main_window/date_time_pickers.h"
+#include "gui/main_window/time_source_row.h"
 #include "gui/main_window/timestamp_commands.h"
 #include "gui/main_window/timestamp_page.h"
 #include "gui/widgets/window_layout.h"
@@ -57,6 +58,7 @@ void TimestampPage::Build(QWidget* page, const Twips& t) {
     subfoldersBox_ =
         PlaceControl<QCheckBox>(page, QStringLiteral("Check3"), t.Rect(2280, 2760, 1935, 255),
                                 QStringLiteral("サブ フォルダも対象"));
+    sourceRow_ = new TimeSourceRow(page, t);
 }
 
 int TimestampPage::FitHistoryBoxes() {
@@ -74,6 +76,17 @@ void TimestampPage::Connect() {
         connect(copyAcrossButtons_[i], &QPushButton::clicked, this,
                 [this, i] { CopyPickedTimesAcross(i); });
         connect(historyBoxes_[i], &QComboBox::activated, this, [this, i] { PickHistoryEntry(i); });
+    }
+    connect(sourceRow_, &TimeSourceRow::sourceChanged, this, [this] { EnablePickersForSource(); });
+}
+
+void TimestampPage::EnablePickersForSource() {
+    const bool on = sourceRow_->UsesPickers();
+    for (int i = 0; i < 2; ++i) {
+        dateHolders_[i]->setEnabled(on);
+        timeHolders_[i]->setEnabled(on);
+        copyAcrossButtons_[i]->setEnabled(on);
+        historyBoxes_[i]->setEnabled(on);
     }
 }
 

@@ -4,7 +4,9 @@
 #include <QBrush>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
@@ -35,6 +37,16 @@ PreviewModel::PreviewModel(RenameReport report, QObject* parent)
     for (std::size_t row = 0; row < report_.Targets.size(); ++row) {
         if (IsFailure(report_.Targets[row].Outcome)) failureRows_.push_back(static_cast<int>(row));
     }
+}
+
+void PreviewModel::SetReport(RenameReport report) {
+    beginResetModel();
+    report_ = std::move(report);
+    failureRows_.clear();
+    for (std::size_t row = 0; row < report_.Targets.size(); ++row) {
+        if (IsFailure(report_.Targets[row].Outcome)) failureRows_.push_back(static_cast<int>(row));
+    }
+    endResetModel();
 }
 
 int PreviewModel::NextFailureRow(int row) const {
@@ -110,10 +122,12 @@ QVariant PreviewModel::headerData(int section, Qt::Orientation orientation, int 
 }
 
 PreviewWindow::PreviewWindow(const std::u16string& folder, RenameReport report, QWidget* parent,
-                             const PreviewLayout& layout, const std::u16string& refusal)
+                             const PreviewLayout& layout, const std::u16string& refusal,
+                             const std::u16string& note)
     : QDialog(parent),
       model_(new PreviewModel(std::move(report), this)),
-      table_(new QTableView(this)) {
+      table_(new QTableView(this)),
+      note_(note) {
     setObjectName(QStringLiteral("FormPreview"));
     setWindowTitle(QStringLiteral("変換のプレビュー"));
     setFont(DesignFont(DesignFontRole::Control));
@@ -145,30 +159,25 @@ PreviewWindow::PreviewWindow(const std::u16string& folder, RenameReport report, 
     columns->resizeSection(PreviewModel::kNewName, width(layout.NewNameWidth));
     columns->setStretchLastSection(true);
 
-    const PreviewCounts counts = CountOutcomes(model_->Report());
-    // A run that will refuse before its first rename renames none of the rows.
-    const std::u16string summaryText =
-        refusal.empty() ? JoinLines(PreviewSummaryLines(counts)) : refusal;
-    auto* summary = new QLabel(
-        ToQString(summaryText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), this);
+    summary_ = new QLabel(this);
+    QLabel* summary = summary_;
     summary->setObjectName(QStringLiteral("lblSummary"));
     summary->setTextFormat(Qt::PlainText);
     summary->setWordWrap(true);
-    summary_ = summary;
-    refused_ = !refusal.empty();
 
-    auto* next = new QPushButton(QStringLiteral("次の変換出来ない行へ(&N)"), this);
+    next_ = new QPushButton(QStringLiteral("次の変換出来ない行へ(&N)"), this);
+    QPushButton* next = next_;
     next->setObjectName(QStringLiteral("cmdNextFailure"));
     next->setToolTip(QStringLiteral("F8"));
-    next->setEnabled(counts.Failed > 0);
     next->setAutoDefault(false);
     connect(next, &QPushButton::clicked, this, &PreviewWindow::GoToNextFailure);
     auto* nextKey = new QShortcut(QKeySequence(Qt::Key_F8), this);
     connect(nextKey, &QShortcut::activated, this, &PreviewWindow::GoToNextFailure);
 
-    auto* run = new QPushButton(QStringLiteral("変換開始(&G)"), this);
+    run_ = new QPushButton(QStringLiteral("変換開始(&G)"), this);
+    QPushButton* run = run_;
     run->setObjectName(QStringLiteral("cmdRun"));
-    run->setEnabled(refusal.empty());
+    ShowSummary(refusal);
     auto* close = new QPushButton(QStringLiteral("閉じる(&C)"), this);
     close->setObjectName(QStringLiteral("cmdClose"));
     close->setDefault(true);
@@ -193,19 +202,92 @@ PreviewWindow::PreviewWindow(const std::u16string& folder, RenameReport report, 
 
 void PreviewWindow::UseThemeColours() {
     model_->SetColours(RowColoursFor(table_->palette()));
-    if (!refused_) return;
     const QPalette theme = palette();
     QPalette shown = summary_->palette();
-    shown.setColor(QPalette::WindowText,
-                   WarningTextOn(theme.color(QPalette::Window), theme.color(QPalette::WindowText)));
+    shown.setColor(QPalette::WindowText, refused_ ? WarningTextOn(theme.color(QPalette::Window),
+                                                                  theme.color(QPalette::WindowText))
+                                                  : theme.color(QPalette::WindowText));
     summary_->setPalette(shown);
 }
 
+void PreviewWindow::ShowSummary(const std::u16string& refusal) {
+    const PreviewCounts counts = CountOutcomes(model_->Report());
+    // A run that will refuse before its first rename renames none of the rows.
+    std::u16string summaryText = refusal.empty() ? JoinLines(PreviewSummaryLines(counts)) : refusal;
+    if (!note_.empty()) summaryText += u"\r\n" + note_;
+    summary_->setText(ToQString(summaryText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    refused_ = !refusal.empty();
+    UseThemeColours();
+    next_->setEnabled(counts.Failed > 0);
+    run_->setEnabled(refusal.empty());
+}
+
+void PreviewWindow::SetRowsMovable(bool movable) {
+    if (rowsMovable_ == movable) return;
+    rowsMovable_ = movable;
+    table_->viewport()->installEventFilter(this);
+    table_->installEventFilter(this);
+    table_->setToolTip(movable ? QStringLiteral("行はドラッグか Alt+↑／Alt+↓ で移せます。")
+                               : QString());
+}
+
+bool PreviewWindow::MoveRow(int from, int to) {
+    const int rows = model_->rowCount();
+    if (from < 0 || to < 0 || from >= rows || to >= rows || from == to) return false;
+    RenameReport report = model_->Report();
+    TargetOutcome moved = std::move(report.Targets[static_cast<std::size_t>(from)]);
+    report.Targets.erase(report.Targets.begin() + from);
+    report.Targets.insert(report.Targets.begin() + to, std::move(moved));
+    model_->SetReport(std::move(report));
+    table_->setCurrentIndex(model_->index(to, PreviewModel::kOldName));
+    emit rowMoved();
+    return true;
+}
+
+void PreviewWindow::ShowReport(RenameReport report, const std::u16string& refusal) {
+    const int current = table_->currentIndex().row();
+    model_->SetReport(std::move(report));
+    if (current >= 0 && current < model_->rowCount())
+        table_->setCurrentIndex(model_->index(current, PreviewModel::kOldName));
+    ShowSummary(refusal);
+}
+
+std::vector<std::u16string> PreviewWindow::ShownNames() const {
+    std::vector<std::u16string> names;
+    names.reserve(model_->Report().Targets.size());
+    for (const TargetOutcome& target : model_->Report().Targets) names.push_back(target.OldName);
+    return names;
+}
+
+// Rows are moved by pressing on one and letting go over another, or by Alt+Up and
+// Alt+Down on the current row.
 bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
     // The theme changed while the preview is open.
     if (watched == table_ &&
         (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange))
         UseThemeColours();
+    if (!rowsMovable_) return QDialog::eventFilter(watched, event);
+    if (watched == table_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::AltModifier &&
+            (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+            const int row = table_->currentIndex().row();
+            MoveRow(row, row + (key->key() == Qt::Key_Up ? -1 : 1));
+            return true;
+        }
+    }
+    if (watched == table_->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton)
+                draggedRow_ = table_->rowAt(mouse->position().toPoint().y());
+        } else if (event->type() == QEvent::MouseButtonRelease && draggedRow_ >= 0) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const int from = draggedRow_;
+            draggedRow_ = -1;
+            if (MoveRow(from, table_->rowAt(mouse->position().toPoint().y()))) return true;
+        }
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -229,8 +311,13 @@ void PreviewWindow::showEvent(QShowEvent* event) {
     KeepOnScreen(this);
 }
 
-PreviewCommand::PreviewCommand(RenameSource source, QAction* action, std::optional<RenameRule> rule)
-    : QObject(source.window), source_(std::move(source)), action_(action), rule_(rule) {
+PreviewCommand::PreviewCommand(RenameSource source, QAction* action, std::optional<RenameRule> rule,
+                               CharForm conversion)
+    : QObject(source.window),
+      source_(std::move(source)),
+      action_(action),
+      rule_(rule),
+      conversion_(conversion) {
     connect(action_, &QAction::triggered, this, [this] { Open(); });
     // The rename inputs are on the file-name page: the preview goes with it.
     if (auto* fileNamePage =
@@ -243,6 +330,7 @@ PreviewCommand::PreviewCommand(RenameSource source, QAction* action, std::option
 RenameOptions PreviewCommand::Inputs() const {
     RenameOptions options = source_.readInputs();
     if (rule_) options.Rule = *rule_;
+    options.Conversion = conversion_;
     return options;
 }
 
@@ -260,7 +348,22 @@ RunStatus PreviewCommand::ShowAndRun() {
 
     SettingsStore& settings = *source_.settings;
     PreviewWindow window(options.Folder, std::move(preview.Report), source_.window,
-                         settings.Current().Preview, preview.Refusal);
+                         settings.Current().Preview, preview.Refusal, preview.Note);
+    // In manual order the rows the user moves are numbered as shown, and the run takes
+    // them so: the dry run is made again for the new order, and its targets are the plan.
+    if (!rule_ && RuleTakesOrder(options.Rule) && options.SortOrder == TargetOrder::Manual &&
+        source_.setManualOrder) {
+        window.SetRowsMovable(true);
+        connect(&window, &PreviewWindow::rowMoved, &window, [&] {
+            source_.setManualOrder(window.ShownNames());
+            RenameOptions moved = Inputs();
+            RenamePreview again;
+            SilentHost silent;
+            if (PreviewRename(moved, silent, again) != RunStatus::Done) return;
+            preview.Targets = std::move(again.Targets);
+            window.ShowReport(std::move(again.Report), again.Refusal);
+        });
+    }
     // Modal: the inputs shown stay those of the window until the run takes them.
     const int chosen = window.exec();
     settings.Edit().Preview = window.Layout();

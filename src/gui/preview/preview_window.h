@@ -39,6 +39,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     const RenameReport& Report() const { return report_; }
+    // A new dry run of the same targets, after the user moved a row.
+    void SetReport(RenameReport report);
     // The rows that will fail, in order.
     const std::vector<int>& FailureRows() const { return failureRows_; }
     // The first failing row after `row`, round to the first; -1 when none fails.
@@ -58,14 +60,28 @@ public:
     // Accepted when the user chose to start the run. `layout` gives the size and the
     // column widths kept from the last opening (0: the defaults).
     PreviewWindow(const std::u16string& folder, RenameReport report, QWidget* parent,
-                  const PreviewLayout& layout = {}, const std::u16string& refusal = {});
+                  const PreviewLayout& layout = {}, const std::u16string& refusal = {},
+                  const std::u16string& note = {});
 
     QTableView* Table() const { return table_; }
     PreviewModel* Model() const { return model_; }
+    // In manual order the user moves rows, by dragging or with Alt+Up and Alt+Down; the
+    // rows are then numbered in the order shown.
+    void SetRowsMovable(bool movable);
+    // Moves row `from` to `to` and tells rowMoved; false when either is no row.
+    bool MoveRow(int from, int to);
+    // The report of a new dry run after a move; the summary follows it.
+    void ShowReport(RenameReport report, const std::u16string& refusal);
+    // The old names of the rows, top down.
+    std::vector<std::u16string> ShownNames() const;
     // The size and column widths as they are now, to keep for the next opening.
     PreviewLayout Layout() const;
     // Selects the next row that will fail and scrolls it into view (cmdNextFailure, F8).
     void GoToNextFailure();
+
+signals:
+    // The user moved a row.
+    void rowMoved();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -73,11 +89,17 @@ protected:
 
 private:
     void UseThemeColours();
+    void ShowSummary(const std::u16string& refusal);
 
     PreviewModel* model_;
     QTableView* table_;
     QLabel* summary_ = nullptr;
     bool refused_ = false;
+    std::u16string note_;  // a line under the counts, whatever the rows
+    QPushButton* next_ = nullptr;
+    QPushButton* run_ = nullptr;
+    bool rowsMovable_ = false;
+    int draggedRow_ = -1;
 };
 
 // Wires MNU_Preview: enabled while the file-name page is chosen; a click takes the inputs
@@ -85,11 +107,13 @@ private:
 // shows the preview modally. Its start button runs the targets shown or nothing: when the
 // folder's have changed since, the preview is made again and shown.
 // With `rule` (MNU_Normalize) the targets are taken as Command1 takes them but renamed by
-// that rule instead of the chosen one, and the start button runs it.
+// that rule instead of the chosen one, and the start button runs it; for RenameRule::Convert
+// with the conversion `conversion` (the MNU_Convert… items).
 class PreviewCommand : public QObject {
     Q_OBJECT
 public:
-    PreviewCommand(RenameSource source, QAction* action, std::optional<RenameRule> rule = {});
+    PreviewCommand(RenameSource source, QAction* action, std::optional<RenameRule> rule = {},
+                   CharForm conversion = CharForm::HalfWidthAscii);
 
     void Open();
 
@@ -101,6 +125,7 @@ private:
     RenameSource source_;
     QAction* action_;
     std::optional<RenameRule> rule_;
+    CharForm conversion_;
 };
 
 }  // namespace rivenor

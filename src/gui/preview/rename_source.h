@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gui/widgets/window_run.h"
 #include "rename/rename_run.h"
@@ -26,6 +27,8 @@ struct RenameSource {
     // Command1's run without its start question, of the targets the preview showed or of
     // none (Outdated).
     std::function<RunStatus(const ShownTargets&)> startRun;
+    // The order of the targets that the user gave the preview's rows (manual order).
+    std::function<void(std::vector<std::u16string>)> setManualOrder;
     // The settings file's owner, where the preview keeps its size and column widths.
     SettingsStore* settings = nullptr;
     // File1's list: reset whenever it is read again; read again after an undo.

@@ -7,8 +7,8 @@
 
 namespace rivenor {
 
-UndoCommand::UndoCommand(RenameSource source, QAction* action)
-    : QObject(source.window), source_(std::move(source)), action_(action) {
+UndoCommand::UndoCommand(RenameSource source, QAction* action, HistoryStep step)
+    : QObject(source.window), source_(std::move(source)), action_(action), step_(step) {
     connect(action_, &QAction::triggered, this, [this] { Run(); });
     // File1 is read again whenever its folder changes and after every run. It takes on
     // the new folder only once its list is filled, so look once the change is over.
@@ -18,7 +18,11 @@ UndoCommand::UndoCommand(RenameSource source, QAction* action)
     Refresh();
 }
 
-void UndoCommand::Refresh() { action_->setEnabled(!running_ && HasUndo(source_.folder())); }
+void UndoCommand::Refresh() {
+    const std::u16string folder = source_.folder();
+    action_->setEnabled(!running_ &&
+                        (step_ == HistoryStep::Undo ? HasUndo(folder) : HasRedo(folder)));
+}
 
 void UndoCommand::Run() {
     if (running_) return;
@@ -31,7 +35,7 @@ void UndoCommand::Run() {
     bool closeAfter = false;
     {
         const std::unique_ptr<WindowRun> run = source_.windowRun();
-        UndoJob(*run, source_.folder(), *source_.host);
+        HistoryStepJob(*run, source_.folder(), step_, *source_.host);
         closeAfter = run->CloseRequested();
     }
     running_ = false;

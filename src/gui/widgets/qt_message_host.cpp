@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -204,7 +205,19 @@ QString ControlOf(const FocusRequest& request) {
     return {};
 }
 
-void QtMessageHost::SetFocus(const FocusRequest& request) { FocusControl(ControlOf(request)); }
+void QtMessageHost::SetFocus(const FocusRequest& request) {
+    FocusControl(ControlOf(request));
+    if (request.selectFrom < 0 || window_ == nullptr) return;
+    auto* text = window_->findChild<QLineEdit*>(ControlOf(request));
+    if (text == nullptr) return;
+    // After what the box does itself on getting the focus (Text1 selects all).
+    QMetaObject::invokeMethod(
+        text,
+        [text, from = request.selectFrom, length = request.selectLength] {
+            text->setSelection(from, length);
+        },
+        Qt::QueuedConnection);
+}
 
 void QtMessageHost::FocusControl(const QString& designName) {
     if (window_ == nullptr) return;

@@ -36,6 +36,12 @@ void ScrollingClient::FitInto(QSize room) {
         if (design.height() <= room.height())
             size.setHeight(std::min(size.height() + bar, room.height()));
     }
+    // Where the design fits, no bar ever shows: one shown for a moment while the window
+    // grows (a page taller for its options) would leave the viewport narrower than the page.
+    setVerticalScrollBarPolicy(design.height() > room.height() ? Qt::ScrollBarAsNeeded
+                                                               : Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(design.width() > room.width() ? Qt::ScrollBarAsNeeded
+                                                               : Qt::ScrollBarAlwaysOff);
     wanted_ = size;
     setMinimumSize(size);
     updateGeometry();

@@ -64,10 +64,19 @@ RunStatus RunRenameJob(WindowRun& run, RenameOptions& options, RenameHost& host,
     return status;
 }
 
-RunStatus UndoJob(WindowRun& run, const std::u16string& folder, MessageHost& host) {
+RunStatus HistoryStepJob(WindowRun& run, const std::u16string& folder, HistoryStep step,
+                         MessageHost& host) {
     MessagesOnWindow onWindow(host, run);
     RunStatus status = RunStatus::Failed;
-    run.Run([&] { status = UndoLastRun(folder, onWindow, nullptr, run); });
+    run.Run([&] { status = StepHistory(folder, step, onWindow, nullptr, run); });
+    return status;
+}
+
+RunStatus UndoBackToJob(WindowRun& run, const std::u16string& folder, std::uint64_t number,
+                        MessageHost& host) {
+    MessagesOnWindow onWindow(host, run);
+    RunStatus status = RunStatus::Failed;
+    run.Run([&] { status = UndoBackTo(folder, number, onWindow, run); });
     return status;
 }
 

@@ -4,12 +4,13 @@
 
 namespace rivenor::platform {
 
-// ICU composes UTF-16 in place, with no round trip through UTF-8 and no allocation per name
+namespace {
+
+// ICU normalizes UTF-16 in place, with no round trip through UTF-8 and no allocation per name
 // beyond the output's growth; a rename of many decomposed names spends most of its own time
-// here.
-void AppendNfc(std::u16string_view run, std::u16string& out) {
-    UErrorCode status = U_ZERO_ERROR;
-    const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
+// here. `run` itself when the normalizer cannot be had or refuses.
+void AppendNormalized(const UNormalizer2* normalizer, UErrorCode status, std::u16string_view run,
+                      std::u16string& out) {
     if (U_FAILURE(status) || run.size() > static_cast<std::size_t>(INT32_MAX / 4)) {
         out.append(run);
         return;
@@ -21,9 +22,10 @@ void AppendNfc(std::u16string_view run, std::u16string& out) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         out.resize(at + static_cast<std::size_t>(room));
         status = U_ZERO_ERROR;
-        const std::int32_t length = unorm2_normalize(
-            nfc, reinterpret_cast<const UChar*>(run.data()), static_cast<std::int32_t>(run.size()),
-            reinterpret_cast<UChar*>(out.data() + at), room, &status);
+        const std::int32_t length =
+            unorm2_normalize(normalizer, reinterpret_cast<const UChar*>(run.data()),
+                             static_cast<std::int32_t>(run.size()),
+                             reinterpret_cast<UChar*>(out.data() + at), room, &status);
         if (status == U_BUFFER_OVERFLOW_ERROR) {
             room = length;
             continue;
@@ -34,6 +36,28 @@ void AppendNfc(std::u16string_view run, std::u16string& out) {
     }
     out.resize(at);
     out.append(run);
+}
+
+}  // namespace
+
+void AppendNfc(std::u16string_view run, std::u16string& out) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
+    AppendNormalized(nfc, status, run, out);
+}
+
+// ICU's NFKC_Casefold: NFKC with full case folding (ß as ss), default-ignorable characters
+// dropped.
+void AppendFoldedForms(std::u16string_view run, std::u16string& out) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* folded = unorm2_getNFKCCasefoldInstance(&status);
+    AppendNormalized(folded, status, run, out);
+}
+
+void AppendNfkc(std::u16string_view run, std::u16string& out) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* nfkc = unorm2_getNFKCInstance(&status);
+    AppendNormalized(nfkc, status, run, out);
 }
 
 }  // namespace rivenor::platform

@@ -78,4 +78,6 @@ int TerminationRequests() {
 // Linux can open folders to set their times, which is what the NT family allows.
 int GetPlatformId() { return 2; }
 
+std::uint64_t ProcessId() { return static_cast<std::uint64_t>(getpid()); }
+
 }  // namespace rivenor::platform

@@ -1,15 +1,14 @@
 #include <cstdint>
 
 #include "platform/characters_system.h"
-#include "platform/win32/win32_api.h"
+#include "platform/win32/system_icu.h"
 
 namespace rivenor::platform {
 
 namespace {
 
-// The few calls of ICU's C interface that break text into characters, from the icu.dll
-// that Windows 10 1903 and later ship. Windows has no other interface to grapheme
-// clusters that keeps surrogate pairs whole, and no such library cross-builds here.
+// The few calls of ICU's C interface that break text into characters. Windows has no
+// other interface to grapheme clusters that keeps surrogate pairs whole.
 struct UBreakIterator;
 constexpr int kCharacterBreaks = 0;  // UBRK_CHARACTER
 constexpr std::int32_t kDone = -1;   // UBRK_DONE
@@ -29,29 +28,18 @@ struct Icu {
     CloseFunction close = nullptr;
 };
 
-template <typename Function>
-bool Find(HMODULE module, const char* name, Function& function) {
-    const FARPROC found = GetProcAddress(module, name);
-    if (found == nullptr) return false;
-    // Through void (*)(), the one function type every other may be cast from.
-    function = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
-    return true;
-}
-
-// Loaded once, from the system folder only, and kept for the life of the process;
-// nothing where the system has no icu.dll (older Windows, Wine).
+// Found once and kept for the life of the process; nothing where the system has no
+// icu.dll (older Windows, Wine).
 const Icu* SystemIcu() {
     static const Icu icu = [] {
-        Icu loaded;
-        const HMODULE module = LoadLibraryExW(L"icu.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        if (module == nullptr) return loaded;
-        if (Find(module, "ubrk_open", loaded.open) &&
-            Find(module, "ubrk_setText", loaded.setText) &&
-            Find(module, "ubrk_first", loaded.first) && Find(module, "ubrk_next", loaded.next) &&
-            Find(module, "ubrk_close", loaded.close)) {
-            return loaded;
+        Icu found;
+        if (win32::FindIcuFunction("ubrk_open", found.open) &&
+            win32::FindIcuFunction("ubrk_setText", found.setText) &&
+            win32::FindIcuFunction("ubrk_first", found.first) &&
+            win32::FindIcuFunction("ubrk_next", found.next) &&
+            win32::FindIcuFunction("ubrk_close", found.close)) {
+            return found;
         }
-        FreeLibrary(module);
         return Icu{};
     }();
     return icu.open != nullptr ? &icu : nullptr;

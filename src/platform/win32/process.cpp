@@ -84,6 +84,8 @@ LocalDateTime SystemLocalTime() {
 // A window is asked to close with a message, which Qt hands on as a close event.
 int TerminationRequests() { return -1; }
 
+std::uint64_t ProcessId() { return GetCurrentProcessId(); }
+
 int GetPlatformId() {
     using RtlGetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOW*);
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
