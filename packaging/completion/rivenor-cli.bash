@@ -15,12 +15,13 @@ _rivenor_cli() {
         --scope) COMPREPLY=($(compgen -W "normal hidden all" -- "$cur")); return ;;
         --output | -o) COMPREPLY=($(compgen -f -- "$cur")); return ;;
         --replace | --with | --add | --number | --digits | --delete-before | --delete-after | \
-            --delete-first | --delete-last | --ext | --modified | --created | --start | --step) return ;;
+            --delete-first | --delete-last | --ext | --modified | --created | --start | --step | \
+            --preset) return ;;
     esac
     local options="--execute -x --json --help"
     case $command in
-        rename) options+=" --replace --with --extension-only --regex --add --end --number --digits
-                --start --step --free-names --order
+        rename) options+=" --replace --with --extension-only --add --end --number --digits
+                --start --step --free-names --order --regex --preset
                 --reverse --delete-before --delete-after --keep-delimiter --delete-first
                 --delete-last --ext --log" ;;
         normalize) options+=" --ext --log" ;;
