@@ -4,7 +4,7 @@ _rivenor_cli() {
     cur=${COMP_WORDS[COMP_CWORD]}
     prev=${COMP_WORDS[COMP_CWORD-1]}
     if ((COMP_CWORD == 1)); then
-        COMPREPLY=($(compgen -W "rename normalize convert times list undo redo --help --version" -- "$cur"))
+        COMPREPLY=($(compgen -W "rename normalize convert times list undo redo history --help --version" -- "$cur"))
         return
     fi
     command=${COMP_WORDS[1]}
@@ -35,6 +35,7 @@ _rivenor_cli() {
         times) options+=" --modified --created --from --shift --subfolders --folders" ;;
         list) options="--folders --files --subfolders --scope --output --json --help" ;;
         undo | redo) ;;
+        history) options="--json --help" ;;
         *) return ;;
     esac
     if [[ $cur == -* ]]; then

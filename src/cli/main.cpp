@@ -60,6 +60,7 @@ constexpr char kMainHelp[] =
     "  list       フォルダやファイルの名前の一覧を出力します\n"
     "  undo       フォルダで最後に行った変換を元に戻します\n"
     "  redo       元に戻した変換をやり直します\n"
+    "  history    フォルダの変更の履歴を表示します\n"
     "\n"
     "  rivenor-cli COMMAND --help   コマンドの説明\n"
     "  rivenor-cli --version        版を表示します\n"
@@ -99,6 +100,7 @@ int main(int argc, char* argv[]) {
     if (command == "list") return ListCommand(rest);
     if (command == "undo") return UndoCommand(rest);
     if (command == "redo") return RedoCommand(rest);
+    if (command == "history") return HistoryCommand(rest);
     PrintError("不明なコマンドです: " + std::string(command));
     std::fputs("詳しくは 'rivenor-cli --help' を参照して下さい。\n", stderr);
     return kExitUsage;

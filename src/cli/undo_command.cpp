@@ -4,14 +4,19 @@
 #include <array>
 #include <map>
 
+#include <cstdio>
 #include "cli/arguments.h"
 #include "cli/cli_host.h"
 #include "cli/commands.h"
 #include "cli/report.h"
 #include "cli/terminal_run.h"
+
+#include "common/strings.h"
+#include "platform/change_history.h"
 #include "platform/file_system.h"
 #include "rename/rename_journal.h"
 #include "rename/rename_undo.h"
+#include "timestamp/date_time_text.h"
 
 namespace rivenor::cli {
 
@@ -117,6 +122,53 @@ int StepCommand(std::span<char* const> args, HistoryStep step) {
 }  // namespace
 
 int UndoCommand(std::span<char* const> args) { return StepCommand(args, HistoryStep::Undo); }
+
+int HistoryCommand(std::span<char* const> args) {
+    constexpr std::array kHistoryOptions{kJsonOption, kHelpOption};
+    const ParsedArguments parsed = ParseArguments(args, kHistoryOptions);
+    if (!parsed.error.empty()) return UsageError("history", parsed.error);
+    if (parsed.Has("help")) {
+        return PrintHelp(HelpText(
+            "rivenor-cli history [OPTIONS] FOLDER",
+            "FOLDER で行った変換と日時の変更の履歴を、古いものから表示します。", kHistoryOptions));
+    }
+    if (parsed.operands.size() != 1) return UsageError("history", "FOLDER を一つ指定して下さい。");
+    const std::u16string folder = AbsoluteFolder(parsed.operands.front());
+    const std::vector<platform::Change> changes = platform::ReadChanges(folder);
+    const bool json = parsed.Has("json");
+    for (const platform::Change& change : changes) {
+        const std::u16string when = change.When.year == 0 ? u"不明" : FormatDateTime(change.When);
+        const char* kind = change.Kind == platform::ChangeKind::Rename ? "rename" : "times";
+        const char* state = change.State == platform::ChangeState::Done     ? "done"
+                            : change.State == platform::ChangeState::Undone ? "undone"
+                                                                            : "partly-undone";
+        if (json) {
+            JsonObject object;
+            object.Add("number", static_cast<std::int64_t>(change.Number)).Add("when", when);
+            object.Add("kind", kind).Add("objects", change.Objects).Add("state", state);
+            object.Add("what", change.What);
+            std::puts(object.Text().c_str());
+            continue;
+        }
+        const char16_t* stateText = change.State == platform::ChangeState::Done ? u"実行済み"
+                                    : change.State == platform::ChangeState::Undone
+                                        ? u"元に戻した"
+                                        : u"一部を元に戻した";
+        std::u16string line = FormatDecimal(static_cast<std::int64_t>(change.Number)) + u"  " +
+                              when + u"  " + stateText;
+        if (change.Objects >= 0) line += u"  " + FormatDecimal(change.Objects) + u"件";
+        line += u"  " + VisibleText(change.What);
+        std::puts(ForTerminal(line).c_str());
+    }
+    if (json) {
+        JsonObject summary = SummaryObject();
+        summary.Add("changes", static_cast<std::int64_t>(changes.size()));
+        std::puts(summary.Text().c_str());
+    } else if (changes.empty()) {
+        std::puts("履歴はありません。");
+    }
+    return kExitDone;
+}
 
 int RedoCommand(std::span<char* const> args) { return StepCommand(args, HistoryStep::Redo); }
 

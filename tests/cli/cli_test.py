@@ -393,6 +393,11 @@ class UndoTest(CliCase):
         self.assertEqual(summary["restored"], 2)
         self.assertEqual(contents_by_name(self.folder),
                          {"1.txt": "1.txt", "2.txt": "2.txt", "3.txt": "3.txt"})
+        history = [json.loads(line) for line in
+                   self.run_cli("history", "--json", self.folder).stdout.splitlines()]
+        self.assertEqual([(c["number"], c["kind"], c["objects"], c["state"]) for c in history[:-1]],
+                         [(1, "rename", 3, "undone")])
+        self.assertEqual(history[-1], {"summary": True, "changes": 1})
         # The change undone can be carried out again.
         redo_plan, _, redo_summary = self.dry_then_run(["redo", self.folder])
         self.assertEqual(redo_summary["redone"], 2)
@@ -494,7 +499,8 @@ class ProgressTest(CliCase):
 
 class ProgramTest(CliCase):
     def test_help_of_each_command_and_the_version(self):
-        for command in ("rename", "normalize", "convert", "times", "list", "undo", "redo"):
+        for command in ("rename", "normalize", "convert", "times", "list", "undo", "redo",
+                        "history"):
             with self.subTest(command=command):
                 result = self.run_cli(command, "--help")
                 self.assertEqual(result.returncode, 0)
@@ -524,8 +530,8 @@ class CompletionTest(unittest.TestCase):
 
     def test_bash_completes_commands_and_each_commands_options(self):
         cases = [
-            (["rivenor-cli", "''"], ["--help", "--version", "convert", "list", "normalize", "redo",
-                                     "rename", "times", "undo"]),
+            (["rivenor-cli", "''"], ["--help", "--version", "convert", "history", "list", "normalize",
+                                     "redo", "rename", "times", "undo"]),
             (["rivenor-cli", "rename", "--del"], ["--delete-after", "--delete-before",
                                                   "--delete-first", "--delete-last"]),
             (["rivenor-cli", "times", "--mo"], ["--modified"]),
