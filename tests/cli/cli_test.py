@@ -106,6 +106,9 @@ class RenameTest(CliCase):
          {"img01.txt": "a.txt", "img02.txt": "b.txt", "c.md": "c.md"}),
         (["--number", "img", "--order", "natural", "--start", "5", "--step", "5"],
          ["f10.txt", "f9.txt"], {"img5.txt": "f9.txt", "img10.txt": "f10.txt"}),
+        # The name b.txt wants is freed first by the target that bears it.
+        (["--number", "img", "--free-names"], ["b.txt", "img1.txt"],
+         {"img1.txt": "b.txt", "img2.txt": "img1.txt"}),
         (["--reverse", "--order", "natural"], ["f10.txt", "f9.txt", "f1.txt"],
          {"f1.txt": "f10.txt", "f9.txt": "f9.txt", "f10.txt": "f1.txt"}),
         (["--reverse", "--ext", "txt"], ["1.txt", "2.txt", "3.txt"],
