@@ -9,9 +9,12 @@ namespace rivenor::cli {
 
 int RenameCommand(std::span<char* const> args);
 int NormalizeCommand(std::span<char* const> args);
+int ConvertCommand(std::span<char* const> args);
 int TimesCommand(std::span<char* const> args);
 int ListCommand(std::span<char* const> args);
 int UndoCommand(std::span<char* const> args);
+int RedoCommand(std::span<char* const> args);
+int HistoryCommand(std::span<char* const> args);
 
 // A path as given, made absolute against the current folder (not resolved further, so
 // that the messages name it as the user wrote it).

@@ -55,9 +55,12 @@ constexpr char kMainHelp[] =
     "コマンド:\n"
     "  rename     フォルダのファイル名を一つの規則で変換します\n"
     "  normalize  ファイル名を正規化（NFC）します\n"
+    "  convert    ファイル名の文字種を変換します（半角、カタカナ、小文字など）\n"
     "  times      ファイルやフォルダの作成日時・更新日時を変更します\n"
     "  list       フォルダやファイルの名前の一覧を出力します\n"
     "  undo       フォルダで最後に行った変換を元に戻します\n"
+    "  redo       元に戻した変換をやり直します\n"
+    "  history    フォルダの変更の履歴を表示します\n"
     "\n"
     "  rivenor-cli COMMAND --help   コマンドの説明\n"
     "  rivenor-cli --version        版を表示します\n"
@@ -92,9 +95,12 @@ int main(int argc, char* argv[]) {
     rivenor::platform::TerminationRequests();
     if (command == "rename") return RenameCommand(rest);
     if (command == "normalize") return NormalizeCommand(rest);
+    if (command == "convert") return ConvertCommand(rest);
     if (command == "times") return TimesCommand(rest);
     if (command == "list") return ListCommand(rest);
     if (command == "undo") return UndoCommand(rest);
+    if (command == "redo") return RedoCommand(rest);
+    if (command == "history") return HistoryCommand(rest);
     PrintError("不明なコマンドです: " + std::string(command));
     std::fputs("詳しくは 'rivenor-cli --help' を参照して下さい。\n", stderr);
     return kExitUsage;

@@ -10,11 +10,14 @@
 #include "cli/report.h"
 #include "cli/terminal_run.h"
 #include "common/strings.h"
+#include "rename/preset_fields.h"
 #include "rename/rename_checks.h"
 #include "rename/rename_preview.h"
 #include "rename/rename_run.h"
 #include "rename/rename_targets.h"
 #include "rename/renames.h"
+#include "settings/rename_presets.h"
+#include "settings/settings.h"
 
 namespace rivenor::cli {
 
@@ -29,16 +32,23 @@ constexpr std::array kRenameOptions{
     OptionSpec{"replace", 0, "TEXT", "規則 置換: TEXT を --with の文字列に置き換えます。"},
     OptionSpec{"with", 0, "TEXT", "置換後の文字列（省略すると TEXT を削除します）。"},
     OptionSpec{"extension-only", 0, "", "置換を拡張子の中で行います。"},
+    OptionSpec{"regex", 0, "", "置換の TEXT、削除の区切りを正規表現として扱います。"},
     OptionSpec{"add", 0, "TEXT", "規則 追加: 名前の先頭に TEXT を付けます。"},
     OptionSpec{"end", 0, "", "TEXT を名前の末尾（拡張子の前）に付けます。"},
     OptionSpec{"number", 0, "PREFIX", "規則 連番: PREFIX と連番の名前にします。"},
     OptionSpec{"digits", 0, "N", "連番の桁数。"},
+    OptionSpec{"start", 0, "N", "連番の最初の番号（既定 1）。"},
+    OptionSpec{"step", 0, "N", "連番の増分（既定 1）。"},
+    OptionSpec{"free-names", 0, "", "他の対象が持つ新しい名前を先に空けてから付けます。"},
     OptionSpec{"reverse", 0, "", "規則 逆順: 名前を逆の順番に付け直します。"},
+    OptionSpec{"order", 0, "name|natural|modified|size|taken",
+               "連番・逆順で対象を並べる順番（既定 name）。"},
     OptionSpec{"delete-before", 0, "TEXT", "規則 削除: 区切り TEXT より前を削除します。"},
     OptionSpec{"delete-after", 0, "TEXT", "規則 削除: 区切り TEXT より後を削除します。"},
     OptionSpec{"keep-delimiter", 0, "", "区切り文字列は残します（既定では一緒に削除）。"},
     OptionSpec{"delete-first", 0, "N", "規則 削除: 名前の先頭 N 文字を削除します。"},
     OptionSpec{"delete-last", 0, "N", "規則 削除: 名前の末尾 N 文字を削除します。"},
+    OptionSpec{"preset", 0, "NAME", "ウィンドウで保存したプリセット NAME の規則と入力を使います。"},
     kExtOption,
     kLogOption,
     kExecuteOption,
@@ -47,6 +57,31 @@ constexpr std::array kRenameOptions{
 };
 constexpr std::array kNormalizeOptions{kExtOption, kLogOption, kExecuteOption, kJsonOption,
                                        kHelpOption};
+
+constexpr char kConvertSynopsis[] = "rivenor-cli convert FORM [OPTIONS] FOLDER [FILE...]";
+constexpr char kConvertSummary[] =
+    "FOLDER のファイル名の文字種を変換します（文字種の変換）。FORM は次のどれかです:\n"
+    "  half-width       全角英数・記号とスペースを半角に\n"
+    "  full-width-kana  半角カタカナを全角に\n"
+    "  katakana         ひらがなをカタカナに\n"
+    "  hiragana         カタカナをひらがなに\n"
+    "  lower / upper    小文字に / 大文字に\n"
+    "  lower-extension  拡張子だけ小文字に\n"
+    "  nfkc             互換文字を標準の形に（NFKC）\n"
+    "  repair-sjis      Shift_JIS のままの名前を UTF-8 に\n"
+    "-x を付けない限り変換の予定を表示するだけです。";
+
+// The forms of `convert`, by the names the command line gives them.
+constexpr std::pair<std::string_view, CharForm> kForms[] = {
+    {"half-width", CharForm::HalfWidthAscii},
+    {"full-width-kana", CharForm::FullWidthKana},
+    {"katakana", CharForm::HiraganaToKatakana},
+    {"hiragana", CharForm::KatakanaToHiragana},
+    {"lower", CharForm::Lower},
+    {"upper", CharForm::Upper},
+    {"lower-extension", CharForm::LowerExtension},
+    {"nfkc", CharForm::Nfkc},
+    {"repair-sjis", CharForm::ShiftJisRepair}};
 
 constexpr char kRenameSynopsis[] = "rivenor-cli rename RULE [OPTIONS] FOLDER [FILE...]";
 constexpr char kRenameSummary[] =
@@ -61,6 +96,67 @@ constexpr char kNormalizeSummary[] =
 
 std::u16string Text(const ParsedArguments& parsed, std::string_view name) {
     return DecodeUtf8Escaped(parsed.Value(name).value_or(""));
+}
+
+// A preset saved in the window (the settings file's プリセット): its rule and inputs, the
+// folder, selection, extension (when given here) and log as this command line says.
+std::optional<std::string> ReadPreset(const ParsedArguments& parsed, const std::u16string& name,
+                                      RenameOptions& options) {
+    if (parsed.CountOf({"replace", "add", "number", "reverse", "delete-before", "delete-after",
+                        "delete-first", "delete-last"}) > 0)
+        return "--preset と規則のオプションは同時に指定出来ません。";
+    for (const RenamePreset& preset : LoadRenamePresets(DefaultSettingsPath())) {
+        if (preset.Name != name) continue;
+        RenameOptions given = OptionsOfPreset(preset.Fields);
+        given.Folder = options.Folder;
+        given.WriteLog = options.WriteLog;
+        if (parsed.Has("ext")) given.ExtensionFilter = options.ExtensionFilter;
+        options = std::move(given);
+        return std::nullopt;
+    }
+    return "プリセット「" + EncodeUtf8Escaped(name) + "」がありません。";
+}
+
+// A number option within its bounds; nothing when absent.
+std::optional<std::string> ReadNumber(const ParsedArguments& parsed, std::string_view name,
+                                      std::int32_t least, std::int32_t most, std::int32_t& value) {
+    const std::optional<std::string> text = parsed.Value(name);
+    if (!text) return std::nullopt;
+    const std::optional<std::int32_t> number = ParseCount(*text);
+    if (!number || *number < least || *number > most) {
+        return "--" + std::string(name) + " には " + std::to_string(least) + " から " +
+               std::to_string(most) + " までの数を指定して下さい。";
+    }
+    value = *number;
+    return std::nullopt;
+}
+
+// 番号と順番: the order of rules 2 and 3, and rule 2's first number, step and freed names.
+std::optional<std::string> ReadNumbering(const ParsedArguments& parsed, RenameOptions& options) {
+    if (const std::optional<std::string> order = parsed.Value("order")) {
+        if (!RuleTakesOrder(options.Rule))
+            return "--order は --number か --reverse と共に指定して下さい。";
+        const std::pair<std::string_view, TargetOrder> orders[] = {
+            {"name", TargetOrder::Name},
+            {"natural", TargetOrder::Natural},
+            {"modified", TargetOrder::Modified},
+            {"size", TargetOrder::Size},
+            {"taken", TargetOrder::Taken}};
+        const auto found = std::find_if(std::begin(orders), std::end(orders),
+                                        [&order](const auto& o) { return o.first == *order; });
+        if (found == std::end(orders))
+            return "--order には name, natural, modified, size, taken のどれかを指定して下さい。";
+        options.SortOrder = found->second;
+    }
+    if (options.Rule != RenameRule::Renumber &&
+        (parsed.Has("start") || parsed.Has("step") || parsed.Has("free-names")))
+        return "--start, --step, --free-names は --number と共に指定して下さい。";
+    if (auto error = ReadNumber(parsed, "start", 0, kLargestStartNumber, options.StartNumber))
+        return error;
+    if (auto error = ReadNumber(parsed, "step", 1, kLargestNumberStep, options.NumberStep))
+        return error;
+    options.FreeNamesFirst = parsed.Has("free-names");
+    return std::nullopt;
 }
 
 // The rule's options as the window's controls would hold them.
@@ -96,9 +192,14 @@ std::optional<std::string> ReadRule(const ParsedArguments& parsed, RenameOptions
     }
     if (!parsed.Has("replace") && (parsed.Has("with") || parsed.Has("extension-only")))
         return "--with と --extension-only は --replace と共に指定して下さい。";
+    options.UseRegex = parsed.Has("regex");
+    if (options.UseRegex && !parsed.Has("replace") && !parsed.Has("delete-before") &&
+        !parsed.Has("delete-after"))
+        return "--regex は --replace、--delete-before か --delete-after と共に指定して下さい。";
     if (!parsed.Has("add") && parsed.Has("end")) return "--end は --add と共に指定して下さい。";
     if (!parsed.Has("number") && parsed.Has("digits"))
         return "--digits は --number と共に指定して下さい。";
+    if (auto error = ReadNumbering(parsed, options)) return error;
     if (parsed.Has("keep-delimiter") && !parsed.Has("delete-before") && !parsed.Has("delete-after"))
         return "--keep-delimiter は --delete-before か --delete-after と共に指定して下さい。";
     return std::nullopt;
@@ -181,28 +282,45 @@ int Finish(const Report& report, const std::vector<std::u16string>& lines, bool 
     return exitCode;
 }
 
-int RunRenameCommand(std::string_view command, std::span<char* const> args, bool normalize) {
+int RunRenameCommand(std::string_view command, std::span<char* const> args, bool normalize,
+                     bool convert = false) {
     const std::span<const OptionSpec> specs = normalize
                                                   ? std::span<const OptionSpec>(kNormalizeOptions)
                                                   : std::span<const OptionSpec>(kRenameOptions);
     const ParsedArguments parsed = ParseArguments(args, specs);
     if (!parsed.error.empty()) return UsageError(command, parsed.error);
     if (parsed.Has("help")) {
-        return PrintHelp(normalize ? HelpText(kNormalizeSynopsis, kNormalizeSummary, specs)
-                                   : HelpText(kRenameSynopsis, kRenameSummary, specs));
+        return PrintHelp(convert     ? HelpText(kConvertSynopsis, kConvertSummary, specs)
+                         : normalize ? HelpText(kNormalizeSynopsis, kNormalizeSummary, specs)
+                                     : HelpText(kRenameSynopsis, kRenameSummary, specs));
     }
-    if (parsed.operands.empty()) return UsageError(command, "FOLDER を指定して下さい。");
-
     RenameOptions options;
-    options.Folder = AbsoluteFolder(parsed.operands.front());
+    ParsedArguments operands = parsed;
+    if (convert) {
+        if (operands.operands.empty()) return UsageError(command, "FORM を指定して下さい。");
+        const std::string form = operands.operands.front();
+        const auto found = std::find_if(std::begin(kForms), std::end(kForms),
+                                        [&form](const auto& f) { return f.first == form; });
+        if (found == std::end(kForms)) return UsageError(command, "不明な FORM です: " + form);
+        options.Rule = RenameRule::Convert;
+        options.Conversion = found->second;
+        operands.operands.erase(operands.operands.begin());
+    }
+    if (operands.operands.empty()) return UsageError(command, "FOLDER を指定して下さい。");
+
+    options.Folder = AbsoluteFolder(operands.operands.front());
     options.WriteLog = parsed.Has("log");
     options.ExtensionFilter = Text(parsed, "ext");
-    if (normalize) {
+    if (convert) {
+    } else if (normalize) {
         options.Rule = RenameRule::Normalize;
+    } else if (const auto preset = parsed.Value("preset")) {
+        if (auto error = ReadPreset(parsed, DecodeUtf8Escaped(*preset), options))
+            return UsageError(command, *error);
     } else if (auto error = ReadRule(parsed, options)) {
         return UsageError(command, *error);
     }
-    if (auto error = ReadSelection(parsed, options)) return UsageError(command, *error);
+    if (auto error = ReadSelection(operands, options)) return UsageError(command, *error);
 
     const bool dryRun = !parsed.Has("execute");
     Report report(parsed.Has("json"));
@@ -261,6 +379,10 @@ int RunRenameCommand(std::string_view command, std::span<char* const> args, bool
 }  // namespace
 
 int RenameCommand(std::span<char* const> args) { return RunRenameCommand("rename", args, false); }
+
+int ConvertCommand(std::span<char* const> args) {
+    return RunRenameCommand("convert", args, true, true);
+}
 
 int NormalizeCommand(std::span<char* const> args) {
     return RunRenameCommand("normalize", args, true);

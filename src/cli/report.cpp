@@ -92,6 +92,11 @@ JsonObject& JsonObject::Add(std::string_view key, const std::vector<std::u16stri
     return *this;
 }
 
+std::int64_t Report::CountOf(std::string_view outcome) const {
+    return std::count_if(rows_.begin(), rows_.end(),
+                         [outcome](const ResultRow& row) { return row.Outcome == outcome; });
+}
+
 void Report::PrintRows() const {
     if (json_) {
         for (const ResultRow& row : rows_) {

@@ -51,6 +51,7 @@ public:
 
     void Add(ResultRow row) { rows_.push_back(std::move(row)); }
     std::size_t Size() const { return rows_.size(); }
+    std::int64_t CountOf(std::string_view outcome) const;
     // Prints the rows: the table's columns fitted to the widest old name.
     void PrintRows() const;
     // The summary: its lines for people, or `summary` (made by SummaryObject) with the

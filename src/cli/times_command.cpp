@@ -15,6 +15,7 @@
 #include "platform/file_times.h"
 #include "platform/process.h"
 #include "timestamp/date_time_text.h"
+#include "timestamp/time_source.h"
 #include "timestamp/timestamp_engine.h"
 
 namespace rivenor::cli {
@@ -25,10 +26,16 @@ constexpr char16_t kNoKindChecked[] =
     u"作成日時・更新日時のいずれか、または両方にチェックを入れて下さい。";
 constexpr char16_t kInvalidDateTime[] = u"指定された日時が正しくありません。";
 constexpr char16_t kCreationNotSupported[] = u"このシステムでは作成日時を変更出来ません。";
+constexpr char16_t kShiftUnreadable[] =
+    u"ずらす時間は ±[日 ]時:分:秒 の形で入力して下さい。（例: -01:00:00、+2 00:00:00）";
+constexpr char16_t kNoReferenceFile[] = u"基準ファイルを指定して下さい。";
 
 constexpr std::array kTimesOptions{
     OptionSpec{"modified", 0, "DATETIME", "更新日時を DATETIME にします。"},
     OptionSpec{"created", 0, "DATETIME", "作成日時を DATETIME にします。"},
+    OptionSpec{"from", 0, "taken|name|file:REF",
+               "更新日時を各ファイルの撮影日時、名前の中の日時、基準ファイル REF の日時にします。"},
+    OptionSpec{"shift", 0, "±[D ]HH:MM:SS", "更新日時を各ファイルの日時からずらします。"},
     OptionSpec{"subfolders", 0, "", "サブ フォルダも対象にします（フォルダの一括変更）。"},
     OptionSpec{"folders", 0, "", "フォルダの日時も変更します（フォルダの一括変更）。"},
     kExecuteOption,
@@ -134,13 +141,29 @@ std::u16string TimesText(const std::u16string& path, const TimestampRequest& req
     return text;
 }
 
-void AddPlannedRow(Report& report, const std::u16string& path, const TimestampRequest& request) {
+void AddPlannedRow(Report& report, const std::u16string& path, const TimestampRequest& request,
+                   const TimeSourceInputs& inputs) {
     ResultRow row;
     row.Path = path;
     row.Old = TimesText(path, request, true);
-    row.New = TimesText(path, request, false);
     row.Outcome = "change";
     row.Text = u"変更";
+    if (request.Source == TimeSource::Picked) {
+        row.New = TimesText(path, request, false);
+    } else {
+        // The batch's own computation of each object's times.
+        const ObjectNewTimes times = NewTimesFor(inputs, path, request.OpenFlags);
+        const auto local =
+            times.LastWrite ? platform::FileTimeToLocal(*times.LastWrite) : std::nullopt;
+        if (times.Found() && local) {
+            row.New = u"更新日時 = " + FormatDateTime(*local);
+        } else {
+            row.New = row.Old;
+            row.Outcome = "unchanged";
+            row.Reason = "no-times";
+            row.Text = NoTimesReasonText(times.Reason);
+        }
+    }
     report.Add(std::move(row));
 }
 
@@ -160,6 +183,43 @@ int TimesCommand(std::span<char* const> args) {
     base.IncludeFolders = parsed.Has("folders");
     // As the window sets it: where folders can be opened, their times can be set.
     base.OpenFlags = platform::GetPlatformId() < 2 ? 0 : platform::kOpenFolderFlag;
+    // Each object's own times: from its date taken, its name, a reference file, or moved.
+    if (parsed.Has("from") || parsed.Has("shift")) {
+        if (parsed.CountOf({"from", "shift", "modified", "created"}) != 1)
+            return UsageError(
+                "times", "--from、--shift、--modified/--created はどれか一つを指定して下さい。");
+        base.SetLastWrite = true;
+        if (const auto shift = parsed.Value("shift")) {
+            const auto seconds = ParseTimeShift(DecodeUtf8Escaped(*shift));
+            if (!seconds) {
+                PrintError(kShiftUnreadable);
+                return kExitUsage;
+            }
+            base.Source = TimeSource::Shift;
+            base.ShiftSeconds = *seconds;
+        } else {
+            const std::string from = *parsed.Value("from");
+            if (from == "taken") {
+                base.Source = TimeSource::DateTaken;
+            } else if (from == "name") {
+                base.Source = TimeSource::NameDate;
+            } else if (from.starts_with("file:")) {
+                if (from.size() == 5) {
+                    PrintError(kNoReferenceFile);
+                    return kExitUsage;
+                }
+                base.Source = TimeSource::ReferenceFile;
+                base.ReferencePath = AbsolutePath(from.substr(5));
+            } else {
+                return UsageError("times",
+                                  "--from には taken、name、file:REF のどれかを指定して下さい。");
+            }
+            if (!TimeSourceAvailable(base.Source)) {
+                PrintError(u"このシステムでは撮影日時を読み取れません。");
+                return kExitRefused;
+            }
+        }
+    }
     if (!base.SetCreation && !base.SetLastWrite) {
         PrintError(kNoKindChecked);
         return kExitUsage;
@@ -205,6 +265,11 @@ int TimesCommand(std::span<char* const> args) {
     TerminalRun run;
     TimestampResult total;
     bool refused = false;
+    TimeSourceInputs inputs;
+    if (!PrepareTimeSource(base, inputs)) {
+        PrintError(u"基準ファイルの日時が読み取れません。");
+        return kExitRefused;
+    }
     if (dryRun) {
         for (const TimestampRequest& request : batches) {
             if (CheckBatchFolder(request.Target, host) != RunStatus::Done) {
@@ -218,11 +283,11 @@ int TimesCommand(std::span<char* const> args) {
                 SelectTargets(request.Target, kind, request.IncludeSubfolders, host, lists, 0, run);
             if (found == RunStatus::Stopped) break;
             for (std::size_t i = 0; found == RunStatus::Done && i < lists.TargetList.size(); ++i)
-                AddPlannedRow(report, lists.TargetPath(i), request);
+                AddPlannedRow(report, lists.TargetPath(i), request, inputs);
             total.Unread.count += lists.Unread.count;
         }
         for (const TimestampRequest& request : files)
-            AddPlannedRow(report, request.Target, request);
+            AddPlannedRow(report, request.Target, request, inputs);
         run.ClearLine();
     } else {
         for (const TimestampRequest& request : batches) {
@@ -246,8 +311,9 @@ int TimesCommand(std::span<char* const> args) {
     report.PrintRows();
     std::vector<std::u16string> lines = host.NoticeLines();
     if (dryRun && !stopped) {
-        lines.push_back(FormatDecimal(static_cast<std::int64_t>(report.Size())) +
-                        u"件の日時を変更します。");
+        lines.push_back(FormatDecimal(report.CountOf("change")) + u"件の日時を変更します。");
+        if (const std::int64_t left = report.CountOf("unchanged"); left > 0)
+            lines.push_back(FormatDecimal(left) + u"件は日時が得られないため、変更しません。");
     }
     const bool failed = total.Failed > 0 || total.NotStored || !total.Unread.empty();
     const int exitCode = stopped   ? kExitStopped
@@ -257,6 +323,7 @@ int TimesCommand(std::span<char* const> args) {
     JsonObject summary = SummaryObject();
     summary.Add("dryRun", dryRun).Add("changed", std::int64_t{total.Changed});
     summary.Add("failed", std::int64_t{total.Failed}).Add("notTried", std::int64_t{total.NotTried});
+    summary.Add("noTimes", std::int64_t{total.NoTimes});
     summary.Add("unreadFolders", total.Unread.count);
     summary.Add("stopped", stopped).Add("exitCode", std::int64_t{exitCode});
     report.PrintSummary(lines, std::move(summary));

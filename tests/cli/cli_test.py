@@ -98,10 +98,19 @@ class RenameTest(CliCase):
         (["--replace", "_x", "--with", "_y"], ["a_x.txt", "b.txt"],
          {"a_y.txt": "a_x.txt", "b.txt": "b.txt"}),
         (["--replace", "jpeg", "--with", "jpg", "--extension-only"], ["a.jpeg"], {"a.jpg": "a.jpeg"}),
+        (["--replace", "^f([0-9])$", "--with", "g$1", "--regex"], ["f1.txt", "f10.txt"],
+         {"g1.txt": "f1.txt", "f10.txt": "f10.txt"}),
         (["--add", "前_"], ["a.txt"], {"前_a.txt": "a.txt"}),
         (["--add", "_後", "--end"], ["a.txt"], {"a_後.txt": "a.txt"}),
         (["--number", "img", "--digits", "2", "--ext", "txt"], ["b.txt", "a.txt", "c.md"],
          {"img01.txt": "a.txt", "img02.txt": "b.txt", "c.md": "c.md"}),
+        (["--number", "img", "--order", "natural", "--start", "5", "--step", "5"],
+         ["f10.txt", "f9.txt"], {"img5.txt": "f9.txt", "img10.txt": "f10.txt"}),
+        # The name b.txt wants is freed first by the target that bears it.
+        (["--number", "img", "--free-names"], ["b.txt", "img1.txt"],
+         {"img1.txt": "b.txt", "img2.txt": "img1.txt"}),
+        (["--reverse", "--order", "natural"], ["f10.txt", "f9.txt", "f1.txt"],
+         {"f1.txt": "f10.txt", "f9.txt": "f9.txt", "f10.txt": "f1.txt"}),
         (["--reverse", "--ext", "txt"], ["1.txt", "2.txt", "3.txt"],
          {"1.txt": "3.txt", "2.txt": "2.txt", "3.txt": "1.txt"}),
         (["--delete-before", "_"], ["x_y.txt"], {"y.txt": "x_y.txt"}),
@@ -171,6 +180,30 @@ class RenameTest(CliCase):
         self.assertEqual(summary["renamed"], 1)
 
 
+class ConvertTest(CliCase):
+    def test_each_form(self):
+        cases = [
+            ("half-width", "ＡＢＣ１.txt", "ABC1.txt"),
+            ("full-width-kana", "ｶﾞｲﾄﾞ.txt", "ガイド.txt"),
+            ("katakana", "ひらがな.txt", "ヒラガナ.txt"),
+            ("hiragana", "カタカナ.txt", "かたかな.txt"),
+            ("lower", "ABC.TXT", "abc.txt"),
+            ("upper", "abc.txt", "ABC.TXT"),
+            ("lower-extension", "ABC.TXT", "ABC.txt"),
+            ("nfkc", "㈱.txt", "(株).txt"),
+        ]
+        for form, before, after in cases:
+            with self.subTest(form=form):
+                shutil.rmtree(self.folder)
+                os.mkdir(self.folder)
+                make_files(self.folder, [before])
+                _, rows, _ = self.dry_then_run(["convert", form, self.folder])
+                self.assertEqual(contents_by_name(self.folder), {after: before})
+        result = self.run_cli("convert", "sideways", self.folder)
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("不明な FORM です: sideways", result.stderr)
+
+
 class ExitCodeTest(CliCase):
     def test_every_exit_code_and_its_message(self):
         make_files(self.folder, ["a.txt", "b.txt"])
@@ -185,6 +218,10 @@ class ExitCodeTest(CliCase):
             (["rename", self.folder], 2, "規則のオプションを一つだけ指定して下さい。"),
             (["rename", "--add", "x", "--reverse", self.folder], 2,
              "規則のオプションを一つだけ指定して下さい。"),
+            (["rename", "--number", "n", "--start", "-1", self.folder], 2,
+             "--start には 0 から 999999999 までの数を指定して下さい。"),
+            (["rename", "--add", "x", "--order", "size", self.folder], 2,
+             "--order は --number か --reverse と共に指定して下さい。"),
             (["rename", "--add", "a:b", self.folder], 2, "ファイル名には次の文字は使えません。"),
             (["rename", "--add", "x"], 2, "FOLDER を指定して下さい。"),
             (["frobnicate"], 2, "不明なコマンドです: frobnicate"),
@@ -274,6 +311,29 @@ class TimesTest(CliCase):
                         self.assertEqual(self.mtime(rel),
                                          self.epoch(when) if rel in changed else 1000000000, rel)
 
+    def test_times_from_a_reference_file_or_shifted(self):
+        make_files(self.folder, ["a.txt", "b.txt"])
+        reference = os.path.join(self.scratch, "基準.txt")
+        make_files(self.scratch, ["基準.txt"])
+        os.utime(reference, (self.epoch("2011-11-11T11:11:11"),) * 2)
+        cases = [
+            (["--from", "file:" + reference], {"a.txt": "2011-11-11T11:11:11",
+                                               "b.txt": "2011-11-11T11:11:11"}),
+            (["--shift", "-1 01:00:00"], {"a.txt": "2020-01-01T11:00:00",
+                                          "b.txt": "2020-01-01T11:00:00"}),
+        ]
+        for args, expected in cases:
+            with self.subTest(args=args):
+                for name in ("a.txt", "b.txt"):
+                    os.utime(os.path.join(self.folder, name), (self.epoch("2020-01-02T12:00:00"),) * 2)
+                planned, _, _ = self.dry_then_run(["times", *args, self.folder])
+                self.assertEqual(len(planned), 2)
+                for name, when in expected.items():
+                    self.assertEqual(self.mtime(name), self.epoch(when), name)
+        bad = self.run_cli("times", "--shift", "soon", self.folder)
+        self.assertEqual(bad.returncode, 2)
+        self.assertIn("ずらす時間は ±[日 ]時:分:秒 の形で入力して下さい。", bad.stderr)
+
     def test_dry_run_shows_current_and_new_times(self):
         make_files(self.folder, ["a.txt"])
         os.utime(os.path.join(self.folder, "a.txt"), (self.epoch("2020-01-02T03:04:05"),) * 2)
@@ -336,6 +396,16 @@ class UndoTest(CliCase):
         self.assertEqual(summary["restored"], 2)
         self.assertEqual(contents_by_name(self.folder),
                          {"1.txt": "1.txt", "2.txt": "2.txt", "3.txt": "3.txt"})
+        history = [json.loads(line) for line in
+                   self.run_cli("history", "--json", self.folder).stdout.splitlines()]
+        self.assertEqual([(c["number"], c["kind"], c["objects"], c["state"]) for c in history[:-1]],
+                         [(1, "rename", 3, "undone")])
+        self.assertEqual(history[-1], {"summary": True, "changes": 1})
+        # The change undone can be carried out again.
+        redo_plan, _, redo_summary = self.dry_then_run(["redo", self.folder])
+        self.assertEqual(redo_summary["redone"], 2)
+        self.assertEqual(contents_by_name(self.folder)["1.txt"], "3.txt")
+        self.run_cli("undo", "-x", self.folder)
         again = self.run_cli("undo", self.folder)
         self.assertEqual(again.returncode, 0)
         self.assertIn("元に戻せる変換はありません。", again.stdout)
@@ -432,7 +502,8 @@ class ProgressTest(CliCase):
 
 class ProgramTest(CliCase):
     def test_help_of_each_command_and_the_version(self):
-        for command in ("rename", "normalize", "times", "list", "undo"):
+        for command in ("rename", "normalize", "convert", "times", "list", "undo", "redo",
+                        "history"):
             with self.subTest(command=command):
                 result = self.run_cli(command, "--help")
                 self.assertEqual(result.returncode, 0)
@@ -462,8 +533,8 @@ class CompletionTest(unittest.TestCase):
 
     def test_bash_completes_commands_and_each_commands_options(self):
         cases = [
-            (["rivenor-cli", "''"], ["--help", "--version", "list", "normalize", "rename", "times",
-                                     "undo"]),
+            (["rivenor-cli", "''"], ["--help", "--version", "convert", "history", "list", "normalize",
+                                     "redo", "rename", "times", "undo"]),
             (["rivenor-cli", "rename", "--del"], ["--delete-after", "--delete-before",
                                                   "--delete-first", "--delete-last"]),
             (["rivenor-cli", "times", "--mo"], ["--modified"]),
