@@ -17,6 +17,7 @@
 #include "timestamp/date_time_text.h"
 #include "timestamp/time_source.h"
 #include "timestamp/timestamp_engine.h"
+#include "timestamp/times_plan.h"
 
 namespace rivenor::cli {
 
@@ -266,7 +267,7 @@ int TimesCommand(std::span<char* const> args) {
     TimestampResult total;
     bool refused = false;
     TimeSourceInputs inputs;
-    if (!PrepareTimeSource(base, inputs)) {
+    if (!PrepareSource(base, inputs)) {
         PrintError(u"基準ファイルの日時が読み取れません。");
         return kExitRefused;
     }
