@@ -16,8 +16,8 @@
 #include "platform/process.h"
 #include "timestamp/date_time_text.h"
 #include "timestamp/time_source.h"
-#include "timestamp/timestamp_engine.h"
 #include "timestamp/times_plan.h"
+#include "timestamp/timestamp_engine.h"
 
 namespace rivenor::cli {
 
