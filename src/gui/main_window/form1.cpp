@@ -293,6 +293,8 @@ RenameSource Form1::PreviewSource() {
     };
     source.settings = settings_.get();
     source.files = browser_->FileView()->model();
+    source.selection = browser_->FileView()->selectionModel();
+    source.page = pages_[0];
     source.refreshFiles = [this] { browser_->FileView()->Refresh(); };
     source.windowRun = [this] { return StartWindowRun(); };
     return source;

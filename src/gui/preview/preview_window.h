@@ -8,12 +8,17 @@
 #include <QAbstractTableModel>
 #include <QDialog>
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "gui/preview/rename_source.h"
+#include "rename/preview_folder_look.h"
 #include "rename/rename_plan.h"
+#include "rename/rename_preview.h"
 #include "settings/settings.h"
 
 class QAction;
@@ -67,6 +72,10 @@ public:
     bool MoveRow(int from, int to);
     // The report of a new dry run after a move; the summary follows it.
     void ShowReport(RenameReport report, const std::u16string& refusal);
+    // The folder the rows are of, after the user opened another one.
+    void SetFolder(const std::u16string& folder);
+    // Asked before the start button accepts: false keeps the window open.
+    void SetRunGuard(std::function<bool()> guard) { runGuard_ = std::move(guard); }
     // The old names of the rows, top down.
     std::vector<std::u16string> ShownNames() const;
     // The size and column widths as they are now, to keep for the next opening.
@@ -88,6 +97,8 @@ private:
     PreviewModel* model_;
     QTableView* table_;
     QLabel* summary_ = nullptr;
+    QLabel* folder_ = nullptr;
+    std::function<bool()> runGuard_;
     QPushButton* next_ = nullptr;
     QPushButton* run_ = nullptr;
     bool rowsMovable_ = false;
@@ -96,7 +107,9 @@ private:
 
 // Wires MNU_Preview: enabled while the file-name page is chosen; a click takes the inputs
 // as Command1 does, makes the dry run (a refusal shows its message as the run would) and
-// shows the preview modally. Its start button runs the targets shown or nothing: when the
+// shows the preview beside the main window. While it is open it follows the inputs (the
+// page's controls, File1's folder and selection): a short while after the last change the
+// dry run is made again. Its start button runs the targets shown or nothing: when the
 // folder's have changed since, the preview is made again and shown.
 // With `rule` (MNU_Normalize) the targets are taken as Command1 takes them but renamed by
 // that rule instead of the chosen one, and the start button runs it.
@@ -111,10 +124,21 @@ private:
     RenameOptions Inputs() const;
     // Shows one preview and runs it when asked: Outdated when it must be shown again.
     RunStatus ShowAndRun();
+    // Makes the dry run of the inputs as they are now into the open window; a refusal of
+    // the inputs is shown in place of the summary.
+    void Follow(PreviewWindow& window, RenamePreview& shown, PreviewFolderLook& look);
+    // Restarts `followTimer_` whenever an input changes.
+    void WatchInputs();
 
     RenameSource source_;
     QAction* action_;
     std::optional<RenameRule> rule_;
+    QTimer* followTimer_ = nullptr;
+    QPointer<PreviewWindow> open_;
 };
+
+// The delay after the last change of an input before the open preview follows it: typing
+// makes one dry run, not one per key.
+constexpr int kFollowDelayMs = 15;
 
 }  // namespace rivenor
