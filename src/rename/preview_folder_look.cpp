@@ -36,23 +36,34 @@ const FolderListing& PreviewFolderLook::Listing(const std::u16string& folder) {
 ShownTargets PreviewFolderLook::TargetsAsShown(const std::vector<std::u16string>& names,
                                                std::u16string_view goneName) {
     if (!kept_) return rivenor::TargetsAsShown(folder_, names, goneName);
-    ShownTargets targets;
-    targets.reserve(names.size());
+    // One look-up per name; a node of the map stays where it is while others are added.
+    std::vector<const ShownTarget*> found(names.size(), nullptr);
     std::vector<std::u16string> unseen;
-    for (const std::u16string& name : names) {
-        if (!looked_.contains(name)) unseen.push_back(name);
+    std::vector<std::size_t> unseenAt;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (const auto known = looked_.find(names[i]); known != looked_.end()) {
+            found[i] = &known->second;
+        } else {
+            unseen.push_back(names[i]);
+            unseenAt.push_back(i);
+        }
     }
     // The old log counts as bearing no file, whatever the look at it found.
-    for (ShownTarget& target : rivenor::TargetsAsShown(folder_, unseen, {}))
-        looked_.emplace(target.Name, std::move(target));
+    ShownTargets looks = rivenor::TargetsAsShown(folder_, unseen, {});
+    for (std::size_t k = 0; k < looks.size(); ++k) {
+        const auto [at, added] = looked_.try_emplace(looks[k].Name, std::move(looks[k]));
+        found[unseenAt[k]] = &at->second;
+    }
     std::u16string scratch, goneScratch;
     const std::u16string_view goneKey =
         goneName.empty() ? std::u16string_view() : platform::FolderNameKey(goneName, goneScratch);
-    for (const std::u16string& name : names) {
-        if (!goneKey.empty() && platform::FolderNameKey(name, scratch) == goneKey) {
-            targets.push_back({name, false, {}});
+    ShownTargets targets;
+    targets.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!goneKey.empty() && platform::FolderNameKey(names[i], scratch) == goneKey) {
+            targets.push_back({names[i], false, {}});
         } else {
-            targets.push_back(looked_.at(name));
+            targets.push_back(*found[i]);
         }
     }
     return targets;

@@ -139,6 +139,6 @@ private:
 
 // The delay after the last change of an input before the open preview follows it: typing
 // makes one dry run, not one per key.
-constexpr int kFollowDelayMs = 15;
+constexpr int kFollowDelayMs = 10;
 
 }  // namespace rivenor
