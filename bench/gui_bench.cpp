@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -172,6 +173,13 @@ int main(int argc, char** argv) {
         rivenor::bench::MakeFlatFolder(given, argumentCount);
     rivenor::bench::MakeTree(folders, folderCount, 0);
     rivenor::bench::MakeFlatFolder(away, 1);
+    // As a folder nobody is writing to: one written to in the last seconds is listed again
+    // for every key.
+    const int previewCount = smoke ? 300 : 30000;
+    const std::string previewFolder = scratch.path() + "/preview";
+    rivenor::bench::MakeFlatFolder(previewFolder, previewCount);
+    std::filesystem::last_write_time(
+        previewFolder, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
 
     rivenor::Form1Options options;
     options.settingsPath = rivenor::DecodeUtf8Escaped(scratch.path() + "/rivenor.ini");
@@ -240,9 +248,6 @@ int main(int argc, char** argv) {
                 kStartGoalSeconds, startMet ? "met" : "NOT met",
                 startWrong.empty() ? "" : ("; wrong: " + startWrong).c_str());
     // The preview redone for one more character typed, each round another text.
-    const int previewCount = smoke ? 300 : 30000;
-    const std::string previewFolder = scratch.path() + "/preview";
-    rivenor::bench::MakeFlatFolder(previewFolder, previewCount);
     std::string previewWrong;
     const std::vector<double> previewSeconds =
         TimeLiveKeystrokes(previewFolder, previewCount, smoke ? rounds : 3 * rounds,

@@ -22,9 +22,11 @@ const FolderListing& PreviewFolderLook::Listing(const std::u16string& folder) {
     reused_ = kept_ && stamped && folder == folder_ && stamp == stamp_;
     if (reused_) return listing_;
     listing_ = ListFolder(folder);
-    // A folder changed while it was listed may have been listed half old, half new.
+    // A folder changed while it was listed may have been listed half old, half new; one
+    // written to just now may be written to again without its last write moving.
     platform::FileIdentity after;
-    kept_ = stamped && listing_.Listed && FolderStamp(folder, after) && after == stamp;
+    kept_ = stamped && listing_.Listed && FolderStamp(folder, after) && after == stamp &&
+            platform::LastWriteSettled(stamp.modified);
     folder_ = folder;
     stamp_ = stamp;
     foldsCase_ = platform::FolderFoldsCase(folder, listing_.Names);
