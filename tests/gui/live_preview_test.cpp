@@ -156,12 +156,17 @@ TEST_F(LivePreviewTest, Command1StillRunsWhileThePreviewIsOpenAndThePreviewFollo
     EXPECT_EQ(temp.Names("work"), (std::vector<std::string>{"xa.txt", "xb.txt", "xc.txt"}));
 }
 
-TEST_F(LivePreviewTest, OneWindowAtATimeAndItClosesWithTheMainWindow) {
+TEST_F(LivePreviewTest, OneWindowAtATimeClosedWithTheFileNamePageAndTheMainWindow) {
     Open();
     AddInFront("x");
     EXPECT_TRUE(WithPreview("MNU_Preview", [&](PreviewWindow& window) {
         Item("MNU_Preview")->trigger();  // raises the one open
         EXPECT_EQ(form->findChildren<PreviewWindow*>().size(), 1);
+        TimestampMode()->click();
+        EXPECT_FALSE(window.isVisible());
+    }));
+    RenameMode()->click();
+    EXPECT_TRUE(WithPreview("MNU_Preview", [&](PreviewWindow& window) {
         form->close();
         EXPECT_FALSE(window.isVisible());
     }));

@@ -430,6 +430,13 @@ RunStatus PreviewCommand::ShowAndRun() {
     // Beside the main window, whose inputs it follows.
     window.setWindowModality(Qt::NonModal);
     new EndsWithOwner(source_.window, &window);
+    // It goes with the file-name page, as its menu item does.
+    if (auto* fileNamePage =
+            source_.window->findChild<QRadioButton*>(QStringLiteral("Option1(0)"))) {
+        connect(fileNamePage, &QRadioButton::toggled, &window, [&window](bool on) {
+            if (!on) window.reject();
+        });
+    }
     // In manual order the rows the user moves are numbered as shown, and the run takes
     // them so: the dry run is made again for the new order, and its targets are the plan.
     window.SetRowsMovable(!rule_ && TakesManualOrder(options) && source_.setManualOrder);
