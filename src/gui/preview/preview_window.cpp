@@ -312,7 +312,7 @@ public:
     std::u16string first;
 };
 
-// Ends the preview when the main window closes or hides: a run it would start has no
+// Ends the preview when the main window closes or is hidden: a run it would start has no
 // window left to show it.
 class EndsWithOwner : public QObject {
 public:
@@ -322,7 +322,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Close || event->type() == QEvent::Hide) preview_->reject();
+        // Minimised is hidden by the window system: the preview waits for it.
+        if (event->type() == QEvent::Close ||
+            (event->type() == QEvent::Hide && !event->spontaneous()))
+            preview_->reject();
         return QObject::eventFilter(watched, event);
     }
 
