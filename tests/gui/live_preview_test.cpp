@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -95,6 +96,24 @@ TEST_F(LivePreviewTest, FollowsTypingTheRuleAndTheSelectionWithoutAMessageBox) {
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(host.focusMoves.empty());
     EXPECT_EQ(temp.Names("work"), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+}
+
+TEST_F(LivePreviewTest, FollowsTheNumberingGroup) {
+    Open();
+    Rule(2)->click();
+    TargetText()->setText(QStringLiteral("p"));
+    DigitsText()->setText(QStringLiteral("2"));
+    EXPECT_TRUE(WithPreview("MNU_Preview", [&](PreviewWindow& window) {
+        EXPECT_EQ(Rows(window), (QStringList{Q(u"a.txt → p01.txt"), Q(u"b.txt → p02.txt"),
+                                             Q(u"c.txt → p03.txt")}));
+        Find<QSpinBox>("StartNumber")->setValue(10);
+        Followed(window);
+        Find<QSpinBox>("NumberStep")->setValue(5);
+        Followed(window);
+        EXPECT_EQ(Rows(window), (QStringList{Q(u"a.txt → p10.txt"), Q(u"b.txt → p15.txt"),
+                                             Q(u"c.txt → p20.txt")}));
+    }));
+    EXPECT_TRUE(host.messages.empty());
 }
 
 TEST_F(LivePreviewTest, StartRunsWhatTheWindowShowsAtThatMoment) {
