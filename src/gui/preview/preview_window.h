@@ -137,8 +137,8 @@ private:
     QPointer<PreviewWindow> open_;
 };
 
-// The delay after the last change of an input before the open preview follows it: typing
-// makes one dry run, not one per key.
-constexpr int kFollowDelayMs = 10;
+// The delay after the last change of an input before the open preview follows it: keys
+// typed while a dry run was being made are taken together, in one dry run.
+constexpr int kFollowDelayMs = 5;
 
 }  // namespace rivenor
