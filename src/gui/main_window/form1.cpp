@@ -21,6 +21,7 @@
 #include "gui/main_window/numbering_group.h"
 #include "gui/main_window/rename_panel.h"
 #include "gui/main_window/timestamp_page.h"
+#include "gui/preview/preview_command.h"
 #include "gui/preview/preview_window.h"
 #include "gui/preview/rename_source.h"
 #include "gui/preview/undo_command.h"
