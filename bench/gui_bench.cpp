@@ -5,11 +5,16 @@
 //
 //   rivenor_gui_bench [--smoke] [--rounds N]
 
+#include <QAction>
 #include <QApplication>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -79,25 +84,57 @@ double TimeStartWithFiles(const std::string& folder, const std::vector<std::stri
     return seconds;
 }
 
-// What the preview costs after one keystroke in Text1 (rule 1, 30,000 targets): the dry
-// run and the rows shown again, painted. Says what is wrong in `wrong`.
-double TimePreviewUpdate(rivenor::PreviewWindow& window, const std::string& folder,
-                         const std::u16string& added, int count, std::string& wrong) {
-    const auto start = std::chrono::steady_clock::now();
-    rivenor::RenameOptions options;
-    options.Folder = rivenor::DecodeUtf8Escaped(folder) + u"/";
-    options.Rule = rivenor::RenameRule::Add;
-    options.TargetText = added;
-    rivenor::SilentHost silent;
-    rivenor::RenamePreview preview;
-    if (rivenor::PreviewRename(options, silent, preview) != rivenor::RunStatus::Done)
-        wrong = "the dry run refused";
-    window.ShowReport(std::move(preview.Report), preview.Refusal);
-    window.repaint();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (window.Model()->rowCount() != count)
-        wrong = "the preview shows " + Grouped(window.Model()->rowCount()) + " rows";
+// What the open preview costs after one keystroke in Text1 (rule 1, `count` files): from
+// the key to the rows shown again and painted, the pause that waits for the next key
+// included. The preview is opened by MNU_Preview on a main window of its own; the first
+// key warms the caches. Says what is wrong in `wrong`.
+std::vector<double> TimeLiveKeystrokes(const std::string& folder, int count, int rounds,
+                                       const std::u16string& settings, std::string& wrong) {
+    rivenor::Form1Options options;
+    options.settingsPath = settings;
+    options.startFolder = rivenor::DecodeUtf8Escaped(folder);
+    rivenor::Form1 form(std::move(options));
+    form.Start();
+    QCoreApplication::processEvents();
+    form.findChild<QRadioButton*>(QStringLiteral("Option2(1)"))->click();
+    auto* text1 = form.findChild<QLineEdit*>(QStringLiteral("Text1"));
+    text1->setText(QStringLiteral("n"));
+    std::vector<double> seconds;
+    QTimer::singleShot(0, &form, [&] {
+        rivenor::PreviewWindow* window = nullptr;
+        for (auto* shown : form.findChildren<rivenor::PreviewWindow*>()) {
+            if (shown->isVisible()) window = shown;
+        }
+        if (window == nullptr) {
+            wrong = "no preview opened";
+            return;
+        }
+        bool updated = false;
+        QObject::connect(window->Model(), &QAbstractItemModel::modelReset, window,
+                         [&updated] { updated = true; });
+        QString typed = text1->text();
+        for (int r = 0; r < rounds + 1 && wrong.empty(); ++r) {
+            const QChar key(u'a' + r % 26);
+            typed += key;
+            updated = false;
+            const auto start = std::chrono::steady_clock::now();
+            text1->insert(key);  // as the key typed at the end of the text
+            while (!updated) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            window->repaint();
+            const double took =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (r > 0) seconds.push_back(took);
+            const QString first =
+                window->Model()->index(0, rivenor::PreviewModel::kNewName).data().toString();
+            if (window->Model()->rowCount() != count)
+                wrong = "the preview shows " + Grouped(window->Model()->rowCount()) + " rows";
+            else if (!first.startsWith(typed))
+                wrong = "the first new name is " + first.toStdString();
+        }
+        window->reject();
+    });
+    form.findChild<QAction*>(QStringLiteral("MNU_Preview"))->trigger();
+    form.close();
     return seconds;
 }
 
@@ -136,6 +173,13 @@ int main(int argc, char** argv) {
         rivenor::bench::MakeFlatFolder(given, argumentCount);
     rivenor::bench::MakeTree(folders, folderCount, 0);
     rivenor::bench::MakeFlatFolder(away, 1);
+    // As a folder nobody is writing to: one written to in the last seconds is listed again
+    // for every key.
+    const int previewCount = smoke ? 300 : 30000;
+    const std::string previewFolder = scratch.path() + "/preview";
+    rivenor::bench::MakeFlatFolder(previewFolder, previewCount);
+    std::filesystem::last_write_time(
+        previewFolder, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
 
     rivenor::Form1Options options;
     options.settingsPath = rivenor::DecodeUtf8Escaped(scratch.path() + "/rivenor.ini");
@@ -204,24 +248,10 @@ int main(int argc, char** argv) {
                 kStartGoalSeconds, startMet ? "met" : "NOT met",
                 startWrong.empty() ? "" : ("; wrong: " + startWrong).c_str());
     // The preview redone for one more character typed, each round another text.
-    const int previewCount = smoke ? 300 : 30000;
-    const std::string previewFolder = scratch.path() + "/preview";
-    rivenor::bench::MakeFlatFolder(previewFolder, previewCount);
-    std::vector<double> previewSeconds;
     std::string previewWrong;
-    {
-        rivenor::PreviewWindow window(rivenor::DecodeUtf8Escaped(previewFolder) + u"/", {},
-                                      nullptr);
-        window.show();
-        QCoreApplication::processEvents();
-        std::u16string typed = u"n";
-        for (int r = 0; r < rounds + 1 && previewWrong.empty(); ++r) {
-            typed += static_cast<char16_t>(u'a' + r % 26);
-            const double seconds =
-                TimePreviewUpdate(window, previewFolder, typed, previewCount, previewWrong);
-            if (r > 0) previewSeconds.push_back(seconds);  // the first warms the caches
-        }
-    }
+    const std::vector<double> previewSeconds =
+        TimeLiveKeystrokes(previewFolder, previewCount, smoke ? rounds : 3 * rounds,
+                           path16(scratch.path() + "/preview.ini"), previewWrong);
     const double previewMedian = rivenor::bench::Median(previewSeconds);
     const bool previewMet = previewWrong.empty() && previewMedian <= kPreviewGoalSeconds;
     allRan = allRan && previewWrong.empty();

@@ -27,6 +27,10 @@ struct FileIdentity {
 
 // The identity of the entry at `path` itself: a symbolic link is not followed.
 FsResult GetFileIdentity(const std::u16string& path, FileIdentity& identity);
+// Whether a last write of `modified` (FileIdentity's clock) lies far enough back that a
+// write made now would show another value on any volume, however coarse its clock (the
+// FAT family's counts in steps of 2 s). Not for a time in the future.
+bool LastWriteSettled(std::int64_t modified);
 
 // Whether the file numbers of `folder`'s volume last: a rename keeps a file's number, and
 // so a renamed file is found again by it. Not on the FAT family (a longer name can move

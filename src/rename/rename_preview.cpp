@@ -5,6 +5,7 @@
 #include "common/strings.h"
 #include "platform/file_identity.h"
 #include "platform/file_system.h"
+#include "rename/preview_folder_look.h"
 #include "rename/rename_checks.h"
 #include "rename/rename_log.h"
 #include "rename/rename_targets.h"
@@ -19,6 +20,12 @@ std::u16string ConversionNote(const RenameOptions& options) {
 }
 
 RunStatus PreviewRename(RenameOptions& options, MessageHost& host, RenamePreview& preview) {
+    PreviewFolderLook once;
+    return PreviewRename(options, host, preview, once);
+}
+
+RunStatus PreviewRename(RenameOptions& options, MessageHost& host, RenamePreview& preview,
+                        PreviewFolderLook& look) {
     std::optional<TargetSelection> selection = CheckedSelection(options, host);
     if (!selection) return RunStatus::Stopped;
     preview.Note = ConversionNote(options);
@@ -43,7 +50,7 @@ RunStatus PreviewRename(RenameOptions& options, MessageHost& host, RenamePreview
     }
 
     std::vector<std::u16string> targets = std::move(selection->TargetNames);
-    FolderListing listing = ListFolder(options.Folder);
+    const FolderListing& listing = look.Listing(options.Folder);
     const bool fromListing = targets.empty();
     std::vector<std::uint32_t> entries;  // where each target is in the listing
     // The run meets an undeletable old log before it lists the folder: its refusal is
@@ -57,16 +64,15 @@ RunStatus PreviewRename(RenameOptions& options, MessageHost& host, RenamePreview
     }
     OrderTargets(options, listing.Names, entries);
     OrderTargets(options, targets);
-    const bool foldsCase = platform::FolderFoldsCase(options.Folder, listing.Names);
+    const bool foldsCase = look.FoldsCase();
     FolderModel model =
         fromListing
             ? ModelForRun(listing.Names, entries, goneName, heldName, foldsCase)
             : ModelForRun(listing.Names, listing.Listed, targets, goneName, heldName, foldsCase);
-    model.SetNameLimit(platform::MaxNameLength(options.Folder));
-    // The model has the names now: the targets' own can move out of the listing.
+    model.SetNameLimit(look.NameLimit());
     targets.reserve(targets.size() + entries.size());
-    for (const std::uint32_t entry : entries) targets.push_back(std::move(listing.Names[entry]));
-    preview.Targets = TargetsAsShown(options.Folder, targets, goneName);
+    for (const std::uint32_t entry : entries) targets.push_back(listing.Names[entry]);
+    preview.Targets = look.TargetsAsShown(targets, goneName);
     // Without a log to refuse, a folder that takes no changes fails every rename.
     const bool folderRefuses = !platform::ProbeFolderChanges(options.Folder).ok();
     preview.Report =

@@ -16,6 +16,8 @@
 
 namespace rivenor {
 
+class PreviewFolderLook;
+
 // What a dry run shows.
 struct RenamePreview {
     RenameReport Report;
@@ -34,6 +36,9 @@ std::u16string ConversionNote(const RenameOptions& options);
 // Stopped after the message (and focus move) of a refusal of the inputs, as the run would;
 // Done with `preview` filled. Writes back the normalised texts as the run does.
 RunStatus PreviewRename(RenameOptions& options, MessageHost& host, RenamePreview& preview);
+// The same, listing the folder only when its entries changed since `look` last saw it.
+RunStatus PreviewRename(RenameOptions& options, MessageHost& host, RenamePreview& preview,
+                        PreviewFolderLook& look);
 // The same for the report alone.
 RunStatus PreviewRename(RenameOptions& options, MessageHost& host, RenameReport& report);
 

@@ -35,12 +35,20 @@ class Form1Test : public WindowTest<Form1> {
 protected:
     QAction* Item(const char* name) const { return form->findChild<QAction*>(QLatin1String(name)); }
 
+    // The preview window shown beside the main window, or null.
+    PreviewWindow* OpenPreview() const {
+        for (auto* window : form->findChildren<PreviewWindow*>()) {
+            if (window->isVisible()) return window;
+        }
+        return nullptr;
+    }
+
     // Triggers the menu item `item` and hands the preview window it opens to `inspect`
-    // while it is shown modally. Returns whether a preview was shown at all.
+    // while the item waits for it to close. Returns whether a preview was shown at all.
     bool WithPreview(const char* item, const std::function<void(PreviewWindow&)>& inspect) {
         bool shown = false;
         QTimer::singleShot(0, form.get(), [&] {
-            auto* window = qobject_cast<PreviewWindow*>(QApplication::activeModalWidget());
+            PreviewWindow* window = OpenPreview();
             if (window == nullptr) return;
             shown = true;
             inspect(*window);

@@ -178,7 +178,7 @@ TEST_F(PreviewWindowTest, StartAfterTheFolderChangedRenamesNothingAndShowsTheNew
         // the run has said the folder changed.
         auto* poll = new QTimer(form.get());
         QObject::connect(poll, &QTimer::timeout, form.get(), [&, poll] {
-            auto* again = qobject_cast<PreviewWindow*>(QApplication::activeModalWidget());
+            PreviewWindow* again = OpenPreview();
             if (host.messages.empty() || again == nullptr || !again->isVisible()) return;
             poll->deleteLater();
             poll->stop();

@@ -24,6 +24,7 @@
 #include "gui/main_window/rename_panel.h"
 #include "gui/main_window/timestamp_page.h"
 #include "gui/preview/history_window.h"
+#include "gui/preview/preview_command.h"
 #include "gui/preview/preview_window.h"
 #include "gui/preview/rename_source.h"
 #include "gui/preview/undo_command.h"
@@ -378,6 +379,8 @@ RenameSource Form1::PreviewSource() {
     };
     source.settings = settings_.get();
     source.files = browser_->FileView()->model();
+    source.selection = browser_->FileView()->selectionModel();
+    source.page = pages_[0];
     source.refreshFiles = [this] { browser_->FileView()->Refresh(); };
     source.windowRun = [this] { return StartWindowRun(); };
     return source;

@@ -1,6 +1,5 @@
 #include "gui/preview/preview_window.h"
 
-#include <QAction>
 #include <QBrush>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -9,7 +8,6 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QTableView>
@@ -20,11 +18,8 @@
 #include "gui/widgets/palette_colours.h"
 #include "gui/widgets/qt_strings.h"
 #include "gui/widgets/screen_fit.h"
-#include "gui/widgets/window_jobs.h"
 #include "rename/rename_preview.h"
-#include "rename/rename_run.h"
 #include "rename/renames.h"
-#include "settings/settings_store.h"
 
 namespace rivenor {
 
@@ -131,6 +126,7 @@ PreviewDialog::PreviewDialog(const PreviewTexts& texts, const std::u16string& fo
     // in the middle, and shown whole in the tooltip.
     auto* folderLabel = new ElidedLabel(QStringLiteral("フォルダ：") + DisplayName(folder), this);
     folderLabel->setObjectName(QStringLiteral("lblFolder"));
+    folder_ = folderLabel;
 
     table_->setObjectName(QStringLiteral("grdTargets"));
     table_->setAccessibleName(texts.tableName);
@@ -171,7 +167,9 @@ PreviewDialog::PreviewDialog(const PreviewTexts& texts, const std::u16string& fo
     auto* close = new QPushButton(QStringLiteral("閉じる(&C)"), this);
     close->setObjectName(QStringLiteral("cmdClose"));
     close->setDefault(true);
-    connect(run_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(run_, &QPushButton::clicked, this, [this] {
+        if (!runGuard_ || runGuard_()) accept();
+    });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttons = new QHBoxLayout;
@@ -214,6 +212,11 @@ bool PreviewDialog::eventFilter(QObject* watched, QEvent* event) {
         (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange))
         UseThemeColours();
     return QDialog::eventFilter(watched, event);
+}
+
+void PreviewDialog::SetFolder(const std::u16string& folder) {
+    const QString text = QStringLiteral("フォルダ：") + DisplayName(folder);
+    if (folder_->text() != text) folder_->setText(text);
 }
 
 PreviewLayout PreviewDialog::Layout() const {
@@ -326,88 +329,6 @@ bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return PreviewDialog::eventFilter(watched, event);
-}
-
-PreviewCommand::PreviewCommand(RenameSource source, QAction* action, std::optional<RenameRule> rule,
-                               CharForm conversion)
-    : QObject(source.window),
-      source_(std::move(source)),
-      action_(action),
-      rule_(rule),
-      conversion_(conversion) {
-    connect(action_, &QAction::triggered, this, [this] { Open(); });
-    // The rename inputs are on the file-name page: the preview goes with it.
-    if (auto* fileNamePage =
-            source_.window->findChild<QRadioButton*>(QStringLiteral("Option1(0)"))) {
-        action_->setEnabled(fileNamePage->isChecked());
-        connect(fileNamePage, &QRadioButton::toggled, action_, &QAction::setEnabled);
-    }
-}
-
-RenameOptions PreviewCommand::Inputs() const {
-    RenameOptions options = source_.readInputs();
-    if (rule_) options.Rule = *rule_;
-    options.Conversion = conversion_;
-    return options;
-}
-
-void PreviewCommand::Open() {
-    while (ShowAndRun() == RunStatus::Outdated) {
-    }
-}
-
-RunStatus PreviewCommand::ShowAndRun() {
-    RenameOptions options = Inputs();
-    RenamePreview preview;
-    const RunStatus status = PreviewRename(options, *source_.host, preview);
-    source_.writeBack(options);
-    if (status != RunStatus::Done) return status;
-
-    SettingsStore& settings = *source_.settings;
-    PreviewWindow window(options.Folder, std::move(preview.Report), source_.window,
-                         settings.Current().Preview, preview.Refusal, preview.Note);
-    // In manual order the rows the user moves are numbered as shown, and the run takes
-    // them so: the dry run is made again for the new order, and its targets are the plan.
-    if (!rule_ && RuleTakesOrder(options.Rule) && options.SortOrder == TargetOrder::Manual &&
-        source_.setManualOrder) {
-        window.SetRowsMovable(true);
-        connect(&window, &PreviewWindow::rowMoved, &window, [&] {
-            source_.setManualOrder(window.ShownNames());
-            RenameOptions moved = Inputs();
-            RenamePreview again;
-            SilentHost silent;
-            if (PreviewRename(moved, silent, again) != RunStatus::Done) return;
-            preview.Targets = std::move(again.Targets);
-            window.ShowReport(std::move(again.Report), again.Refusal);
-        });
-    }
-    // Modal: the inputs shown stay those of the window until the run takes them.
-    const int chosen = window.exec();
-    settings.Edit().Preview = window.Layout();
-    // Not worth a message of its own when it fails: the layout stays in the record, and
-    // the save at shut-down tries again and reports what it could not keep.
-    (void)settings.Save();
-    if (chosen != QDialog::Accepted) return RunStatus::Declined;
-    RunStatus ran = RunStatus::Done;
-    if (!rule_) {
-        ran = source_.startRun(preview.Targets);
-    } else {
-        // Command1 runs the chosen rule; this rule is run here, as Command1 would run it.
-        RenameOptions run = Inputs();
-        {
-            const std::unique_ptr<WindowRun> windowRun = source_.windowRun();
-            ran =
-                RunRenameJob(*windowRun, run, *source_.host, StartQuestion::Skip, &preview.Targets);
-        }
-        source_.writeBack(run);
-        if (ran == RunStatus::Done) source_.refreshFiles();
-    }
-    // File1 shows the folder as the new preview finds it; a selection is kept, as it is
-    // what the new preview renames.
-    const bool anySelected = std::any_of(options.FileEntries.begin(), options.FileEntries.end(),
-                                         [](const FileEntry& entry) { return entry.selected; });
-    if (ran == RunStatus::Outdated && !anySelected) source_.refreshFiles();
-    return ran;
 }
 
 }  // namespace rivenor

@@ -8,16 +8,14 @@
 #include <QAbstractTableModel>
 #include <QDialog>
 #include <QObject>
-#include <optional>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "gui/preview/rename_source.h"
 #include "gui/widgets/palette_colours.h"
 #include "rename/rename_plan.h"
 #include "settings/settings.h"
 
-class QAction;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -91,6 +89,10 @@ public:
     PreviewLayout Layout() const;
     // Selects the next row that will fail and scrolls it into view (cmdNextFailure, F8).
     void GoToNextFailure();
+    // The folder the rows are of, after the user opened another one.
+    void SetFolder(const std::u16string& folder);
+    // Asked before the start button accepts: false keeps the window open.
+    void SetRunGuard(std::function<bool()> guard) { runGuard_ = std::move(guard); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -103,7 +105,9 @@ private:
 
     PreviewRows* rows_;
     QTableView* table_;
+    QLabel* folder_ = nullptr;
     QLabel* summary_ = nullptr;
+    std::function<bool()> runGuard_;
     QPushButton* next_ = nullptr;
     QPushButton* run_ = nullptr;
     bool refused_ = false;
@@ -146,32 +150,6 @@ private:
     std::u16string note_;
     bool rowsMovable_ = false;
     int draggedRow_ = -1;
-};
-
-// Wires MNU_Preview: enabled while the file-name page is chosen; a click takes the inputs
-// as Command1 does, makes the dry run (a refusal shows its message as the run would) and
-// shows the preview modally. Its start button runs the targets shown or nothing: when the
-// folder's have changed since, the preview is made again and shown.
-// With `rule` (MNU_Normalize) the targets are taken as Command1 takes them but renamed by
-// that rule instead of the chosen one, and the start button runs it; for RenameRule::Convert
-// with the conversion `conversion` (the MNU_Convert… items).
-class PreviewCommand : public QObject {
-    Q_OBJECT
-public:
-    PreviewCommand(RenameSource source, QAction* action, std::optional<RenameRule> rule = {},
-                   CharForm conversion = CharForm::HalfWidthAscii);
-
-    void Open();
-
-private:
-    RenameOptions Inputs() const;
-    // Shows one preview and runs it when asked: Outdated when it must be shown again.
-    RunStatus ShowAndRun();
-
-    RenameSource source_;
-    QAction* action_;
-    std::optional<RenameRule> rule_;
-    CharForm conversion_;
 };
 
 }  // namespace rivenor

@@ -4,6 +4,7 @@
 // page's inputs and start button, the settings file. The main window fills it in.
 
 #include <QAbstractItemModel>
+#include <QItemSelectionModel>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -19,6 +20,8 @@ namespace rivenor {
 struct RenameSource {
     QWidget* window = nullptr;  // owns the dialogs; its caption shows an undo's progress
     RenameHost* host = nullptr;
+    // The file-name page: an open preview follows its controls.
+    QWidget* page = nullptr;
     // File1's folder as a run takes it: with a trailing separator.
     std::function<std::u16string()> folder;
     // The inputs of a run as Command1 takes them, and their normalised texts handed back.
@@ -33,6 +36,7 @@ struct RenameSource {
     SettingsStore* settings = nullptr;
     // File1's list: reset whenever it is read again; read again after an undo.
     QAbstractItemModel* files = nullptr;
+    QItemSelectionModel* selection = nullptr;  // File1's selected names
     std::function<void()> refreshFiles;
     // Turns the window's controls off for a run the user can stop, and carries it out.
     std::function<std::unique_ptr<WindowRun>()> windowRun;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +34,14 @@ FsResult posix::FileIdentityAt(AtName entry, FileIdentity& identity) {
     identity.modified = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 +
                         static_cast<std::int64_t>(status.st_mtim.tv_nsec);
     return FsResult::Success();
+}
+
+bool LastWriteSettled(std::int64_t modified) {
+    timespec now{};
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+    const std::int64_t nanoseconds =
+        static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+    return nanoseconds - modified > 3 * std::int64_t{1000000000};
 }
 
 bool IdentityIsReliable(const std::u16string& folder) {

@@ -36,6 +36,14 @@ FsResult GetFileIdentity(const std::u16string& path, FileIdentity& identity) {
     return IdentityOf(path, FILE_FLAG_OPEN_REPARSE_POINT, identity, info);
 }
 
+bool LastWriteSettled(std::int64_t modified) {
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const auto ticks = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
+    return ticks - modified > 3 * std::int64_t{10000000};  // 100 ns ticks
+}
+
 FsResult GetFolderIdentity(const std::u16string& folder, FolderIdentity& identity) {
     // Without FILE_FLAG_OPEN_REPARSE_POINT a junction or folder link leads to its target.
     BY_HANDLE_FILE_INFORMATION info;
