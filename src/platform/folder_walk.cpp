@@ -109,9 +109,9 @@ public:
     }
     Task* Pop() {
         Task* top = top_.load(std::memory_order_acquire);
-        while (top != nullptr && !top_.compare_exchange_weak(top, top->below,
-                                                             std::memory_order_acquire,
-                                                             std::memory_order_acquire)) {
+        while (top != nullptr &&
+               !top_.compare_exchange_weak(top, top->below, std::memory_order_acquire,
+                                           std::memory_order_acquire)) {
         }
         return top;
     }
@@ -231,8 +231,7 @@ private:
     // The task's block, read now by the calling thread unless a reader has it already.
     void Ensure(Task& task) {
         int expected = Task::kWaiting;
-        if (task.state.compare_exchange_strong(expected, Task::kTaken,
-                                               std::memory_order_acquire)) {
+        if (task.state.compare_exchange_strong(expected, Task::kTaken, std::memory_order_acquire)) {
             Process(task, scratch_);
             return;
         }
