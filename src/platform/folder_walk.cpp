@@ -127,6 +127,7 @@ struct ReaderScratch {
     std::vector<char> recorded;        // per entry of the listing
     std::vector<std::uint32_t> order;  // the entries recorded or entered, in walk order
     std::vector<std::u16string> keys;  // for the sort by name
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> prefixed;  // the same, ASCII names
     std::vector<NativeString> subfolders;
     std::deque<Task>* tasks = nullptr;  // where this thread makes the tasks of subfolders
 };
@@ -148,6 +149,18 @@ bool AsciiNameLess(NativeView a, NativeView b) {
     return a < b;
 }
 
+// The first eight units of a name of ASCII alone, folded, as one number: where two names
+// differ there, it orders them as AsciiNameLess does (a shorter name, padded with zeros,
+// comes first there too, since no name holds a zero).
+std::uint64_t AsciiPrefixKey(NativeView name) {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        key <<= 8;
+        if (i < name.size()) key |= static_cast<std::uint8_t>(FoldAscii(name[i]));
+    }
+    return key;
+}
+
 // Puts the entries `order` names in the order of ListNameLess. Names of ASCII alone (most
 // folders) are compared in place; any other name makes a key for each entry once.
 void SortByName(const FolderListing& listing, std::vector<std::uint32_t>& order,
@@ -156,9 +169,16 @@ void SortByName(const FolderListing& listing, std::vector<std::uint32_t>& order,
     bool ascii = true;
     for (const std::uint32_t i : order) ascii = ascii && IsAscii(listing.NameAt(i));
     if (ascii) {
-        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return AsciiNameLess(listing.NameAt(a), listing.NameAt(b));
+        // Most names differ in their first units: those are compared as one number.
+        std::vector<std::pair<std::uint64_t, std::uint32_t>>& keyed = scratch.prefixed;
+        keyed.clear();
+        for (const std::uint32_t i : order)
+            keyed.emplace_back(AsciiPrefixKey(listing.NameAt(i)), i);
+        std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+            if (a.first != b.first) return a.first < b.first;
+            return AsciiNameLess(listing.NameAt(a.second), listing.NameAt(b.second));
         });
+        for (std::size_t k = 0; k < keyed.size(); ++k) order[k] = keyed[k].second;
         return;
     }
     std::vector<std::u16string>& keys = scratch.keys;
