@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <deque>
+#include <memory>
 #include <thread>
 #include <utility>
 
@@ -121,6 +121,24 @@ private:
     std::atomic<Task*> top_{nullptr};
 };
 
+// The tasks one thread makes, in chunks that never move, kept until the walk's threads
+// have ended: a few large allocations to free at the end, not one per few tasks.
+class TaskPool {
+public:
+    Task& Make() {
+        if (used_ == kChunk) {
+            chunks_.push_back(std::make_unique<Task[]>(kChunk));
+            used_ = 0;
+        }
+        return chunks_.back()[used_++];
+    }
+
+private:
+    static constexpr std::size_t kChunk = 64;
+    std::vector<std::unique_ptr<Task[]>> chunks_;
+    std::size_t used_ = kChunk;
+};
+
 // What a reading thread reuses from folder to folder.
 struct ReaderScratch {
     FolderListing listing;
@@ -129,7 +147,7 @@ struct ReaderScratch {
     std::vector<std::u16string> keys;  // for the sort by name
     std::vector<std::pair<std::uint64_t, std::uint32_t>> prefixed;  // the same, ASCII names
     std::vector<NativeString> subfolders;
-    std::deque<Task>* tasks = nullptr;  // where this thread makes the tasks of subfolders
+    TaskPool* tasks = nullptr;  // where this thread makes the tasks of subfolders
 };
 
 NativeChar FoldAscii(NativeChar c) {
@@ -195,7 +213,7 @@ public:
     OrderedWalk(const WalkRoot& root, const WalkOptions& options, const BlockWalk& walk,
                 unsigned readers)
         : root_(root), options_(options), walk_(walk), pools_(readers + 1) {
-        first_ = &pools_[0].emplace_back();
+        first_ = &pools_[0].Make();
         first_->folder = root.Path();
         scratch_.tasks = &pools_[0];
         for (unsigned i = 0; i < readers; ++i) {
@@ -313,7 +331,7 @@ private:
         Task* pushedFirst = nullptr;
         Task* pushedLast = nullptr;
         for (std::size_t i = 0; i < entered; ++i) {
-            Task& child = scratch.tasks->emplace_back();
+            Task& child = scratch.tasks->Make();
             child.folder = scratch.subfolders[i];
             // Past the longest path the walk takes, a folder is not read but told about.
             if (child.folder.size() > kMaxWalkPathLength) {
@@ -365,7 +383,7 @@ private:
         return !work_.empty() && held_.load(std::memory_order_seq_cst) < kReadAheadBytes;
     }
 
-    void Read(std::deque<Task>& tasks) {
+    void Read(TaskPool& tasks) {
         PrepareWalkThread(root_);
         ReaderScratch scratch;
         scratch.tasks = &tasks;
@@ -394,9 +412,8 @@ private:
     const WalkRoot& root_;
     const WalkOptions& options_;
     const BlockWalk& walk_;
-    // The tasks, one pool per thread that makes them (the calling thread's first); a
-    // deque never moves its elements, and every pool lasts until the readers have ended.
-    std::vector<std::deque<Task>> pools_;
+    // The tasks, one pool per thread that makes them (the calling thread's first).
+    std::vector<TaskPool> pools_;
     Task* first_ = nullptr;
     WorkStack work_;
     std::atomic<std::size_t> held_{0};
