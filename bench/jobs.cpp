@@ -492,7 +492,7 @@ void RunOneNameList(Driver& driver, const Setup& setup, const ListedTree& tree, 
          [=] {
              return Child(setup, {"limit-names", root, output, kind});
          },
-         "", tree.cold ? 0.35 : 0.30, false},
+         "", tree.cold ? 0.35 : 0.25, false},
         {"engine WriteNameList, 1 thread",
          [=] {
              return Child(setup, {"engine-names", root, output, kind, "1"});

@@ -1,6 +1,5 @@
 #include "listup/listed_lines.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -18,7 +17,10 @@ std::size_t CountZeros(std::string_view bytes) {
         std::memcpy(&word, bytes.data() + i, 8);
         // High bit set in each byte that is not zero.
         const std::uint64_t nonZero = ((word & kLow7) + kLow7) | word;
-        zeros += static_cast<std::size_t>(std::popcount(~nonZero & ~kLow7));
+        // One in each zero byte, summed into the top byte by the multiplication (a
+        // popcount is a library call on a build for any x86-64).
+        const std::uint64_t ones = (~nonZero & ~kLow7) >> 7;
+        zeros += static_cast<std::size_t>((ones * 0x0101010101010101ULL) >> 56);
     }
     for (; i < bytes.size(); ++i) zeros += bytes[i] == '\0';
     return zeros;

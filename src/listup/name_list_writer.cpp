@@ -80,6 +80,10 @@ std::u16string Collapsed(std::u16string_view path) {
     return out;
 }
 
+platform::NativeChar FoldAscii(platform::NativeChar c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<platform::NativeChar>(c + 32) : c;
+}
+
 // Recognises the output file among the entries found, cheaply: only entries named like it
 // (ignoring case, as a volume may) are looked at in full. An output file that is already
 // there is told by its identity, so any spelling of its path (another case, "/" on
@@ -92,13 +96,22 @@ public:
         if (tail_.size() > 1) {
             name_ = tail_.substr(1);
             nativeName_ = platform::ToNative(name_);
+            asciiName_ = platform::IsAscii(nativeName_);
             identityKnown_ = platform::GetFileIdentity(collapsed_, identity_).ok();
         }
     }
     // Whether an entry of this name may be the output file.
     bool MayBe(platform::NativeView name) const {
         if (name_.empty() || name.size() != nativeName_.size()) return false;
-        return name == nativeName_ || EqualsIgnoringCase(platform::ToUtf16(name), name_);
+        if (name == nativeName_) return true;
+        // Names of ASCII alone (most) differ in case only in A-Z, told without conversion.
+        if (asciiName_ && platform::IsAscii(name)) {
+            for (std::size_t i = 0; i < name.size(); ++i) {
+                if (FoldAscii(name[i]) != FoldAscii(nativeName_[i])) return false;
+            }
+            return true;
+        }
+        return EqualsIgnoringCase(platform::ToUtf16(name), name_);
     }
     bool Matches(const std::u16string& path) const {
         if (identityKnown_) {
@@ -113,6 +126,7 @@ private:
     std::u16string tail_;  // the separator and the name
     std::u16string name_;
     platform::NativeString nativeName_;
+    bool asciiName_ = false;
     platform::FileIdentity identity_;
     bool identityKnown_ = false;
 };

@@ -175,6 +175,12 @@ bool MakeMapped(int fd, std::span<const std::size_t> sizes, const PieceMaker& ma
     const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     const auto makeRun = [&](std::size_t firstPiece, std::size_t endPiece, std::size_t from) {
         std::size_t at = from;
+        for (std::size_t i = firstPiece; i < endPiece; ++i) at += sizes[i];
+        // The run's pages taken in one call rather than a fault each, which costs more in a VM.
+        // Kernels before 5.14 refuse it, and the stores then fault the pages in.
+        const std::size_t start = from / page * page;
+        if (at > start) (void)madvise(file + start, at - start, MADV_POPULATE_WRITE);
+        at = from;
         for (std::size_t i = firstPiece; i < endPiece; ++i) {
             if (sizes[i] != 0) make(i, file + at);
             at += sizes[i];
