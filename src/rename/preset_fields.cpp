@@ -38,6 +38,21 @@ Field Flag(std::u16string_view key, bool RenameOptions::*member) {
             }};
 }
 
+// A whole number field of `options` from `least` to `most`.
+Field Number(std::u16string_view key, std::int32_t RenameOptions::*member, std::int32_t least,
+             std::int32_t most) {
+    return {key, [member](const RenameOptions& o) { return FormatDecimal(o.*member); },
+            [member, least, most](RenameOptions& o, std::u16string_view text) {
+                if (text.empty() || text.size() > 10) return;
+                std::int64_t value = 0;
+                for (const char16_t c : text) {
+                    if (c < u'0' || c > u'9') return;
+                    value = value * 10 + (c - u'0');
+                }
+                if (value >= least && value <= most) o.*member = static_cast<std::int32_t>(value);
+            }};
+}
+
 const std::vector<Field>& Fields() {
     static const std::vector<Field> fields = {
         Choice(u"Rule", &RenameOptions::Rule, kRuleCount - 1),
@@ -51,6 +66,12 @@ const std::vector<Field>& Fields() {
         Choice(u"DeleteBy", &RenameOptions::DeleteBy, 1),
         Choice(u"DeleteSide", &RenameOptions::DeleteSide, 1),
         Flag(u"IncludeDelimiter", &RenameOptions::IncludeDelimiter),
+        Choice(u"SortOrder", &RenameOptions::SortOrder, static_cast<int>(TargetOrder::Manual)),
+        Number(u"StartNumber", &RenameOptions::StartNumber, 0, kLargestStartNumber),
+        Number(u"NumberStep", &RenameOptions::NumberStep, 1, kLargestNumberStep),
+        Flag(u"FreeNamesFirst", &RenameOptions::FreeNamesFirst),
+        Flag(u"UseRegex", &RenameOptions::UseRegex),
+        Flag(u"IgnoreCharForms", &RenameOptions::IgnoreCharForms),
     };
     return fields;
 }

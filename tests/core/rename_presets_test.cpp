@@ -36,6 +36,12 @@ TEST(PresetFieldsTest, EveryInputOfThePageGoesAndComesBack) {
     options.DeleteBy = DeleteMeasure::Count;
     options.DeleteSide = PartSide::After;
     options.IncludeDelimiter = false;
+    options.SortOrder = TargetOrder::Natural;
+    options.StartNumber = 0;
+    options.NumberStep = 10;
+    options.FreeNamesFirst = true;
+    options.UseRegex = true;
+    options.IgnoreCharForms = true;
     const RenameOptions back = OptionsOfPreset(PresetFieldsOf(options));
     EXPECT_EQ(back.Rule, options.Rule);
     EXPECT_EQ(back.ExtensionScope, options.ExtensionScope);
@@ -48,6 +54,12 @@ TEST(PresetFieldsTest, EveryInputOfThePageGoesAndComesBack) {
     EXPECT_EQ(back.DeleteBy, options.DeleteBy);
     EXPECT_EQ(back.DeleteSide, options.DeleteSide);
     EXPECT_EQ(back.IncludeDelimiter, options.IncludeDelimiter);
+    EXPECT_EQ(back.SortOrder, options.SortOrder);
+    EXPECT_EQ(back.StartNumber, options.StartNumber);
+    EXPECT_EQ(back.NumberStep, options.NumberStep);
+    EXPECT_EQ(back.FreeNamesFirst, options.FreeNamesFirst);
+    EXPECT_EQ(back.UseRegex, options.UseRegex);
+    EXPECT_EQ(back.IgnoreCharForms, options.IgnoreCharForms);
 }
 
 TEST(PresetFieldsTest, UnknownKeysAndValuesNoControlCouldTakeAreLeft) {
@@ -55,12 +67,17 @@ TEST(PresetFieldsTest, UnknownKeysAndValuesNoControlCouldTakeAreLeft) {
                                                    {u"AddPosition", u"1"},
                                                    {u"DeleteBy", u"x"},
                                                    {u"IncludeDelimiter", u"2"},
-                                                   {u"SortOrder", u"3"},
+                                                   {u"SortOrder", u"9"},
+                                                   {u"StartNumber", u"1000000000"},
+                                                   {u"NumberStep", u"0"},
                                                    {u"TargetText", u"a"}});
     EXPECT_EQ(options.Rule, RenameRule::Replace);  // 5 is no rule button
     EXPECT_EQ(options.AddPosition, AddAt::End);
     EXPECT_EQ(options.DeleteBy, DeleteMeasure::Delimiter);
     EXPECT_TRUE(options.IncludeDelimiter);
+    EXPECT_EQ(options.SortOrder, TargetOrder::Name);
+    EXPECT_EQ(options.StartNumber, 1);
+    EXPECT_EQ(options.NumberStep, 1);
     EXPECT_EQ(options.TargetText, u"a");
 }
 

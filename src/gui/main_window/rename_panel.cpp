@@ -347,6 +347,14 @@ void RenamePanel::ApplyOptions(const RenameOptions& options) {
     Text(3)->setText(ToQString(options.DigitsText));
     Text(4)->setText(ToQString(options.DeleteText));
     Text(5)->setText(ToQString(options.ExtensionFilter));
+    NumberingSettings numbering;
+    numbering.SortOrder = static_cast<std::int32_t>(options.SortOrder);
+    numbering.StartNumber = options.StartNumber;
+    numbering.NumberStep = options.NumberStep;
+    numbering.FreeNamesFirst = options.FreeNamesFirst ? 1 : 0;
+    numbering_->Apply(numbering);
+    if (regexAvailable_) SetCheckValue(useRegexBox_, options.UseRegex ? 1 : 0);
+    SetCheckValue(ignoreCharFormsBox_, options.IgnoreCharForms ? 1 : 0);
 }
 
 void RenamePanel::WriteBack(const RenameOptions& options) {
