@@ -83,7 +83,8 @@ FsResult WriteChanges(const std::u16string& folder, const std::vector<Change>& c
 
 // Adds `change` as the folder's newest: the changes undone before it go (as an editor's redo
 // does) with their journals, it gets its number and its journal's path, and the oldest go
-// beyond the limit; a timestamp batch's journal ends in ".times.journal". An error when the history cannot be written: the change must not be made.
+// beyond the limit; a timestamp batch's journal ends in ".times.journal". An error when the history
+// cannot be written: the change must not be made.
 FsResult AddChange(const std::u16string& folder, Change& change);
 // Replaces the change of the same number.
 FsResult UpdateChange(const std::u16string& folder, const Change& change);

@@ -278,14 +278,13 @@ std::u16string TimesChangeText(const TimestampRequest& request) {
             text += seconds < 0 ? u'-' : u'+';
             if (size >= 86400)
                 text += FormatDecimal(static_cast<std::int64_t>(size / 86400)) + u" ";
-            text += two(size % 86400 / 3600) + u":" + two(size % 3600 / 60) + u":" +
-                    two(size % 60);
+            text += two(size % 86400 / 3600) + u":" + two(size % 3600 / 60) + u":" + two(size % 60);
             break;
         }
     }
     const std::u16string kinds = request.SetCreation && request.SetLastWrite ? u"作成日時と更新日時"
-                                 : request.SetCreation                      ? u"作成日時"
-                                                                            : u"更新日時";
+                                 : request.SetCreation                       ? u"作成日時"
+                                                                             : u"更新日時";
     return u"タイムスタンプの変更: " + text + u"（" + kinds + u"）";
 }
 

@@ -50,7 +50,7 @@ Found Look(const TimesRecord& record, const std::u16string& path, std::uint32_t 
 }
 
 struct StepTexts {
-    const char16_t* done;      // "件のファイルの日時を元に戻しました。"
+    const char16_t* done;  // "件のファイルの日時を元に戻しました。"
     const char16_t* stoppedAt;  // "件のファイルの日時を元に戻した所で中止しました。"
     const char16_t* stopped;
     const char16_t* failed;
@@ -151,8 +151,8 @@ RunStatus StepTimesChange(const std::u16string& folder, const platform::Change& 
         return RunStatus::NothingFound;
     }
     if (journal->Refused) {
-        host.ShowMessage(Notice(std::u16string(undo ? u"元に戻す" : u"やり直す") +
-                                    u"ための記録「" + change.Journal +
+        host.ShowMessage(Notice(std::u16string(undo ? u"元に戻す" : u"やり直す") + u"ための記録「" +
+                                    change.Journal +
                                     u"」に、このフォルダのファイルではないものがあるため、" +
                                     (undo ? u"元に戻す" : u"やり直す") +
                                     u"処理は行いません。\r\n記録はそのまま残してあります。",

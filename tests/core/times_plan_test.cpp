@@ -214,9 +214,9 @@ TEST_F(TimesPlanTest, BatchDoesNotStartWhenItsJournalCannotBeWritten) {
     EXPECT_EQ(result.Status, RunStatus::Failed);
     EXPECT_EQ(Times(), before);
     ASSERT_EQ(host.messages.messages.size(), 1u);
-    EXPECT_EQ(host.messages.LastMessage().text, u"日時を元に戻すための記録「" +
-                                                    platform::ChangeStoreBase(temp.Folder()) +
-                                                    u".times-new」を書き込めないため、処理は行いません。");
+    EXPECT_EQ(host.messages.LastMessage().text,
+              u"日時を元に戻すための記録「" + platform::ChangeStoreBase(temp.Folder()) +
+                  u".times-new」を書き込めないため、処理は行いません。");
     EXPECT_EQ(host.messages.LastMessage().icon, MessageIcon::Error);
     EXPECT_FALSE(ReadTimesJournal(temp.Folder()));
 }

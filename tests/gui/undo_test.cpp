@@ -147,9 +147,16 @@ TEST_F(UndoMenuTest, TakesATimestampBatchBackBeforeTheRunBeforeIt) {
             EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("3"));
             EXPECT_EQ(list->topLevelItem(0)->text(3), Q(u"実行済み"));
             ASSERT_EQ(details->model()->rowCount(), 3);
-            const QString first = details->model()->index(0, 0).data().toString();
-            EXPECT_TRUE(first.startsWith(Q(u"new_a.txt: 更新日時 "))) << first.toStdString();
-            EXPECT_TRUE(first.endsWith(Q(u" → 2003/04/05 06:07:08"))) << first.toStdString();
+            QStringList names;
+            for (int row = 0; row < 3; ++row) {
+                const QString line = details->model()->index(row, 0).data().toString();
+                EXPECT_TRUE(line.contains(Q(u": 更新日時 "))) << line.toStdString();
+                EXPECT_TRUE(line.endsWith(Q(u" → 2003/04/05 06:07:08"))) << line.toStdString();
+                names.push_back(line.section(QLatin1Char(':'), 0, 0));
+            }
+            names.sort();
+            EXPECT_EQ(names, (QStringList{QStringLiteral("new_a.txt"), QStringLiteral("new_b.txt"),
+                                          QStringLiteral("new_c.txt")}));
         }
         window->reject();
     });
