@@ -96,9 +96,15 @@ void ForgetChange(const std::u16string& folder, std::uint64_t number);
 // itself), asking nothing when `quiet`; it brings the change's state up to date in the
 // history and, when `lines` is given, leaves its summary there instead of showing it. The
 // program sets one per kind at start-up; a kind without one is refused with a message.
-using ChangeStepper = std::function<RunStatus(const std::u16string& folder, const Change& change,
-                                              bool undo, bool quiet, MessageHost& host,
-                                              RunControl& run, std::vector<std::u16string>* lines)>;
+// `counts`, when given, gets how many objects it took back (or changed again) and how many
+// it could not.
+struct StepCounts {
+    std::int64_t Done = 0;
+    std::int64_t Failed = 0;
+};
+using ChangeStepper = std::function<RunStatus(
+    const std::u16string& folder, const Change& change, bool undo, bool quiet, MessageHost& host,
+    RunControl& run, std::vector<std::u16string>* lines, StepCounts* counts)>;
 void SetChangeStepper(ChangeKind kind, ChangeStepper stepper);
 ChangeStepper ChangeStepperOf(ChangeKind kind);
 

@@ -268,9 +268,13 @@ void RegisterTimesHistory() {
     platform::SetChangeStepper(
         platform::ChangeKind::Times,
         [](const std::u16string& folder, const platform::Change& change, bool undo, bool quiet,
-           MessageHost& host, RunControl& run, std::vector<std::u16string>* lines) {
-            return StepTimesChange(folder, change, undo, quiet, BatchOpenFlags(), host, nullptr,
-                                   run, lines);
+           MessageHost& host, RunControl& run, std::vector<std::u16string>* lines,
+           platform::StepCounts* counts) {
+            TimesUndoCounts tally;
+            const RunStatus status = StepTimesChange(folder, change, undo, quiet, BatchOpenFlags(),
+                                                     host, &tally, run, lines);
+            if (counts) *counts = {tally.Restored, tally.Failed};
+            return status;
         });
 }
 
