@@ -94,7 +94,9 @@ void ForgetChange(const std::u16string& folder, std::uint64_t number);
 // How a change that is not a rename run (a timestamp batch) is taken back (`undo`) or
 // carried out again, by the engine that made it: with the folder free (the stepper holds it
 // itself), asking nothing when `quiet`; it brings the change's state up to date in the
-// history and, when `lines` is given, leaves its summary there instead of showing it. The
+// history and, when `lines` is given, leaves its summary there instead of showing it;
+// NothingFound, having told nothing, once it found the change's journal unusable and forgot
+// the change (the step goes on to the next one). The
 // program sets one per kind at start-up; a kind without one is refused with a message.
 // `counts`, when given, gets how many objects it took back (or changed again) and how many
 // it could not.

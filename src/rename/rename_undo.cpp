@@ -630,6 +630,10 @@ RunStatus StepHistory(const std::u16string& folder, HistoryStep step, MessageHos
                 const RunStatus status =
                     stepper(folder, *change, step == HistoryStep::Undo, !options.ask, host,
                             progress, options.quiet ? options.lines : nullptr, &stepped);
+                // Its journal could not be used and it is gone from the history: the step
+                // goes on to the change it would take next.
+                if (status == RunStatus::NothingFound)
+                    return StepHistory(folder, step, host, counts, progress, options);
                 if (counts != nullptr) {
                     *counts = {};
                     counts->ConvertedCount = static_cast<std::int32_t>(stepped.Done);

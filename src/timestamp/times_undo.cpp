@@ -58,7 +58,6 @@ struct StepTexts {
     const char16_t* changedSince;
     const char16_t* notTried;
     const char16_t* again;
-    const char16_t* nothing;
 };
 
 constexpr StepTexts kUndoTexts{
@@ -70,8 +69,8 @@ constexpr StepTexts kUndoTexts{
     u"件のファイルは変更後に日時が変わったため、元に戻しませんでした。",
     u"件のファイルは元に戻していません。",
     u"もう一度「元に戻す」を行うと、残りを元に戻します。",
-    u"元に戻せる日時の変更はありません。",
 };
+constexpr char16_t kNothingToUndo[] = u"元に戻せる日時の変更はありません。";
 
 constexpr StepTexts kRedoTexts{
     u"件のファイルの日時の変更をやり直しました。",
@@ -82,7 +81,6 @@ constexpr StepTexts kRedoTexts{
     u"件のファイルは元に戻した後に日時が変わったため、やり直しませんでした。",
     u"件のファイルはやり直していません。",
     u"もう一度「やり直す」を行うと、残りをやり直します。",
-    u"やり直せる日時の変更はありません。",
 };
 
 std::vector<std::u16string> SummaryLines(const TimesUndoCounts& counts, bool stopped,
@@ -147,7 +145,9 @@ RunStatus StepTimesChange(const std::u16string& folder, const platform::Change& 
     if (!HoldFolder(lock, folder, host)) return RunStatus::Stopped;
     const std::optional<TimesJournal> journal = ReadTimesJournalAt(change.Journal, folder);
     if (!journal || (!journal->Refused && journal->Records.empty())) {
-        tell({texts.nothing}, MessageIcon::Information);
+        // A journal cut short, or not this folder's, can never be used: the history goes on
+        // to the change before it.
+        platform::ForgetChange(folder, change.Number);
         return RunStatus::NothingFound;
     }
     if (journal->Refused) {
@@ -257,11 +257,12 @@ bool HasTimesUndo(const std::u16string& folder) {
 RunStatus UndoTimestampBatch(const std::u16string& folder, std::uint32_t openFlags,
                              MessageHost& host, TimesUndoCounts* counts, RunControl& run) {
     const std::optional<platform::Change> change = NewestTimesChange(folder);
-    if (!change) {
-        host.ShowMessage(Notice(kUndoTexts.nothing, MessageIcon::Information));
-        return RunStatus::NothingFound;
-    }
-    return StepTimesChange(folder, *change, true, false, openFlags, host, counts, run, nullptr);
+    const RunStatus status = change ? StepTimesChange(folder, *change, true, false, openFlags, host,
+                                                      counts, run, nullptr)
+                                    : RunStatus::NothingFound;
+    if (status == RunStatus::NothingFound)
+        host.ShowMessage(Notice(kNothingToUndo, MessageIcon::Information));
+    return status;
 }
 
 void RegisterTimesHistory() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/change_history.h"
+#include "platform/file_system.h"
 #include "platform/file_times.h"
 #include "rename/rename_undo.h"
 #include "rename_test_fixture.h"
@@ -258,6 +259,24 @@ TEST_F(TimesHistoryTest, ThePagesUndoLeavesABatchARunCameAfter) {
               RunStatus::NothingFound);
     EXPECT_EQ(host.LastMessage().text, u"元に戻せる日時の変更はありません。");
     EXPECT_EQ(States(), "DD");
+}
+
+// A batch whose journal was cut short can never be taken back: the undo forgets it and
+// takes the change before it.
+TEST_F(TimesHistoryTest, ABatchWithAJournalCutShortGivesWayToTheChangeBeforeIt) {
+    dir.Create({"a.txt"});
+    SetOld("a.txt");
+    ASSERT_EQ(RunAdding(u"1"), RunStatus::Done);
+    ASSERT_EQ(Batch(kJulyNoon), RunStatus::Done);
+    const std::u16string journal = platform::ReadChanges(dir.Folder()).back().Journal;
+    std::string bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(journal, bytes).ok());
+    ASSERT_TRUE(platform::ReplaceFileContents(journal, bytes.substr(0, bytes.rfind("E\r\n"))).ok());
+    host = {};
+    ASSERT_EQ(Step(HistoryStep::Undo), RunStatus::Done);
+    EXPECT_EQ(host.LastMessage().text, u"1件の変換を元に戻しました。");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.txt"}));
+    EXPECT_EQ(States(), "U");
 }
 
 }  // namespace
