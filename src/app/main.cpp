@@ -22,6 +22,7 @@
 #include "gui/widgets/japanese_qt_texts.h"
 #include "gui/widgets/termination.h"
 #include "platform/process.h"
+#include "timestamp/times_undo.h"
 
 namespace {
 
@@ -71,6 +72,8 @@ int main(int argc, char* argv[]) {
     // Matches the installed desktop entry, so that the desktop groups the window under it.
     QApplication::setDesktopFileName(QStringLiteral("io.github.rivenor.Rivenor"));
     rivenor::UseJapaneseQtTexts();
+    // The history's undo and redo take timestamp batches too.
+    rivenor::RegisterTimesHistory();
     rivenor::UseScreenshotPalette();
     // SIGTERM or SIGHUP closes the window as the user would: a run stops first.
     rivenor::CloseWindowsOnTermination();

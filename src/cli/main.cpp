@@ -10,6 +10,7 @@
 #include "cli/commands.h"
 #include "common/strings.h"
 #include "platform/process.h"
+#include "timestamp/times_undo.h"
 
 namespace rivenor::cli {
 
@@ -80,6 +81,8 @@ int main(int argc, char* argv[]) {
         return kExitUsage;
     }
     const std::string_view command = args.front();
+    // The history's undo and redo take timestamp batches too.
+    rivenor::RegisterTimesHistory();
     const std::span<char* const> rest = args.subspan(1);
     if (command == "--version" || command == "-V") {
         std::puts("rivenor-cli " RIVENOR_VERSION);

@@ -1,5 +1,6 @@
 // times: the timestamp page's change. A folder's contents as a batch (一括変更), a file
-// alone (個別変更); the dry run lists what the batch's walk selects.
+// alone (個別変更); the dry run lists the batch's own plan (PlanTimestamps), so that it
+// shows what the run does.
 
 #include <array>
 #include <chrono>
@@ -168,6 +169,61 @@ void AddPlannedRow(Report& report, const std::u16string& path, const TimestampRe
     report.Add(std::move(row));
 }
 
+// The planned kinds of `times` as a row shows them: "作成日時 = …  更新日時 = …".
+std::u16string PlannedText(const TimestampRequest& request,
+                           const std::optional<platform::FileTime>& creation,
+                           const std::optional<platform::FileTime>& lastWrite) {
+    std::u16string text;
+    const auto add = [&text](std::u16string_view label, std::optional<platform::FileTime> time) {
+        if (!text.empty()) text += u"  ";
+        const auto local = time ? platform::FileTimeToLocal(*time) : std::nullopt;
+        text += std::u16string(label) + (local ? FormatDateTime(*local) : u"不明");
+    };
+    if (request.SetCreation) add(u"作成日時 = ", creation);
+    if (request.SetLastWrite) add(u"更新日時 = ", lastWrite);
+    return text;
+}
+
+// Each target of the batch's plan: its times now and those it gets, or why it gets none.
+void AddPlanRows(Report& report, const TimestampRequest& request, const TimesPlan& plan) {
+    for (std::size_t i = 0; i < plan.Entries.size(); ++i) {
+        const PlanEntry& entry = plan.Entries[i];
+        ResultRow row;
+        row.Path = plan.PathOf(i);
+        const bool known = i < plan.States.size() && entry.Outcome != PlanOutcome::LinkLeft &&
+                           entry.Outcome != PlanOutcome::Unreadable;
+        row.Old =
+            known ? PlannedText(request, plan.States[i].Now.creation, plan.States[i].Now.lastWrite)
+                  : PlannedText(request, std::nullopt, std::nullopt);
+        switch (entry.Outcome) {
+            case PlanOutcome::Changes: {
+                const PlannedTimes next = entry.New();
+                // A kind the plan keeps stays as it is.
+                row.New = PlannedText(
+                    request, next.creation ? next.creation : plan.States[i].Now.creation,
+                    next.lastWrite ? next.lastWrite : std::optional(plan.States[i].Now.lastWrite));
+                row.Outcome = "change";
+                row.Text = u"変更";
+                break;
+            }
+            case PlanOutcome::NoDate:
+                row.New = row.Old;
+                row.Outcome = "unchanged";
+                row.Reason = "no-times";
+                row.Text = PlanOutcomeText(entry);
+                break;
+            case PlanOutcome::Unreadable:
+            case PlanOutcome::LinkLeft:
+                row.New = row.Old;
+                row.Outcome = "failed";
+                row.Reason = entry.Outcome == PlanOutcome::LinkLeft ? "link" : "unreadable";
+                row.Text = PlanOutcomeText(entry);
+                break;
+        }
+        report.Add(std::move(row));
+    }
+}
+
 }  // namespace
 
 int TimesCommand(std::span<char* const> args) {
@@ -273,22 +329,22 @@ int TimesCommand(std::span<char* const> args) {
     }
     if (dryRun) {
         for (const TimestampRequest& request : batches) {
-            if (CheckBatchFolder(request.Target, host) != RunStatus::Done) {
-                refused = true;
-                continue;
-            }
-            BatchLists lists;
-            const TargetKind kind =
-                request.IncludeFolders ? TargetKind::FilesAndFolders : TargetKind::FilesOnly;
-            const RunStatus found =
-                SelectTargets(request.Target, kind, request.IncludeSubfolders, host, lists, 0, run);
-            if (found == RunStatus::Stopped) break;
-            for (std::size_t i = 0; found == RunStatus::Done && i < lists.TargetList.size(); ++i)
-                AddPlannedRow(report, lists.TargetPath(i), request, inputs);
-            total.Unread.count += lists.Unread.count;
+            // The plan the run makes, with the same messages.
+            TimestampRequest planning = request;
+            TimesPlan plan;
+            plan.KeepStates = true;
+            const RunStatus planned = PlanTimestamps(planning, timesHost, run, plan);
+            if (planned == RunStatus::Stopped) break;
+            if (planned == RunStatus::Failed) refused = true;
+            if (planned != RunStatus::Done) continue;
+            AddPlanRows(report, planning, plan);
+            total.Unread.count += plan.Lists.Unread.count;
         }
         for (const TimestampRequest& request : files)
             AddPlannedRow(report, request.Target, request, inputs);
+        // What the run would count, so that the dry run ends as the run does.
+        total.Failed = static_cast<std::int32_t>(report.CountOf("failed"));
+        total.NoTimes = static_cast<std::int32_t>(report.CountOf("unchanged"));
         run.ClearLine();
     } else {
         for (const TimestampRequest& request : batches) {
@@ -315,6 +371,8 @@ int TimesCommand(std::span<char* const> args) {
         lines.push_back(FormatDecimal(report.CountOf("change")) + u"件の日時を変更します。");
         if (const std::int64_t left = report.CountOf("unchanged"); left > 0)
             lines.push_back(FormatDecimal(left) + u"件は日時が得られないため、変更しません。");
+        if (total.Failed > 0)
+            lines.push_back(FormatDecimal(total.Failed) + u"件は変更出来ません。");
     }
     const bool failed = total.Failed > 0 || total.NotStored || !total.Unread.empty();
     const int exitCode = stopped   ? kExitStopped

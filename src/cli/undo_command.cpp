@@ -1,4 +1,5 @@
-// undo: the window's 元に戻す, the last rename run in a folder taken back.
+// undo: the window's 元に戻す, the newest change in a folder (a rename run or a timestamp
+// batch) taken back.
 
 #include <algorithm>
 #include <array>
@@ -14,9 +15,11 @@
 #include "common/strings.h"
 #include "platform/change_history.h"
 #include "platform/file_system.h"
+#include "platform/file_times.h"
 #include "rename/rename_journal.h"
 #include "rename/rename_undo.h"
 #include "timestamp/date_time_text.h"
+#include "timestamp/times_undo.h"
 
 namespace rivenor::cli {
 
@@ -39,6 +42,37 @@ constexpr std::u16string_view kRedoQuestionEnd = u"\r\n\r\nやり直してよろ
 // Each file of the journal's finished renames: its name now and the one it had before the
 // run, a reverse order's parking followed through.
 void AddPlannedRows(Report& report, const std::u16string& folder) {
+    // A timestamp batch: each object's times now (the batch's) and those it gets back.
+    const std::vector<platform::Change> changes = platform::ReadChanges(folder);
+    const auto newest = std::find_if(changes.rbegin(), changes.rend(), [](const auto& change) {
+        return change.State != platform::ChangeState::Undone;
+    });
+    if (newest != changes.rend() && newest->Kind == platform::ChangeKind::Times) {
+        const auto text = [](const std::optional<platform::FileTime>& creation,
+                             const std::optional<platform::FileTime>& lastWrite) {
+            std::u16string shown;
+            const auto add = [&shown](std::u16string_view label, platform::FileTime time) {
+                if (!shown.empty()) shown += u"  ";
+                const auto local = platform::FileTimeToLocal(time);
+                shown += std::u16string(label) + (local ? FormatDateTime(*local) : u"不明");
+            };
+            if (creation) add(u"作成日時 = ", *creation);
+            if (lastWrite) add(u"更新日時 = ", *lastWrite);
+            return shown;
+        };
+        const std::u16string root = platform::WithTrailingSeparator(folder);
+        for (const TimesChangeLine& line : TimesOfChange(folder, newest->Journal)) {
+            ResultRow row;
+            row.Path = root + line.Path;
+            row.Old = text(line.New.creation, line.New.lastWrite);
+            row.New = text(line.New.creation ? line.Old.creation : std::nullopt,
+                           line.New.lastWrite ? std::optional(line.Old.lastWrite) : std::nullopt);
+            row.Outcome = "restore";
+            row.Text = u"元に戻す";
+            report.Add(std::move(row));
+        }
+        return;
+    }
     const std::optional<Journal> journal = ReadJournal(folder);
     if (!journal) return;
     std::vector<std::pair<std::u16string, std::u16string>> files;  // original, current

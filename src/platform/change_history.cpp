@@ -307,7 +307,10 @@ FsResult AddChange(const std::u16string& folder, Change& change) {
     std::uint64_t number = 1;
     for (const Change& kept : changes) number = std::max(number, kept.Number + 1);
     change.Number = number;
-    change.Journal = base + u"." + FormatDecimal(static_cast<std::int64_t>(number)) + u".journal";
+    // A timestamp batch's journal is not one a history that lost its line takes in as a
+    // rename run's.
+    change.Journal = base + u"." + FormatDecimal(static_cast<std::int64_t>(number)) +
+                     (change.Kind == ChangeKind::Times ? u".times.journal" : u".journal");
     changes.push_back(change);
     const std::size_t limit = std::max<std::size_t>(1, CurrentChangeLimits().Changes);
     while (changes.size() > limit) {

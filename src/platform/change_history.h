@@ -83,7 +83,8 @@ FsResult WriteChanges(const std::u16string& folder, const std::vector<Change>& c
 
 // Adds `change` as the folder's newest: the changes undone before it go (as an editor's redo
 // does) with their journals, it gets its number and its journal's path, and the oldest go
-// beyond the limit. An error when the history cannot be written: the change must not be made.
+// beyond the limit; a timestamp batch's journal ends in ".times.journal". An error when the history
+// cannot be written: the change must not be made.
 FsResult AddChange(const std::u16string& folder, Change& change);
 // Replaces the change of the same number.
 FsResult UpdateChange(const std::u16string& folder, const Change& change);
@@ -93,11 +94,19 @@ void ForgetChange(const std::u16string& folder, std::uint64_t number);
 // How a change that is not a rename run (a timestamp batch) is taken back (`undo`) or
 // carried out again, by the engine that made it: with the folder free (the stepper holds it
 // itself), asking nothing when `quiet`; it brings the change's state up to date in the
-// history and, when `lines` is given, leaves its summary there instead of showing it. The
+// history and, when `lines` is given, leaves its summary there instead of showing it;
+// NothingFound, having told nothing, once it found the change's journal unusable and forgot
+// the change (the step goes on to the next one). The
 // program sets one per kind at start-up; a kind without one is refused with a message.
-using ChangeStepper = std::function<RunStatus(const std::u16string& folder, const Change& change,
-                                              bool undo, bool quiet, MessageHost& host,
-                                              RunControl& run, std::vector<std::u16string>* lines)>;
+// `counts`, when given, gets how many objects it took back (or changed again) and how many
+// it could not.
+struct StepCounts {
+    std::int64_t Done = 0;
+    std::int64_t Failed = 0;
+};
+using ChangeStepper = std::function<RunStatus(
+    const std::u16string& folder, const Change& change, bool undo, bool quiet, MessageHost& host,
+    RunControl& run, std::vector<std::u16string>* lines, StepCounts* counts)>;
 void SetChangeStepper(ChangeKind kind, ChangeStepper stepper);
 ChangeStepper ChangeStepperOf(ChangeKind kind);
 

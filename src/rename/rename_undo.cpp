@@ -626,8 +626,20 @@ RunStatus StepHistory(const std::u16string& folder, HistoryStep step, MessageHos
             // Its own engine takes it, with the folder free for it to hold.
             folderLock.Release();
             if (const platform::ChangeStepper stepper = platform::ChangeStepperOf(change->Kind)) {
-                return stepper(folder, *change, step == HistoryStep::Undo, !options.ask, host,
-                               progress, options.quiet ? options.lines : nullptr);
+                platform::StepCounts stepped;
+                const RunStatus status =
+                    stepper(folder, *change, step == HistoryStep::Undo, !options.ask, host,
+                            progress, options.quiet ? options.lines : nullptr, &stepped);
+                // Its journal could not be used and it is gone from the history: the step
+                // goes on to the change it would take next.
+                if (status == RunStatus::NothingFound)
+                    return StepHistory(folder, step, host, counts, progress, options);
+                if (counts != nullptr) {
+                    *counts = {};
+                    counts->ConvertedCount = static_cast<std::int32_t>(stepped.Done);
+                    counts->FailedCount = static_cast<std::int32_t>(stepped.Failed);
+                }
+                return status;
             }
             host.ShowMessage(
                 Notice(u"タイムスタンプの変更は、ここでは元に戻せません。", MessageIcon::Warning));

@@ -2,10 +2,14 @@
 
 #include <array>
 
+#include "common/strings.h"
+#include "platform/change_history.h"
 #include "platform/file_system.h"
+#include "platform/process.h"
 #include "platform/user_data.h"
 #include "rename/journal_fields.h"
 #include "rename/rename_journal.h"
+#include "timestamp/date_time_text.h"
 
 namespace rivenor {
 
@@ -76,20 +80,25 @@ std::optional<TimesRecord> ParseRecord(std::string_view line, RecordFields& prev
 }  // namespace
 
 std::u16string TimesJournalPath(const std::u16string& folder) {
-    std::u16string path = JournalPath(folder);
-    constexpr std::u16string_view kJournal = u".journal";
-    if (!path.ends_with(kJournal)) return {};
-    path.resize(path.size() - kJournal.size());
-    return path + u".times";
+    const std::vector<platform::Change> changes = platform::ReadChanges(folder);
+    for (auto change = changes.rbegin(); change != changes.rend(); ++change) {
+        if (change->State == platform::ChangeState::Undone) continue;
+        return change->Kind == platform::ChangeKind::Times ? change->Journal : std::u16string();
+    }
+    return {};
 }
 
-TimesJournalWriter::TimesJournalWriter(std::u16string folder)
-    : folder_(std::move(folder)), path_(TimesJournalPath(folder_)) {}
+TimesJournalWriter::TimesJournalWriter(std::u16string folder) : folder_(std::move(folder)) {
+    // One batch at a time in a folder (its lock): the name while it is written is the
+    // folder's own.
+    const std::u16string base = platform::ChangeStoreBase(folder_);
+    if (!base.empty()) path_ = base + u".times-new";
+}
 
 TimesJournalWriter::~TimesJournalWriter() {
-    if (ended_ || writing_.empty()) return;
+    if (ended_ || !file_.IsOpen()) return;
     (void)file_.Close();
-    (void)platform::DeleteFile(writing_);
+    (void)platform::DeleteFile(path_);
 }
 
 bool TimesJournalWriter::Open() {
@@ -99,8 +108,7 @@ bool TimesJournalWriter::Open() {
         !platform::CreateFolders(path_.substr(0, folderEnd)).ok()) {
         return false;
     }
-    writing_ = path_ + u"-new";
-    if (!file_.Open(writing_, true).ok()) return false;
+    if (!file_.Open(path_, true).ok()) return false;
     pending_ = std::string(kHeader) + "\r\n" + JournalFolderLines(folder_);
     return true;
 }
@@ -150,23 +158,55 @@ bool TimesJournalWriter::Add(std::u16string_view below, const ObjectState& state
         }
     }
     known_ = true;
+    ++records_;
     pending_ += "\r\n";
     constexpr std::size_t kPart = 1 << 20;
     return pending_.size() < kPart || Write();
 }
 
-bool TimesJournalWriter::End() {
+bool TimesJournalWriter::End(const std::u16string& what) {
+    if (!failed_ && records_ == 0 && !file_.IsOpen()) {
+        ended_ = true;  // nothing changes: nothing for the history
+        return true;
+    }
     if (failed_ || (!file_.IsOpen() && !Open())) return false;
     pending_ += "E\r\n";
-    if (!Write() || !file_.Sync().ok() || !file_.Close().ok()) return false;
-    if (platform::PathExists(path_) && !platform::DeleteFile(path_).ok()) return false;
-    if (!platform::RenameNoReplace(writing_, path_).ok()) return false;
+    if (!Write() || !file_.Sync().ok() || !file_.Close().ok()) {
+        (void)platform::DeleteFile(path_);
+        return false;
+    }
+    platform::Change change;
+    change.Kind = platform::ChangeKind::Times;
+    change.When = platform::CurrentLocalTime();
+    change.Process = platform::ProcessId();
+    change.Objects = records_;
+    change.What = what;
+    if (!platform::AddChange(folder_, change).ok()) {
+        (void)platform::DeleteFile(path_);
+        return false;
+    }
+    // A file under the new change's name is no change of this history (one of a removed
+    // folder whose number this one has now).
+    if (platform::PathExists(change.Journal)) (void)platform::DeleteFile(change.Journal);
+    if (!platform::RenameNoReplace(path_, change.Journal).ok()) {
+        (void)platform::DeleteFile(path_);
+        platform::ForgetChange(folder_, change.Number);
+        return false;
+    }
+    path_ = change.Journal;
     ended_ = true;
+    platform::KeepStoreWithinLimit(path_);
     return true;
 }
 
 std::optional<TimesJournal> ReadTimesJournal(const std::u16string& folder) {
     const std::u16string path = TimesJournalPath(folder);
+    if (path.empty()) return std::nullopt;
+    return ReadTimesJournalAt(path, folder);
+}
+
+std::optional<TimesJournal> ReadTimesJournalAt(const std::u16string& path,
+                                               const std::u16string& folder) {
     std::string bytes;
     if (path.empty() || !platform::ReadWholeFile(path, bytes).ok()) return std::nullopt;
     TimesJournal journal;
@@ -205,9 +245,47 @@ std::optional<TimesJournal> ReadTimesJournal(const std::u16string& folder) {
     return journal;
 }
 
-void RemoveTimesJournal(const std::u16string& folder) {
-    const std::u16string path = TimesJournalPath(folder);
-    if (!path.empty() && platform::PathExists(path)) (void)platform::DeleteFile(path);
+std::u16string TimesChangeText(const TimestampRequest& request) {
+    std::u16string text;
+    switch (request.Source) {
+        case TimeSource::Picked: {
+            const auto picked = [&](const char16_t* kind, const platform::LocalDateTime& t) {
+                if (!text.empty()) text += u"、";
+                text += kind + FormatDateTime(t);
+            };
+            if (request.SetCreation) picked(u"作成日時 ", request.CreationLocal);
+            if (request.SetLastWrite) picked(u"更新日時 ", request.LastWriteLocal);
+            return u"タイムスタンプの変更: 指定した日時（" + text + u"）";
+        }
+        case TimeSource::DateTaken:
+            text = u"撮影日時";
+            break;
+        case TimeSource::NameDate:
+            text = u"ファイル名の日付";
+            break;
+        case TimeSource::ReferenceFile:
+            text = u"基準ファイルの日時「" + request.ReferencePath + u"」";
+            break;
+        case TimeSource::Shift: {
+            const std::int64_t seconds = request.ShiftSeconds;
+            const std::uint64_t size = seconds < 0 ? 0 - static_cast<std::uint64_t>(seconds)
+                                                   : static_cast<std::uint64_t>(seconds);
+            const auto two = [](std::uint64_t n) {
+                return std::u16string{static_cast<char16_t>(u'0' + n / 10),
+                                      static_cast<char16_t>(u'0' + n % 10)};
+            };
+            text = u"日時をずらす ";
+            text += seconds < 0 ? u'-' : u'+';
+            if (size >= 86400)
+                text += FormatDecimal(static_cast<std::int64_t>(size / 86400)) + u" ";
+            text += two(size % 86400 / 3600) + u":" + two(size % 3600 / 60) + u":" + two(size % 60);
+            break;
+        }
+    }
+    const std::u16string kinds = request.SetCreation && request.SetLastWrite ? u"作成日時と更新日時"
+                                 : request.SetCreation                       ? u"作成日時"
+                                                                             : u"更新日時";
+    return u"タイムスタンプの変更: " + text + u"（" + kinds + u"）";
 }
 
 }  // namespace rivenor

@@ -1,7 +1,7 @@
 #pragma once
-// The record that lets the last timestamp batch in a folder be taken back. It lives beside
-// the rename journals (rename_journal.h), found by the same folder identity, named with
-// ".times" instead of ".journal", and is written whole before the batch changes anything.
+// The record that lets a timestamp batch be taken back and carried out again. Each batch
+// is a change of its folder's history (platform/change_history.h), its journal beside the
+// rename runs' and written whole before the batch changes anything.
 //
 // Layout, UTF-8 with CR LF: the line "Rivenor times journal 1"; the folder's lines "F", "K"
 // and "M" as in a rename journal; per object "T", its path below the folder (a name
@@ -22,6 +22,7 @@
 #include "platform/file_identity.h"
 #include "platform/file_times.h"
 #include "timestamp/times_plan.h"
+#include "timestamp/timestamp_engine.h"
 
 namespace rivenor {
 
@@ -40,13 +41,14 @@ struct TimesJournal {
     bool Refused = false;
 };
 
-// Where the timestamp journal of `folder` lives; empty when the platform names no data
-// folder.
+// The journal of the newest timestamp batch of `folder`'s history not undone yet; empty
+// when there is none.
 std::u16string TimesJournalPath(const std::u16string& folder);
 
 // Writes the journal of a batch while it is planned, a large part at a time, beside the
-// folder's last one, which it replaces once it is whole and on the disk (End). A journal
-// that was never ended is removed, and the last one stays.
+// folder's history. End makes the batch a change of the history (platform/change_history.h)
+// and puts the journal, whole and on the disk, where the change names it. A journal that
+// was never ended is removed.
 class TimesJournalWriter {
 public:
     explicit TimesJournalWriter(std::u16string folder);
@@ -57,9 +59,10 @@ public:
     // The record of an object that is to change, `below` the folder. False once the
     // journal cannot be written: the batch must not start then.
     bool Add(std::u16string_view below, const ObjectState& state, const PlanEntry& entry);
-    // Writes the rest and the end, down to the disk, and puts it in place of the last one.
-    bool End();
-    // Where the journal goes.
+    // Writes the rest and the end, down to the disk, and enters the change in the history
+    // as `what` (TimesChangeText).
+    bool End(const std::u16string& what);
+    // Where the journal goes: while it is written, then the history's name for it.
     const std::u16string& Path() const { return path_; }
 
 private:
@@ -68,19 +71,25 @@ private:
 
     std::u16string folder_;
     std::u16string path_;
-    std::u16string writing_;  // the journal while it is written
     platform::AppendFile file_;
     std::string pending_;
     std::array<std::int64_t, 8> previous_{};  // the numbers of the record before
-    bool known_ = false;                      // there was a record before
+    std::int64_t records_ = 0;
+    bool known_ = false;  // there was a record before
     bool failed_ = false;
     bool ended_ = false;
 };
 
-// The journal of `folder`, or nothing when there is none, it was cut short, it cannot be
-// read or it belongs to another folder.
+// The journal at `path` of `folder`, or nothing when there is none, it was cut short, it
+// cannot be read or it belongs to another folder.
+std::optional<TimesJournal> ReadTimesJournalAt(const std::u16string& path,
+                                               const std::u16string& folder);
+// That of the newest batch not undone yet (TimesJournalPath).
 std::optional<TimesJournal> ReadTimesJournal(const std::u16string& folder);
 
-void RemoveTimesJournal(const std::u16string& folder);
+// What a batch of `request` is in the history: the source and the times in words, as
+// "タイムスタンプの変更: 指定した日時（更新日時 2024/07/15 12:00:00）",
+// "タイムスタンプの変更: 日時をずらす -01:00:00（更新日時）".
+std::u16string TimesChangeText(const TimestampRequest& request);
 
 }  // namespace rivenor

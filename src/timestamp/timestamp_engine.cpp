@@ -126,7 +126,7 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host, Ru
         if (planned == RunStatus::Stopped) return Ended(planned);
     }
     // Nothing changes unless it can be taken back.
-    if (journal && (observer.JournalFailed() || !journal->End())) {
+    if (journal && (observer.JournalFailed() || !journal->End(TimesChangeText(request)))) {
         host.ShowMessage(Notice(u"日時を元に戻すための記録「" + journal->Path() +
                                     u"」を書き込めないため、処理は行いません。",
                                 MessageIcon::Error));

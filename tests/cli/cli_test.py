@@ -349,6 +349,28 @@ class TimesTest(CliCase):
                          "\n\n1件の日時を変更します。\n")
 
 
+    def test_dry_run_is_the_runs_own_plan(self):
+        """Each object's planned times, or why it gets none, are what the run then does."""
+        make_files(self.folder, ["IMG_20240715_103000.jpg", "plain.txt", "sub/20230102_030405.jpg"])
+        for rel in ("IMG_20240715_103000.jpg", "plain.txt", "sub/20230102_030405.jpg"):
+            os.utime(os.path.join(self.folder, rel), (1e9, 1e9))
+        planned, rows, summary = self.dry_then_run(
+            ["times", "--from", "name", "--subfolders", self.folder])
+        by_path = {os.path.relpath(r["path"], self.folder): r for r in planned}
+        self.assertEqual({rel: (r["outcome"], r["reason"], r["text"]) for rel, r in by_path.items()},
+                         {"IMG_20240715_103000.jpg": ("change", "", "変更"),
+                          "plain.txt": ("unchanged", "no-times", "ファイル名に日付がありません"),
+                          "sub/20230102_030405.jpg": ("change", "", "変更")})
+        self.assertEqual(by_path["IMG_20240715_103000.jpg"]["new"], "更新日時 = 2024/07/15 10:30:00")
+        self.assertEqual(summary["changed"], 2)
+        self.assertEqual(summary["noTimes"], 1)
+        for rel, row in by_path.items():
+            if row["outcome"] == "change":
+                when = row["new"].removeprefix("更新日時 = ").replace("/", "-")
+                self.assertEqual(self.mtime(rel), self.epoch(when), rel)
+        self.assertEqual(self.mtime("plain.txt"), 1000000000)
+
+
 class ListTest(CliCase):
     def test_kinds_scopes_and_subfolders(self):
         make_files(self.folder, ["a.txt", ".h.txt", "d/b.txt", "d/e/c.txt", ".hd/x.txt"])
@@ -409,6 +431,38 @@ class UndoTest(CliCase):
         again = self.run_cli("undo", self.folder)
         self.assertEqual(again.returncode, 0)
         self.assertIn("元に戻せる変換はありません。", again.stdout)
+
+
+    def test_undo_and_redo_take_a_timestamp_batch_in_its_turn(self):
+        make_files(self.folder, ["a.txt", "b.txt"])
+        for name in ("a.txt", "b.txt"):
+            os.utime(os.path.join(self.folder, name), (1e9, 1e9))
+        self.run_cli("rename", "--add", "x_", "-x", self.folder)
+        done = self.run_cli("times", "--modified", "2024-07-05T09:03:00", "-x", self.folder)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        mtime = lambda name: int(os.lstat(os.path.join(self.folder, name)).st_mtime)
+        changed = mtime("x_a.txt")
+        self.assertNotEqual(changed, 1000000000)
+        history = [json.loads(line) for line in
+                   self.run_cli("history", "--json", self.folder).stdout.splitlines()]
+        self.assertEqual([(c["kind"], c["objects"], c["state"]) for c in history[:-1]],
+                         [("rename", 2, "done"), ("times", 2, "done")])
+        self.assertEqual(history[1]["what"],
+                         "タイムスタンプの変更: 指定した日時（更新日時 2024/07/05 09:03:00）")
+        # The batch goes back first, its names untouched; then the run.
+        planned, _, summary = self.dry_then_run(["undo", self.folder])
+        self.assertEqual(sorted(os.path.basename(r["path"]) for r in planned), ["x_a.txt", "x_b.txt"])
+        self.assertEqual(planned[0]["new"], "更新日時 = 2001/09/09 03:46:40")
+        self.assertEqual(summary["restored"], 2)
+        self.assertEqual(mtime("x_a.txt"), 1000000000)
+        self.assertEqual(sorted(os.listdir(self.folder)), ["x_a.txt", "x_b.txt"])
+        self.run_cli("undo", "-x", self.folder)
+        self.assertEqual(sorted(os.listdir(self.folder)), ["a.txt", "b.txt"])
+        # Redone in order: the run, then the batch.
+        self.run_cli("redo", "-x", self.folder)
+        _, _, redone = self.dry_then_run(["redo", self.folder])
+        self.assertEqual(redone["redone"], 2)
+        self.assertEqual(mtime("x_a.txt"), changed)
 
 
 class StopTest(CliCase):

@@ -258,7 +258,7 @@ TEST_F(HistoryTest, ChangesOfAnotherKindAreTakenBackByTheirOwnEngineInTurn) {
     platform::SetChangeStepper(
         platform::ChangeKind::Times,
         [&](const std::u16string& folder, const platform::Change& change, bool undo, bool quiet,
-            MessageHost&, RunControl&, std::vector<std::u16string>* lines) {
+            MessageHost&, RunControl&, std::vector<std::u16string>* lines, platform::StepCounts*) {
             calls.push_back(std::string(undo ? "undo" : "redo") + (quiet ? " quiet" : ""));
             platform::Change changed = change;
             changed.State = undo ? ChangeState::Undone : ChangeState::Done;

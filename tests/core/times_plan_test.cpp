@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 
+#include "platform/change_history.h"
 #include "platform/fault_injection.h"
 #include "platform/file_system.h"
 #include "platform/file_times.h"
@@ -202,7 +203,7 @@ TEST_F(TimesPlanTest, ChangesSinceThePreviewAreRefused) {
 // Nothing changes that could not be taken back.
 TEST_F(TimesPlanTest, BatchDoesNotStartWhenItsJournalCannotBeWritten) {
     // The hook is given paths in UTF-8.
-    const std::u8string folder = fs::path(TimesJournalPath(temp.Folder())).parent_path().u8string();
+    const std::u8string folder = fs::path(platform::ChangeStoreFolder()).u8string();
     const std::string store(folder.begin(), folder.end());
     platform::SetFaultHook([&](platform::FsCall call, std::string_view path) {
         return call == platform::FsCall::CreateFile && path.starts_with(store) ? EACCES : 0;
@@ -213,9 +214,9 @@ TEST_F(TimesPlanTest, BatchDoesNotStartWhenItsJournalCannotBeWritten) {
     EXPECT_EQ(result.Status, RunStatus::Failed);
     EXPECT_EQ(Times(), before);
     ASSERT_EQ(host.messages.messages.size(), 1u);
-    EXPECT_EQ(host.messages.LastMessage().text, u"日時を元に戻すための記録「" +
-                                                    TimesJournalPath(temp.Folder()) +
-                                                    u"」を書き込めないため、処理は行いません。");
+    EXPECT_EQ(host.messages.LastMessage().text,
+              u"日時を元に戻すための記録「" + platform::ChangeStoreBase(temp.Folder()) +
+                  u".times-new」を書き込めないため、処理は行いません。");
     EXPECT_EQ(host.messages.LastMessage().icon, MessageIcon::Error);
     EXPECT_FALSE(ReadTimesJournal(temp.Folder()));
 }

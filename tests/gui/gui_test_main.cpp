@@ -7,11 +7,13 @@
 
 #include "gui/termination_child.h"
 #include "gui/widgets/japanese_qt_texts.h"
+#include "timestamp/times_undo.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     rivenor::UseJapaneseQtTexts();
+    rivenor::RegisterTimesHistory();
     if (qEnvironmentVariableIsSet("RIVENOR_TERMINATION_CHILD")) {
         return rivenor::testing::RunTerminationChild();
     }

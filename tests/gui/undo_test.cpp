@@ -118,7 +118,9 @@ TEST_F(UndoMenuTest, FollowsTheFolderShown) {
     EXPECT_TRUE(Undo()->isEnabled());
 }
 
-TEST_F(UndoMenuTest, FilesWhoseTimesWereSetSinceGoBackAndTheItemIsThenDisabled) {
+// A timestamp batch is a change of the history like a run: 元に戻す takes it back first,
+// then the run before it, and the history window lists its time changes.
+TEST_F(UndoMenuTest, TakesATimestampBatchBackBeforeTheRunBeforeIt) {
     temp.Create({"work/c.txt"});
     Open();
     RenameWithNewInFront();
@@ -130,6 +132,49 @@ TEST_F(UndoMenuTest, FilesWhoseTimesWereSetSinceGoBackAndTheItemIsThenDisabled) 
     ASSERT_GT(YearsSinceWritten("work/new_a.txt"), 15);
     EXPECT_TRUE(Undo()->isEnabled());
 
+    bool listed = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (window == nullptr || window->objectName() != QStringLiteral("FormHistory")) return;
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+        auto* list = window->findChild<QTreeWidget*>(QStringLiteral("HistoryList"));
+        auto* details = window->findChild<QListView*>(QStringLiteral("HistoryDetails"));
+        if (list && details && list->topLevelItemCount() == 2) {
+            listed = true;
+            EXPECT_EQ(list->topLevelItem(0)->text(1),
+                      Q(u"タイムスタンプの変更: 指定した日時（更新日時 2003/04/05 06:07:08）"));
+            EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("3"));
+            EXPECT_EQ(list->topLevelItem(0)->text(3), Q(u"実行済み"));
+            ASSERT_EQ(details->model()->rowCount(), 3);
+            QStringList names;
+            for (int row = 0; row < 3; ++row) {
+                const QString line = details->model()->index(row, 0).data().toString();
+                EXPECT_TRUE(line.contains(Q(u": 更新日時 "))) << line.toStdString();
+                EXPECT_TRUE(line.endsWith(Q(u" → 2003/04/05 06:07:08"))) << line.toStdString();
+                names.push_back(line.section(QLatin1Char(':'), 0, 0));
+            }
+            names.sort();
+            EXPECT_EQ(names, (QStringList{QStringLiteral("new_a.txt"), QStringLiteral("new_b.txt"),
+                                          QStringLiteral("new_c.txt")}));
+        }
+        window->reject();
+    });
+    Item("MNU_History")->trigger();
+    EXPECT_TRUE(listed);
+
+    host = {};
+    Undo()->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[0].text, u"'" + Work() +
+                                         u"/' フォルダで最後に行った3件の日時の変更を\r\n\r\n"
+                                         u"元に戻してよろしいですか?");
+    EXPECT_EQ(host.messages[1].text, u"3件のファイルの日時を元に戻しました。");
+    EXPECT_EQ(YearsSinceWritten("work/new_a.txt"), 0);
+    EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"new_a.txt", u"new_b.txt", u"new_c.txt"}));
+    EXPECT_TRUE(Undo()->isEnabled());
+
     host = {};
     Undo()->trigger();
     QApplication::processEvents();
@@ -139,7 +184,6 @@ TEST_F(UndoMenuTest, FilesWhoseTimesWereSetSinceGoBackAndTheItemIsThenDisabled) 
         u"'" + Work() + u"/' フォルダで最後に行った3件の変換を\r\n\r\n元に戻してよろしいですか?");
     EXPECT_EQ(host.messages[1].text, u"3件の変換を元に戻しました。");
     EXPECT_EQ(FileNames(), (std::vector<std::u16string>{u"a.txt", u"b.txt", u"c.txt"}));
-    EXPECT_GT(YearsSinceWritten("work/a.txt"), 15);  // only the names changed
     EXPECT_FALSE(Undo()->isEnabled());
 }
 

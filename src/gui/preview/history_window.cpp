@@ -19,6 +19,7 @@
 #include "gui/widgets/window_jobs.h"
 #include "rename/rename_log.h"
 #include "rename/rename_undo.h"
+#include "timestamp/times_undo.h"
 
 namespace rivenor {
 
@@ -167,6 +168,9 @@ void HistoryWindow::ShowDetails() {
     if (change->Kind == platform::ChangeKind::Rename) {
         for (const auto& [from, to] : RenamesOfChange(folder_, change->Journal))
             lines.push_back(ToQString(RenameLine(from, to)));
+    } else {
+        for (const TimesChangeLine& line : TimesOfChange(folder_, change->Journal))
+            lines.push_back(ToQString(TimesChangeLineText(line)));
     }
     if (lines.isEmpty()) lines.push_back(QStringLiteral("記録されたファイルはありません。"));
     detailLines_->setStringList(lines);
