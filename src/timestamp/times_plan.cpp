@@ -42,14 +42,22 @@ private:
 };
 
 PlanEntry PlanOne(const TimestampRequest& request, const TimeSourceInputs& inputs,
-                  const PlannedTimes& picked, const std::u16string& path, ObjectState& state) {
+                  const PlannedTimes& picked, const BatchLists& lists, std::size_t i,
+                  platform::IdentityTimesReader& reader, ObjectState& state) {
     PlanEntry entry;
-    if (!platform::ReadIdentityAndTimes(path, request.OpenFlags, state.Identity, state.Now).ok()) {
+    if (!reader
+             .Read(lists.EntryList.NativePathAt(lists.TargetList[i]), lists.TargetIsFolder(i),
+                   request.OpenFlags, state.Identity, state.Now)
+             .ok()) {
         entry.Outcome = PlanOutcome::Unreadable;
         return entry;
     }
+    if (request.Source == TimeSource::Picked) {
+        entry.SetNew(picked);
+        return entry;
+    }
     PlannedTimes times;
-    if (ObjectTimes(request, inputs, path, picked, times, &entry.Reason)) {
+    if (ObjectTimes(request, inputs, lists.TargetPath(i), picked, times, &entry.Reason)) {
         entry.SetNew(times);
     } else {
         entry.Outcome = PlanOutcome::NoDate;
@@ -157,8 +165,9 @@ RunStatus PlanTimestamps(TimestampRequest& request, TimestampHost& host, RunCont
     plan.Entries.resize(count);
     if (plan.KeepStates) plan.States.resize(count);
     // Objects are looked at on several threads, a part of the batch at a time, in runs of a
-    // few; the observer hears of them in walk order once their part is done.
-    constexpr std::size_t kPart = 4096;
+    // few; the observer hears of them in walk order once their part is done. Parts are
+    // large enough that starting their threads costs little beside the looking.
+    constexpr std::size_t kPart = 1 << 16;
     constexpr std::size_t kRun = 16;
     const unsigned threads = PlanThreads(request, count);
     std::vector<ObjectState> states(std::min(count, kPart));
@@ -169,13 +178,14 @@ RunStatus PlanTimestamps(TimestampRequest& request, TimestampHost& host, RunCont
         std::atomic<std::size_t> next{start};
         const auto work = [&] {
             LinkGuard links;
+            platform::IdentityTimesReader reader;
             for (std::size_t first; (first = next.fetch_add(kRun)) < end;) {
                 for (std::size_t i = first; i < std::min(end, first + kRun); ++i) {
                     ObjectState& state = states[i - start];
                     state = {};
                     PlanEntry& entry = plan.Entries[i];
                     if (links.Allows(plan.Lists, i)) {
-                        entry = PlanOne(request, inputs, picked, plan.PathOf(i), state);
+                        entry = PlanOne(request, inputs, picked, plan.Lists, i, reader, state);
                     } else {
                         entry = {};
                         entry.Outcome = PlanOutcome::LinkLeft;
