@@ -12,6 +12,7 @@
 
 #include "platform/file_identity.h"
 #include "platform/fs_result.h"
+#include "platform/native_name.h"
 #include "platform/process.h"
 
 namespace rivenor::platform {
@@ -164,11 +165,19 @@ public:
 
     TimesSetOutcome Set(const std::u16string& path, std::uint32_t openFlags,
                         const FileTimeChange& change);
+    // The same by the walk's own form of the path, `isFolder` for a folder (what the other
+    // form tells by its trailing separator): a batch converts nothing per object.
+    TimesSetOutcome Set(NativeView path, bool isFolder, std::uint32_t openFlags,
+                        const FileTimeChange& change);
     // An object whose volume another writer found unable to keep the time is not
     // changed: Failure(kLeftAlone), not to be counted.
     static constexpr int kLeftAlone = -2;
 
 private:
+    TimesSetOutcome SetNative(const std::u16string* path, std::uint32_t openFlags,
+                              const FileTimeChange& change);
+
+    std::string native_;  // POSIX: the object in hand, kept to spare an allocation each
     std::string folder_;
     std::intptr_t folderHandle_ = -1;
     std::optional<std::uint64_t> folderVolume_;  // the volume of the folder kept open
@@ -187,6 +196,26 @@ FsResult ReadFileTimes(const std::u16string& path, std::uint32_t openFlags, File
 // one look where the platform allows: what a batch records before it changes anything.
 FsResult ReadIdentityAndTimes(const std::u16string& path, std::uint32_t openFlags,
                               FileIdentity& identity, FileTimes& times);
+
+// Reads the identity and times of many objects one after another, as a batch's plan does,
+// by the walk's own form of their paths. On POSIX it keeps the folder it last looked in
+// open, so each object costs a lookup of its own name rather than of its whole path.
+// Results are those of ReadIdentityAndTimes.
+class IdentityTimesReader {
+public:
+    IdentityTimesReader() = default;
+    ~IdentityTimesReader();
+    IdentityTimesReader(const IdentityTimesReader&) = delete;
+    IdentityTimesReader& operator=(const IdentityTimesReader&) = delete;
+
+    FsResult Read(NativeView path, bool isFolder, std::uint32_t openFlags, FileIdentity& identity,
+                  FileTimes& times);
+
+private:
+    std::string folder_;  // POSIX: the folder kept open, and the name in hand
+    std::string name_;
+    std::intptr_t folderHandle_ = -1;
+};
 
 // A local calendar time to a UTC file time, with the time-zone rules in force at that
 // date (daylight saving as it was or will be then, not as it is now). Empty when the

@@ -1,11 +1,14 @@
 #include "timestamp/times_journal.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 
 #include "common/strings.h"
 #include "platform/change_history.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
+#include "platform/stored_text.h"
 #include "platform/user_data.h"
 #include "rename/journal_fields.h"
 #include "rename/rename_journal.h"
@@ -15,7 +18,6 @@ namespace rivenor {
 
 namespace {
 
-using journal_fields::AppendNumber;
 using journal_fields::ParseNumber;
 using journal_fields::SplitTabs;
 
@@ -77,6 +79,23 @@ std::optional<TimesRecord> ParseRecord(std::string_view line, RecordFields& prev
     return record;
 }
 
+// A path as EscapeJournalName writes it; plain ASCII, as most are, is copied as it stands.
+void AppendJournalPath(std::string& out, platform::NativeView path, std::u16string& converted) {
+#ifdef _WIN32
+    (void)converted;
+    platform::AppendEscapedText(out, path);
+#else
+    if (std::all_of(path.begin(), path.end(),
+                    [](char c) { return c >= 0x20 && c < 0x7F && c != '%'; })) {
+        out.append(path);
+        return;
+    }
+    converted.clear();
+    platform::AppendUtf16(converted, path);
+    platform::AppendEscapedText(out, converted);
+#endif
+}
+
 }  // namespace
 
 std::u16string TimesJournalPath(const std::u16string& folder) {
@@ -119,16 +138,18 @@ bool TimesJournalWriter::Write() {
     return !failed_;
 }
 
-bool TimesJournalWriter::Add(std::u16string_view below, const ObjectState& state,
+bool TimesJournalWriter::Add(platform::NativeView below, const ObjectState& state,
                              const PlanEntry& entry) {
     if (failed_) return false;
     if (!file_.IsOpen() && !Open()) {
         failed_ = true;
         return false;
     }
-    if (!below.empty() && below.back() == platform::PathSeparator()) below.remove_suffix(1);
+    if (!below.empty() &&
+        below.back() == static_cast<platform::NativeChar>(platform::PathSeparator()))
+        below.remove_suffix(1);
     pending_ += "T\t";
-    pending_ += EscapeJournalName(below);
+    AppendJournalPath(pending_, below, name_);
     const PlannedTimes next = entry.New();
     // Up to 20 digits and a sign each; made on the stack, as a batch has millions.
     const auto time = [](const std::optional<platform::FileTime>& t) {
@@ -142,24 +163,30 @@ bool TimesJournalWriter::Add(std::u16string_view below, const ObjectState& state
                                     state.Now.lastWrite.ticks,
                                     time(next.creation),
                                     time(next.lastWrite)};
+    // The fields are put together on the stack and added at once.
+    char fields[8 * 22 + 2];
+    char* out = fields;
     for (std::size_t k = 0; k < previous_.size(); ++k) {
-        pending_ += '\t';
+        *out++ = '\t';
         if (known_ && numbers[k] == previous_[k]) {
-            pending_ += '=';
+            *out++ = '=';
             continue;
         }
         previous_[k] = numbers[k];
+        char* const end = fields + sizeof fields;
         if (numbers[k] == PlanEntry::kKept && k >= 3) {
-            pending_ += '-';
+            *out++ = '-';
         } else if (k < 3) {
-            AppendNumber(pending_, static_cast<std::uint64_t>(numbers[k]));
+            out = std::to_chars(out, end, static_cast<std::uint64_t>(numbers[k])).ptr;
         } else {
-            AppendNumber(pending_, numbers[k]);
+            out = std::to_chars(out, end, numbers[k]).ptr;
         }
     }
     known_ = true;
     ++records_;
-    pending_ += "\r\n";
+    *out++ = '\r';
+    *out++ = '\n';
+    pending_.append(fields, out);
     constexpr std::size_t kPart = 1 << 20;
     return pending_.size() < kPart || Write();
 }

@@ -21,6 +21,7 @@
 #include "platform/append_file.h"
 #include "platform/file_identity.h"
 #include "platform/file_times.h"
+#include "platform/native_name.h"
 #include "timestamp/times_plan.h"
 #include "timestamp/timestamp_engine.h"
 
@@ -56,9 +57,9 @@ public:
     TimesJournalWriter(const TimesJournalWriter&) = delete;
     TimesJournalWriter& operator=(const TimesJournalWriter&) = delete;
 
-    // The record of an object that is to change, `below` the folder. False once the
-    // journal cannot be written: the batch must not start then.
-    bool Add(std::u16string_view below, const ObjectState& state, const PlanEntry& entry);
+    // The record of an object that is to change, `below` the folder in the walk's own form.
+    // False once the journal cannot be written: the batch must not start then.
+    bool Add(platform::NativeView below, const ObjectState& state, const PlanEntry& entry);
     // Writes the rest and the end, down to the disk, and enters the change in the history
     // as `what` (TimesChangeText).
     bool End(const std::u16string& what);
@@ -73,6 +74,7 @@ private:
     std::u16string path_;
     platform::AppendFile file_;
     std::string pending_;
+    std::u16string name_;                     // POSIX: a path that is not plain ASCII, converted
     std::array<std::int64_t, 8> previous_{};  // the numbers of the record before
     std::int64_t records_ = 0;
     bool known_ = false;  // there was a record before

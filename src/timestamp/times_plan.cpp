@@ -42,14 +42,22 @@ private:
 };
 
 PlanEntry PlanOne(const TimestampRequest& request, const TimeSourceInputs& inputs,
-                  const PlannedTimes& picked, const std::u16string& path, ObjectState& state) {
+                  const PlannedTimes& picked, const BatchLists& lists, std::size_t i,
+                  platform::IdentityTimesReader& reader, ObjectState& state) {
     PlanEntry entry;
-    if (!platform::ReadIdentityAndTimes(path, request.OpenFlags, state.Identity, state.Now).ok()) {
+    if (!reader
+             .Read(lists.EntryList.NativePathAt(lists.TargetList[i]), lists.TargetIsFolder(i),
+                   request.OpenFlags, state.Identity, state.Now)
+             .ok()) {
         entry.Outcome = PlanOutcome::Unreadable;
         return entry;
     }
+    if (request.Source == TimeSource::Picked) {
+        entry.SetNew(picked);
+        return entry;
+    }
     PlannedTimes times;
-    if (ObjectTimes(request, inputs, path, picked, times, &entry.Reason)) {
+    if (ObjectTimes(request, inputs, lists.TargetPath(i), picked, times, &entry.Reason)) {
         entry.SetNew(times);
     } else {
         entry.Outcome = PlanOutcome::NoDate;
@@ -57,12 +65,11 @@ PlanEntry PlanOne(const TimestampRequest& request, const TimeSourceInputs& input
     return entry;
 }
 
-// Looking at an object is a few system calls, as many at once as setting times takes; a
-// source that reads each file (the date taken) gains from every core.
+// Looking at an object waits for no lock that setting times does, and a source that
+// reads each file (the date taken) reads more: both gain from every core.
 unsigned PlanThreads(const TimestampRequest& request, std::size_t count) {
     if (count < 2 * 16) return 1;
-    if (request.Threads != 0 || request.Source == TimeSource::Picked)
-        return TimestampThreads(request.Threads);
+    if (request.Threads != 0) return request.Threads;
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
@@ -157,11 +164,24 @@ RunStatus PlanTimestamps(TimestampRequest& request, TimestampHost& host, RunCont
     plan.Entries.resize(count);
     if (plan.KeepStates) plan.States.resize(count);
     // Objects are looked at on several threads, a part of the batch at a time, in runs of a
-    // few; the observer hears of them in walk order once their part is done.
-    constexpr std::size_t kPart = 4096;
+    // few; the observer hears of them in walk order on the calling thread, of each part
+    // while the others look at the next. Parts are large enough that starting their
+    // threads costs little beside the looking.
+    constexpr std::size_t kPart = 1 << 16;
     constexpr std::size_t kRun = 16;
     const unsigned threads = PlanThreads(request, count);
-    std::vector<ObjectState> states(std::min(count, kPart));
+    std::vector<ObjectState> states(std::min(count, 2 * kPart));  // two parts, in turn
+    const auto stateOf = [&](std::size_t i) -> ObjectState& { return states[i % (2 * kPart)]; };
+    // False when the observer stopped the planning.
+    const auto tell = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            const ObjectState& state = stateOf(i);
+            if (plan.KeepStates) plan.States[i] = state;
+            if (observer && !observer->Planned(i, state, plan.Entries[i])) return false;
+        }
+        return true;
+    };
+    std::size_t told = 0;
     for (std::size_t start = 0; start < count; start += kPart) {
         // A long planning can be stopped between its parts; nothing has changed yet.
         if (start > 0 && run.StopRequested()) return RunStatus::Stopped;
@@ -169,13 +189,14 @@ RunStatus PlanTimestamps(TimestampRequest& request, TimestampHost& host, RunCont
         std::atomic<std::size_t> next{start};
         const auto work = [&] {
             LinkGuard links;
+            platform::IdentityTimesReader reader;
             for (std::size_t first; (first = next.fetch_add(kRun)) < end;) {
                 for (std::size_t i = first; i < std::min(end, first + kRun); ++i) {
-                    ObjectState& state = states[i - start];
+                    ObjectState& state = stateOf(i);
                     state = {};
                     PlanEntry& entry = plan.Entries[i];
                     if (links.Allows(plan.Lists, i)) {
-                        entry = PlanOne(request, inputs, picked, plan.PathOf(i), state);
+                        entry = PlanOne(request, inputs, picked, plan.Lists, i, reader, state);
                     } else {
                         entry = {};
                         entry.Outcome = PlanOutcome::LinkLeft;
@@ -187,15 +208,17 @@ RunStatus PlanTimestamps(TimestampRequest& request, TimestampHost& host, RunCont
         const unsigned partThreads =
             static_cast<unsigned>(std::min<std::size_t>(threads, (end - start + kRun - 1) / kRun));
         for (unsigned t = 1; t < partThreads; ++t) helpers.emplace_back(work);
-        work();
-        for (std::thread& helper : helpers) helper.join();
-        for (std::size_t i = start; i < end; ++i) {
-            const ObjectState& state = states[i - start];
-            if (plan.KeepStates) plan.States[i] = state;
-            if (observer && !observer->Planned(i, state, plan.Entries[i]))
-                return RunStatus::Stopped;
+        const bool going = tell(told, start);
+        told = start;
+        if (going) {
+            work();
+        } else {
+            next = end;  // the helpers take no further run
         }
+        for (std::thread& helper : helpers) helper.join();
+        if (!going) return RunStatus::Stopped;
     }
+    if (!tell(told, count)) return RunStatus::Stopped;
     return RunStatus::Done;
 }
 

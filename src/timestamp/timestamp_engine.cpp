@@ -37,6 +37,15 @@ platform::TimesSetOutcome ChangeObject(platform::FileTimesWriter& writer,
     return writer.Set(path, openFlags, {times.creation, times.lastWrite, times.lastWrite});
 }
 
+// A target of a batch, by the walk's own form of its path.
+platform::TimesSetOutcome ChangeTarget(platform::FileTimesWriter& writer, const BatchLists& lists,
+                                       std::size_t i, const NewTimes& times,
+                                       std::uint32_t openFlags) {
+    if (!times.creation && !times.lastWrite) return {platform::FsResult::Failure(-1)};
+    return writer.Set(lists.EntryList.NativePathAt(lists.TargetList[i]), lists.TargetIsFolder(i),
+                      openFlags, {times.creation, times.lastWrite, times.lastWrite});
+}
+
 // Counts the object; false when its volume could not keep the time, which ends the run.
 bool Count(TimestampResult& result, const platform::TimesSetOutcome& outcome,
            const NewTimes& times) {
@@ -85,9 +94,8 @@ public:
         // Only the part below the folder, converted from the walk's own form.
         const platform::NativeView path =
             plan_.Lists.EntryList.NativePathAt(plan_.Lists.TargetList[i]);
-        const std::u16string below =
-            platform::ToUtf16(path.substr(std::min(path.size(), nativeRoot_)));
-        if (journal_->Add(below, state, entry)) return true;
+        if (journal_->Add(path.substr(std::min(path.size(), nativeRoot_)), state, entry))
+            return true;
         journalFailed_ = true;
         return false;
     }
@@ -189,10 +197,9 @@ TimestampResult ApplyToFolder(TimestampRequest& request, TimestampHost& host, Ru
                     ++mine.Failed;
                     continue;
                 }
-                const std::u16string path = lists.TargetPath(static_cast<std::size_t>(i));
                 const NewTimes objectTimes = entry.New();
-                const platform::TimesSetOutcome outcome =
-                    ChangeObject(writer, path, objectTimes, request.OpenFlags);
+                const platform::TimesSetOutcome outcome = ChangeTarget(
+                    writer, lists, static_cast<std::size_t>(i), objectTimes, request.OpenFlags);
                 // Left alone after another thread found its volume refusing the time.
                 if (outcome.result.error == platform::FileTimesWriter::kLeftAlone) return;
                 // A volume that cannot keep the time gets no further object of the batch.
@@ -315,14 +322,15 @@ TimestampResult ApplyTimestampsToEach(const std::vector<TimestampRequest>& reque
 }
 
 std::u16string BatchLists::TargetPath(std::size_t i) const {
-    const std::size_t entry = TargetList[i];
-    std::u16string path(EntryList.PathAt(entry));
-    const std::uint32_t attributes = EntryList.AttributesAt(entry);
-    if ((attributes & platform::kAttributeDirectory) != 0 &&
-        (attributes & platform::kAttributeReparsePoint) == 0) {
-        path += platform::PathSeparator();
-    }
+    std::u16string path(EntryList.PathAt(TargetList[i]));
+    if (TargetIsFolder(i)) path += platform::PathSeparator();
     return path;
+}
+
+bool BatchLists::TargetIsFolder(std::size_t i) const {
+    const std::uint32_t attributes = EntryList.AttributesAt(TargetList[i]);
+    return (attributes & platform::kAttributeDirectory) != 0 &&
+           (attributes & platform::kAttributeReparsePoint) == 0;
 }
 
 RunStatus CheckBatchFolder(const std::u16string& folder, MessageHost& host) {

@@ -122,6 +122,8 @@ struct BatchLists {
     // The full path of the i-th target (from 0). A folder's path ends with the path
     // separator; a link to a folder does not, so that the link itself is changed.
     std::u16string TargetPath(std::size_t i) const;
+    // A folder of the batch's own, named with a trailing separator by TargetPath.
+    bool TargetIsFolder(std::size_t i) const;
 };
 
 // Appends the entries under `folder` to `entries`, depth-first, each folder before its

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -140,6 +141,31 @@ TEST_F(TimesUndo, AnsweringNoChangesNothing) {
     EXPECT_EQ(Undo(), RunStatus::Declined);
     EXPECT_NE(TimesOf(temp.Path("a.jpg")).lastWrite, kOld);
     EXPECT_TRUE(HasTimesUndo(temp.Folder()));
+}
+
+// Names that are not plain ASCII, or hold the journal's escape, come back exactly.
+TEST_F(TimesUndo, JournalKeepsEveryNameExactly) {
+    const std::vector<std::string> names = {"写真 1.jpg", "100%.jpg", "sub/ｅ＿２.jpg",
+                                            "a b=c.jpg"};
+    temp.Create(names);
+    for (const std::string& name : names) SetTimes(temp.Path(name), kOld);
+    TimestampRequest request;
+    request.Target = temp.Folder();
+    request.SetLastWrite = true;
+    request.LastWriteLocal = kJulyNoon;
+    request.IncludeSubfolders = true;
+    request.OpenFlags = platform::kOpenFolderFlag;
+    ASSERT_EQ(ApplyTimestamps(request, host).Changed, 9);
+    const std::optional<TimesJournal> journal = ReadTimesJournal(temp.Folder());
+    ASSERT_TRUE(journal);
+    std::vector<std::u16string> recorded;
+    for (const TimesRecord& record : journal->Records) recorded.push_back(record.Path);
+    for (const std::string& name : names) {
+        std::u16string below = temp.Path(name).substr(temp.Folder().size());
+        EXPECT_NE(std::find(recorded.begin(), recorded.end(), below), recorded.end()) << name;
+    }
+    EXPECT_EQ(Undo(), RunStatus::Done);
+    for (const std::string& name : names) EXPECT_EQ(TimesOf(temp.Path(name)).lastWrite, kOld);
 }
 
 // A journal is input like any file: one that names anything but an object below its

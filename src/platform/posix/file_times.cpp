@@ -97,6 +97,18 @@ TimesSetOutcome ReadBack(int dirFd, const char* name, const FileTimeChange& chan
     return outcome;
 }
 
+void IdentityAndTimesOf(const struct statx& st, FileIdentity& identity, FileTimes& times) {
+    identity.device = static_cast<std::uint64_t>(makedev(st.stx_dev_major, st.stx_dev_minor));
+    identity.file = st.stx_ino;
+    identity.size = st.stx_size;
+    identity.modified = static_cast<std::int64_t>(st.stx_mtime.tv_sec) * 1000000000 +
+                        static_cast<std::int64_t>(st.stx_mtime.tv_nsec);
+    times.creation.reset();
+    if (st.stx_mask & STATX_BTIME) times.creation = FromStatx(st.stx_btime);
+    times.lastAccess = FromStatx(st.stx_atime);
+    times.lastWrite = FromStatx(st.stx_mtime);
+}
+
 }  // namespace
 
 bool LinkTimesSafe(const std::u16string& folder) {
@@ -171,15 +183,46 @@ FsResult ReadIdentityAndTimes(const std::u16string& path, std::uint32_t openFlag
     }
     if ((openFlags & kOpenFolderFlag) == 0 && S_ISDIR(st.stx_mode))
         return FsResult::Failure(EISDIR);
-    identity.device = static_cast<std::uint64_t>(makedev(st.stx_dev_major, st.stx_dev_minor));
-    identity.file = st.stx_ino;
-    identity.size = st.stx_size;
-    identity.modified = static_cast<std::int64_t>(st.stx_mtime.tv_sec) * 1000000000 +
-                        static_cast<std::int64_t>(st.stx_mtime.tv_nsec);
-    times.creation.reset();
-    if (st.stx_mask & STATX_BTIME) times.creation = FromStatx(st.stx_btime);
-    times.lastAccess = FromStatx(st.stx_atime);
-    times.lastWrite = FromStatx(st.stx_mtime);
+    IdentityAndTimesOf(st, identity, times);
+    return FsResult::Success();
+}
+
+IdentityTimesReader::~IdentityTimesReader() {
+    if (folderHandle_ >= 0) close(static_cast<int>(folderHandle_));
+}
+
+FsResult IdentityTimesReader::Read(NativeView path, bool isFolder, std::uint32_t openFlags,
+                                   FileIdentity& identity, FileTimes& times) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    const std::size_t slash = path.rfind('/');
+    // The root's own entries, and names a folder handle cannot reach, go the long way.
+    if (slash == std::string_view::npos || slash == 0) {
+        std::u16string whole = posix::FromNative(path);
+        if (isFolder) whole += u'/';
+        return ReadIdentityAndTimes(whole, openFlags, identity, times);
+    }
+    if (const int fault = InjectedFault(FsCall::GetTimes, path)) return FsResult::Failure(fault);
+    const std::string_view folder = path.substr(0, slash);
+    if (folderHandle_ < 0 || folder != folder_) {
+        if (folderHandle_ >= 0) close(static_cast<int>(folderHandle_));
+        folder_.assign(folder);
+        folderHandle_ = posix::OpenLong(AT_FDCWD, folder_, O_PATH | O_DIRECTORY);
+        if (folderHandle_ < 0) {
+            const int error = errno;
+            folder_.clear();
+            return FsResult::Failure(error);
+        }
+    }
+    name_.assign(path.substr(slash + 1));
+    struct statx st {};
+    if (statx(static_cast<int>(folderHandle_), name_.c_str(),
+              AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME,
+              &st) != 0) {
+        return FsResult::Failure(errno);
+    }
+    if ((openFlags & kOpenFolderFlag) == 0 && S_ISDIR(st.stx_mode))
+        return FsResult::Failure(EISDIR);
+    IdentityAndTimesOf(st, identity, times);
     return FsResult::Success();
 }
 
@@ -240,7 +283,21 @@ int OpenFolderBelow(int rootFd, const std::string& root, const std::string& fold
 
 TimesSetOutcome FileTimesWriter::Set(const std::u16string& path, std::uint32_t openFlags,
                                      const FileTimeChange& change) {
-    std::string native = posix::NativePath(path);
+    native_ = posix::NativePath(path);
+    return SetNative(&path, openFlags, change);
+}
+
+TimesSetOutcome FileTimesWriter::Set(NativeView path, bool isFolder, std::uint32_t openFlags,
+                                     const FileTimeChange& change) {
+    native_.assign(path);
+    if (isFolder && (native_.empty() || native_.back() != '/')) native_ += '/';
+    return SetNative(nullptr, openFlags, change);
+}
+
+// `native_` holds the object; `path` is its UTF-16 form where the caller has it.
+TimesSetOutcome FileTimesWriter::SetNative(const std::u16string* path, std::uint32_t openFlags,
+                                           const FileTimeChange& change) {
+    std::string& native = native_;
     // A batch names folders with a trailing separator: such an object may be a mount point.
     const bool isFolder = native.size() > 1 && native.back() == '/';
     while (native.size() > 1 && native.back() == '/') native.pop_back();
@@ -252,7 +309,8 @@ TimesSetOutcome FileTimesWriter::Set(const std::u16string& path, std::uint32_t o
     if ((openFlags & kOpenFolderFlag) == 0 || slash == std::string::npos || slash == 0 ||
         (change.creation && !CanSetCreationTime())) {
         FileTimesHandle handle;
-        if (FsResult opened = handle.Open(path, TimesAccess::ReadWrite, openFlags); !opened) {
+        const std::u16string whole = path ? *path : posix::FromNative(native);
+        if (FsResult opened = handle.Open(whole, TimesAccess::ReadWrite, openFlags); !opened) {
             return {opened};
         }
         // What this platform cannot set is refused there; nothing is read back then.

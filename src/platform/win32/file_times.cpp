@@ -310,4 +310,27 @@ FsResult ReadIdentityAndTimes(const std::u16string& path, std::uint32_t openFlag
     return ReadFileTimes(path, openFlags, times);
 }
 
+namespace {
+
+// The path as the batch names it: a folder with its trailing separator.
+std::u16string BatchPath(NativeView path, bool isFolder) {
+    std::u16string whole(path);
+    if (isFolder && (whole.empty() || whole.back() != u'\\')) whole += u'\\';
+    return whole;
+}
+
+}  // namespace
+
+TimesSetOutcome FileTimesWriter::Set(NativeView path, bool isFolder, std::uint32_t openFlags,
+                                     const FileTimeChange& change) {
+    return Set(BatchPath(path, isFolder), openFlags, change);
+}
+
+IdentityTimesReader::~IdentityTimesReader() = default;
+
+FsResult IdentityTimesReader::Read(NativeView path, bool isFolder, std::uint32_t openFlags,
+                                   FileIdentity& identity, FileTimes& times) {
+    return ReadIdentityAndTimes(BatchPath(path, isFolder), openFlags, identity, times);
+}
+
 }  // namespace rivenor::platform
