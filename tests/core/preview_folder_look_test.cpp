@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "common/host.h"
+#include "platform/file_times.h"
 #include "rename/rename_preview.h"
 #include "rename_test_fixture.h"
 
@@ -21,9 +22,15 @@ namespace fs = std::filesystem;
 class PreviewFolderLookTest : public RenameTest {
 protected:
     // The folder's last write an hour back, as in a folder nobody is writing to.
+    // Through the program's own writer: the standard library cannot set a folder's times
+    // on Windows.
     void Settle(const TempFolder& folder) {
-        fs::last_write_time(folder.path(),
-                            fs::file_time_type::clock::now() - std::chrono::hours(1));
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        const auto hourAgo = std::chrono::duration_cast<std::chrono::seconds>(now).count() - 3600;
+        platform::FileTimesWriter writer;
+        const platform::FileTimeChange change{std::nullopt, std::nullopt,
+                                              platform::FileTimeFromUnix(hourAgo)};
+        ASSERT_TRUE(writer.Set(folder.Folder(), platform::kOpenFolderFlag, change).changed());
     }
     RenamePreview Dry(const TempFolder& folder, PreviewFolderLook& look) {
         RenameOptions options = Options(1);
