@@ -72,6 +72,18 @@ void AnswerModals(QAction* item, const std::function<void(QDialog&)>& answer) {
     closer.setInterval(50);
     QObject::connect(&closer, &QTimer::timeout, [&] {
         auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        // The rename preview stays open beside the main window: no modal window, yet the
+        // command waits for it as for one.
+        if (shown == nullptr) {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QDialog*>(window);
+                if (dialog != nullptr && dialog->isVisible() &&
+                    dialog->objectName().startsWith(QLatin1String("Form"))) {
+                    shown = dialog;
+                    break;
+                }
+            }
+        }
         if (shown != nullptr && shown->isVisible()) answer(*shown);
     });
     closer.start();
