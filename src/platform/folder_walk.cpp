@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
-#include <memory>
+#include <deque>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -68,8 +70,8 @@ namespace {
 // Folders read ahead of the calling thread hold at most this many bytes of blocks; past
 // it the reading threads wait, so a walk's memory never grows with the tree.
 constexpr std::size_t kReadAheadBytes = std::size_t{32} << 20;
-// Spins of a thread on work not yet there before it sleeps: most folders are read in
-// microseconds, and a sleep and wake-up costs more.
+// Spins of the calling thread on a folder being read before it sleeps: most folders are
+// read in microseconds, and a sleep and wake-up costs more.
 constexpr int kSpins = 2000;
 
 // Whether the walk enters an entry: a folder, not a link. A link to a folder is listed as
@@ -90,53 +92,6 @@ struct Task {
     std::vector<Task*> children;    // those subfolders, in the same order
     std::size_t held = 0;           // bytes counted against the read-ahead
     FsResult result;
-    // The next folder below it on the work stack; set once, before the task is pushed.
-    Task* below = nullptr;
-};
-
-// The folders not yet read, the next on top, shared by every thread without a lock. A
-// task is pushed once and outlives the walk's threads, so a pop that lost a race only
-// retries: no task comes back to the top to fool a compare-exchange.
-class WorkStack {
-public:
-    // Pushes `first` .. `last`, already linked through `below`, with `first` on top.
-    void Push(Task* first, Task* last) {
-        Task* top = top_.load(std::memory_order_relaxed);
-        do {
-            last->below = top;
-        } while (!top_.compare_exchange_weak(top, first, std::memory_order_seq_cst,
-                                             std::memory_order_relaxed));
-    }
-    Task* Pop() {
-        Task* top = top_.load(std::memory_order_acquire);
-        while (top != nullptr &&
-               !top_.compare_exchange_weak(top, top->below, std::memory_order_acquire,
-                                           std::memory_order_acquire)) {
-        }
-        return top;
-    }
-    bool empty() const { return top_.load(std::memory_order_seq_cst) == nullptr; }
-
-private:
-    std::atomic<Task*> top_{nullptr};
-};
-
-// The tasks one thread makes, in chunks that never move, kept until the walk's threads
-// have ended: a few large allocations to free at the end, not one per few tasks.
-class TaskPool {
-public:
-    Task& Make() {
-        if (used_ == kChunk) {
-            chunks_.push_back(std::make_unique<Task[]>(kChunk));
-            used_ = 0;
-        }
-        return chunks_.back()[used_++];
-    }
-
-private:
-    static constexpr std::size_t kChunk = 64;
-    std::vector<std::unique_ptr<Task[]>> chunks_;
-    std::size_t used_ = kChunk;
 };
 
 // What a reading thread reuses from folder to folder.
@@ -145,9 +100,6 @@ struct ReaderScratch {
     std::vector<char> recorded;        // per entry of the listing
     std::vector<std::uint32_t> order;  // the entries recorded or entered, in walk order
     std::vector<std::u16string> keys;  // for the sort by name
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> prefixed;  // the same, ASCII names
-    std::vector<NativeString> subfolders;
-    TaskPool* tasks = nullptr;  // where this thread makes the tasks of subfolders
 };
 
 NativeChar FoldAscii(NativeChar c) {
@@ -167,18 +119,6 @@ bool AsciiNameLess(NativeView a, NativeView b) {
     return a < b;
 }
 
-// The first eight units of a name of ASCII alone, folded, as one number: where two names
-// differ there, it orders them as AsciiNameLess does (a shorter name, padded with zeros,
-// comes first there too, since no name holds a zero).
-std::uint64_t AsciiPrefixKey(NativeView name) {
-    std::uint64_t key = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
-        key <<= 8;
-        if (i < name.size()) key |= static_cast<std::uint8_t>(FoldAscii(name[i]));
-    }
-    return key;
-}
-
 // Puts the entries `order` names in the order of ListNameLess. Names of ASCII alone (most
 // folders) are compared in place; any other name makes a key for each entry once.
 void SortByName(const FolderListing& listing, std::vector<std::uint32_t>& order,
@@ -187,16 +127,9 @@ void SortByName(const FolderListing& listing, std::vector<std::uint32_t>& order,
     bool ascii = true;
     for (const std::uint32_t i : order) ascii = ascii && IsAscii(listing.NameAt(i));
     if (ascii) {
-        // Most names differ in their first units: those are compared as one number.
-        std::vector<std::pair<std::uint64_t, std::uint32_t>>& keyed = scratch.prefixed;
-        keyed.clear();
-        for (const std::uint32_t i : order)
-            keyed.emplace_back(AsciiPrefixKey(listing.NameAt(i)), i);
-        std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
-            if (a.first != b.first) return a.first < b.first;
-            return AsciiNameLess(listing.NameAt(a.second), listing.NameAt(b.second));
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return AsciiNameLess(listing.NameAt(a), listing.NameAt(b));
         });
-        for (std::size_t k = 0; k < keyed.size(); ++k) order[k] = keyed[k].second;
         return;
     }
     std::vector<std::u16string>& keys = scratch.keys;
@@ -212,17 +145,17 @@ class OrderedWalk {
 public:
     OrderedWalk(const WalkRoot& root, const WalkOptions& options, const BlockWalk& walk,
                 unsigned readers)
-        : root_(root), options_(options), walk_(walk), pools_(readers + 1) {
-        first_ = &pools_[0].Make();
+        : root_(root), options_(options), walk_(walk) {
+        first_ = &tasks_.emplace_back();
         first_->folder = root.Path();
-        scratch_.tasks = &pools_[0];
-        for (unsigned i = 0; i < readers; ++i) {
-            readers_.emplace_back([this, i] { Read(pools_[i + 1]); });
-        }
+        for (unsigned i = 0; i < readers; ++i) readers_.emplace_back([this] { Read(); });
     }
     ~OrderedWalk() {
-        stop_.store(true, std::memory_order_seq_cst);
-        Signal();
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        work_.notify_all();
         for (std::thread& reader : readers_) reader.join();
     }
 
@@ -269,7 +202,7 @@ private:
     // The task's block, read now by the calling thread unless a reader has it already.
     void Ensure(Task& task) {
         int expected = Task::kWaiting;
-        if (task.state.compare_exchange_strong(expected, Task::kTaken, std::memory_order_acquire)) {
+        if (task.state.compare_exchange_strong(expected, Task::kTaken)) {
             Process(task, scratch_);
             return;
         }
@@ -277,10 +210,8 @@ private:
             if (task.state.load(std::memory_order_acquire) == Task::kDone) return;
             std::this_thread::yield();
         }
-        for (int state = task.state.load(std::memory_order_acquire); state != Task::kDone;
-             state = task.state.load(std::memory_order_acquire)) {
-            task.state.wait(state, std::memory_order_acquire);
-        }
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [&] { return task.state.load(std::memory_order_acquire) == Task::kDone; });
     }
 
     void Process(Task& task, ReaderScratch& scratch) {
@@ -311,7 +242,7 @@ private:
                 order.push_back(static_cast<std::uint32_t>(i));
         }
         if (options_.nameOrder) SortByName(listing, order, scratch);
-        std::size_t entered = 0;
+        std::vector<NativeString> subfolders;
         for (const std::uint32_t i : order) {
             const NativeView name = listing.NameAt(i);
             const std::uint32_t attributes = listing.attributes[i];
@@ -320,49 +251,59 @@ private:
             }
             if (!Enters(attributes, options_)) continue;
             task.cuts.push_back(block.bytes.size());
-            if (entered == scratch.subfolders.size()) scratch.subfolders.emplace_back();
-            NativeString& sub = scratch.subfolders[entered++];
-            sub.assign(task.folder);
+            NativeString& sub = subfolders.emplace_back(task.folder);
             sub.append(name);
             sub.push_back(static_cast<NativeChar>(PathSeparator()));
         }
-        // The subfolders' tasks are this thread's own until they are pushed.
-        task.children.reserve(entered);
-        Task* pushedFirst = nullptr;
-        Task* pushedLast = nullptr;
-        for (std::size_t i = 0; i < entered; ++i) {
-            Task& child = scratch.tasks->Make();
-            child.folder = scratch.subfolders[i];
+        const bool threaded = !readers_.empty();
+        std::unique_lock lock(mutex_, std::defer_lock);
+        if (threaded) lock.lock();
+        task.children.reserve(subfolders.size());
+        for (NativeString& sub : subfolders) {
+            Task& child = tasks_.emplace_back();
             // Past the longest path the walk takes, a folder is not read but told about.
-            if (child.folder.size() > kMaxWalkPathLength) {
+            if (sub.size() > kMaxWalkPathLength) {
                 child.result = FsResult::Failure(ENAMETOOLONG);
                 child.state.store(Task::kDone, std::memory_order_relaxed);
-            } else if (!readers_.empty()) {
-                // Linked in order, so the first subfolder is taken first: the readers then
-                // keep roughly to the order in which the blocks are handed over.
-                (pushedLast == nullptr ? pushedFirst : pushedLast->below) = &child;
-                pushedLast = &child;
             }
+            child.folder = std::move(sub);
             task.children.push_back(&child);
         }
-        if (!readers_.empty()) {
-            task.held = block.bytes.capacity() + task.folder.capacity() * sizeof(NativeChar);
-            held_.fetch_add(task.held, std::memory_order_seq_cst);
-            if (pushedFirst != nullptr) {
-                work_.Push(pushedFirst, pushedLast);
-                Signal();
+        if (threaded) {
+            // Reversed, so the first subfolder is taken first: the readers then keep
+            // roughly to the order in which the blocks are handed over.
+            for (auto it = task.children.rbegin(); it != task.children.rend(); ++it) {
+                if ((*it)->state.load(std::memory_order_relaxed) == Task::kWaiting)
+                    stack_.push_back(*it);
             }
+            task.held = block.bytes.capacity() + task.folder.capacity() * sizeof(NativeChar);
+            held_ += task.held;
         }
         // Once done, the task belongs to the calling thread, which may release it at once.
+        const std::size_t more = task.children.size();
         task.state.store(Task::kDone, std::memory_order_release);
-        if (!readers_.empty()) task.state.notify_all();
+        if (!threaded) return;
+        lock.unlock();
+        done_.notify_all();
+        // As many readers as there are new folders: waking them all for a folder or two
+        // only has them queue on the lock.
+        if (more >= readers_.size()) {
+            work_.notify_all();
+        } else {
+            for (std::size_t i = 0; i < more; ++i) work_.notify_one();
+        }
     }
 
     void Release(Task& task) {
         if (walk_.emitted) walk_.emitted(task.block);
         if (!readers_.empty()) {
-            const std::size_t before = held_.fetch_sub(task.held, std::memory_order_seq_cst);
-            if (before >= kReadAheadBytes && before - task.held < kReadAheadBytes) Signal();
+            bool wake = false;
+            {
+                const std::lock_guard lock(mutex_);
+                wake = held_ >= kReadAheadBytes && held_ - task.held < kReadAheadBytes;
+                held_ -= task.held;
+            }
+            if (wake) work_.notify_all();
         }
         NativeString().swap(task.folder);
         task.block.reset();
@@ -370,56 +311,35 @@ private:
         std::vector<Task*>().swap(task.children);
     }
 
-    // Wakes the sleeping readers after new work, room in the read-ahead or the end. Each
-    // reader looks again at what it waits for after telling that it sleeps, and every
-    // change of it is made before this, all in one order (seq_cst): no wake-up is lost.
-    void Signal() {
-        signal_.fetch_add(1, std::memory_order_seq_cst);
-        if (sleepers_.load(std::memory_order_seq_cst) != 0) signal_.notify_all();
-    }
-
-    bool Stopping() const { return stop_.load(std::memory_order_seq_cst); }
-    bool CanTake() const {
-        return !work_.empty() && held_.load(std::memory_order_seq_cst) < kReadAheadBytes;
-    }
-
-    void Read(TaskPool& tasks) {
+    void Read() {
         PrepareWalkThread(root_);
         ReaderScratch scratch;
-        scratch.tasks = &tasks;
+        std::unique_lock lock(mutex_);
         for (;;) {
-            int spins = 0;
-            while (!Stopping() && !CanTake() && spins++ < kSpins) std::this_thread::yield();
-            while (!Stopping() && !CanTake()) {
-                sleepers_.fetch_add(1, std::memory_order_seq_cst);
-                const unsigned seen = signal_.load(std::memory_order_seq_cst);
-                if (!Stopping() && !CanTake()) signal_.wait(seen, std::memory_order_seq_cst);
-                sleepers_.fetch_sub(1, std::memory_order_seq_cst);
-            }
-            if (Stopping()) return;
-            Task* task = work_.Pop();
-            if (task == nullptr) continue;
+            work_.wait(lock, [&] { return stop_ || (!stack_.empty() && held_ < kReadAheadBytes); });
+            if (stop_) return;
+            Task* task = stack_.back();
+            stack_.pop_back();
             int expected = Task::kWaiting;
             // The calling thread may have read it meanwhile.
-            if (!task->state.compare_exchange_strong(expected, Task::kTaken,
-                                                     std::memory_order_acquire)) {
-                continue;
-            }
+            if (!task->state.compare_exchange_strong(expected, Task::kTaken)) continue;
+            lock.unlock();
             Process(*task, scratch);
+            lock.lock();
         }
     }
 
     const WalkRoot& root_;
     const WalkOptions& options_;
     const BlockWalk& walk_;
-    // The tasks, one pool per thread that makes them (the calling thread's first).
-    std::vector<TaskPool> pools_;
+    std::mutex mutex_;
+    std::condition_variable work_;  // readers: a folder to read, or the end
+    std::condition_variable done_;  // the calling thread: a folder read
+    std::deque<Task> tasks_;        // never moves its elements
     Task* first_ = nullptr;
-    WorkStack work_;
-    std::atomic<std::size_t> held_{0};
-    std::atomic<bool> stop_{false};
-    std::atomic<unsigned> signal_{0};  // bumped at each change the readers may wait for
-    std::atomic<int> sleepers_{0};
+    std::vector<Task*> stack_;  // folders not yet read, the next on top
+    std::size_t held_ = 0;
+    bool stop_ = false;
     ReaderScratch scratch_;  // the calling thread's
     std::vector<std::thread> readers_;
 };
