@@ -7,15 +7,15 @@ namespace rivenor::cli {
 
 namespace {
 
-const OptionSpec* FindLong(std::span<const OptionSpec> specs, std::string_view name) {
-    for (const OptionSpec& spec : specs)
-        if (spec.name == name) return &spec;
+const OptionRule* FindLong(std::span<const OptionRule> rules, std::string_view name) {
+    for (const OptionRule& rule : rules)
+        if (rule.name == name) return &rule;
     return nullptr;
 }
 
-const OptionSpec* FindShort(std::span<const OptionSpec> specs, char name) {
-    for (const OptionSpec& spec : specs)
-        if (spec.shortName != 0 && spec.shortName == name) return &spec;
+const OptionRule* FindShort(std::span<const OptionRule> rules, char name) {
+    for (const OptionRule& rule : rules)
+        if (rule.shortName != 0 && rule.shortName == name) return &rule;
     return nullptr;
 }
 
@@ -37,7 +37,7 @@ int ParsedArguments::CountOf(std::initializer_list<std::string_view> names) cons
         std::count_if(names.begin(), names.end(), [this](std::string_view n) { return Has(n); }));
 }
 
-ParsedArguments ParseArguments(std::span<char* const> args, std::span<const OptionSpec> specs) {
+ParsedArguments ParseArguments(std::span<char* const> args, std::span<const OptionRule> rules) {
     ParsedArguments parsed;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -50,7 +50,7 @@ ParsedArguments ParseArguments(std::span<char* const> args, std::span<const Opti
             optionsEnded = true;
             continue;
         }
-        const OptionSpec* spec = nullptr;
+        const OptionRule* rule = nullptr;
         std::optional<std::string> inlineValue;
         std::string shown(arg);
         if (arg.starts_with("--")) {
@@ -60,45 +60,45 @@ ParsedArguments ParseArguments(std::span<char* const> args, std::span<const Opti
                 name = name.substr(0, equals);
                 shown = "--" + std::string(name);
             }
-            spec = FindLong(specs, name);
+            rule = FindLong(rules, name);
         } else if (arg.size() == 2) {
-            spec = FindShort(specs, arg[1]);
+            rule = FindShort(rules, arg[1]);
         }
-        if (spec == nullptr) {
+        if (rule == nullptr) {
             parsed.error = "不明なオプションです: " + shown;
             return parsed;
         }
         std::string value;
-        if (!spec->value.empty()) {
+        if (!rule->value.empty()) {
             if (inlineValue) {
                 value = *inlineValue;
             } else if (i + 1 < args.size()) {
                 value = args[++i];
             } else {
-                parsed.error = shown + " には " + std::string(spec->value) + " を指定して下さい。";
+                parsed.error = shown + " には " + std::string(rule->value) + " を指定して下さい。";
                 return parsed;
             }
         } else if (inlineValue) {
             parsed.error = shown + " は値を取りません。";
             return parsed;
         }
-        parsed.options.emplace_back(std::string(spec->name), std::move(value));
+        parsed.options.emplace_back(std::string(rule->name), std::move(value));
     }
     return parsed;
 }
 
 std::string HelpText(std::string_view synopsis, std::string_view summary,
-                     std::span<const OptionSpec> specs) {
+                     std::span<const OptionRule> rules) {
     std::string text = "使い方: " + std::string(synopsis) + "\n\n" + std::string(summary) + "\n";
-    if (specs.empty()) return text;
+    if (rules.empty()) return text;
     text += "\nオプション:\n";
-    for (const OptionSpec& spec : specs) {
-        std::string left = spec.shortName != 0 ? std::string("  -") + spec.shortName + ", "
+    for (const OptionRule& rule : rules) {
+        std::string left = rule.shortName != 0 ? std::string("  -") + rule.shortName + ", "
                                                : std::string("      ");
-        left += "--" + std::string(spec.name);
-        if (!spec.value.empty()) left += " " + std::string(spec.value);
+        left += "--" + std::string(rule.name);
+        if (!rule.value.empty()) left += " " + std::string(rule.value);
         if (left.size() < 28) left.resize(28, ' ');
-        text += left + " " + std::string(spec.help) + "\n";
+        text += left + " " + std::string(rule.help) + "\n";
     }
     return text;
 }

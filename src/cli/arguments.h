@@ -20,7 +20,7 @@ enum ExitCode : int {
     kExitStopped = 130,  // stopped by Ctrl+C (SIGINT) or another request to end
 };
 
-struct OptionSpec {
+struct OptionRule {
     std::string_view name;   // without the leading "--"
     char shortName = 0;      // 0 for none
     std::string_view value;  // the value's name in the help; empty for a switch
@@ -28,10 +28,10 @@ struct OptionSpec {
 };
 
 // What every command takes besides its own options.
-inline constexpr OptionSpec kHelpOption{"help", 'h', "", "この説明を表示します。"};
-inline constexpr OptionSpec kJsonOption{
+inline constexpr OptionRule kHelpOption{"help", 'h', "", "この説明を表示します。"};
+inline constexpr OptionRule kJsonOption{
     "json", 0, "", "結果を JSON で出力します（一行に一つのオブジェクト、最後に summary）。"};
-inline constexpr OptionSpec kExecuteOption{
+inline constexpr OptionRule kExecuteOption{
     "execute", 'x', "", "実際に変更します。指定しなければ予定を表示するだけです。"};
 
 struct ParsedArguments {
@@ -48,11 +48,11 @@ struct ParsedArguments {
 
 // Options may come before, between and after the operands; "--" ends them. A long option
 // takes its value as "--name=value" or as the next argument.
-ParsedArguments ParseArguments(std::span<char* const> args, std::span<const OptionSpec> specs);
+ParsedArguments ParseArguments(std::span<char* const> args, std::span<const OptionRule> rules);
 
 // The help of a command: its synopsis, what it does and its options.
 std::string HelpText(std::string_view synopsis, std::string_view summary,
-                     std::span<const OptionSpec> specs);
+                     std::span<const OptionRule> rules);
 
 // A whole number written in ASCII digits, within int32.
 std::optional<std::int32_t> ParseCount(std::string_view text);

@@ -21,12 +21,12 @@ namespace rivenor::cli {
 namespace {
 
 constexpr std::array kListOptions{
-    OptionSpec{"folders", 0, "", "フォルダの名前を出力します（既定）。"},
-    OptionSpec{"files", 0, "", "ファイルの名前を出力します。"},
-    OptionSpec{"subfolders", 0, "", "サブ フォルダも対象にします。"},
-    OptionSpec{"scope", 0, "normal|hidden|all",
+    OptionRule{"folders", 0, "", "フォルダの名前を出力します（既定）。"},
+    OptionRule{"files", 0, "", "ファイルの名前を出力します。"},
+    OptionRule{"subfolders", 0, "", "サブ フォルダも対象にします。"},
+    OptionRule{"scope", 0, "normal|hidden|all",
                "normal: 隠し・システム属性のものを除く（既定）、hidden: 隠しも含む、all: 全て。"},
-    OptionSpec{"output", 'o', "FILE",
+    OptionRule{"output", 'o', "FILE",
                "一覧を FILE に出力します（見出し付き）。'-' か省略で標準出力に UTF-8 で。"},
     kJsonOption,
     kHelpOption,

@@ -24,31 +24,31 @@ namespace rivenor::cli {
 namespace {
 
 // Shared by rename and normalize, after the rule's own options.
-constexpr OptionSpec kExtOption{"ext", 0, "EXT", "拡張子が EXT のファイルだけを対象にします。"};
-constexpr OptionSpec kLogOption{"log", 0, "",
+constexpr OptionRule kExtOption{"ext", 0, "EXT", "拡張子が EXT のファイルだけを対象にします。"};
+constexpr OptionRule kLogOption{"log", 0, "",
                                 "フォルダに変換ログ rivenor.log を出力します（-x のとき）。"};
 
 constexpr std::array kRenameOptions{
-    OptionSpec{"replace", 0, "TEXT", "規則 置換: TEXT を --with の文字列に置き換えます。"},
-    OptionSpec{"with", 0, "TEXT", "置換後の文字列（省略すると TEXT を削除します）。"},
-    OptionSpec{"extension-only", 0, "", "置換を拡張子の中で行います。"},
-    OptionSpec{"regex", 0, "", "置換の TEXT、削除の区切りを正規表現として扱います。"},
-    OptionSpec{"add", 0, "TEXT", "規則 追加: 名前の先頭に TEXT を付けます。"},
-    OptionSpec{"end", 0, "", "TEXT を名前の末尾（拡張子の前）に付けます。"},
-    OptionSpec{"number", 0, "PREFIX", "規則 連番: PREFIX と連番の名前にします。"},
-    OptionSpec{"digits", 0, "N", "連番の桁数。"},
-    OptionSpec{"start", 0, "N", "連番の最初の番号（既定 1）。"},
-    OptionSpec{"step", 0, "N", "連番の増分（既定 1）。"},
-    OptionSpec{"free-names", 0, "", "他の対象が持つ新しい名前を先に空けてから付けます。"},
-    OptionSpec{"reverse", 0, "", "規則 逆順: 名前を逆の順番に付け直します。"},
-    OptionSpec{"order", 0, "name|natural|modified|size|taken",
+    OptionRule{"replace", 0, "TEXT", "規則 置換: TEXT を --with の文字列に置き換えます。"},
+    OptionRule{"with", 0, "TEXT", "置換後の文字列（省略すると TEXT を削除します）。"},
+    OptionRule{"extension-only", 0, "", "置換を拡張子の中で行います。"},
+    OptionRule{"regex", 0, "", "置換の TEXT、削除の区切りを正規表現として扱います。"},
+    OptionRule{"add", 0, "TEXT", "規則 追加: 名前の先頭に TEXT を付けます。"},
+    OptionRule{"end", 0, "", "TEXT を名前の末尾（拡張子の前）に付けます。"},
+    OptionRule{"number", 0, "PREFIX", "規則 連番: PREFIX と連番の名前にします。"},
+    OptionRule{"digits", 0, "N", "連番の桁数。"},
+    OptionRule{"start", 0, "N", "連番の最初の番号（既定 1）。"},
+    OptionRule{"step", 0, "N", "連番の増分（既定 1）。"},
+    OptionRule{"free-names", 0, "", "他の対象が持つ新しい名前を先に空けてから付けます。"},
+    OptionRule{"reverse", 0, "", "規則 逆順: 名前を逆の順番に付け直します。"},
+    OptionRule{"order", 0, "name|natural|modified|size|taken",
                "連番・逆順で対象を並べる順番（既定 name）。"},
-    OptionSpec{"delete-before", 0, "TEXT", "規則 削除: 区切り TEXT より前を削除します。"},
-    OptionSpec{"delete-after", 0, "TEXT", "規則 削除: 区切り TEXT より後を削除します。"},
-    OptionSpec{"keep-delimiter", 0, "", "区切り文字列は残します（既定では一緒に削除）。"},
-    OptionSpec{"delete-first", 0, "N", "規則 削除: 名前の先頭 N 文字を削除します。"},
-    OptionSpec{"delete-last", 0, "N", "規則 削除: 名前の末尾 N 文字を削除します。"},
-    OptionSpec{"preset", 0, "NAME", "ウィンドウで保存したプリセット NAME の規則と入力を使います。"},
+    OptionRule{"delete-before", 0, "TEXT", "規則 削除: 区切り TEXT より前を削除します。"},
+    OptionRule{"delete-after", 0, "TEXT", "規則 削除: 区切り TEXT より後を削除します。"},
+    OptionRule{"keep-delimiter", 0, "", "区切り文字列は残します（既定では一緒に削除）。"},
+    OptionRule{"delete-first", 0, "N", "規則 削除: 名前の先頭 N 文字を削除します。"},
+    OptionRule{"delete-last", 0, "N", "規則 削除: 名前の末尾 N 文字を削除します。"},
+    OptionRule{"preset", 0, "NAME", "ウィンドウで保存したプリセット NAME の規則と入力を使います。"},
     kExtOption,
     kLogOption,
     kExecuteOption,
@@ -284,15 +284,15 @@ int Finish(const Report& report, const std::vector<std::u16string>& lines, bool 
 
 int RunRenameCommand(std::string_view command, std::span<char* const> args, bool normalize,
                      bool convert = false) {
-    const std::span<const OptionSpec> specs = normalize
-                                                  ? std::span<const OptionSpec>(kNormalizeOptions)
-                                                  : std::span<const OptionSpec>(kRenameOptions);
-    const ParsedArguments parsed = ParseArguments(args, specs);
+    const std::span<const OptionRule> rules = normalize
+                                                  ? std::span<const OptionRule>(kNormalizeOptions)
+                                                  : std::span<const OptionRule>(kRenameOptions);
+    const ParsedArguments parsed = ParseArguments(args, rules);
     if (!parsed.error.empty()) return UsageError(command, parsed.error);
     if (parsed.Has("help")) {
-        return PrintHelp(convert     ? HelpText(kConvertSynopsis, kConvertSummary, specs)
-                         : normalize ? HelpText(kNormalizeSynopsis, kNormalizeSummary, specs)
-                                     : HelpText(kRenameSynopsis, kRenameSummary, specs));
+        return PrintHelp(convert     ? HelpText(kConvertSynopsis, kConvertSummary, rules)
+                         : normalize ? HelpText(kNormalizeSynopsis, kNormalizeSummary, rules)
+                                     : HelpText(kRenameSynopsis, kRenameSummary, rules));
     }
     RenameOptions options;
     ParsedArguments operands = parsed;

@@ -33,13 +33,13 @@ constexpr char16_t kShiftUnreadable[] =
 constexpr char16_t kNoReferenceFile[] = u"基準ファイルを指定して下さい。";
 
 constexpr std::array kTimesOptions{
-    OptionSpec{"modified", 0, "DATETIME", "更新日時を DATETIME にします。"},
-    OptionSpec{"created", 0, "DATETIME", "作成日時を DATETIME にします。"},
-    OptionSpec{"from", 0, "taken|name|file:REF",
+    OptionRule{"modified", 0, "DATETIME", "更新日時を DATETIME にします。"},
+    OptionRule{"created", 0, "DATETIME", "作成日時を DATETIME にします。"},
+    OptionRule{"from", 0, "taken|name|file:REF",
                "更新日時を各ファイルの撮影日時、名前の中の日時、基準ファイル REF の日時にします。"},
-    OptionSpec{"shift", 0, "±[D ]HH:MM:SS", "更新日時を各ファイルの日時からずらします。"},
-    OptionSpec{"subfolders", 0, "", "サブ フォルダも対象にします（フォルダの一括変更）。"},
-    OptionSpec{"folders", 0, "", "フォルダの日時も変更します（フォルダの一括変更）。"},
+    OptionRule{"shift", 0, "±[D ]HH:MM:SS", "更新日時を各ファイルの日時からずらします。"},
+    OptionRule{"subfolders", 0, "", "サブ フォルダも対象にします（フォルダの一括変更）。"},
+    OptionRule{"folders", 0, "", "フォルダの日時も変更します（フォルダの一括変更）。"},
     kExecuteOption,
     kJsonOption,
     kHelpOption,
